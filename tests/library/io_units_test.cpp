@@ -1,0 +1,141 @@
+// Units and text files: record ends, the last line without a line feed, the
+// unit table, and the fatal paths.
+#include "zept_io.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace io = zept::io;
+
+namespace {
+
+std::string temp_path(const std::string& name) {
+    return (std::filesystem::temp_directory_path() / ("zept_units_" + std::to_string(::getpid()) + "_" + name)).string();
+}
+
+void write_bytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string read_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> all_records(const std::string& path) {
+    io::open_file(20, path, io::Access::read);
+    std::vector<std::string> out;
+    std::string rec;
+    while (io::try_read_record(20, rec) == io::iostat_ok) out.push_back(rec);
+    io::close_unit(20);
+    return out;
+}
+
+}  // namespace
+
+TEST(Units, RecordsEndAtLineFeedsAndDropTheCarriageReturnBeforeThem) {
+    const std::string path = temp_path("records.txt");
+    struct Case {
+        std::string bytes;
+        std::vector<std::string> records;
+    } cases[] = {
+        {"a\nb\nc\n", {"a", "b", "c"}},
+        {"a\nb\nc", {"a", "b"}},                 // last line without a line feed is not a record
+        {"", {}},
+        {"a\r\n\r\nc \r\n", {"a", "", "c "}},   // blank line and trailing blank kept
+        {"x\ry\n", {"x\ry"}},                    // a carriage return inside a record stays
+        {"tab\there\n", {"tab\there"}},
+    };
+    for (const auto& c : cases) {
+        write_bytes(path, c.bytes);
+        EXPECT_EQ(all_records(path), c.records) << c.bytes;
+    }
+    std::remove(path.c_str());
+}
+
+TEST(Units, LongRecordsCrossTheReadBuffer) {
+    const std::string path = temp_path("long.txt");
+    std::string big(3'000'000, 'x');
+    write_bytes(path, "a\n" + big + "\nz\n");
+    auto recs = all_records(path);
+    ASSERT_EQ(recs.size(), 3U);
+    EXPECT_EQ(recs[1], big);
+    EXPECT_EQ(recs[2], "z");
+    std::remove(path.c_str());
+}
+
+TEST(Units, WrittenRecordsEndWithCarriageReturnAndLineFeed) {
+    const std::string path = temp_path("out.txt");
+    io::open_file(21, path, io::Access::replace);
+    io::write_record(21, "first  ");
+    io::write_partial(21, "=> ");
+    io::write_record(21, "rest");
+    io::close_unit(21);
+    EXPECT_EQ(read_bytes(path), "first  \r\n=> rest\r\n");
+    // Opening for writing replaces the old contents.
+    io::open_file(21, path, io::Access::replace);
+    io::write_record(21, "new");
+    io::close_unit(21);
+    EXPECT_EQ(read_bytes(path), "new\r\n");
+    std::remove(path.c_str());
+}
+
+TEST(Units, TableKnowsWhichFileIsOpenOnWhichUnit) {
+    const std::string path = temp_path("table.txt");
+    write_bytes(path, "one\ntwo\n");
+    EXPECT_TRUE(io::is_connected(io::stdin_unit));
+    EXPECT_TRUE(io::is_connected(io::stdout_unit));
+    EXPECT_TRUE(io::is_connected(io::stderr_unit));
+    EXPECT_FALSE(io::is_connected(33));
+    EXPECT_EQ(io::unit_of_file(path), -1);
+    io::open_file(33, path + "   ", io::Access::read);  // trailing blanks are not part of a name
+    EXPECT_TRUE(io::is_connected(33));
+    EXPECT_EQ(io::unit_of_file(path), 33);
+    std::string rec;
+    io::read_record(33, rec);
+    EXPECT_EQ(rec, "one");
+    io::rewind_unit(33);
+    io::read_record(33, rec);
+    EXPECT_EQ(rec, "one");
+    io::close_unit(33);
+    EXPECT_FALSE(io::is_connected(33));
+    EXPECT_EQ(io::unit_of_file(path), -1);
+    EXPECT_TRUE(io::file_exists(path));
+    EXPECT_FALSE(io::file_exists(path + ".missing"));
+    EXPECT_NE(io::try_open_file(34, path + ".missing", io::Access::read), io::iostat_ok);
+    EXPECT_FALSE(io::is_connected(34));
+    std::remove(path.c_str());
+}
+
+TEST(UnitsDeathTest, UncheckedErrorsEndTheProcessWithStatusTwo) {
+    const std::string path = temp_path("death.txt");
+    write_bytes(path, "only\n");
+    EXPECT_EXIT(io::open_file(40, path + ".missing", io::Access::read), testing::ExitedWithCode(2), "zept_units_");
+    EXPECT_EXIT(
+        {
+            io::open_file(40, path, io::Access::read);
+            std::string rec;
+            io::read_record(40, rec);
+            io::read_record(40, rec);
+        },
+        testing::ExitedWithCode(2), "end of file");
+    std::remove(path.c_str());
+}
+
+TEST(UnitsDeathTest, FatalErrorFlushesWhatWasWrittenFirst) {
+    const std::string path = temp_path("flushed.txt");
+    EXPECT_EXIT(
+        {
+            io::open_file(41, path, io::Access::replace);
+            io::write_record(41, "kept");
+            io::fatal_io_error("stop here");
+        },
+        testing::ExitedWithCode(2), "stop here");
+    EXPECT_EQ(read_bytes(path), "kept\r\n");
+    EXPECT_EXIT(io::fatal_allocation(), testing::ExitedWithCode(1), "allocation");
+    std::remove(path.c_str());
+}

@@ -1,0 +1,7 @@
+// Links the installed library and writes one record through it.
+#include <zept_io.hpp>
+
+int main() {
+    zept::io::write_record(zept::io::stdout_unit, " 3 1.5");
+    return 0;
+}
