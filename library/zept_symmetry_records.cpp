@@ -1,0 +1,29 @@
+// Module state of the symmetry routines, the error report and applyso.
+#include "zept_symmetry.hpp"
+
+namespace zept::crystallographic_symmetry {
+
+bool err_symm = false;
+Text<150> err_symm_mess;
+bool hexa = false;
+
+std::int32_t inlat = 0;
+std::int32_t nlat = 0;
+std::array<Vec3f, max_lattice_points> ltr{};
+Text<1> lat_ch;
+
+void init_err_symm() {
+    err_symm = false;
+    err_symm_mess.clear();
+}
+
+Vec3f applyso(const Sym_Op_Type& op, const Vec3f& x) {
+    // R x accumulated in single precision one column at a time, then + t.
+    Vec3f r{0.0F, 0.0F, 0.0F};
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i) r[i] += static_cast<float>(op.rot[i][j]) * x[j];
+    for (int i = 0; i < 3; ++i) r[i] += op.tr[i];
+    return r;
+}
+
+}  // namespace zept::crystallographic_symmetry
