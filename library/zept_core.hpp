@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace zept {
@@ -177,6 +178,41 @@ template <class T, std::size_t N>
 using Vec = std::array<T, N>;
 template <class T, std::size_t R, std::size_t C = R>
 using Mat = std::array<std::array<T, C>, R>;
+
+// A view of a two-dimensional array of any shape, for routines that take "a
+// matrix of any shape": element (i,j), 0-based, is p[i*row_stride +
+// j*col_stride].  Built from a Mat<T,R,C> (a const view also from a const
+// one) or from a pointer with the extents, row by row unless strides are given.
+template <class T>
+struct MatView {
+    T* p = nullptr;
+    std::size_t rows = 0;
+    std::size_t cols = 0;
+    std::ptrdiff_t row_stride = 0;
+    std::ptrdiff_t col_stride = 1;
+
+    MatView() = default;
+    MatView(T* data, std::size_t r, std::size_t c) noexcept
+        : p(data), rows(r), cols(c), row_stride(static_cast<std::ptrdiff_t>(c)) {}
+    MatView(T* data, std::size_t r, std::size_t c, std::ptrdiff_t rs, std::ptrdiff_t cs) noexcept
+        : p(data), rows(r), cols(c), row_stride(rs), col_stride(cs) {}
+    template <std::size_t R, std::size_t C>
+    MatView(std::array<std::array<std::remove_const_t<T>, C>, R>& m) noexcept  // NOLINT: implicit by design
+        : MatView(R ? m[0].data() : nullptr, R, C) {}
+    template <std::size_t R, std::size_t C>
+        requires std::is_const_v<T>
+    MatView(const std::array<std::array<std::remove_const_t<T>, C>, R>& m) noexcept  // NOLINT
+        : MatView(R ? m[0].data() : nullptr, R, C) {}
+    template <class U>
+        requires std::is_const_v<T> && std::is_same_v<std::remove_const_t<T>, U>
+    MatView(MatView<U> o) noexcept  // NOLINT
+        : p(o.p), rows(o.rows), cols(o.cols), row_stride(o.row_stride), col_stride(o.col_stride) {}
+
+    std::size_t size() const noexcept { return rows * cols; }
+    T& operator()(std::size_t i, std::size_t j) const noexcept {
+        return p[static_cast<std::ptrdiff_t>(i) * row_stride + static_cast<std::ptrdiff_t>(j) * col_stride];
+    }
+};
 
 using Vec3f = Vec<float, 3>;
 using Vec3d = Vec<double, 3>;
