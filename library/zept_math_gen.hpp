@@ -1,0 +1,97 @@
+// General mathematics: the general tolerance and the tests built on it,
+// index sorting, trigonometry in degrees, integer arithmetic and primes, and
+// small vector and matrix utilities.  The numerical algorithms of the module
+// (eigenvalues, singular values, LU, splines, Bessel functions) share its
+// error state.
+//
+// Positions are counted from 1 wherever they are values: the permutations of
+// the sorts and the positions returned by the searches.
+#pragma once
+
+#include "zept_core.hpp"
+
+#include <array>
+#include <cmath>
+#include <complex>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace zept::math_general {
+
+// ---------------------------------------------------------------------------
+// State, tolerances and equality tests
+
+// Absolute tolerance of the tests below; 1.0e-5 unless set_epsg changes it.
+extern float epss;
+// Error state of the module, set by the sorts and the numerical algorithms.
+extern bool err_mathgen;
+extern Text<150> err_mathgen_mess;
+
+void set_epsg(float neweps);
+void set_epsg_default();
+void init_err_mathgen();
+
+// A quantity q passes the tolerance test when it is not greater than epss
+// (so a not-a-number passes); differences are formed in double precision.
+bool negligibler(float x);
+bool negligiblec(std::complex<float> z);
+
+// Whether a value lies within epss of an integer in the signed 32-bit range.
+bool zbelongn(float x);
+bool zbelongv(std::span<const float> v);
+bool zbelongm(MatView<const float> a);
+
+// Reduction into the unit cell: each element u becomes the fraction of the
+// single-precision sum u + 10, so that u >= -10 lands in [0, 1).
+namespace detail {
+inline float modulo_lat_element(float u) {
+    const float s = u + 10.0f;  // rounded to single precision first
+    return s - std::trunc(s);   // exact
+}
+}  // namespace detail
+std::vector<float> modulo_lat(std::span<const float> u);
+template <std::size_t N>
+Vec<float, N> modulo_lat(const Vec<float, N>& u) {
+    Vec<float, N> r{};
+    for (std::size_t i = 0; i < N; ++i) r[i] = detail::modulo_lat_element(u[i]);
+    return r;
+}
+
+// Equality of the first n elements (vectors) or of the leading n x n blocks
+// (matrices); n <= 0 gives true.  The real members use the tolerance test,
+// the integer members exact equality.
+bool equal_vector_r(std::span<const float> a, std::span<const float> b, int n);
+bool equal_vector_i(std::span<const int> a, std::span<const int> b, int n);
+bool equal_matrix_r(MatView<const float> a, MatView<const float> b, int n);
+bool equal_matrix_i(MatView<const int> a, MatView<const int> b, int n);
+
+// Whether the first n elements of a and b are proportional (the ratio may be
+// negative).  Two vectors with no component above the threshold (zero
+// vectors, or n <= 0) count as collinear.
+bool co_linear_r(std::span<const float> a, std::span<const float> b, int n);
+bool co_linear_i(std::span<const int> a, std::span<const int> b, int n);
+bool co_linear_c(std::span<const std::complex<float>> a, std::span<const std::complex<float>> b, int n);
+
+// ---------------------------------------------------------------------------
+// Sorting
+
+// The permutation that puts arr(1..n) in ascending order: on return
+// arr[indx[0]-1], arr[indx[1]-1], ... ascend.  The keys are not moved and
+// equal keys end in the order the quicksort leaves them.  n is limited to
+// the sizes of arr and indx.  Stack exhaustion (only for n beyond 3e8) sets
+// err_mathgen and leaves a partly ordered permutation.
+void sort_r(std::span<const float> arr, int n, std::span<int> indx);
+void sort_i(std::span<const int> arr, int n, std::span<int> indx);
+
+// Reorders the positions p(1..n) of id by their keys into q(1..n), stably,
+// through a count table spanning the smallest to the largest key of id.
+void in_sort(std::span<const int> id, int n, std::span<const int> p, std::span<int> q);
+
+// Sorts texts of one width in place, comparing them as unsigned bytes.
+void sort_strings(TextSpan str);
+// Its partitioning step: marker (1-based) is the first text of the upper part.
+void partition(TextSpan str, int& marker);
+
+}  // namespace zept::math_general
