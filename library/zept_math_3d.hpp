@@ -1,0 +1,61 @@
+// 3-D mathematics: 3x3 determinants and inverses, cross products, planes,
+// spherical and cylindrical coordinates, small linear systems with free
+// coordinates, the Jacobi diagonalisation of a symmetric 3x3 matrix,
+// rotations about the axes, centroids and polyhedron volumes.
+//
+// The small formulas are evaluated in extended precision (long double) and
+// rounded once to the result type for each element stored.
+#pragma once
+
+#include "zept_core.hpp"
+
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace zept::math_3d {
+
+// ---------------------------------------------------------------------------
+// State
+
+// Zero tolerance of the coordinate conversions and the small linear systems;
+// 1.0e-5 unless set_eps changes it.
+extern float eps;
+// Error state, reset at the start of every routine that reports through it.
+extern bool err_math3d;
+extern Text<150> err_math3d_mess;
+
+void set_eps(float neweps);
+void set_eps_default();
+void init_err_math3d();
+
+// ---------------------------------------------------------------------------
+// Determinants, inverses, vector products
+
+int determ_a_i(const Mat3i& a);
+float determ_a_r(const Mat3f& a);
+// a . (b x c)
+int determ_v_i(const Vec3i& a, const Vec3i& b, const Vec3i& c);
+float determ_v_r(const Vec3f& a, const Vec3f& b, const Vec3f& c);
+
+// The plane a x + b y + c z + d = 0 through three points; (a, b, c) is the
+// unnormalised normal (pt2 - pt1) x (pt3 - pt1).
+void get_plane_from_points(const Vec3f& pt1, const Vec3f& pt2, const Vec3f& pt3, float& a, float& b, float& c,
+                           float& d);
+
+// Euclidean length of the product a.b.
+float veclength(const Mat3f& a, const Vec3f& b);
+
+// b = inverse of a and ifail = 0; when |det a| < 1.0e-20, ifail = 1, the
+// error state is set and b holds the adjugate of a.
+void matrix_inverse(const Mat3f& a, Mat3f& b, int& ifail);
+// The inverse, or the zero matrix when |det a| is not above the smallest
+// positive normal number of the type.
+Mat3f invert_sp(const Mat3f& a);
+Mat3d invert_dp(const Mat3d& a);
+
+Vec3f cross_product_sp(const Vec3f& u, const Vec3f& v);
+Vec3i cross_product_in(const Vec3i& u, const Vec3i& v);
+Vec3d cross_product_dp(const Vec3d& u, const Vec3d& v);
+
+}  // namespace zept::math_3d
