@@ -111,6 +111,11 @@ struct FormatItem {
     std::string literal;  // the text of a quoted item
 };
 
+// Largest width or number of decimals of an edit descriptor, and largest
+// repeat count, column or skip; larger numbers make the format invalid.
+inline constexpr int max_field_width = 999;
+inline constexpr int max_format_count = 99999;
+
 // A parsed format text, reusable for any number of writes and reads.
 struct Format {
     Format() = default;
@@ -146,6 +151,17 @@ int free_read(std::span<const InValue> v, RecordSource src);
 // Typed front ends
 
 namespace detail {
+
+// Numeric fields, shared by formatted and free-form records.  The editors
+// write exactly w columns at p; the parsers return a status.
+void edit_i(char* p, int w, std::int32_t x);
+void edit_f(char* p, int w, int d, float x);
+void edit_f(char* p, int w, int d, double x);
+void edit_g(char* p, int w, int d, float x);
+void edit_g(char* p, int w, int d, double x);
+int parse_int_field(std::string_view field, std::int32_t& out);
+int parse_real_field(std::string_view field, int d, float& out);
+int parse_real_field(std::string_view field, int d, double& out);
 
 inline OutValue out_value(std::int32_t x) { OutValue o; o.kind = Kind::integer; o.i = x; return o; }
 inline OutValue out_value(float x) { OutValue o; o.kind = Kind::real; o.f = x; return o; }
