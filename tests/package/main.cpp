@@ -2,6 +2,6 @@
 #include <zept_io.hpp>
 
 int main() {
-    zept::io::write_record(zept::io::stdout_unit, " 3 1.5");
+    zept::io::write_free(zept::io::stdout_unit, 3, 1.5F);
     return 0;
 }
