@@ -110,6 +110,7 @@ struct TextRef {
     template <std::size_t N>
     TextRef(Text<N>& t) noexcept : p(t.c), n(N) {}                     // NOLINT
     TextRef(std::string& s) noexcept : p(s.data()), n(s.size()) {}     // NOLINT
+    TextRef(const TextRef&) noexcept = default;
 
     std::size_t size() const noexcept { return n; }
     char* data() const noexcept { return p; }
@@ -120,6 +121,10 @@ struct TextRef {
     std::string_view trimmed() const noexcept { return trim_right(view()); }
     const TextRef& operator=(std::string_view s) const noexcept { assign_padded(p, n, s); return *this; }
     const TextRef& operator=(const TextRef& o) const noexcept { assign_padded(p, n, o.view()); return *this; }
+    // Texts that also bind to a TextRef are copied by their contents.
+    const TextRef& operator=(const std::string& s) const noexcept { assign_padded(p, n, s); return *this; }
+    template <std::size_t N>
+    const TextRef& operator=(const Text<N>& t) const noexcept { assign_padded(p, n, t.view()); return *this; }
     void clear() const noexcept { if (n) std::memset(p, blank, n); }
 };
 
