@@ -1,0 +1,115 @@
+// Text scanning: case, words and blanks, number parsing with and without
+// standard uncertainties, whole text files as line arrays with keyword
+// lookup, fraction texts, and the free-format line checker.
+//
+// Only the space character is a blank: tabs and other control characters are
+// ordinary characters everywhere here.  Line indices (n_ini, n_end) and
+// character positions are 1-based values.
+//
+// Arrays the routines fill are spans; a routine never writes past them.  A
+// number parser whose line holds more numbers than its arrays have elements
+// still counts them all but stores only those that fit, so that its count and
+// its error state are what they would be with room enough.
+#pragma once
+
+#include "zept_core.hpp"
+
+#include <array>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace zept::string_utilities {
+
+// ---------------------------------------------------------------------------
+// Error state of the module, set by getword, getnum, getnum_std,
+// reading_lines and numcol_from_numfmt.
+
+extern bool err_string;
+extern Text<150> err_string_mess;
+
+void init_err_string();
+
+// ---------------------------------------------------------------------------
+// Case, words and blanks
+
+// A copy of `text` with the ASCII letters in upper (lower) case.
+std::string u_case(std::string_view text);
+std::string l_case(std::string_view text);
+void ucase(TextRef text);
+void lcase(TextRef text);
+
+// Cuts the first blank-separated word off `line1`: the word goes to `line2`
+// (cut to its length) with its full length in `nlong2`; `line1` keeps the
+// rest, left-adjusted, with its trimmed length in `nlong1`.
+void cutst(TextRef line1, int* nlong1 = nullptr, std::optional<TextRef> line2 = std::nullopt, int* nlong2 = nullptr);
+
+// The words of `line` into dire[0..ic-1].  More words than `dire` holds sets
+// the error state with ic = dire.size() + 1.
+void getword(std::string_view line, TextSpan dire, int& ic);
+
+// The non-blank characters of `string`, in a text of its trimmed length.
+std::string pack_string(std::string_view string);
+// `string` (of its trimmed length) cut before the last occurrence of
+// `to_strip`.
+std::string strip_string(std::string_view string, std::string_view to_strip);
+
+// The 1-based positions of `car` in `line` outside double-quoted stretches;
+// ncar counts them all, pos receives those it has room for.
+void get_separator_pos(std::string_view line, char car, std::span<int> pos, int& ncar);
+
+// The part of `filename` before its last backslash (the whole name without one).
+void get_dirname(std::string_view filename, TextRef directory);
+// The part of `filename` before the last occurrence of `separator`.
+void get_basename(std::string_view filename, std::string_view separator, TextRef basename);
+
+// True when the first n_text1 texts of text1 and the first n_text2 of text2
+// form equal sets (each of the first found among the second).  Counts that
+// exceed their arrays give false.
+bool equal_sets_text(CTextSpan text1, int n_text1, CTextSpan text2, int n_text2);
+
+// ---------------------------------------------------------------------------
+// Number parsing
+
+// Every blank-separated number of `line`: values in vet, the signed digits
+// before the point in ivet, their count in iv.  Stops at the first word that
+// is not a number, with the error state set.
+void getnum(std::string_view line, std::span<float> vet, std::span<int> ivet, int& iv);
+
+// Numbers written with a standard uncertainty in parentheses, 5.4309(3)
+// meaning 5.4309 with s.u. 0.0003; a plain number has s.u. 0.
+void getnum_std(std::string_view line, std::span<float> value, std::span<float> std_, int& ic);
+
+// `value` with its s.u. `std_` in the same convention, as text.
+void setnum_std(float value, float std_, TextRef line);
+
+// ---------------------------------------------------------------------------
+// Line files and keyword readers
+
+// The lowest unit from 1 to 499 that is not connected, or -1.
+void get_logunit(int& lun);
+
+// The number of records of a text file; 0 for a missing or empty file.
+void number_lines(std::string_view filename, int& n);
+
+// Records 1 to n of a text file into lines[0..n-1], cut or blank-padded.  A
+// missing file sets the error state; at most lines.size() records are read.
+void reading_lines(std::string_view filename, int n, TextSpan lines);
+
+// Keyword readers: search lines n_ini to n_end of `filevar` for the first line
+// whose lower-cased text holds the lower-cased keyword, and read what follows
+// the word that holds it.  n_ini moves to the line found when it parsed
+// (always, for the text readers).  An n_ini below 1 searches from line 1.
+void read_key_value(CTextSpan filevar, int& n_ini, int n_end, std::string_view keyword, std::span<float> vet,
+                    std::span<int> ivet, int& iv);
+void read_key_valuestd(CTextSpan filevar, int& n_ini, int n_end, std::string_view keyword, std::span<float> vet,
+                       std::span<float> vet_std, int& iv);
+void read_key_str(CTextSpan filevar, int& n_ini, int n_end, std::string_view keyword, TextRef string);
+// With all three of vet, ivet and iv given, `string` keeps only the first
+// word of the text found and the numbers after it are read.
+void read_key_strval(CTextSpan filevar, int& n_ini, int n_end, std::string_view keyword, TextRef string,
+                     std::optional<std::span<float>> vet = std::nullopt,
+                     std::optional<std::span<int>> ivet = std::nullopt, int* iv = nullptr);
+
+}  // namespace zept::string_utilities

@@ -1,0 +1,160 @@
+// Whole text files as line arrays, and keyword lookup in a range of lines.
+#include "zept_string_util.hpp"
+#include "zept_io.hpp"
+
+#include <algorithm>
+#include <string>
+
+namespace zept::string_utilities {
+namespace {
+
+constexpr int max_logunit = 499;
+
+// A file open for one of the line readers.  A file its owner already has
+// connected is read on the owner's unit, rewound before and after.
+struct Connection {
+    int unit = -1;
+    bool owned = true;
+};
+
+Connection connect(std::string_view filename) {
+    Connection c;
+    c.unit = io::unit_of_file(filename);
+    c.owned = c.unit < 0;
+    if (c.owned) {
+        get_logunit(c.unit);
+        io::open_file(c.unit, filename, io::Access::read);
+    } else {
+        io::rewind_unit(c.unit);
+    }
+    return c;
+}
+
+void release(const Connection& c) {
+    if (c.owned) io::close_unit(c.unit);
+    else io::rewind_unit(c.unit);
+}
+
+// The search the keyword readers share.  Returns the 1-based index of the
+// first line in [n_ini, n_end] holding the key, or 0, and leaves in `rest`
+// what follows the word holding the key, left-adjusted.
+int find_key(CTextSpan filevar, int n_ini, int n_end, std::string_view keyword, bool skip_comments,
+             std::string& rest) {
+    const int nt = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(std::max(n_end, 0)), filevar.size()));
+    // The key keeps the full length of the keyword: its trailing blanks must
+    // be matched by blanks in the line.
+    const std::size_t kf = std::min(keyword.find_first_not_of(blank), keyword.size());
+    const std::string key = l_case(padded(keyword.substr(kf), keyword.size()));
+    std::string adjusted;
+    std::string lowered;
+    for (int i = std::max(n_ini, 1); i <= nt; ++i) {
+        const std::string_view line = filevar[static_cast<std::size_t>(i) - 1];
+        const std::size_t f = line.find_first_not_of(blank);
+        if (f == std::string_view::npos) continue;
+        if (skip_comments && line[f] == '!') continue;
+        adjusted.assign(line.substr(f));
+        adjusted.append(f, blank);
+        lowered = l_case(adjusted);
+        const std::size_t p = lowered.find(key);
+        if (p == std::string::npos) continue;
+        rest.assign(adjusted, p);
+        cutst(rest);
+        return i;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void get_logunit(int& lun) {
+    for (lun = 1; lun <= max_logunit; ++lun)
+        if (!io::is_connected(lun)) return;
+    lun = -1;
+}
+
+void number_lines(std::string_view filename, int& n) {
+    n = 0;
+    if (!io::file_exists(filename)) return;
+    const Connection file = connect(filename);
+    std::string record;
+    while (io::try_read_record(file.unit, record) == io::iostat_ok) ++n;
+    release(file);
+}
+
+void reading_lines(std::string_view filename, int n, TextSpan lines) {
+    init_err_string();
+    if (!io::file_exists(filename)) {
+        err_string = true;
+        err_string_mess = "Not exist the file";
+        return;
+    }
+    const Connection file = connect(filename);
+    // Never more records than the array holds.
+    const std::size_t count = std::min(static_cast<std::size_t>(std::max(n, 0)), lines.size());
+    std::string record;
+    for (std::size_t i = 0; i < count; ++i) {
+        io::read_record(file.unit, record);
+        lines[i] = record;
+    }
+    release(file);
+}
+
+void read_key_value(CTextSpan filevar, int& n_ini, int n_end, std::string_view keyword, std::span<float> vet,
+                    std::span<int> ivet, int& iv) {
+    iv = 0;
+    std::fill(vet.begin(), vet.end(), 0.0F);
+    std::fill(ivet.begin(), ivet.end(), 0);
+    std::string rest;
+    const int i = find_key(filevar, n_ini, n_end, keyword, true, rest);
+    if (i == 0) return;
+    getnum(rest, vet, ivet, iv);
+    if (!err_string) n_ini = i;
+}
+
+void read_key_valuestd(CTextSpan filevar, int& n_ini, int n_end, std::string_view keyword, std::span<float> vet,
+                       std::span<float> vet_std, int& iv) {
+    iv = 0;
+    std::fill(vet.begin(), vet.end(), 0.0F);
+    std::fill(vet_std.begin(), vet_std.end(), 0.0F);
+    std::string rest;
+    const int i = find_key(filevar, n_ini, n_end, keyword, true, rest);
+    if (i == 0) return;
+    getnum_std(rest, vet, vet_std, iv);
+    if (!err_string) n_ini = i;
+}
+
+void read_key_str(CTextSpan filevar, int& n_ini, int n_end, std::string_view keyword, TextRef string) {
+    string.clear();
+    std::string rest;
+    const int i = find_key(filevar, n_ini, n_end, keyword, true, rest);
+    if (i == 0) return;
+    string = rest;
+    n_ini = i;
+}
+
+void read_key_strval(CTextSpan filevar, int& n_ini, int n_end, std::string_view keyword, TextRef string,
+                     std::optional<std::span<float>> vet, std::optional<std::span<int>> ivet, int* iv) {
+    const bool numbers = vet && ivet && iv;
+    string.clear();
+    if (numbers) {
+        *iv = 0;
+        std::fill(vet->begin(), vet->end(), 0.0F);
+        std::fill(ivet->begin(), ivet->end(), 0);
+    }
+    std::string rest;
+    const int i = find_key(filevar, n_ini, n_end, keyword, false, rest);
+    if (i == 0) return;
+    string = rest;
+    n_ini = i;
+    if (!numbers || is_blank(string.view())) return;
+    // The numbers are read from the text as cut to the length of `string`.
+    std::string words(string.view());
+    cutst(words, nullptr, string);
+    getnum(words, *vet, *ivet, *iv);
+    if (*iv < 1) {
+        std::fill(vet->begin(), vet->end(), 0.0F);
+        std::fill(ivet->begin(), ivet->end(), 0);
+    }
+}
+
+}  // namespace zept::string_utilities

@@ -1,0 +1,241 @@
+// Number parsing: plain numbers and numbers with a standard uncertainty in
+// parentheses.
+//
+// The digit-by-digit accumulation below is the library's own conversion and
+// not a correctly rounded one: 0.0003 reads as 2.99999985e-4, one unit in
+// the last place below the nearest single-precision value.  Stored values
+// depend on it, so it is kept exactly.
+#include "zept_string_util.hpp"
+#include "zept_io.hpp"
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+namespace zept::string_utilities {
+namespace {
+
+constexpr const char* msg_not_number = "The variable cannot be computed as a number in GETNUM";
+constexpr const char* msg_digit_limits = "Limits of digit variable exceeded in GETNUM";
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_e(char c) { return c == 'E' || c == 'e'; }
+
+enum class WordStatus { ok, not_number, digit_limits };
+
+// One word (no blanks) as a number: its value and the signed digits before
+// its point.
+WordStatus parse_word(std::string_view w, float& value, std::int32_t& int_part) {
+    for (char c : w)
+        if (!is_e(c) && !is_digit(c) && c != '.' && c != '-') return WordStatus::not_number;
+
+    const bool negative = w[0] == '-';
+    const std::size_t start = negative ? 1 : 0;
+    std::size_t e_pos = w.size();
+    for (std::size_t i = 0; i < w.size(); ++i)
+        if (is_e(w[i])) { e_pos = i; break; }
+    // Without a point in the word the point stands just after the mantissa.
+    std::size_t point = w.find('.');
+    if (point == std::string_view::npos) point = e_pos;
+
+    float sum = 0.0F;
+    std::uint32_t digits = 0;  // wraps like 32-bit integer arithmetic
+    long k = static_cast<long>(point) - static_cast<long>(start) - 1;
+    for (std::size_t i = start; i < e_pos; ++i) {
+        const char c = w[i];
+        if (c == '.') continue;  // later points are skipped too: 1.2.3 reads 1.23
+        if (c == '-') return WordStatus::digit_limits;
+        const int d = c - '0';
+        const auto p = static_cast<float>(std::pow(10.0, static_cast<double>(k)));
+        sum = static_cast<float>(static_cast<long double>(sum) + static_cast<long double>(d) * p);
+        if (k >= 0) digits = digits * 10U + static_cast<std::uint32_t>(d);
+        --k;
+    }
+
+    bool neg_exponent = false;
+    long exponent = 0;
+    if (e_pos < w.size()) {
+        std::size_t i = e_pos + 1;
+        if (i < w.size() && w[i] == '-') {
+            neg_exponent = true;
+            ++i;
+        }
+        for (; i < w.size(); ++i) {
+            if (!is_digit(w[i])) return WordStatus::digit_limits;
+            // Beyond this every power over- or underflows anyway.
+            if (exponent < 100000) exponent = exponent * 10 + (w[i] - '0');
+        }
+    }
+
+    const float sign = negative ? -1.0F : 1.0F;
+    value = sign * sum;
+    int_part = static_cast<std::int32_t>(negative ? 0U - digits : digits);
+    if (e_pos < w.size()) {
+        const double power = std::pow(10.0, static_cast<double>(exponent));
+        value = static_cast<float>(static_cast<double>(value) * (neg_exponent ? 1.0 / power : power));
+    }
+    return WordStatus::ok;
+}
+
+template <class T>
+void store(std::span<T> a, int count, T v) {
+    if (count >= 1 && static_cast<std::size_t>(count) <= a.size()) a[static_cast<std::size_t>(count) - 1] = v;
+}
+
+template <class T>
+void zero(std::span<T> a) {
+    for (T& x : a) x = T{};
+}
+
+void fail(const char* message) {
+    err_string = true;
+    err_string_mess = message;
+}
+
+// Calls f on each blank-separated word of `line` until f returns false.
+template <class F>
+void for_each_word(std::string_view line, F f) {
+    std::size_t i = 0;
+    const std::size_t n = line.size();
+    for (;;) {
+        while (i < n && line[i] == blank) ++i;
+        if (i == n) return;
+        std::size_t j = i;
+        while (j < n && line[j] != blank) ++j;
+        if (!f(line.substr(i, j - i))) return;
+        i = j;
+    }
+}
+
+// The number of one part of a word with getnum_std's rule: exactly one
+// number, without error.
+bool single_number(std::string_view part, float& v) {
+    float vet[1] = {0.0F};
+    int ivet[1] = {0};
+    int iv = 0;
+    getnum(part, vet, ivet, iv);
+    v = vet[0];
+    return iv == 1 && !err_string;
+}
+
+}  // namespace
+
+void getnum(std::string_view line, std::span<float> vet, std::span<int> ivet, int& iv) {
+    init_err_string();
+    iv = 0;
+    zero(vet);
+    zero(ivet);
+    for_each_word(line, [&](std::string_view w) {
+        float v = 0.0F;
+        std::int32_t ip = 0;
+        switch (parse_word(w, v, ip)) {
+        case WordStatus::not_number: fail(msg_not_number); return false;
+        case WordStatus::digit_limits: fail(msg_digit_limits); return false;
+        case WordStatus::ok: break;
+        }
+        ++iv;
+        store(vet, iv, v);
+        store(ivet, iv, static_cast<int>(ip));
+        return true;
+    });
+}
+
+void getnum_std(std::string_view line, std::span<float> value, std::span<float> std_, int& ic) {
+    ic = 0;
+    zero(value);
+    zero(std_);
+    init_err_string();
+    if (is_blank(line)) {
+        fail("Blank line");
+        return;
+    }
+    for_each_word(line, [&](std::string_view w) {
+        const std::size_t p1 = w.find('(');
+        const std::size_t p2 = w.find(')');
+        const bool has1 = p1 != std::string_view::npos;
+        const bool has2 = p2 != std::string_view::npos;
+        if (has1 != has2 || (has1 && p1 > p2)) {
+            fail("Wrong format using Standard values");
+            return false;
+        }
+        float v = 0.0F;
+        if (!single_number(has1 ? w.substr(0, p1) : w, v)) {
+            fail("Bad format");
+            return false;
+        }
+        ++ic;
+        store(value, ic, v);
+        if (!has1) return true;
+
+        float su = 0.0F;
+        if (!single_number(w.substr(p1 + 1, p2 - p1 - 1), su)) {
+            fail("Bad format");
+            return false;
+        }
+        // The s.u. counts in units of the value's last written character.
+        const std::size_t q = w.substr(0, p1).find('.');
+        if (q != std::string_view::npos) {
+            const double scale = std::pow(10.0, static_cast<double>(p1 - q - 1));
+            su = static_cast<float>(static_cast<double>(su) / scale);
+        }
+        store(std_, ic, su);
+        return true;
+    });
+}
+
+namespace {
+
+// `text` with one blank in front unless it starts with a minus sign, into `line`.
+void put_signed(std::string_view text, TextRef line) {
+    const std::size_t lead = !text.empty() && text[0] == '-' ? 0 : 1;
+    line.clear();
+    if (line.size() > lead) assign_padded(line.p + lead, line.size() - lead, text);
+}
+
+// Appends `s` after the trimmed text of `line`, cut at its end.
+void append_trimmed(TextRef line, std::string_view s) {
+    const std::size_t t = len_trim(line.view());
+    assign_padded(line.p + t, line.n - t, s);
+}
+
+std::string_view left_adjusted(std::string_view s) {
+    const std::size_t f = s.find_first_not_of(blank);
+    return f == std::string_view::npos ? std::string_view() : s.substr(f);
+}
+
+}  // namespace
+
+void setnum_std(float value, float std_, TextRef line) {
+    // A negative s.u. is taken by its magnitude; one that is not a number or
+    // infinite has no digits to show, and the value is written alone.
+    const float su = std::fabs(std_);
+    if (su < 1.0e-7F || !std::isfinite(su)) {
+        static const io::Format f14("(f14.5)");
+        const std::string text = std::fabs(value) <= 999999.0F ? io::format_line(f14, value) : io::format_free(value);
+        put_signed(left_adjusted(text), line);
+        return;
+    }
+
+    // Decimals: two s.u. digits when the first significant one is 1, else one.
+    int n = 0;
+    double s = su;
+    while (s < 2.0) {
+        s *= 10.0;
+        ++n;
+    }
+    const float digits = static_cast<float>(s);
+
+    const std::size_t w = len_trim(padded(io::format_free(value), 20));
+    const io::Format f("(f" + std::to_string(w) + "." + std::to_string(n) + ")");
+    line = trim_right(padded(io::format_line(f, value), 20));
+    if (const std::size_t t = len_trim(line.view()); t > 0 && line[t - 1] == '.') line[t - 1] = blank;
+    append_trimmed(line, "(");
+
+    const long room = static_cast<long>(line.size()) - static_cast<long>(len_trim(line.view())) - 1;
+    std::string ns;  // stays empty for digits that no integer holds
+    if (digits < 2147483647.0F) ns = trim_right(pack_string(io::format_free(static_cast<std::int32_t>(std::lround(digits)))));
+    append_trimmed(line, ns.empty() || static_cast<long>(ns.size()) > room ? "*)" : ns + ")");
+    put_signed(pack_string(line.view()), line);
+}
+
+}  // namespace zept::string_utilities

@@ -1,0 +1,211 @@
+// Number parsing: the digit-by-digit conversion (whose roundings differ from
+// a correctly rounded one), integer parts, rejected words with their
+// messages, values with standard uncertainties, and arrays too small for the
+// numbers of a line.
+#include "zept_string_util.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+using namespace zept::string_utilities;
+
+namespace {
+
+const std::string not_number = "The variable cannot be computed as a number in GETNUM";
+const std::string digit_limits = "Limits of digit variable exceeded in GETNUM";
+
+struct Parsed {
+    int iv = 0;
+    std::array<float, 6> vet{};
+    std::array<int, 6> ivet{};
+    bool err = false;
+    std::string mess;
+};
+
+Parsed parse(std::string_view line) {
+    Parsed p;
+    err_string = true;  // must be cleared
+    getnum(line, p.vet, p.ivet, p.iv);
+    p.err = err_string;
+    p.mess = std::string(err_string_mess.trimmed());
+    return p;
+}
+
+}  // namespace
+
+TEST(Getnum, ValuesAndIntegerParts) {
+    struct Case {
+        std::string line;
+        std::vector<float> values;
+        std::vector<int> ints;
+    } cases[] = {
+        {"5.4309", {5.4309F}, {5}},
+        {"-3.9", {-3.9F}, {-3}},
+        {".5", {0.5F}, {0}},
+        {"5.", {5.0F}, {5}},
+        {"1.5e3", {1500.0F}, {1}},       // the exponent never touches the integer part
+        {"25E-1", {2.5F}, {25}},
+        {"12 -7 0.25", {12.0F, -7.0F, 0.25F}, {12, -7, 0}},
+        {"1.2.3", {1.23F}, {1}},         // later points are skipped
+        {".", {0.0F}, {0}},
+        {"E", {0.0F}, {0}},
+        {"1E", {1.0F}, {1}},
+        {"1e-", {1.0F}, {1}},
+        {"   ", {}, {}},
+        {"4294967297", {4294967297.0F}, {1}},  // 32-bit integer part wraps
+    };
+    for (const auto& c : cases) {
+        const Parsed p = parse(c.line);
+        EXPECT_FALSE(p.err) << c.line;
+        ASSERT_EQ(p.iv, static_cast<int>(c.values.size())) << c.line;
+        for (std::size_t k = 0; k < c.values.size(); ++k) {
+            EXPECT_FLOAT_EQ(p.vet[k], c.values[k]) << c.line;
+            EXPECT_EQ(p.ivet[k], c.ints[k]) << c.line;
+        }
+    }
+}
+
+TEST(Getnum, RoundsDigitByDigit) {
+    // 3 times the single-precision 1e-4, rounded: one unit below the value
+    // nearest to 0.0003.
+    EXPECT_EQ(parse("0.0003").vet[0], std::nextafter(0.0003F, 0.0F));
+    EXPECT_EQ(parse("3.14159265").vet[0], 3.14159226F);
+    const Parsed minus = parse("-");
+    EXPECT_EQ(minus.iv, 1);
+    EXPECT_EQ(minus.vet[0], 0.0F);
+    EXPECT_TRUE(std::signbit(minus.vet[0]));
+}
+
+TEST(Getnum, RejectsWordsWithTheirMessages) {
+    struct Case {
+        std::string line;
+        int iv;
+        std::string mess;
+    } cases[] = {
+        {"1.5E+3", 0, not_number},
+        {"3 4 x 5", 2, not_number},
+        {"1.0D3", 0, not_number},
+        {"+5", 0, not_number},
+        {"1,5", 0, not_number},
+        {"1\t5", 0, not_number},   // a tab belongs to the word
+        {"12-3", 0, digit_limits},
+        {"--5", 0, digit_limits},
+        {"1E5.5", 0, digit_limits},
+        {"7 1EE2", 1, digit_limits},
+        {"5.4309(3)", 0, not_number},
+    };
+    for (const auto& c : cases) {
+        const Parsed p = parse(c.line);
+        EXPECT_TRUE(p.err) << c.line;
+        EXPECT_EQ(p.iv, c.iv) << c.line;
+        EXPECT_EQ(p.mess, c.mess) << c.line;
+        for (std::size_t k = static_cast<std::size_t>(c.iv); k < p.vet.size(); ++k) {
+            EXPECT_EQ(p.vet[k], 0.0F) << c.line;
+            EXPECT_EQ(p.ivet[k], 0) << c.line;
+        }
+    }
+    EXPECT_EQ(parse("3 4 x 5").vet[1], 4.0F);
+}
+
+TEST(Getnum, CountsAllNumbersButStoresOnlyWhatTheArraysHold) {
+    std::array<float, 3> vet{9, 9, 9};
+    std::array<int, 3> ivet{9, 9, 9};
+    int iv = 0;
+    getnum("1 2 3", std::span<float>(vet).first(1), std::span<int>(ivet).first(2), iv);
+    EXPECT_EQ(iv, 3);
+    EXPECT_FALSE(err_string);
+    EXPECT_EQ(vet, (std::array<float, 3>{1, 9, 9}));
+    EXPECT_EQ(ivet, (std::array<int, 3>{1, 2, 9}));
+    getnum("1 2", {}, {}, iv);
+    EXPECT_EQ(iv, 2);
+}
+
+namespace {
+
+struct WithSu {
+    int ic = 0;
+    std::array<float, 4> value{};
+    std::array<float, 4> su{};
+    bool err = false;
+    std::string mess;
+};
+
+WithSu parse_std(std::string_view line) {
+    WithSu p;
+    p.value.fill(9);
+    p.su.fill(9);
+    err_string = true;
+    getnum_std(line, p.value, p.su, p.ic);
+    p.err = err_string;
+    p.mess = std::string(err_string_mess.trimmed());
+    return p;
+}
+
+}  // namespace
+
+TEST(GetnumStd, ValuesWithUncertainties) {
+    struct Case {
+        std::string line;
+        std::vector<float> values;
+        std::vector<float> sus;
+    } cases[] = {
+        {"5.4309(3)", {5.4309F}, {0.0003F}},  // 3 / 10^4 rounded once
+        {"12(3)", {12.0F}, {3.0F}},
+        {"-0.123(45)", {-0.123F}, {0.045F}},
+        {"7 8.5(12)", {7.0F, 8.5F}, {0.0F, 1.2F}},
+        {"5.43(3)x", {5.43F}, {0.03F}},       // text after the bracket is ignored
+        {"1.5(-2)", {1.5F}, {-0.2F}},
+        {"  1.2E-3(4)", {1.2e-3F}, {4.0e-4F}},  // the scale counts characters
+    };
+    for (const auto& c : cases) {
+        const WithSu p = parse_std(c.line);
+        EXPECT_FALSE(p.err) << c.line;
+        ASSERT_EQ(p.ic, static_cast<int>(c.values.size())) << c.line;
+        for (std::size_t k = 0; k < c.values.size(); ++k) {
+            EXPECT_FLOAT_EQ(p.value[k], c.values[k]) << c.line;
+            EXPECT_EQ(p.su[k], c.sus[k]) << c.line;
+        }
+        EXPECT_EQ(p.value[c.values.size()], 0.0F) << c.line;
+    }
+}
+
+TEST(GetnumStd, RejectsMalformedWords) {
+    struct Case {
+        std::string line;
+        int ic;
+        std::string mess;
+        float value1;
+    } cases[] = {
+        {"   ", 0, "Blank line", 0.0F},
+        {"5.43(3", 0, "Wrong format using Standard values", 0.0F},
+        {"5.43)3(", 0, "Wrong format using Standard values", 0.0F},
+        {"1 5.43)", 1, "Wrong format using Standard values", 1.0F},
+        {"?(3)", 0, "Bad format", 0.0F},
+        {"(3)", 0, "Bad format", 0.0F},
+        {"x", 0, "Bad format", 0.0F},
+        {"5.43(x)", 1, "Bad format", 5.43F},   // the entry keeps its value, s.u. 0
+        {"5.43()", 1, "Bad format", 5.43F},
+    };
+    for (const auto& c : cases) {
+        const WithSu p = parse_std(c.line);
+        EXPECT_TRUE(p.err) << c.line;
+        EXPECT_EQ(p.mess, c.mess) << c.line;
+        EXPECT_EQ(p.ic, c.ic) << c.line;
+        EXPECT_FLOAT_EQ(p.value[0], c.value1) << c.line;
+        EXPECT_EQ(p.su[0], 0.0F) << c.line;
+    }
+}
+
+TEST(GetnumStd, CountsAllEntriesButStoresOnlyWhatTheArraysHold) {
+    std::array<float, 2> value{9, 9};
+    int ic = 0;
+    getnum_std("1(1) 2(2) 3(3)", {}, std::span<float>(value).first(1), ic);
+    EXPECT_EQ(ic, 3);
+    EXPECT_FALSE(err_string);
+    EXPECT_EQ(value[0], 1.0F);
+    EXPECT_EQ(value[1], 9.0F);
+}
