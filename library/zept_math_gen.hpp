@@ -94,4 +94,34 @@ void sort_strings(TextSpan str);
 // Its partitioning step: marker (1-based) is the first text of the upper part.
 void partition(TextSpan str, int& marker);
 
+// ---------------------------------------------------------------------------
+// Trigonometry in degrees
+//
+// The conversions use pi/180 = 0.017453292519943295 and 180/pi =
+// 57.29577951308232 (double precision).  The single-precision members
+// evaluate in double or extended precision and round their result to single.
+
+float sind_sp(float x);
+double sind_dp(double x);
+float cosd_sp(float x);
+double cosd_dp(double x);
+float tand_sp(float x);
+double tand_dp(double x);
+float atand_sp(float x);
+double atand_dp(double x);
+// The angle of the point (x, y), in -180 to 180.
+float atan2d_sp(float y, float x);
+double atan2d_dp(double y, double x);
+// Beyond +-1 the arc sine gives +-90 and the arc cosine 0 or 180.
+float asind_sp(float x);
+double asind_dp(double x);
+float acosd_sp(float x);
+double acosd_dp(double x);
+
+// The angle of the point (x, y) in radians, or in degrees whenever deg is
+// given (its value is not read); a point within 1.0e-5 of the origin in both
+// coordinates gives 0, one within 1.0e-5 of the y axis an exact right angle.
+void rtan_sp(float y, float x, float& ang, std::optional<std::string_view> deg = std::nullopt);
+void rtan_dp(double y, double x, double& ang, std::optional<std::string_view> deg = std::nullopt);
+
 }  // namespace zept::math_general
