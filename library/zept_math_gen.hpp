@@ -124,4 +124,26 @@ double acosd_dp(double x);
 void rtan_sp(float y, float x, float& ang, std::optional<std::string_view> deg = std::nullopt);
 void rtan_dp(double y, double x, double& ang, std::optional<std::string_view> deg = std::nullopt);
 
+// ---------------------------------------------------------------------------
+// Integer arithmetic and primes (32-bit arithmetic that wraps on overflow)
+
+// The first 1000 primes, 2 to 7919.
+extern const std::array<int, 1000> primes;
+
+// Factorial of |n|; exact up to 12.
+int factorial(int n);
+// Greatest common divisor by Euclid's remainders from the larger argument
+// (negative when both are); the larger argument when the smaller is 0.
+int pgcd(int a, int b);
+// Least common multiple of two integers above 1; the larger argument when
+// the smaller is 1 or less.
+int ppcm(int a, int b);
+// Whether the components share no prime factor among the primes up to the
+// first one not below imax; false for a zero or empty vector.
+bool co_prime(std::span<const int> v, int imax);
+// cop = v divided by the common prime factors of its components (those up
+// to the first tabulated prime not below the smallest nonzero magnitude),
+// f = their product.  Only the elements that v and cop both have are used.
+void co_prime_vector(std::span<const int> v, std::span<int> cop, int* f = nullptr);
+
 }  // namespace zept::math_general
