@@ -20,6 +20,9 @@
 
 namespace zept::math_general {
 
+// A complex value: a pair of single-precision reals, the real part first.
+using Complex = std::complex<float>;
+
 // ---------------------------------------------------------------------------
 // State, tolerances and equality tests
 
@@ -36,7 +39,7 @@ void init_err_mathgen();
 // A quantity q passes the tolerance test when it is not greater than epss
 // (so a not-a-number passes); differences are formed in double precision.
 bool negligibler(float x);
-bool negligiblec(std::complex<float> z);
+bool negligiblec(Complex z);
 
 // Whether a value lies within epss of an integer in the signed 32-bit range.
 bool zbelongn(float x);
@@ -72,7 +75,7 @@ bool equal_matrix_i(MatView<const int> a, MatView<const int> b, int n);
 // vectors, or n <= 0) count as collinear.
 bool co_linear_r(std::span<const float> a, std::span<const float> b, int n);
 bool co_linear_i(std::span<const int> a, std::span<const int> b, int n);
-bool co_linear_c(std::span<const std::complex<float>> a, std::span<const std::complex<float>> b, int n);
+bool co_linear_c(std::span<const Complex> a, std::span<const Complex> b, int n);
 
 // ---------------------------------------------------------------------------
 // Sorting
@@ -145,5 +148,57 @@ bool co_prime(std::span<const int> v, int imax);
 // to the first tabulated prime not below the smallest nonzero magnitude),
 // f = their product.  Only the elements that v and cop both have are used.
 void co_prime_vector(std::span<const int> v, std::span<int> cop, int* f = nullptr);
+
+// ---------------------------------------------------------------------------
+// Vector and matrix utilities
+//
+// Arrays of one call are of one shape; where two differ, only the elements
+// both have take part.
+
+// Exchanges of two values or of two arrays, element by element.
+void swap_i(int& a, int& b);
+void swap_r(float& a, float& b);
+void swap_c(Complex& a, Complex& b);
+void swap_iv(std::span<int> a, std::span<int> b);
+void swap_rv(std::span<float> a, std::span<float> b);
+void swap_cv(std::span<Complex> a, std::span<Complex> b);
+void swap_im(MatView<int> a, MatView<int> b);
+void swap_rm(MatView<float> a, MatView<float> b);
+void swap_cm(MatView<Complex> a, MatView<Complex> b);
+
+// Exchanges only where mask is true.
+void masked_swap_r(float& a, float& b, bool mask);
+void masked_swap_rv(std::span<float> a, std::span<float> b, std::span<const bool> mask);
+void masked_swap_rm(MatView<float> a, MatView<float> b, MatView<const bool> mask);
+
+// Sum of a(1,1) ... a(m,m), m the smaller extent; real sums in extended
+// precision.
+int trace_i(MatView<const int> a);
+float trace_r(MatView<const float> a);
+Complex trace_c(MatView<const Complex> a);
+
+// x . (g s) and sqrt(x . (g x)): g s accumulated in single precision one
+// column of g at a time, the dot product in extended precision.  Sizes that
+// do not agree (g not n by n, n the size of x) give 2^-126, 1.1754944e-38.
+float scalar_r(std::span<const float> x, std::span<const float> s, MatView<const float> g);
+float scalar_i(std::span<const int> x, std::span<const int> s, MatView<const float> g);
+float norm_r(std::span<const float> x, MatView<const float> g);
+float norm_i(std::span<const int> x, MatView<const float> g);
+
+// Bisection in the monotone xx(1..n): ascending arrays (xx(n) > xx(1)) give
+// the j with xx(j) < x <= xx(j+1), others the j with xx(j) >= x > xx(j+1);
+// 0 to n.
+int locate_r(std::span<const float> xx, int n, float x);
+int locate_i(std::span<const int> xx, int n, int x);
+
+// Position (from 1) of the first smallest or largest element; 0 when empty.
+int iminloc_r(std::span<const float> arr);
+int iminloc_i(std::span<const int> arr);
+int imaxloc_r(std::span<const float> arr);
+int imaxloc_i(std::span<const int> arr);
+
+// Euclidean norm of x(1..n) that neither overflows nor underflows on the
+// way (scaled one-pass sums); 0 for n <= 0.
+float euclidean_norm(int n, std::span<const float> x);
 
 }  // namespace zept::math_general

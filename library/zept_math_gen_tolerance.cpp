@@ -58,7 +58,7 @@ std::size_t clamp_count(int n, std::size_t a, std::size_t b) {
 
 bool negligibler(float x) { return passes(std::fabs(static_cast<double>(x))); }
 
-bool negligiblec(std::complex<float> z) { return passes(modulus(z.real(), z.imag())); }
+bool negligiblec(Complex z) { return passes(modulus(z.real(), z.imag())); }
 
 bool zbelongn(float x) { return passes(distance_to_integer(x)); }
 
@@ -153,8 +153,8 @@ bool co_linear_i(std::span<const int> a, std::span<const int> b, int n) {
         });
 }
 
-bool co_linear_c(std::span<const std::complex<float>> a, std::span<const std::complex<float>> b, int n) {
-    using C = std::complex<float>;
+bool co_linear_c(std::span<const Complex> a, std::span<const Complex> b, int n) {
+    using C = Complex;
     return collinear(
         a, b, n, [](C z) { return modulus(z.real(), z.imag()) > epss; },
         [](C ai, C bi, C ak, C bk) {
