@@ -209,3 +209,42 @@ TEST(GetnumStd, CountsAllEntriesButStoresOnlyWhatTheArraysHold) {
     EXPECT_EQ(value[0], 1.0F);
     EXPECT_EQ(value[1], 9.0F);
 }
+
+TEST(SetnumStd, WritesValueAndUncertainty) {
+    struct Case {
+        float value;
+        float su;
+        std::string text;
+    } cases[] = {
+        {5.4309F, 0.0003F, " 5.4309(3)"},
+        {5.4309F, 0.00015F, " 5.43090(15)"},   // first digit 1 keeps two digits
+        {-0.1234F, 0.0005F, "-0.1234(5)"},
+        {123.4F, 12.0F, " 123(12)"},           // f6.0, the trailing point dropped
+        {2.34567F, 0.0002F, " 2.34567(20)"},   // 0.0002 lies just below its decimal value
+        {1.5F, 0.002F, " ****(2)"},            // f4.3 cannot hold 1.500
+        {1.0F, 0.02F, " ***(20)"},
+        {5.4309F, 0.0F, " 5.43090"},
+        {-5.0F, 5.0e-8F, "-5.00000"},
+        {1234567.0F, 0.0F, " 1234567."},      // free-form beyond 999999
+        {2.0F, 1.0e30F, " 2(*)"},              // s.u. digits no integer holds
+        {0.5F, -0.03F, " 0.50(3)"},            // a negative s.u. by its magnitude
+        {0.5F, std::nanf(""), " 0.50000"},    // no digits to show: the value alone
+    };
+    for (const auto& c : cases) {
+        zept::Text<20> line("old");
+        setnum_std(c.value, c.su, line);
+        EXPECT_EQ(line.trimmed(), c.text) << c.value << " " << c.su;
+    }
+}
+
+TEST(SetnumStd, CutsAtTheEndOfTheText) {
+    zept::Text<9> t9;
+    setnum_std(5.4309F, 0.00015F, t9);
+    EXPECT_EQ(t9.view(), " 5.43090(");
+    zept::Text<10> t10;
+    setnum_std(5.4309F, 0.00015F, t10);
+    EXPECT_EQ(t10.view(), " 5.43090(*");  // no room for the digits
+    zept::Text<12> t12;
+    setnum_std(5.4309F, 0.00015F, t12);
+    EXPECT_EQ(t12.view(), " 5.43090(15)");
+}
