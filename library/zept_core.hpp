@@ -123,6 +123,7 @@ struct TextRef {
     const TextRef& operator=(const TextRef& o) const noexcept { assign_padded(p, n, o.view()); return *this; }
     // Texts that also bind to a TextRef are copied by their contents.
     const TextRef& operator=(const std::string& s) const noexcept { assign_padded(p, n, s); return *this; }
+    const TextRef& operator=(const char* s) const noexcept { assign_padded(p, n, std::string_view(s)); return *this; }
     template <std::size_t N>
     const TextRef& operator=(const Text<N>& t) const noexcept { assign_padded(p, n, t.view()); return *this; }
     void clear() const noexcept { if (n) std::memset(p, blank, n); }
