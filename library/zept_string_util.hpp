@@ -112,4 +112,43 @@ void read_key_strval(CTextSpan filevar, int& n_ini, int n_end, std::string_view 
                      std::optional<std::span<float>> vet = std::nullopt,
                      std::optional<std::span<int>> ivet = std::nullopt, int* iv = nullptr);
 
+// ---------------------------------------------------------------------------
+// Free-format line checker
+//
+// findfmt checks the blank-separated fields of one line against a pattern of
+// one letter per field ("I" an integer, "F" a real, "1" to "9" and "A" to "E"
+// a text of at most 1 to 14 characters) and builds the record format that
+// reads them from their fixed columns.  The outcome is ierr_fmt (0 when the
+// line fits); a failure leaves a diagnostic in mess_findfmt.
+
+struct Message_Lines_Type {
+    int nlines = 0;
+    std::array<Text<132>, 5> line;
+};
+
+extern int ierr_fmt;
+extern int line_nb;
+extern Message_Lines_Type mess_findfmt;
+// Messages of the result codes -2 to 12: message[code + 2].
+extern const std::array<Text<48>, 15> message;
+
+// With lun < 1 the line checked is `aline`; otherwise the next line of unit
+// `lun` that is neither blank nor a comment ("!" or "#" in column 1) is read
+// into it, and echoed to unit *idebug when that is given and positive.
+void findfmt(int lun, TextRef aline, std::string_view fmtfields, TextRef fmtstring,
+             std::optional<int> idebug = std::nullopt);
+void init_findfmt(std::optional<int> nline = std::nullopt);
+void inc_linenum(int n_inc);
+
+// The steps of findfmt.
+void findfmt_err(std::string_view aline, int ipos);
+void sgetftmfield(int& code, std::string_view fmtfields, int& ifld_pos, int lenfmt);
+void treatnumerfield(int code, TextRef aline, int lenline, int& ipos, int& nwidth);
+void treatmcharfield(int& code, std::string_view aline, int lenline, int& ipos, int& nblanks);
+void buildfmt(int code, int& nwidth, int& ifmt, TextRef fmtstring);
+
+// The number of columns a numeric record format such as "(3F8.3,2X,I5)"
+// describes; 0 with the error state set when it describes none.
+void numcol_from_numfmt(std::string_view numfmt, int& n_col);
+
 }  // namespace zept::string_utilities
