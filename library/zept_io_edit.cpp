@@ -150,10 +150,18 @@ void edit_g_impl(char* p, int w, int d, T x) {
     const int ae = ex < 0 ? -ex : ex;
     if (ae < 10) out[n++] = '0';
     n = static_cast<std::size_t>(std::to_chars(out + n, out + sizeof out, ae).ptr - out);
+    // As under F, the zero before the point goes when the field is exactly
+    // one column short.
+    const char* body = out;
+    if (n == static_cast<std::size_t>(w) + 1) {
+        if (neg) out[1] = '-';
+        ++body;
+        --n;
+    }
     if (n > static_cast<std::size_t>(w))
         stars(p, w);
     else
-        right_align(p, w, out, n);
+        right_align(p, w, body, n);
 }
 
 // ---------------------------------------------------------------------------

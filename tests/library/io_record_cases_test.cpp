@@ -63,3 +63,14 @@ TEST(RecordCases, FormattedInput) {
             << "line " << r.line << ": " << r.cols[1] << " [" << r.cols[2] << "]";
     }
 }
+
+// Records written by gfortran for a random sample of I, F and G descriptors
+// (tools/gen_gfortran_format_cases.py, which leaves out the cases where
+// gfortran departs from the record format).
+TEST(RecordCases, FormattedOutputAsGfortranWritesIt) {
+    const auto rows = read_table(data("gfortran_output_cases.tsv"));
+    ASSERT_GT(rows.size(), 4000U);
+    for (const Row& r : rows)
+        EXPECT_EQ(write_formatted(r.cols[2], decode_all(r.cols[1])), r.cols[3])
+            << "line " << r.line << ": " << r.cols[1] << " " << r.cols[2] << " (" << r.cols[4] << ")";
+}
