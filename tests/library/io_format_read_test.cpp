@@ -12,18 +12,6 @@ using namespace io_cases;
 
 namespace {
 
-// The values read, or "ERROR" / "END" for a status.
-std::string read(const std::string& types, const std::string& format, const std::string& recs) {
-    const io::Format f(format);
-    EXPECT_TRUE(f.ok()) << format << ": " << f.error;
-    Variables vars(types);
-    Records src{records(recs)};
-    const int st = io::format_read(f, vars.targets, src.source());
-    if (st > 0) return "ERROR";
-    if (st < 0) return "END";
-    return show_all(vars.vals);
-}
-
 struct Case {
     const char* types;
     const char* format;
@@ -36,7 +24,7 @@ void run(const Case* cases, std::size_t n) {
         const Case& c = cases[k];
         std::string expected = c.expected;
         if (expected != "ERROR" && expected != "END") expected = show_all(decode_all(expected));
-        EXPECT_EQ(read(c.types, c.format, c.records), expected) << c.format << " [" << c.records << "]";
+        EXPECT_EQ(read_formatted(c.types, c.format, c.records), expected) << c.format << " [" << c.records << "]";
     }
 }
 
@@ -119,11 +107,11 @@ TEST(FormatRead, ValuesBeforeAnErrorAreKeptAndTheFrontEndsReportStatus) {
 
 TEST(FormatReadDeath, MisusesAreFatalInputOutputErrors) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(read("i", "(i3", "1|"), testing::ExitedWithCode(2), "invalid format");
-    EXPECT_EXIT(read("s", "(i3)", "1|"), testing::ExitedWithCode(2), "cannot take a real");
-    EXPECT_EXIT(read("i", "(f3.0)", "1|"), testing::ExitedWithCode(2), "cannot take an integer");
-    EXPECT_EXIT(read("i", "(a)", "1|"), testing::ExitedWithCode(2), "cannot take an integer");
-    EXPECT_EXIT(read("i,i", "('x')", "1|2|"), testing::ExitedWithCode(2), "no edit descriptor");
+    EXPECT_EXIT(read_formatted("i", "(i3", "1|"), testing::ExitedWithCode(2), "invalid format");
+    EXPECT_EXIT(read_formatted("s", "(i3)", "1|"), testing::ExitedWithCode(2), "cannot take a real");
+    EXPECT_EXIT(read_formatted("i", "(f3.0)", "1|"), testing::ExitedWithCode(2), "cannot take an integer");
+    EXPECT_EXIT(read_formatted("i", "(a)", "1|"), testing::ExitedWithCode(2), "cannot take an integer");
+    EXPECT_EXIT(read_formatted("i,i", "('x')", "1|2|"), testing::ExitedWithCode(2), "no edit descriptor");
 }
 
 TEST(FormatFrontEnds, RecordsWrittenToAFileReadBack) {

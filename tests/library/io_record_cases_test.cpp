@@ -19,18 +19,6 @@ std::string write_formatted(const std::string& format, const std::vector<Value>&
     return out;
 }
 
-// The values read, or "ERROR" / "END" for a status.
-std::string read_formatted(const std::string& types, const std::string& format, const std::string& recs) {
-    const io::Format f(format);
-    EXPECT_TRUE(f.ok()) << format << ": " << f.error;
-    Variables vars(types);
-    Records src{records(recs)};
-    const int st = io::format_read(f, vars.targets, src.source());
-    if (st > 0) return "ERROR";
-    if (st < 0) return "END";
-    return show_all(vars.vals);
-}
-
 }  // namespace
 
 TEST(RecordCases, FormattedOutput) {

@@ -182,4 +182,16 @@ inline std::string show_all(const std::vector<Value>& vals) {
     return out;
 }
 
+// Reads the variables of `types` from the records under `format`: the values
+// read, or "ERROR" / "END" for a status.
+inline std::string read_formatted(const std::string& types, const std::string& format, const std::string& recs) {
+    const zept::io::Format f(format);  // an invalid one is a fatal error
+    Variables vars(types);
+    Records src{records(recs)};
+    const int st = zept::io::format_read(f, vars.targets, src.source());
+    if (st > 0) return "ERROR";
+    if (st < 0) return "END";
+    return show_all(vars.vals);
+}
+
 }  // namespace io_cases
