@@ -32,4 +32,7 @@ void remove_spgr_info() { release_table(spgr_info); }
 void set_system_equiv() { fill_table(system_equiv, detail::system_equiv_rows); }
 void remove_system_equiv() { release_table(system_equiv); }
 
+void set_wyckoff_info() { fill_table(wyckoff_info, detail::wyckoff_info_rows); }
+void remove_wyckoff_info() { release_table(wyckoff_info); }
+
 }  // namespace zept::symmetry_tables
