@@ -113,6 +113,22 @@ void read_key_strval(CTextSpan filevar, int& n_ini, int n_end, std::string_view 
                      std::optional<std::span<int>> ivet = std::nullopt, int* iv = nullptr);
 
 // ---------------------------------------------------------------------------
+// Fraction texts
+//
+// A real as a signed integer or a signed fraction n/d, found within the
+// general tolerance: "+1/2", "-3/4", "+1", " 0".  Values that no fraction
+// fits give asterisks.  Texts are cut to the length of the output.
+
+// Numerators 1 to 9, denominators 2 to 9; at most 4 characters.
+void get_fraction_1dig(float v, TextRef fracc);
+// Numerators and denominators up to 24; at most 6 characters.
+void get_fraction_2dig(float v, TextRef fracc);
+// A translation as "( 1/2, 0  ,-1/4)": 16 characters.
+void frac_trans_1dig(const Vec3f& t, TextRef text);
+// A translation as "(1/2,0,-1/4)", without blanks.
+void frac_trans_2dig(const Vec3f& t, TextRef text);
+
+// ---------------------------------------------------------------------------
 // Free-format line checker
 //
 // findfmt checks the blank-separated fields of one line against a pattern of
