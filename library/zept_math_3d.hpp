@@ -58,4 +58,30 @@ Vec3f cross_product_sp(const Vec3f& u, const Vec3f& v);
 Vec3i cross_product_in(const Vec3i& u, const Vec3i& v);
 Vec3d cross_product_dp(const Vec3d& u, const Vec3d& v);
 
+// ---------------------------------------------------------------------------
+// Spherical and cylindrical coordinates
+//
+// Angles are in radians, or in degrees when mode begins with "D" or "d".
+// Spherical: distance, polar angle theta from z (0 to pi), azimuth phi from
+// x (-pi to pi).  Cylindrical: distance rho from z, azimuth phi, height zeta.
+// A point on the z axis (theta within eps of 0 or pi; x and y both within
+// eps of 0) gets the azimuth 0.
+
+void get_spheric_coord_sp(const Vec3f& xo, float& ss, float& theta, float& phi,
+                          std::optional<std::string_view> mode = std::nullopt);
+void get_spheric_coord_dp(const Vec3d& xo, double& ss, double& theta, double& phi,
+                          std::optional<std::string_view> mode = std::nullopt);
+void get_cart_from_spher_sp(float ss, float theta, float phi, Vec3f& xo,
+                            std::optional<std::string_view> mode = std::nullopt);
+void get_cart_from_spher_dp(double ss, double theta, double phi, Vec3d& xo,
+                            std::optional<std::string_view> mode = std::nullopt);
+void get_cylindr_coord_sp(const Vec3f& xo, float& rho, float& phi, float& zeta,
+                          std::optional<std::string_view> mode = std::nullopt);
+void get_cylindr_coord_dp(const Vec3d& xo, double& rho, double& phi, double& zeta,
+                          std::optional<std::string_view> mode = std::nullopt);
+void get_cart_from_cylin_sp(float rho, float phi, float zeta, Vec3f& xo,
+                            std::optional<std::string_view> mode = std::nullopt);
+void get_cart_from_cylin_dp(double rho, double phi, double zeta, Vec3d& xo,
+                            std::optional<std::string_view> mode = std::nullopt);
+
 }  // namespace zept::math_3d
