@@ -84,4 +84,23 @@ void get_cart_from_cylin_sp(float rho, float phi, float zeta, Vec3f& xo,
 void get_cart_from_cylin_dp(double rho, double phi, double zeta, Vec3d& xo,
                             std::optional<std::string_view> mode = std::nullopt);
 
+// ---------------------------------------------------------------------------
+// Small linear systems w.u = t with free coordinates
+//
+// w is an integer matrix of one to three rows and two or three columns and
+// may be singular.  The whole solution set comes back in parametric form:
+// coordinate i is ts(i) + x(i) p(ix(i)) when ix(i) is not 0 and ts(i) when
+// it is, each free parameter p(j) standing for coordinate j.  A free
+// coordinate has ix(i) = i, ts(i) = 0, x(i) = 1; a fixed one ix(i) = 0,
+// x(i) = 0.  An inconsistent system sets the error state; an equation with
+// three non-zero coefficients is not solved (it is reported as
+// inconsistent).  eps is the zero tolerance of the right-hand sides.
+
+void resolv_sist_1x2(const Vec<int, 2>& w, float t, Vec<float, 2>& ts, Vec<float, 2>& x, Vec<int, 2>& ix);
+void resolv_sist_2x2(const Mat<int, 2>& w, const Vec<float, 2>& t, Vec<float, 2>& ts, Vec<float, 2>& x,
+                     Vec<int, 2>& ix);
+void resolv_sist_1x3(const Vec3i& w, float t, Vec3f& ts, Vec3f& x, Vec3i& ix);
+void resolv_sist_2x3(const Mat<int, 2, 3>& w, const Vec<float, 2>& t, Vec3f& ts, Vec3f& x, Vec3i& ix);
+void resolv_sist_3x3(const Mat3i& w, const Vec3f& t, Vec3f& ts, Vec3f& x, Vec3i& ix);
+
 }  // namespace zept::math_3d
