@@ -1,0 +1,84 @@
+// Crystallographic file formats: readers of CIF items, and the error state
+// that every reader, builder and writer of the module shares.
+//
+// The readers work on a file held as a line array (`filevar`, lines numbered
+// from 1).  They search lines n_ini to n_end (an end beyond the array counts
+// as its last line) and leave n_ini on the line where they found their item,
+// so a caller that reads several items from one range sets n_ini back before
+// each call.  An item that is absent or cannot be read leaves its default; the
+// item readers never set or clear the error state.
+#pragma once
+
+#include "zept_core.hpp"
+
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace zept::io_formats {
+
+// ---------------------------------------------------------------------------
+// Error state of the module
+
+extern bool err_form;
+extern Text<150> err_form_mess;
+
+void init_err_form();
+
+// Small text helpers shared by the readers of the module.
+namespace detail {
+// `s` without its leading and trailing blanks.
+std::string_view adjusted(std::string_view s);
+// Line i (1-based) of the array; empty outside it.
+std::string_view line_at(CTextSpan filevar, int i);
+// True when `s` holds `name`, compared without regard to case.
+bool holds_name(std::string_view s, std::string_view name);
+// The text strictly between the first and the last `quote` of `value`, when
+// it holds that character at two positions.
+bool quoted_by(std::string_view value, char quote, std::string_view& inner);
+// As quoted_by, single quotes first, then double quotes.
+bool quoted(std::string_view value, std::string_view& inner);
+// True when `text` reads as exactly one number.
+bool one_number(std::string_view text, float& value);
+}  // namespace detail
+
+// ---------------------------------------------------------------------------
+// CIF items
+
+// Formula units per cell (_cell_formula_units_Z); 0 when not read.
+void read_cif_z(CTextSpan filevar, int& n_ini, int n_end, int& n_elem_cell);
+
+// Wavelength in angstroms (_diffrn_radiation_wavelength); 0.71073 when not read.
+void read_cif_lambda(CTextSpan filevar, int& n_ini, int n_end, float& lambda);
+
+// a, b, c (angstroms) and alpha, beta, gamma (degrees) with their standard
+// uncertainties; each constant not read stays 1 or 90, with s.u. 0.
+void read_cif_cell(CTextSpan filevar, int& n_ini, int n_end, Vec<float, 6>& celda, Vec<float, 6>* stdceld = nullptr);
+
+// The quoted Hermann-Mauguin symbol, its setting suffix rewritten in the form
+// the space-group construction reads ("R -3 R" gives "R -3 :R"); blank when
+// absent, unknown or unquoted.
+void read_cif_hm(CTextSpan filevar, int& n_ini, int n_end, TextRef spgr_hm);
+
+// The quoted Hall symbol; blank when absent, unknown or unquoted.
+void read_cif_hall(CTextSpan filevar, int& n_ini, int n_end, TextRef spgr_ha);
+
+// The title of the paper, also from a text field; blank when absent.
+void read_cif_title(CTextSpan filevar, int& n_ini, int n_end, TextRef title);
+
+// The common chemical name, else the systematic one; blank when absent.
+void read_cif_chemicalname(CTextSpan filevar, int& n_ini, int n_end, TextRef chemname);
+
+// The element symbols of the quoted formula sum and their numbers ("C12 H10
+// Cl2 O" gives C 12, H 10, Cl 2, O 1).  At most 15 words of the formula are
+// read, and never more than the arrays hold; the count says how many.
+inline constexpr int max_formula_words = 15;
+void read_cif_cont(CTextSpan filevar, int& n_ini, int n_end, int& n_elem_type, TextSpan elem_type,
+                   std::optional<std::span<float>> n_elem = std::nullopt);
+
+// The quoted operators of the symmetry list (_symmetry_equiv_pos_as_xyz), as
+// written in the file; the list runs to the next blank line.  Operators beyond
+// the size of `oper_symm` are dropped; the count never exceeds it.
+void read_cif_symm(CTextSpan filevar, int& n_ini, int n_end, int& n_oper, TextSpan oper_symm);
+
+}  // namespace zept::io_formats

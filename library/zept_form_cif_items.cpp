@@ -1,0 +1,277 @@
+// CIF item readers: cell constants, space-group symbols, symmetry operators,
+// title, chemical name, formula, Z and wavelength; and the module's error
+// state.
+#include "zept_form_cif.hpp"
+#include "zept_string_util.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <string>
+
+namespace zept::io_formats {
+
+bool err_form = false;
+Text<150> err_form_mess;
+
+void init_err_form() {
+    err_form = false;
+    err_form_mess.clear();
+}
+
+namespace su = string_utilities;
+
+namespace detail {
+
+std::string_view adjusted(std::string_view s) {
+    const std::size_t f = s.find_first_not_of(blank);
+    if (f == std::string_view::npos) return {};
+    return trim_right(s.substr(f));
+}
+
+std::string_view line_at(CTextSpan filevar, int i) {
+    if (i < 1 || static_cast<std::size_t>(i) > filevar.size()) return {};
+    return filevar[static_cast<std::size_t>(i) - 1];
+}
+
+bool holds_name(std::string_view s, std::string_view name) {
+    return su::l_case(s).find(su::l_case(name)) != std::string::npos;
+}
+
+bool quoted_by(std::string_view value, char quote, std::string_view& inner) {
+    const std::size_t first = value.find(quote);
+    const std::size_t last = value.rfind(quote);
+    if (first == std::string_view::npos || first == last) return false;
+    inner = value.substr(first + 1, last - first - 1);
+    return true;
+}
+
+bool quoted(std::string_view value, std::string_view& inner) {
+    return quoted_by(value, '\'', inner) || quoted_by(value, '"', inner);
+}
+
+bool one_number(std::string_view text, float& value) {
+    std::array<float, 1> v{};
+    std::array<int, 1> iv{};
+    int n = 0;
+    su::getnum(text, v, iv, n);
+    value = v[0];
+    return n == 1;
+}
+
+}  // namespace detail
+
+namespace {
+
+using detail::adjusted;
+using detail::line_at;
+using detail::quoted;
+
+// The value that follows a data name: the rest of its line after the word
+// that holds the name, left-adjusted.  Lines starting with "!" are searched
+// only by the readers that ask for it.
+std::string item_value(CTextSpan filevar, int& n_ini, int n_end, std::string_view name, bool search_comments) {
+    std::string value(filevar.width, blank);
+    if (search_comments) su::read_key_strval(filevar, n_ini, n_end, name, value);
+    else su::read_key_str(filevar, n_ini, n_end, name, value);
+    return std::string(adjusted(value));
+}
+
+// As item_value; a value missing on the line of the name (or a name missing
+// altogether) is taken from the line after the start line.
+std::string item_value_or_next(CTextSpan filevar, int& n_ini, int n_end, std::string_view name,
+                               bool search_comments) {
+    std::string value = item_value(filevar, n_ini, n_end, name, search_comments);
+    if (value.empty()) value = adjusted(line_at(filevar, std::max(n_ini, 1) + 1));
+    return value;
+}
+
+bool is_unknown(std::string_view value) { return value == "?" || value == "#"; }
+
+// The quoted text of a symbol value; empty when unknown or unquoted.
+std::string_view quoted_symbol(std::string_view value) {
+    std::string_view inner;
+    if (is_unknown(value) || !quoted(value, inner)) return {};
+    return inner;
+}
+
+char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+
+// Rewrites the setting suffix of a CIF Hermann-Mauguin symbol into the form
+// the space-group construction reads: origin choices "S"/"Z" (or "S1"/"Z1"
+// for the first) and the axes "H"/"R" after a rhombohedral symbol.
+std::string setting_suffix(std::string_view symbol) {
+    std::string s(trim_right(symbol));
+    if (s.empty()) return s;
+    const std::size_t n = s.size();
+    const char last = upper(s[n - 1]);
+    const char prev = n >= 2 ? upper(s[n - 2]) : blank;
+    const bool origin = last == 'S' || last == 'Z';
+    if (last == '1' && (prev == 'S' || prev == 'Z')) return s.substr(0, n - 2) + ":1";
+    if ((origin || last == 'R') && prev == 'H') return s.substr(0, n - 2);
+    if (origin && prev == 'R') return s.substr(0, n - 2) + ":R";
+    if (origin) return s.substr(0, n - 1);
+    if (last == 'R') return s.substr(0, n - 1) + ":R";
+    return s;
+}
+
+// The number of atoms that follows an element symbol.  It begins with a
+// digit or a point: the number reader also takes a lone exponent letter ("e"
+// reads as 0), which would turn Fe into F with no atoms.
+bool amount_text(std::string_view text, float& amount) {
+    if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '.')) return false;
+    return detail::one_number(text, amount);
+}
+
+// One word of a formula sum as an element symbol and its number.
+void formula_word(std::string_view word, TextRef symbol, float& amount) {
+    amount = 1.0F;
+    float v = 0.0F;
+    if (word.size() == 1) {
+        symbol = word;
+    } else if (word.size() == 2) {
+        if (amount_text(word.substr(1), v)) {
+            symbol = word.substr(0, 1);
+            amount = v;
+        } else {
+            symbol = word;
+        }
+    } else if (amount_text(word.substr(1), v)) {
+        symbol = word.substr(0, 1);
+        amount = v;
+    } else {
+        symbol = word.substr(0, 2);
+        if (amount_text(word.substr(2), v)) amount = v;
+    }
+}
+
+}  // namespace
+
+void read_cif_z(CTextSpan filevar, int& n_ini, int n_end, int& n_elem_cell) {
+    n_elem_cell = 0;
+    std::array<float, 1> v{};
+    std::array<int, 1> iv{};
+    int n = 0;
+    su::read_key_value(filevar, n_ini, n_end, "_cell_formula_units_Z", v, iv, n);
+    if (n == 1) n_elem_cell = iv[0];
+}
+
+void read_cif_lambda(CTextSpan filevar, int& n_ini, int n_end, float& lambda) {
+    lambda = 0.71073F;
+    std::array<float, 1> v{};
+    std::array<int, 1> iv{};
+    int n = 0;
+    su::read_key_value(filevar, n_ini, n_end, "_diffrn_radiation_wavelength", v, iv, n);
+    if (n == 1) lambda = v[0];
+}
+
+void read_cif_cell(CTextSpan filevar, int& n_ini, int n_end, Vec<float, 6>& celda, Vec<float, 6>* stdceld) {
+    static constexpr std::array<std::string_view, 6> names = {
+        "_cell_length_a", "_cell_length_b", "_cell_length_c",
+        "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
+    celda = {1.0F, 1.0F, 1.0F, 90.0F, 90.0F, 90.0F};
+    Vec<float, 6> su_cell{};
+    const int entry = n_ini;
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        n_ini = entry;
+        std::array<float, 1> v{};
+        std::array<float, 1> s{};
+        int n = 0;
+        su::read_key_valuestd(filevar, n_ini, n_end, names[k], v, s, n);
+        if (n == 1) {
+            celda[k] = v[0];
+            su_cell[k] = s[0];
+        }
+    }
+    if (stdceld) *stdceld = su_cell;
+}
+
+void read_cif_hm(CTextSpan filevar, int& n_ini, int n_end, TextRef spgr_hm) {
+    spgr_hm.clear();
+    const std::string value = item_value_or_next(filevar, n_ini, n_end, "_symmetry_space_group_name_H-M", false);
+    spgr_hm = setting_suffix(quoted_symbol(value));
+}
+
+void read_cif_hall(CTextSpan filevar, int& n_ini, int n_end, TextRef spgr_ha) {
+    spgr_ha.clear();
+    const std::string value = item_value_or_next(filevar, n_ini, n_end, "_symmetry_space_group_name_Hall", true);
+    spgr_ha = quoted_symbol(value);
+}
+
+void read_cif_title(CTextSpan filevar, int& n_ini, int n_end, TextRef title) {
+    title.clear();
+    std::string value = item_value_or_next(filevar, n_ini, n_end, "_publ_section_title", true);
+    if (value == "; ?" || value == "#") return;
+    // A short value opens a text field: the title is on the line after it.
+    if (value.size() <= 3) value = adjusted(line_at(filevar, std::max(n_ini, 1) + 2));
+    std::string_view inner;
+    title = quoted(value, inner) ? inner : std::string_view(value);
+}
+
+void read_cif_chemicalname(CTextSpan filevar, int& n_ini, int n_end, TextRef chemname) {
+    chemname.clear();
+    std::string value = item_value(filevar, n_ini, n_end, "_chemical_name_common", true);
+    if (value.empty()) value = item_value(filevar, n_ini, n_end, "_chemical_name_systematic", true);
+    if (value.empty() || value == "; ?" || value == "#") return;
+    std::string_view inner;
+    chemname = quoted(value, inner) ? inner : std::string_view(value);
+}
+
+void read_cif_cont(CTextSpan filevar, int& n_ini, int n_end, int& n_elem_type, TextSpan elem_type,
+                   std::optional<std::span<float>> n_elem) {
+    n_elem_type = 0;
+    for (std::size_t k = 0; k < elem_type.size(); ++k) elem_type[k].clear();
+    if (n_elem) std::fill(n_elem->begin(), n_elem->end(), 0.0F);
+
+    const std::string value = item_value_or_next(filevar, n_ini, n_end, "_chemical_formula_sum", true);
+    std::string_view formula;
+    if (value.empty() || value[0] == '?' || !detail::quoted_by(value, '\'', formula)) return;
+
+    // Words beyond the first 15, or beyond the room of the arrays, are dropped.
+    std::size_t room = std::min<std::size_t>(max_formula_words, elem_type.size());
+    if (n_elem) room = std::min(room, n_elem->size());
+    std::size_t i = 0;
+    while (static_cast<std::size_t>(n_elem_type) < room) {
+        i = formula.find_first_not_of(blank, i);
+        if (i == std::string_view::npos) break;
+        const std::size_t j = std::min(formula.find(blank, i), formula.size());
+        const std::string_view word = formula.substr(i, std::min<std::size_t>(j - i, 10));
+        float amount = 1.0F;
+        formula_word(word, elem_type[static_cast<std::size_t>(n_elem_type)], amount);
+        if (n_elem) (*n_elem)[static_cast<std::size_t>(n_elem_type)] = amount;
+        ++n_elem_type;
+        i = j;
+    }
+}
+
+void read_cif_symm(CTextSpan filevar, int& n_ini, int n_end, int& n_oper, TextSpan oper_symm) {
+    n_oper = 0;
+    for (std::size_t k = 0; k < oper_symm.size(); ++k) oper_symm[k].clear();
+
+    static constexpr std::string_view name = "_symmetry_equiv_pos_as_xyz";
+    const std::string value = item_value(filevar, n_ini, n_end, name, true);
+    // Without the data name there is no list: quoted texts elsewhere in the
+    // range are not operators.  (The search leaves n_ini on the name's line.)
+    const int last = std::min(n_end, static_cast<int>(filevar.size()));
+    if (n_ini < 1 || n_ini > last || !detail::holds_name(line_at(filevar, n_ini), name)) return;
+
+    std::string_view op;
+    auto store = [&](std::string_view text) {
+        if (static_cast<std::size_t>(n_oper) >= oper_symm.size()) return;
+        oper_symm[static_cast<std::size_t>(n_oper)] = text;
+        ++n_oper;
+    };
+    if (!value.empty() && value[0] != '#' && value[0] != '?' && quoted(value, op)) store(op);
+
+    for (int i = n_ini + 1; i <= last; ++i) {
+        const std::string_view line = adjusted(line_at(filevar, i));
+        if (line.empty()) {
+            n_ini = i + 1;
+            return;
+        }
+        if (line[0] == '#' || line[0] == '?') continue;
+        if (quoted(line, op)) store(op);
+    }
+}
+
+}  // namespace zept::io_formats

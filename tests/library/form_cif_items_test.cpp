@@ -1,0 +1,424 @@
+// CIF item readers: a refinement summary read item by item, and the rules of
+// each reader (quotes, setting suffixes, text fields, values with s.u.,
+// absent and unreadable items, the symmetry list and where each search
+// leaves the start line).
+#include "zept_form_cif.hpp"
+#include "zept_string_util.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+using namespace zept::io_formats;
+using zept::Text;
+using zept::Vec;
+
+namespace {
+
+using Lines = std::vector<Text<132>>;
+
+Lines lines_of(std::initializer_list<const char*> text) {
+    Lines l;
+    for (const char* t : text) l.emplace_back(t);
+    return l;
+}
+
+Lines fixture(const std::string& name) {
+    const std::string path = std::string(ZEPT_TEST_DATA) + "/formats/" + name;
+    int n = 0;
+    zept::string_utilities::number_lines(path, n);
+    Lines l(static_cast<std::size_t>(n));
+    zept::string_utilities::reading_lines(path, n, l);
+    return l;
+}
+
+int last(const Lines& l) { return static_cast<int>(l.size()); }
+
+std::string hm_of(const Lines& l) {
+    Text<20> hm = "junk";
+    int start = 1;
+    read_cif_hm(l, start, last(l), hm);
+    return std::string(hm.trimmed());
+}
+
+}  // namespace
+
+TEST(CifItems, RefinementSummaryReadItemByItem) {
+    const Lines l = fixture("publish_items.cif");
+    const int n = last(l);
+    for (bool flag : {false, true}) {  // no reader sets or clears the error state
+        init_err_form();
+        err_form = flag;
+
+        Vec<float, 6> cell{};
+        Vec<float, 6> su{};
+        int start = 1;
+        read_cif_cell(l, start, n, cell, &su);
+        const Vec<float, 6> cell_ref = {9.6542F, 8.0161F, 13.3027F, 90.0F, 98.4127F, 90.0F};
+        const Vec<float, 6> su_ref = {0.0003F, 0.0002F, 0.0004F, 0.0F, 0.0015F, 0.0F};
+        for (std::size_t k = 0; k < 6; ++k) {
+            EXPECT_FLOAT_EQ(cell[k], cell_ref[k]) << k;
+            EXPECT_FLOAT_EQ(su[k], su_ref[k]) << k;
+        }
+        EXPECT_EQ(start, 25);  // the line of the cell angle gamma
+
+        Text<20> hm;
+        start = 1;
+        read_cif_hm(l, start, n, hm);
+        EXPECT_EQ(hm, "P 1 21/c 1");
+        EXPECT_EQ(start, 29);
+
+        Text<16> hall;
+        start = 1;
+        read_cif_hall(l, start, n, hall);
+        EXPECT_EQ(hall, "-P 2ybc");
+
+        int z = -1;
+        start = 1;
+        read_cif_z(l, start, n, z);
+        EXPECT_EQ(z, 4);
+
+        float lambda = 0.0F;
+        start = 1;
+        read_cif_lambda(l, start, n, lambda);
+        EXPECT_FLOAT_EQ(lambda, 1.54184F);
+        EXPECT_EQ(start, 56);
+
+        Text<80> title;
+        start = 1;
+        read_cif_title(l, start, n, title);
+        EXPECT_EQ(title, "Benzophenone oxime at 150 K");
+        EXPECT_EQ(start, 59);
+
+        Text<80> name;
+        start = 1;
+        read_cif_chemicalname(l, start, n, name);
+        EXPECT_EQ(name, "benzophenone oxime");
+
+        int count = -1;
+        std::array<Text<2>, 15> symbols;
+        std::array<float, 15> amounts{};
+        start = 1;
+        read_cif_cont(l, start, n, count, symbols, amounts);
+        ASSERT_EQ(count, 4);
+        const char* sym_ref[] = {"C", "H", "N", "O"};
+        const float amount_ref[] = {13.0F, 11.0F, 1.0F, 1.0F};
+        for (std::size_t k = 0; k < 4; ++k) {
+            EXPECT_EQ(symbols[k], sym_ref[k]);
+            EXPECT_FLOAT_EQ(amounts[k], amount_ref[k]);
+        }
+
+        std::array<Text<60>, 192> ops;
+        start = 1;
+        read_cif_symm(l, start, n, count, ops);
+        ASSERT_EQ(count, 4);
+        EXPECT_EQ(ops[0], "x,y,z");
+        EXPECT_EQ(ops[3], "x,-y+1/2,z+1/2");
+        EXPECT_TRUE(ops[4].is_blank());
+        EXPECT_EQ(start, 38);  // the line after the blank line that ends the list
+
+        EXPECT_EQ(err_form, flag);
+    }
+}
+
+TEST(CifItems, HermannMauguinSymbolAndItsSettingSuffix) {
+    struct Case {
+        const char* value;
+        const char* symbol;
+    } cases[] = {
+        {"'P 21/c'", "P 21/c"},
+        {"\"P 21/c\"", "P 21/c"},
+        {"P 21/c", ""},                 // unquoted
+        {"?", ""},
+        {"#", ""},
+        {"'R -3 R'", "R -3 :R"},
+        {"'r -3 r'", "r -3 :R"},        // compared in upper case, kept in its own
+        {"'R -3 H'", "R -3 H"},
+        {"'R 3 HR'", "R 3"},
+        {"'R 3 HS'", "R 3"},
+        {"'R -3 RS'", "R -3 :R"},
+        {"'P n n n Z'", "P n n n"},
+        {"'I 41/a m d S'", "I 41/a m d"},
+        {"'F d -3 m S1'", "F d -3 m :1"},
+        {"'F d -3 m Z1'", "F d -3 m :1"},
+        {"'P 1'", "P 1"},
+        {"'P 1 21/c 1 '", "P 1 21/c 1"},
+        {"'R'", ":R"},                  // a one-character symbol counts a blank before it
+        {"'P 21 21 21' # comment", "P 21 21 21"},
+    };
+    for (const auto& c : cases) {
+        const std::string line = std::string("_symmetry_space_group_name_H-M ") + c.value;
+        EXPECT_EQ(hm_of(lines_of({"data_x", line.c_str(), "'P -1'"})), c.symbol) << c.value;
+    }
+}
+
+TEST(CifItems, SymbolOnTheNextLineOrAbsent) {
+    // The value on the line after the data name.
+    EXPECT_EQ(hm_of(lines_of({"_symmetry_space_group_name_H-M", "   'P n m a'", "x"})), "P n m a");
+    // Without the data name, the line after the start line is examined.
+    EXPECT_EQ(hm_of(lines_of({"data_x", "_cell_length_a 5", "'P 1'"})), "");
+    EXPECT_EQ(hm_of(lines_of({"data_x", "_title 'P -1'", "x"})), "P -1");
+    // Beyond the last line there is nothing.
+    EXPECT_EQ(hm_of(lines_of({"_symmetry_space_group_name_H-M"})), "");
+
+    // A comment line naming the item is passed over by the H-M reader and
+    // searched by the Hall reader.
+    const Lines l = lines_of({"! _symmetry_space_group_name_H-M 'P 1' _symmetry_space_group_name_Hall '-P 1'",
+                              "_symmetry_space_group_name_H-M 'C 1 2/c 1'", "_symmetry_space_group_name_Hall '-C 2yc'"});
+    EXPECT_EQ(hm_of(l), "C 1 2/c 1");
+    Text<16> hall;
+    int start = 1;
+    read_cif_hall(l, start, last(l), hall);
+    EXPECT_EQ(hall, "-P 1");
+    EXPECT_EQ(start, 1);
+}
+
+TEST(CifItems, HallSymbolIsNotRewritten) {
+    struct Case {
+        const char* value;
+        const char* symbol;
+    } cases[] = {{"'-R 3'", "-R 3"}, {"'P 2ac 2ab'", "P 2ac 2ab"}, {"-P 1", ""}, {"?", ""}, {"\" C 2y\"", " C 2y"}};
+    for (const auto& c : cases) {
+        const std::string line = std::string("_symmetry_space_group_name_Hall ") + c.value;
+        const Lines l = lines_of({line.c_str(), "x"});
+        Text<16> hall = "junk";
+        int start = 1;
+        read_cif_hall(l, start, last(l), hall);
+        EXPECT_EQ(hall, c.symbol) << c.value;
+    }
+}
+
+TEST(CifItems, CellConstantsWithUncertainties) {
+    const Lines l = lines_of({
+        "data_x",
+        "_cell_angle_gamma 120.0",      // before the lengths: each search starts afresh
+        "_cell_length_a 5.43(2)",
+        "_cell_length_b ?",
+        "_cell_length_c",
+        "  7.5",                        // a value on the next line is not looked for
+        "_cell_angle_beta 91.5 92.0",   // two numbers: not exactly one
+        "_cell_angle_alpha 88(3) ?",    // one number before a word that is none
+    });
+    Vec<float, 6> cell{};
+    Vec<float, 6> su{};
+    int start = 1;
+    read_cif_cell(l, start, last(l), cell, &su);
+    const Vec<float, 6> cell_ref = {5.43F, 1.0F, 1.0F, 88.0F, 90.0F, 120.0F};
+    const Vec<float, 6> su_ref = {0.02F, 0.0F, 0.0F, 3.0F, 0.0F, 0.0F};
+    for (std::size_t k = 0; k < 6; ++k) {
+        EXPECT_FLOAT_EQ(cell[k], cell_ref[k]) << k;
+        EXPECT_FLOAT_EQ(su[k], su_ref[k]) << k;
+    }
+    EXPECT_EQ(start, 2);
+
+    // Gamma absent: the start line is back at its value on entry; no s.u. asked.
+    const Lines m = lines_of({"x", "_cell_length_a 3", "_cell_length_b 4"});
+    start = 1;
+    read_cif_cell(m, start, last(m), cell);
+    EXPECT_FLOAT_EQ(cell[1], 4.0F);
+    EXPECT_FLOAT_EQ(cell[5], 90.0F);
+    EXPECT_EQ(start, 1);
+
+    // Only the range is searched; an end beyond the array is its last line.
+    start = 3;
+    read_cif_cell(m, start, 99, cell);
+    EXPECT_FLOAT_EQ(cell[0], 1.0F);
+    EXPECT_FLOAT_EQ(cell[1], 4.0F);
+}
+
+TEST(CifItems, FormulaUnitsAndWavelength) {
+    struct Case {
+        const char* value;
+        int z;
+        float lambda;
+    } cases[] = {
+        {"4", 4, 4.0F},          {"4.0", 4, 4.0F},          {"-3.7", -3, -3.7F},
+        {"1.54", 1, 1.54F},      {"0.71(2)", 0, 0.71073F},  {"?", 0, 0.71073F},
+        {"2 3", 0, 0.71073F},    {"", 0, 0.71073F},
+    };
+    for (const auto& c : cases) {
+        const std::string zl = std::string("_cell_formula_units_Z ") + c.value;
+        const std::string ll = std::string("_diffrn_radiation_wavelength ") + c.value;
+        const Lines l = lines_of({"! _cell_formula_units_Z 8", zl.c_str(), ll.c_str()});
+        int z = -1;
+        float lambda = 0.0F;
+        int start = 1;
+        read_cif_z(l, start, last(l), z);
+        EXPECT_EQ(z, c.z) << c.value;
+        start = 1;
+        read_cif_lambda(l, start, last(l), lambda);
+        EXPECT_FLOAT_EQ(lambda, c.lambda) << c.value;
+    }
+    const Lines none = lines_of({"data_x"});
+    int z = -1;
+    float lambda = 0.0F;
+    int start = 1;
+    read_cif_z(none, start, 1, z);
+    read_cif_lambda(none, start, 1, lambda);
+    EXPECT_EQ(z, 0);
+    EXPECT_FLOAT_EQ(lambda, 0.71073F);
+}
+
+TEST(CifItems, TitleFromItsLineOrATextField) {
+    struct Case {
+        std::vector<const char*> text;
+        const char* title;
+    } cases[] = {
+        {{"_publ_section_title 'Quoted title' extra", "x"}, "Quoted title"},
+        {{"_publ_section_title  A title without quotes", "x"}, "A title without quotes"},
+        {{"_publ_section_title", ";", "  Title in a text field", ";"}, "Title in a text field"},
+        {{"_publ_section_title", "; ?", "not this", ";"}, ""},
+        {{"_publ_section_title #", "x"}, ""},
+        {{"_publ_section_title", ";"}, ""},  // the text field runs past the array
+    };
+    for (const auto& c : cases) {
+        Lines l;
+        for (const char* t : c.text) l.emplace_back(t);
+        Text<40> title = "junk";
+        int start = 1;
+        read_cif_title(l, start, last(l), title);
+        EXPECT_EQ(title, c.title) << c.text[0];
+    }
+}
+
+TEST(CifItems, ChemicalNameCommonElseSystematic) {
+    struct Case {
+        std::vector<const char*> text;
+        const char* name;
+    } cases[] = {
+        {{"_chemical_name_systematic 'sys'", "_chemical_name_common 'common name'"}, "common name"},
+        {{"_chemical_name_common", "_chemical_name_systematic 'a systematic name'"}, "a systematic name"},
+        // The systematic name is searched from where the first search stopped.
+        {{"_chemical_name_systematic 'sys'", "_chemical_name_common", ";", "x", ";"}, ""},
+        {{"_chemical_name_common #"}, ""},
+        {{"_chemical_name_common ; ?"}, ""},
+        {{"_chemical_name_common plain name"}, "plain name"},
+        {{"data_x"}, ""},
+    };
+    for (const auto& c : cases) {
+        Lines l;
+        for (const char* t : c.text) l.emplace_back(t);
+        Text<40> name = "junk";
+        int start = 1;
+        read_cif_chemicalname(l, start, last(l), name);
+        EXPECT_EQ(name, c.name) << c.text[0];
+    }
+}
+
+TEST(CifItems, FormulaSum) {
+    struct Case {
+        const char* value;
+        std::vector<std::pair<const char*, float>> elements;
+    } cases[] = {
+        {"'C12 H10 Cl2 O'", {{"C", 12.0F}, {"H", 10.0F}, {"Cl", 2.0F}, {"O", 1.0F}}},
+        {"'C H'", {{"C", 1.0F}, {"H", 1.0F}}},
+        {"'Na Fe0.5 C6.25'", {{"Na", 1.0F}, {"Fe", 0.5F}, {"C", 6.25F}}},
+        {"'Cu Si4 Xx'", {{"Cu", 1.0F}, {"Si", 4.0F}, {"Xx", 1.0F}}},
+        {"'Rb3Q'", {{"Rb", 1.0F}}},  // neither rest reads as a number
+        // A letter E after the first is part of the symbol, not an exponent.
+        {"'Fe2 Se Ce0.5 He Ge1E1'", {{"Fe", 2.0F}, {"Se", 1.0F}, {"Ce", 0.5F}, {"He", 1.0F}, {"Ge", 10.0F}}},
+        {"?", {}},
+        {"\"C6 H6\"", {}},           // double quotes are not accepted
+        {"C6 H6", {}},
+        {"''", {}},
+    };
+    for (const auto& c : cases) {
+        const std::string line = std::string("_chemical_formula_sum ") + c.value;
+        const Lines l = lines_of({line.c_str(), "'Zr'"});
+        int count = -1;
+        std::array<Text<2>, 15> symbols;
+        std::array<float, 15> amounts{};
+        int start = 1;
+        read_cif_cont(l, start, last(l), count, symbols, amounts);
+        ASSERT_EQ(count, static_cast<int>(c.elements.size())) << c.value;
+        for (std::size_t k = 0; k < c.elements.size(); ++k) {
+            EXPECT_EQ(symbols[k], c.elements[k].first) << c.value;
+            EXPECT_FLOAT_EQ(amounts[k], c.elements[k].second) << c.value;
+        }
+    }
+}
+
+TEST(CifItems, FormulaSumLongerThanTheArrays) {
+    const Lines l = lines_of({"_chemical_formula_sum",
+                              "'C1 H2 N3 O4 F5 P6 S7 K8 V9 B10 I11 U12 W13 Y14 Li15 Be16 Mg17'"});
+    int count = 0;
+    std::array<Text<2>, 20> symbols;
+    int start = 1;
+    read_cif_cont(l, start, last(l), count, symbols);  // the value on the next line; no amounts asked
+    EXPECT_EQ(count, max_formula_words);
+    EXPECT_EQ(symbols[14], "Li");
+    EXPECT_TRUE(symbols[15].is_blank());
+
+    std::array<Text<2>, 5> few;
+    std::array<float, 3> amounts{};
+    read_cif_cont(l, start, last(l), count, few, amounts);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(few[2], "N");
+    EXPECT_TRUE(few[3].is_blank());
+    EXPECT_FLOAT_EQ(amounts[2], 3.0F);
+}
+
+TEST(CifItems, SymmetryListToTheNextBlankLine) {
+    const Lines l = lines_of({
+        "data_x",                              // 1
+        "loop_",                               // 2
+        "_symmetry_equiv_pos_site_id",         // 3
+        "_symmetry_equiv_pos_as_xyz",          // 4
+        "1 'x, y, z'",                         // 5
+        "# a comment 'not an operator'",       // 6
+        "2 \"-x, y+1/2, -z\"",                 // 7
+        "3 ?",                                 // 8
+        "_cell_length_a 'quoted too'",         // 9: no blank line before it
+        "",                                    // 10
+        "'after the blank line'",              // 11
+    });
+    std::array<Text<20>, 8> ops;
+    int count = 0;
+    int start = 1;
+    read_cif_symm(l, start, last(l), count, ops);
+    ASSERT_EQ(count, 3);
+    EXPECT_EQ(ops[0], "x, y, z");
+    EXPECT_EQ(ops[1], "-x, y+1/2, -z");
+    EXPECT_EQ(ops[2], "quoted too");
+    EXPECT_EQ(start, 11);
+
+    // The list runs to the end line: the start line stays on the data name.
+    start = 1;
+    read_cif_symm(l, start, 7, count, ops);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(start, 4);
+
+    // Room for fewer operators than the list holds: the rest is dropped.
+    std::array<Text<20>, 2> two;
+    start = 1;
+    read_cif_symm(l, start, last(l), count, two);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(two[1], "-x, y+1/2, -z");
+}
+
+TEST(CifItems, SymmetryValueOnTheLineOfTheName) {
+    const Lines l = lines_of({"_symmetry_equiv_pos_as_xyz 'x,y,z'", "'-x,-y,-z'", ""});
+    std::array<Text<20>, 4> ops;
+    int count = 0;
+    int start = 1;
+    read_cif_symm(l, start, last(l), count, ops);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(ops[0], "x,y,z");
+    EXPECT_EQ(ops[1], "-x,-y,-z");
+    EXPECT_EQ(start, 4);
+}
+
+TEST(CifItems, NoSymmetryListWithoutItsDataName) {
+    const Lines l = lines_of({"data_x", "_symmetry_space_group_name_H-M 'P 1'", "_title 'text'", ""});
+    std::array<Text<20>, 4> ops;
+    ops[0] = "junk";
+    int count = -1;
+    int start = 1;
+    read_cif_symm(l, start, last(l), count, ops);
+    EXPECT_EQ(count, 0);
+    EXPECT_TRUE(ops[0].is_blank());
+    EXPECT_EQ(start, 1);
+}
