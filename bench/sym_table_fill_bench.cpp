@@ -22,26 +22,19 @@ void copy_bytes(benchmark::State& state, const std::array<Row, N>& rows) {
     }
 }
 
-void BM_set_spgr_info(benchmark::State& state) {
-    st::set_spgr_info();
+template <class Row>
+void fill(benchmark::State& state, std::vector<Row>& table, void (*set)()) {
+    set();
     for (auto _ : state) {
-        st::set_spgr_info();
-        benchmark::DoNotOptimize(st::spgr_info.data());
+        set();
+        benchmark::DoNotOptimize(table.data());
         benchmark::ClobberMemory();
     }
 }
 
+void BM_set_spgr_info(benchmark::State& state) { fill(state, st::spgr_info, st::set_spgr_info); }
 void BM_copy_spgr_info_bytes(benchmark::State& state) { copy_bytes(state, st::detail::spgr_info_rows); }
-
-void BM_set_wyckoff_info(benchmark::State& state) {
-    st::set_wyckoff_info();
-    for (auto _ : state) {
-        st::set_wyckoff_info();
-        benchmark::DoNotOptimize(st::wyckoff_info.data());
-        benchmark::ClobberMemory();
-    }
-}
-
+void BM_set_wyckoff_info(benchmark::State& state) { fill(state, st::wyckoff_info, st::set_wyckoff_info); }
 void BM_copy_wyckoff_info_bytes(benchmark::State& state) { copy_bytes(state, st::detail::wyckoff_info_rows); }
 
 }  // namespace

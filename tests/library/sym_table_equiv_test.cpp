@@ -4,6 +4,7 @@
 // groups of the settings catalogue.
 #include "zept_sym_table.hpp"
 #include "jones_text.hpp"
+#include "table_fixtures.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,20 +16,11 @@
 namespace st = zept::symmetry_tables;
 
 TEST(SystemEquiv, FillAllocatesOnceRefillsAndReleases) {
-    st::remove_system_equiv();
-    st::remove_system_equiv();
-    EXPECT_TRUE(st::system_equiv.empty());
-    st::set_system_equiv();
-    ASSERT_EQ(st::system_equiv.size(), 230u);
-    const auto* storage = st::system_equiv.data();
-    st::system_equiv[47].ml_setting = "changed";
-    st::set_system_equiv();
-    EXPECT_EQ(st::system_equiv.data(), storage);
-    EXPECT_EQ(st::system_equiv[47].ml_setting, "x-1/4,y-1/4,z-1/4");
-    st::remove_system_equiv();
-    EXPECT_TRUE(st::system_equiv.empty());
-    st::set_system_equiv();
-    EXPECT_EQ(st::system_equiv.size(), 230u);
+    const auto same = [](const st::System_Equiv_Type& a, const st::System_Equiv_Type& b) {
+        return a.schoenflies_symbol == b.schoenflies_symbol && a.ml_setting == b.ml_setting &&
+               a.ko_setting == b.ko_setting && a.bc_setting == b.bc_setting && a.za_setting == b.za_setting;
+    };
+    zept::test::expect_fill_cycle(st::system_equiv, st::set_system_equiv, st::remove_system_equiv, 230, same);
 }
 
 TEST(SystemEquiv, TextsAsStored) {

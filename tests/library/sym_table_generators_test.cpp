@@ -3,11 +3,10 @@
 // generators span was compared with the group of the catalogue's Hall symbol
 // by tools/sym_table_generators_reference.py).
 #include "zept_sym_table.hpp"
+#include "table_fixtures.hpp"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -57,14 +56,8 @@ TEST(SpgGen, RowsHoldSymbolColonBlankAndGenerators) {
 TEST(SpgGen, EveryRowGeneratesTheGroupOfTheCatalogueRowOfItsSymbol) {
     st::set_it_gen();
     st::set_spgr_info();
-    std::ifstream in(std::string(ZEPT_TEST_DATA) + "/sym_table_generators_reference.tsv");
-    std::string line;
     int rows = 0;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::stringstream ss(line);
-        std::vector<std::string> f;
-        for (std::string c; std::getline(ss, c, '\t');) f.push_back(c);
+    for (const auto& f : zept::test::read_tsv("sym_table_generators_reference.tsv")) {
         ASSERT_EQ(f.size(), 4u);
         const int n = std::stoi(f[0]);
         ASSERT_EQ(n, ++rows);

@@ -4,15 +4,14 @@
 // tools/sym_table_settings_reference.py), and lookups that take the first
 // matching row.
 #include "zept_sym_table.hpp"
+#include "table_fixtures.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -35,14 +34,8 @@ struct Reference {
 };
 
 std::vector<Reference> read_reference() {
-    std::ifstream in(std::string(ZEPT_TEST_DATA) + "/sym_table_settings_reference.tsv");
     std::vector<Reference> refs;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::vector<std::string> f;
-        std::stringstream ss(line);
-        for (std::string c; std::getline(ss, c, '\t');) f.push_back(c);
+    for (const auto& f : zept::test::read_tsv("sym_table_settings_reference.tsv")) {
         if (f.size() != 8) continue;
         refs.push_back({std::stoi(f[0]), f[1], std::stoi(f[2]), std::stoi(f[3]), f[4] == "1", f[5], f[6], f[7]});
     }
@@ -82,26 +75,7 @@ bool same_row(const st::Spgr_Info_Type& a, const st::Spgr_Info_Type& b) {
 }  // namespace
 
 TEST(SpgrInfo, FillAllocatesOnceRefillsAndReleases) {
-    st::remove_spgr_info();
-    st::remove_spgr_info();  // nothing to release
-    EXPECT_TRUE(st::spgr_info.empty());
-
-    st::set_spgr_info();
-    ASSERT_EQ(st::spgr_info.size(), 612u);
-    const auto* storage = st::spgr_info.data();
-    const auto first = st::spgr_info;
-    st::spgr_info[10].number = -1;
-    st::spgr_info[611].hm_symbol = "X";
-    st::set_spgr_info();
-    EXPECT_EQ(st::spgr_info.data(), storage);
-    for (std::size_t i = 0; i < first.size(); ++i) EXPECT_TRUE(same_row(st::spgr_info[i], first[i])) << i + 1;
-
-    st::remove_spgr_info();
-    EXPECT_TRUE(st::spgr_info.empty());
-    EXPECT_EQ(st::spgr_info.capacity(), 0u);
-    st::set_spgr_info();
-    ASSERT_EQ(st::spgr_info.size(), 612u);
-    EXPECT_TRUE(same_row(st::spgr_info[611], first[611]));
+    zept::test::expect_fill_cycle(st::spgr_info, st::set_spgr_info, st::remove_spgr_info, 612, same_row);
 }
 
 TEST(SpgrInfo, RowsAtTheEndsAndTheirTexts) {

@@ -2,10 +2,10 @@
 // their numbers of positions (tests/data/sym_table_wyckoff_counts.tsv), and
 // the text form of every representative.
 #include "zept_sym_table.hpp"
+#include "table_fixtures.hpp"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <numeric>
 #include <regex>
 #include <set>
@@ -59,39 +59,18 @@ bool text_form_ok(std::string_view text) {
 }  // namespace
 
 TEST(WyckoffInfo, FillAllocatesOnceRefillsAndReleases) {
-    st::remove_wyckoff_info();
-    st::remove_wyckoff_info();
-    EXPECT_TRUE(st::wyckoff_info.empty());
-    st::set_wyckoff_info();
-    ASSERT_EQ(st::wyckoff_info.size(), 273u);
-    const auto* storage = st::wyckoff_info.data();
-    const auto first = st::wyckoff_info;
-    st::wyckoff_info[58].representatives[25] = "changed";
-    st::wyckoff_info[0].num_positions = 3;
-    st::set_wyckoff_info();
-    EXPECT_EQ(st::wyckoff_info.data(), storage);
-    for (std::size_t i = 0; i < first.size(); ++i) EXPECT_TRUE(same_row(st::wyckoff_info[i], first[i])) << i + 1;
-    st::remove_wyckoff_info();
-    EXPECT_TRUE(st::wyckoff_info.empty());
-    EXPECT_EQ(st::wyckoff_info.capacity(), 0u);
-    st::set_wyckoff_info();
-    ASSERT_EQ(st::wyckoff_info.size(), 273u);
-    EXPECT_TRUE(same_row(st::wyckoff_info[272], first[272]));
+    zept::test::expect_fill_cycle(st::wyckoff_info, st::set_wyckoff_info, st::remove_wyckoff_info, 273, same_row);
 }
 
 TEST(WyckoffInfo, KeysAndCountsInRowOrder) {
     st::set_wyckoff_info();
-    std::ifstream in(std::string(ZEPT_TEST_DATA) + "/sym_table_wyckoff_counts.tsv");
-    std::string line;
     std::size_t row = 0;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        const auto tab = line.find('\t');
-        ASSERT_NE(tab, std::string::npos);
+    for (const auto& f : zept::test::read_tsv("sym_table_wyckoff_counts.tsv")) {
+        ASSERT_EQ(f.size(), 2u);
         ASSERT_LT(row, st::wyckoff_info.size());
         const auto& r = st::wyckoff_info[row++];
-        EXPECT_EQ(r.hm_symbol.trimmed(), line.substr(0, tab)) << row;
-        EXPECT_EQ(r.num_positions, std::stoi(line.substr(tab + 1))) << row;
+        EXPECT_EQ(r.hm_symbol.trimmed(), f[0]) << row;
+        EXPECT_EQ(r.num_positions, std::stoi(f[1])) << row;
     }
     EXPECT_EQ(row, 273u);
 }
