@@ -97,6 +97,7 @@ struct Text {
     friend bool operator==(const Text& a, const Text<M>& b) noexcept { return text_equal(a, b); }
     friend bool operator==(const Text& a, std::string_view b) noexcept { return text_equal(a, b); }
     friend bool operator==(const Text& a, const char* b) noexcept { return text_equal(a, b); }
+    friend bool operator==(const Text& a, const std::string& b) noexcept { return text_equal(a, b); }
 };
 
 // A mutable view of a text of any declared width: the form in which routines
