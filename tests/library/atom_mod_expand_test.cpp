@@ -1,0 +1,220 @@
+// Expansion of atoms over the unit cell.
+#include "zept_atom_mod.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace at = zept::atom_typedef;
+namespace cs = zept::crystallographic_symmetry;
+
+namespace {
+
+cs::Sym_Op_Type op(zept::Mat3i r, zept::Vec3f t = {}) { return {r, t}; }
+
+constexpr zept::Mat3i one{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+constexpr zept::Mat3i bar{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}};
+
+// P -1: the identity and the inversion at the origin.
+cs::Space_Group_Type p_bar1() {
+    cs::Space_Group_Type g;
+    g.lattice_letter = "P";
+    g.num_lattice_points = 1;
+    g.centre_code = 2;
+    g.num_reduced_ops = 1;
+    g.multiplicity = 2;
+    g.ops[0] = op(one);
+    g.ops[1] = op(bar);
+    return g;
+}
+
+// Twelve translations along a: an atom in a general position has 12 images.
+cs::Space_Group_Type twelve_shifts() {
+    cs::Space_Group_Type g;
+    g.lattice_letter = "P";
+    g.centre_code = 1;
+    g.num_reduced_ops = 12;
+    g.multiplicity = 12;
+    for (int k = 0; k < 12; ++k) g.ops[k] = op(one, {static_cast<float>(k) / 12.0F, 0.0F, 0.0F});
+    return g;
+}
+
+at::Atom_List_Type one_atom(const char* label, zept::Vec3f x, float occ = 1.0F) {
+    at::Atom_List_Type l;
+    at::allocate_atom_list(1, l);
+    l.atoms[0].label = label;
+    l.atoms[0].chem_symbol = "C";
+    l.atoms[0].x = x;
+    l.atoms[0].occ = occ;
+    l.atoms[0].mult = 7;
+    return l;
+}
+
+// Space groups written by tools/atom_mod_wyckoff_reference.py from cctbx,
+// with a point on every Wyckoff position.
+struct Site {
+    std::string letter;
+    int multiplicity = 0;  // tabulated
+    int prim = 0;          // images modulo the lattice, primitive choice of operators
+    int cell = 0;          // images modulo cell translations, primitive choice
+    zept::Vec3f x{};
+};
+struct Group {
+    std::string symbol;
+    cs::Space_Group_Type g;
+    std::vector<Site> sites;
+};
+
+float fraction(const std::string& s) {
+    const auto slash = s.find('/');
+    return std::stof(s.substr(0, slash)) / std::stof(s.substr(slash + 1));
+}
+
+const std::vector<Group>& reference_groups() {
+    static const std::vector<Group> groups = [] {
+        std::vector<Group> out;
+        std::ifstream in(ZEPT_TEST_DATA "/atoms/wyckoff_orbits.txt");
+        std::string line;
+        int nop = 0;
+        while (std::getline(in, line)) {
+            std::istringstream s(line);
+            std::string kind;
+            s >> kind;
+            if (kind == "group") {
+                std::vector<std::string> f;
+                std::string item, rest = line.substr(6);
+                std::istringstream fs(rest);
+                while (std::getline(fs, item, '|')) f.push_back(item);
+                Group gr;
+                gr.symbol = f[0];
+                gr.g.lattice_letter = f[1];
+                gr.g.centre_code = std::stoi(f[2]);
+                gr.g.num_reduced_ops = std::stoi(f[3]);
+                gr.g.num_lattice_points = std::stoi(f[4]);
+                gr.g.multiplicity = std::stoi(f[5]);
+                out.push_back(gr);
+                nop = 0;
+            } else if (kind == "op") {
+                cs::Sym_Op_Type o;
+                for (auto& row : o.rot)
+                    for (int& v : row) s >> v;
+                for (float& t : o.tr) {
+                    std::string q;
+                    s >> q;
+                    t = fraction(q);
+                }
+                out.back().g.ops[nop++] = o;
+            } else if (kind == "site") {
+                Site st;
+                s >> st.letter >> st.multiplicity >> st.prim >> st.cell >> st.x[0] >> st.x[1] >> st.x[2];
+                out.back().sites.push_back(st);
+            }
+        }
+        return out;
+    }();
+    return groups;
+}
+
+}  // namespace
+
+TEST(AtomExpansion, OperatorCountFollowsCentringAndTheCellAskedFor) {
+    cs::Space_Group_Type g;
+    g.num_reduced_ops = 4;
+    g.multiplicity = 16;
+    struct Case { int centre; bool conv; int nops; };
+    for (const Case& c : {Case{2, false, 8}, Case{0, false, 4}, Case{1, false, 4}, Case{0, true, 16},
+                          Case{2, true, 16}}) {
+        g.centre_code = c.centre;
+        EXPECT_EQ(at::expansion_ops(g, c.conv), c.nops) << c.centre << c.conv;
+    }
+    EXPECT_EQ(at::expansion_ops(cs::Space_Group_Type{}, true), 0);  // a failed construction
+}
+
+TEST(AtomExpansion, ExtendedListReducesIntoTheCellAndLabelsTheImages) {
+    const auto g = p_bar1();
+    at::Atom_List_Type a = one_atom("C1", {-0.1F, 0.2F, 0.3F}, 0.5F);
+    at::Atom_List_Type c;
+    at::atlist1_extencell_atlist2(g, a, c, false);
+    ASSERT_EQ(c.natoms, 2);
+    ASSERT_EQ(c.atoms.size(), 2U);
+    EXPECT_EQ(c.atoms[0].label, "C1");
+    EXPECT_NEAR(c.atoms[0].x[0], 0.9F, 1e-6);  // -0.1 + 10 keeps fewer digits
+    EXPECT_EQ(c.atoms[0].mult, 7);  // image 1 keeps the atom's own fields
+    EXPECT_EQ(c.atoms[1].label, "C1_2");
+    EXPECT_NEAR(c.atoms[1].x[0], 0.1F, 1e-6);
+    EXPECT_NEAR(c.atoms[1].x[1], 0.8F, 1e-6);
+    EXPECT_EQ(c.atoms[1].mult, 1);
+    EXPECT_EQ(c.atoms[1].chem_symbol, "C");
+    EXPECT_EQ(c.atoms[0].occ + c.atoms[1].occ, 1.0F);
+}
+
+TEST(AtomExpansion, ExtendedListAddsOccupancyOnSpecialPositionsAndSkipsInactiveAtoms) {
+    at::Atom_List_Type a;
+    at::allocate_atom_list(3, a);
+    a.atoms[0].label = "Na1";
+    a.atoms[0].occ = 0.5F;
+    a.atoms[0].x = {0.5F, 0.0F, 0.5F};  // on an inversion centre
+    a.atoms[1].label = "Q1";
+    a.atoms[1].active = false;
+    a.atoms[1].x = {0.1F, 0.1F, 0.1F};
+    a.atoms[2].label = "Cl1";
+    a.atoms[2].occ = 1.0F;
+    a.atoms[2].x = {0.2F, 0.2F, 0.2F};
+    at::Atom_List_Type c;
+    at::allocate_atom_list(9, c);  // whatever the output held is replaced
+    at::atlist1_extencell_atlist2(p_bar1(), a, c, true);
+    ASSERT_EQ(c.natoms, 3);
+    ASSERT_EQ(c.atoms.size(), 3U);
+    EXPECT_EQ(c.atoms[0].label, "Na1");
+    EXPECT_EQ(c.atoms[0].occ, 1.0F);
+    EXPECT_EQ(c.atoms[1].label, "Cl1");
+    EXPECT_EQ(c.atoms[2].label, "Cl1_2");
+
+    at::Atom_List_Type empty;
+    at::atlist1_extencell_atlist2(p_bar1(), empty, c, true);
+    EXPECT_EQ(c.natoms, 0);
+    EXPECT_TRUE(c.atoms.empty());
+}
+
+TEST(AtomExpansion, ExtendedListLabelsBeyondNineImagesAndCutsLongLabels) {
+    at::Atom_List_Type a;
+    at::allocate_atom_list(2, a);
+    a.atoms[0].label = "Ab";
+    a.atoms[0].x = {0.01F, 0.0F, 0.0F};
+    a.atoms[1].label = "LongLabel1";
+    a.atoms[1].x = {0.02F, 0.0F, 0.0F};
+    at::Atom_List_Type c;
+    at::atlist1_extencell_atlist2(twelve_shifts(), a, c, false);
+    ASSERT_EQ(c.natoms, 24);
+    EXPECT_EQ(c.atoms[8].label, "Ab_9");
+    EXPECT_EQ(c.atoms[9].label, "Ab_10");
+    EXPECT_EQ(c.atoms[11].label, "Ab_12");
+    EXPECT_EQ(c.atoms[12].label, "LongLabel1");
+    EXPECT_EQ(c.atoms[13].label, "LongLabel1");  // "LongLabel1_2" cut to ten characters
+}
+
+// Every Wyckoff position of the reference groups: the conventional expansion
+// gives the tabulated multiplicity, each image carrying the occupancy of its
+// stabiliser; the primitive one gives the images of its operators.
+TEST(AtomExpansion, ExtendedListGivesTheWyckoffMultiplicities) {
+    const auto& groups = reference_groups();
+    ASSERT_EQ(groups.size(), 17U);
+    int sites = 0;
+    for (const Group& gr : groups) {
+        for (const Site& s : gr.sites) {
+            const at::Atom_List_Type a = one_atom("M", s.x);
+            at::Atom_List_Type c;
+            at::atlist1_extencell_atlist2(gr.g, a, c, true);
+            EXPECT_EQ(c.natoms, s.multiplicity) << gr.symbol << " " << s.letter;
+            const float stabiliser = static_cast<float>(gr.g.multiplicity / s.multiplicity);
+            for (const auto& img : c.atoms) EXPECT_EQ(img.occ, stabiliser) << gr.symbol << " " << s.letter;
+            at::atlist1_extencell_atlist2(gr.g, a, c, false);
+            EXPECT_EQ(c.natoms, s.cell) << gr.symbol << " " << s.letter << " primitive";
+            ++sites;
+        }
+    }
+    EXPECT_EQ(sites, 140);
+}
