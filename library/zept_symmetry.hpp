@@ -104,7 +104,92 @@ extern Text<1> lat_ch;               // lattice letter
 
 void init_err_symm();
 
+namespace detail {
+// Sets err_symm and the message (cut to its width).
+void set_error(std::string_view message);
+}  // namespace detail
+
 // The image R x + t of a point, not reduced into the cell.
 Vec3f applyso(const Sym_Op_Type& op, const Vec3f& x);
+
+// ---------------------------------------------------------------------------
+// Jones-symbol texts ("x,-y,z+1/2")
+
+// Reads an operator text from the 1-based position `start`.  Failure sets
+// err_symm; rot and tr then hold what was read so far.
+void read_xsym(std::string_view text, int start, Mat3i& rot, Vec3f* tr = nullptr);
+// True for "x", "y", "z" in either case, trailing blanks ignored.
+bool is_xyz(std::string_view c);
+// The text of an operator with an integer rotation / a real matrix, without
+// blanks, blank-padded or cut to the width of `text`.
+void get_symsymbi(const Mat3i& rot, const Vec3f& tr, TextRef text);
+void get_symsymbr(const Mat3f& m, const Vec3f& tr, TextRef text);
+// Seitz symbol "{ x, y, z| 1/2  0 -1/4}" of row `index` (1-based) of the
+// cubic operation table, or of the hexagonal one when hexa is set.
+void get_seitz(int index, const Vec3f& tr, TextRef text);
+// One record describing an operator with its catalogue symbols (two when
+// magnetic).
+void write_sym(int unit, int num, const Mat3i& rot, const Vec3f& tr, float phase, bool magnetic);
+
+// ---------------------------------------------------------------------------
+// Lattice centrings
+
+// Sets the module's lattice from the first character of `symbol` that is
+// neither "-" nor blank.  The letter Z needs the centring vectors (origin
+// excluded): `count` of them at `vectors`, at most 11 are used.
+void latsym(std::string_view symbol, std::optional<int> count = std::nullopt, const Vec3f* vectors = nullptr);
+// The lattice letter of the first `count` centring vectors.
+void get_lattice_type(int count, std::span<const Vec3f> vectors, TextRef letter);
+// Appends the centring vectors that the first `count` ones generate, up to
+// the capacity of `vectors`.
+void get_centring_vectors(int& count, std::span<Vec3f> vectors);
+// True when v is a lattice translation of the lattice named by `letter`.
+bool lattice_trans(const Vec3f& v, std::string_view letter);
+// Reduces the first `count` translations into [0, 1); code := 2 - order.
+void mod_trans(int count, int order, std::span<Vec3f> translations, int* code = nullptr);
+
+// ---------------------------------------------------------------------------
+// Operator algebra
+
+bool equal_symop(const Sym_Op_Type& a, const Sym_Op_Type& b);
+// True when none of the first `count` operators of `list` equals `op`.
+bool is_new_op(const Sym_Op_Type& op, int count, std::span<const Sym_Op_Type> list);
+void inverse_symm(const Mat3i& rot, const Vec3f& tr, Mat3i& inv_rot, Vec3f& inv_tr);
+// a times b: b applied first.  Translations are not reduced.
+Sym_Op_Type product_symop(const Sym_Op_Type& a, const Sym_Op_Type& b);
+// True when a and b differ only by a lattice translation of `letter`.
+bool equiv_symop(const Sym_Op_Type& a, const Sym_Op_Type& b, std::string_view letter);
+
+// ---------------------------------------------------------------------------
+// Rotation catalogue lookups and magnetic operators
+
+// Signed 1-based row of `rot` among rows first..last of the rotation
+// catalogue: -k for minus row k, 0 (and err_symm) when absent.
+void searchop(const Mat3i& rot, int first, int last, int& row);
+// International Tables and Kovalev symbols of a rotation (21 characters).
+void get_symkov(const Mat3i& rot, TextRef text);
+// International Tables symbol of a rotation (14 characters).
+void get_symel(const Mat3i& rot, TextRef text);
+// Image of a magnetic moment under a rotation (19 characters).
+void decodmatmag(const Mat3i& rot, TextRef text);
+// Reads "MSYM -u,-v,w,1.0": the rotation acting on moments and the phase.
+void read_msymm(std::string_view text, Mat3i& rot, float& phase);
+
+// ---------------------------------------------------------------------------
+// Symmetry-translation codes ("_2.655": operator 2 and translation (1,0,0))
+
+void write_symtrans_code(int num, const Vec3f& t, TextRef code);
+void read_symtrans_code(std::string_view code, int& num, Vec3f& t);
+
+// ---------------------------------------------------------------------------
+// Rotation order and crystal system
+
+// 1, 2, 3, 4, 6 for proper rotations, -1, -2, -3, -4, -6 for improper ones,
+// 0 for a matrix that is neither.
+int axes_rotation(const Mat3i& rot);
+// Crystal system (1 Triclinic ... 7 Cubic) and its letter from the rotations
+// of a reduced set.  Sets err_symm only for a matrix of order 0.
+void get_crystal_system_r_op(int n, std::span<const Mat3i> rots, int& system, TextRef letter);
+void get_crystal_system_r_st(int n, CTextSpan ops, int& system, TextRef letter);
 
 }  // namespace zept::crystallographic_symmetry

@@ -17,6 +17,13 @@ void init_err_symm() {
     err_symm_mess.clear();
 }
 
+namespace detail {
+void set_error(std::string_view message) {
+    err_symm = true;
+    err_symm_mess = message;
+}
+}  // namespace detail
+
 Vec3f applyso(const Sym_Op_Type& op, const Vec3f& x) {
     // R x accumulated in single precision one column at a time, then + t.
     Vec3f r{0.0F, 0.0F, 0.0F};

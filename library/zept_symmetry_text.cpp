@@ -1,0 +1,268 @@
+// Jones-symbol texts of operators: the readers (also of magnetic operators)
+// and the two writers.
+#include "zept_io.hpp"
+#include "zept_math_3d.hpp"
+#include "zept_string_util.hpp"
+#include "zept_symmetry.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace zept::crystallographic_symmetry {
+
+namespace su = zept::string_utilities;
+
+namespace {
+
+constexpr float tr_tol = 0.0002F;  // translations below this are not written
+
+bool is_letter_xyz(char c) {
+    return c == 'x' || c == 'y' || c == 'z' || c == 'X' || c == 'Y' || c == 'Z';
+}
+
+int column_of(char c) { return (c == 'x' || c == 'X') ? 0 : (c == 'y' || c == 'Y') ? 1 : 2; }
+
+std::string without_blanks(std::string_view s) {
+    std::string r(s);
+    std::erase(r, ' ');
+    return r;
+}
+
+// Signed fraction texts without their blanks ("+1/2", "-1", "***/**").
+std::string fraction_2dig(float v) {
+    Text<6> t;
+    su::get_fraction_2dig(v, t);
+    return without_blanks(t.view());
+}
+
+std::string fraction_1dig(float v) {
+    Text<4> t;
+    su::get_fraction_1dig(v, t);
+    return without_blanks(t.view());
+}
+
+void fail_invalid_character(char c) {
+    std::string m = " Invalid character... ";
+    m += c;
+    m += " in Sym. Op.";
+    detail::set_error(m);
+}
+
+void fail_wrong_operator(std::string_view text) {
+    std::string m = " The above operator is wrong: ";
+    m += text;
+    detail::set_error(m);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Reader
+
+void read_xsym(std::string_view text, int start, Mat3i& rot, Vec3f* tr) {
+    init_err_symm();
+    const int end = static_cast<int>(len_trim(text));
+    rot = {};
+    if (tr) *tr = {};
+    int pos = std::max(start, 1);  // 1-based start of the current component
+
+    for (int row = 0; row < 3; ++row) {
+        int sign = 1;
+        int mult = 1;
+        int num_sign = 1;
+        double whole = 0.0;  // digits before "."
+        double frac = 0.0;   // digits after "."
+        int nfrac = 0;
+        double den = 0.0;
+        bool point = false, slash = false, has_digit = false, has_den = false, filled = false;
+        int next = pos;  // without a terminator the next component starts here again
+
+        for (int i = pos; i <= end; ++i) {
+            const char c = text[i - 1];
+            if (c == ' ') continue;
+            if (c == ',' || c == '*') {
+                next = i + 1;
+                break;
+            }
+            filled = true;
+            if (is_letter_xyz(c)) {
+                rot[row][column_of(c)] = sign * mult;
+                sign = 1;
+                mult = 1;
+            } else if (c == '+') {
+                sign = 1;
+            } else if (c == '-') {
+                sign = -1;
+            } else if (c == '.') {
+                point = true;
+            } else if (c == '/') {
+                slash = true;
+            } else if (c >= '0' && c <= '9') {
+                const int d = c - '0';
+                if (i < end && is_letter_xyz(text[i])) {
+                    mult = d;
+                    continue;
+                }
+                if (!has_digit) num_sign = sign;
+                has_digit = true;
+                if (slash) {
+                    den = 10.0 * den + d;
+                    has_den = true;
+                } else if (point) {
+                    if (nfrac < 18) {  // further decimals are below single precision
+                        frac = 10.0 * frac + d;
+                        ++nfrac;
+                    }
+                } else {
+                    whole = 10.0 * whole + d;
+                }
+            } else {
+                fail_invalid_character(c);
+                return;
+            }
+        }
+        if (!filled) {
+            detail::set_error(" Blank operator field");
+            return;
+        }
+        if (has_digit) {
+            // A zero denominator would give an infinite translation.
+            if (has_den && den == 0.0) {
+                fail_wrong_operator(text);
+                return;
+            }
+            double v = whole + frac / std::pow(10.0, nfrac);
+            if (has_den) v /= den;
+            if (tr) (*tr)[row] = static_cast<float>(num_sign * v);
+        }
+        pos = next;
+    }
+    if (zept::math_3d::determ_a_i(rot) == 0) fail_wrong_operator(text);
+}
+
+bool is_xyz(std::string_view c) {
+    const auto t = trim_right(c);
+    return t.size() == 1 && is_letter_xyz(t[0]);
+}
+
+// Magnetic operators: components in u, v, w acting on a moment, then the
+// magnetic phase after the last comma.
+void read_msymm(std::string_view text, Mat3i& rot, float& phase) {
+    init_err_symm();
+    std::string t(text);
+    for (char& c : t)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    t.erase(0, std::min(t.find_first_not_of(' '), t.size()));
+
+    phase = 0.0F;
+    const auto comma = t.rfind(',');
+    if (comma != std::string::npos) {
+        float value = 0.0F;
+        if (io::read_text_free(std::string_view(t).substr(comma + 1), value) == io::iostat_ok) phase = value;
+    }
+
+    rot = {};
+    const int end = comma == std::string::npos ? 0 : static_cast<int>(comma);  // 1-based last character scanned
+    int pos = (t.starts_with("msym") || t.starts_with("dsym")) ? 6 : 1;
+    auto fail_with_text = [&](const char* what) {
+        std::string m = what;
+        m += text;
+        detail::set_error(m);
+    };
+    for (int row = 0; row < 3; ++row) {
+        int sign = 1;
+        bool filled = false;
+        int next = pos;
+        for (int i = pos; i <= end; ++i) {
+            const char c = t[i - 1];
+            if (c == ' ') continue;
+            if (c == ',' || c == '*') {
+                next = i + 1;
+                break;
+            }
+            filled = true;
+            if (c == 'u' || c == 'v' || c == 'w') {
+                rot[row][c - 'u'] = sign;
+                sign = 1;
+            } else if (c == '+') {
+                sign = 1;
+            } else if (c == '-') {
+                sign = -1;
+            } else {
+                fail_invalid_character(c);
+                return;
+            }
+        }
+        if (!filled) {
+            fail_with_text(" Blank operator field ");
+            return;
+        }
+        pos = next;
+    }
+    if (zept::math_3d::determ_a_i(rot) == 0) fail_with_text(" The above operator is wrong ");
+}
+
+// ---------------------------------------------------------------------------
+// Writers
+
+void get_symsymbi(const Mat3i& rot, const Vec3f& tr, TextRef text) {
+    static constexpr char letters[] = "xyz";
+    std::string out;
+    for (int i = 0; i < 3; ++i) {
+        std::string comp;
+        for (int j = 0; j < 3; ++j) {
+            const int c = rot[i][j];
+            if (c == 0) continue;
+            // "+", "-", "+2" ... "-9"; beyond one digit "+*" or "**".
+            char t[2] = {c > 0 ? '+' : '-', 0};
+            int len = 1;
+            if (c >= 10) t[len++] = '*';
+            else if (c <= -10) t[0] = t[len++] = '*';
+            else if (c > 1 || c < -1) t[len++] = static_cast<char>('0' + (c > 0 ? c : -c));
+            const int skip = (j == 0 && t[0] == '+') ? 1 : 0;
+            comp.append(t + skip, static_cast<std::size_t>(len - skip));
+            comp += letters[j];
+        }
+        if (std::fabs(tr[i]) > tr_tol) comp += fraction_2dig(tr[i]);
+        if (!comp.empty() && comp[0] == '+') comp.erase(0, 1);
+        if (i > 0) out += ',';
+        out += comp;
+    }
+    text = std::string_view(out);
+}
+
+void get_symsymbr(const Mat3f& m, const Vec3f& tr, TextRef text) {
+    static constexpr char letters[] = "xyz";
+    std::string out;
+    for (int i = 0; i < 3; ++i) {
+        bool first = true;
+        for (int j = 0; j < 3; ++j) {
+            const float c = m[i][j];
+            if (c == 0.0F) continue;
+            std::string t = fraction_1dig(c);
+            if (std::fabs(std::fabs(c) - 1.0F) <= tr_tol) {
+                if (first) t = (!t.empty() && t[0] == '-') ? "-" : "";
+                else if (t.size() >= 2) t.erase(1, 1);
+            } else if (first && !t.empty() && t[0] == '+') {
+                t.erase(0, 1);
+            }
+            const auto slash = t.find('/');
+            if (slash != std::string::npos && slash > 0 && t[slash - 1] == '1') t[slash - 1] = letters[j];
+            else if (slash != std::string::npos && slash > 0) t.insert(slash, 1, letters[j]);
+            else t += letters[j];
+            out += t;
+            first = false;
+        }
+        if (std::fabs(tr[i]) > tr_tol || first) {
+            std::string t = fraction_1dig(tr[i]);
+            const float sum = std::fabs(m[i][0]) + std::fabs(m[i][1]) + std::fabs(m[i][2]);
+            if (sum <= 0.0006F && !t.empty() && t[0] == '+') t.erase(0, 1);
+            out += t;
+        }
+        if (i < 2) out += ',';
+    }
+    text = std::string_view(out);
+}
+
+}  // namespace zept::crystallographic_symmetry

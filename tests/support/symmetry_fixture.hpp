@@ -1,0 +1,67 @@
+// Readers of the symmetry fixtures written by tools/gen_symmetry_fixtures.py,
+// and of operator texts.
+#pragma once
+
+#include "zept_core.hpp"
+#include "zept_symmetry.hpp"
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace symmetry_fixture {
+
+// The tab-separated fields of every line of a fixture, comment lines skipped.
+inline std::vector<std::vector<std::string>> rows(const std::string& name) {
+    std::ifstream in(std::string(ZEPT_TEST_DATA) + "/" + name);
+    std::vector<std::vector<std::string>> out;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::vector<std::string> f;
+        std::stringstream ss(line);
+        std::string field;
+        while (std::getline(ss, field, '\t')) f.push_back(field);
+        out.push_back(f);
+    }
+    return out;
+}
+
+inline std::vector<std::string> split(const std::string& s, char sep) {
+    std::vector<std::string> out;
+    std::stringstream ss(s);
+    std::string item;
+    while (std::getline(ss, item, sep)) out.push_back(item);
+    return out;
+}
+
+// "a,b,c,d,e,f,g,h,i": the rows of a rotation.
+inline zept::Mat3i rotation(const std::string& s) {
+    const auto v = split(s, ',');
+    zept::Mat3i m{};
+    for (int k = 0; k < 9; ++k) m[k / 3][k % 3] = std::stoi(v[k]);
+    return m;
+}
+
+// "n1,n2,n3/d": a translation as exact fractions, rounded once to single precision.
+inline zept::Vec3d translation_exact(const std::string& s) {
+    const auto slash = s.find('/');
+    const auto v = split(s.substr(0, slash), ',');
+    const double d = std::stod(s.substr(slash + 1));
+    return {std::stod(v[0]) / d, std::stod(v[1]) / d, std::stod(v[2]) / d};
+}
+
+inline zept::Vec3f translation(const std::string& s) {
+    const auto t = translation_exact(s);
+    return {static_cast<float>(t[0]), static_cast<float>(t[1]), static_cast<float>(t[2])};
+}
+
+// The rotation of an operator text.
+inline zept::Mat3i rot(std::string_view text) {
+    zept::Mat3i r;
+    zept::crystallographic_symmetry::read_xsym(text, 1, r);
+    return r;
+}
+
+}  // namespace symmetry_fixture
