@@ -103,4 +103,34 @@ void resolv_sist_1x3(const Vec3i& w, float t, Vec3f& ts, Vec3f& x, Vec3i& ix);
 void resolv_sist_2x3(const Mat<int, 2, 3>& w, const Vec<float, 2>& t, Vec3f& ts, Vec3f& x, Vec3i& ix);
 void resolv_sist_3x3(const Mat3i& w, const Vec3f& t, Vec3f& ts, Vec3f& x, Vec3i& ix);
 
+// ---------------------------------------------------------------------------
+// Eigenvalues and eigenvectors of a symmetric 3x3 matrix (cyclic Jacobi)
+
+// Reads the upper triangle of a.  v holds the eigenvalues, unsorted; column
+// k of c the eigenvector of v(k).  After 50 sweeps without convergence the
+// error state is set and v and c hold the last sweep's values.
+void matrix_diageigen(const Mat3f& a, Vec3f& v, Mat3f& c);
+
+// ---------------------------------------------------------------------------
+// Rotations about the axes, centroid and polyhedron volume
+//
+// Points are Cartesian (an orthonormal frame); a vertex set is a list of
+// points of which the first nv are used.
+
+// vec rotated counterclockwise about x, y or z by angle degrees.
+Vec3f rotate_ox(const Vec3f& vec, float angle);
+Vec3f rotate_oy(const Vec3f& vec, float angle);
+Vec3f rotate_oz(const Vec3f& vec, float angle);
+
+// The centre of the circle through three vertices, or of the sphere fitted
+// by least squares to four or more, and the mean of the vertices; both zero
+// with the error state set when the centre is not defined.
+void get_centroid_coord(int nv, std::span<const Vec3f> cord, Vec3f& centroid, Vec3f& baryc);
+
+// Volume of the convex polyhedron spanned by the vertices, as the sum of the
+// pyramids from cent over its triangular faces (faces of three or four
+// vertices are exact); cent should lie inside.  Triangles of collinear or
+// coincident vertices are no faces and are passed over.
+float polyhedron_volume(int nv, std::span<const Vec3f> cord, const Vec3f& cent);
+
 }  // namespace zept::math_3d
