@@ -11,6 +11,7 @@
 
 #include "zept_core.hpp"
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -80,5 +81,36 @@ void read_cif_cont(CTextSpan filevar, int& n_ini, int n_end, int& n_elem_type, T
 // written in the file; the list runs to the next blank line.  Operators beyond
 // the size of `oper_symm` are dropped; the count never exceeds it.
 void read_cif_symm(CTextSpan filevar, int& n_ini, int n_end, int& n_oper, TextSpan oper_symm);
+
+// ---------------------------------------------------------------------------
+// Templates
+
+// An empty CIF submission form for a molecular-structure report: study_type
+// 0 for a single-crystal study, 1 for a powder study, any other value only
+// the records both share.  The structure's block is "data_" and block_code
+// (without its trailing blanks), or "data_?" for a blank code.  The file is
+// written from its start and closed.
+void write_cif_template(std::string_view filename, int study_type, std::string_view block_code);
+
+// An empty CIF block for a powder-pattern profile; block_id 0 writes "?" as
+// the block identifier.  The file is written from its start and closed.
+void write_cif_powder_profile(std::string_view filename, int block_id);
+
+namespace detail {
+// The records of the submission form, each tagged with the studies it
+// belongs to; the data_block record is written by the writer.
+enum class Form_Part : std::uint8_t { all, single_crystal, powder, data_block };
+struct Form_Record {
+    Form_Part part;
+    std::string_view text;
+};
+std::span<const Form_Record> cif_form_records();
+// The records of the profile block.
+std::span<const std::string_view> powder_profile_records();
+
+// Connects `filename` for writing from its start: on the unit it is open on
+// (closed and reopened), else on unit 61.  Returns the unit.
+int open_template(std::string_view filename);
+}  // namespace detail
 
 }  // namespace zept::io_formats
