@@ -83,6 +83,67 @@ void read_cif_cont(CTextSpan filevar, int& n_ini, int n_end, int& n_elem_type, T
 void read_cif_symm(CTextSpan filevar, int& n_ini, int n_end, int& n_oper, TextSpan oper_symm);
 
 // ---------------------------------------------------------------------------
+// SHELX-style instruction files: keyword readers
+//
+// An instruction is found by its keyword in any case and anywhere in a line;
+// its values are the rest of the line after the word that holds the keyword.
+// The readers move n_ini to the line of their instruction (read_shx_symm to
+// the line after the last SYMM), so that readers called in turn with one
+// start line find the instructions only in that order.  An instruction that
+// is absent, malformed or larger than its buffer leaves the defaults.
+
+// The text of TITL; blank when absent.
+void read_shx_titl(CTextSpan filevar, int& n_ini, int n_end, TextRef title);
+
+// CELL (wavelength, a, b, c, alpha, beta, gamma) and ZERR (Z and the six
+// s.u.), each taken only with exactly 7 numbers; zeros otherwise.
+void read_shx_cell(CTextSpan filevar, int& n_ini, int n_end, Vec<float, 6>& celda, Vec<float, 6>* stdceld = nullptr,
+                   float* lambda = nullptr, int* z = nullptr);
+
+// The lattice code N of LATT; 1 when absent.
+void read_shx_latt(CTextSpan filevar, int& n_ini, int n_end, int& latt);
+
+// Every SYMM operator of the range, in file order.  Operators beyond the size
+// of `oper_symm` are not taken.
+void read_shx_symm(CTextSpan filevar, int& n_ini, int n_end, int& n_oper, TextSpan oper_symm);
+
+// The free variables of FVAR (at most 15); count 1 and all 1.0 when absent.
+// The count is the number read; `fvar` receives as many as it holds.
+void read_shx_fvar(CTextSpan filevar, int& n_ini, int n_end, int& n_fvar, std::span<float> fvar);
+
+// The type names of SFAC and, when `n_elem` is given, the numbers of UNIT
+// (searched after SFAC).  SFAC with more names than `elem_type` holds is not
+// taken.
+void read_shx_cont(CTextSpan filevar, int& n_ini, int n_end, int& n_elem_type, TextSpan elem_type,
+                   std::optional<std::span<float>> n_elem = std::nullopt);
+
+// ---------------------------------------------------------------------------
+// QEX files: keyword readers
+//
+// Each reader clears the error state first and searches lines n_ini to n_end
+// (which it leaves as they are).  Keywords are found in any case, anywhere in
+// a line; the cell and number readers pass over lines starting with "!".
+
+// The six cell constants of `cell`, without uncertainties; unchanged on failure.
+void read_file_cellc(CTextSpan filevar, int n_ini, int n_end, Vec<float, 6>& celda);
+
+// The six constants of a line starting with CELL; `line` loses its first word.
+void read_cell(TextRef line, Vec<float, 6>& celda);
+
+// The space-group text after `spgr` (`subg` for a subgroup), else after `spaceg`.
+void read_file_spg(CTextSpan filevar, int n_ini, int n_end, TextRef spg, bool subgroup = false);
+
+// A 3x3 matrix, row by row, and an origin shift: the 12 numbers of `trans`.
+void read_file_transf(CTextSpan filevar, int n_ini, int n_end, Mat3f& matrix, Vec3f& origin);
+
+// The sin(theta)/lambda range of `rngsl`; 0 to 1 when absent.
+void read_file_rngsintl(CTextSpan filevar, int n_ini, int n_end, float& stlmin, float& stlmax);
+
+// The wavelengths and their intensity ratio of `wave`; 1.54056, 1.54056, 0
+// when absent.
+void read_file_lambda(CTextSpan filevar, int n_ini, int n_end, float& lambda1, float& lambda2, float& ratio);
+
+// ---------------------------------------------------------------------------
 // Templates
 
 // An empty CIF submission form for a molecular-structure report: study_type

@@ -1,0 +1,109 @@
+// Keyword readers of QEX files: cell constants, space group, transformation
+// matrix, sin(theta)/lambda range and wavelengths.
+#include "zept_form_cif.hpp"
+#include "zept_string_util.hpp"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+namespace zept::io_formats {
+
+namespace su = string_utilities;
+
+namespace {
+
+void fail(std::string_view message) {
+    err_form = true;
+    err_form_mess = message;
+}
+
+// The numbers after `keyword`; the count may exceed the buffer, which holds
+// the first of them.
+template <std::size_t N>
+int qex_numbers(CTextSpan filevar, int n_ini, int n_end, std::string_view keyword, std::array<float, N>& v) {
+    std::array<int, N> iv{};
+    int n = 0;
+    su::read_key_value(filevar, n_ini, n_end, keyword, v, iv, n);
+    return n;
+}
+
+}  // namespace
+
+void read_file_cellc(CTextSpan filevar, int n_ini, int n_end, Vec<float, 6>& celda) {
+    init_err_form();
+    std::array<float, 6> v{};
+    if (qex_numbers(filevar, n_ini, n_end, "cell", v) != 6) {
+        fail(" Bad Cell Parameters...");
+        return;
+    }
+    celda = v;
+}
+
+void read_cell(TextRef line, Vec<float, 6>& celda) {
+    init_err_form();
+    std::string word(4, blank);
+    su::cutst(line, nullptr, word);
+    if (su::u_case(word) != "CELL") {
+        fail(" Error reading the CELL keyword");
+        return;
+    }
+    std::array<float, 6> v{};
+    std::array<int, 6> iv{};
+    int n = 0;
+    su::getnum(line, v, iv, n);
+    if (n != 6) {
+        fail(" Error reading the Cell Parameters");
+        return;
+    }
+    celda = v;
+}
+
+void read_file_spg(CTextSpan filevar, int n_ini, int n_end, TextRef spg, bool subgroup) {
+    init_err_form();
+    int start = n_ini;
+    su::read_key_strval(filevar, start, n_end, subgroup ? "subg" : "spgr", spg);
+    if (is_blank(spg)) su::read_key_strval(filevar, start, n_end, "spaceg", spg);
+    if (is_blank(spg)) fail(" Problems reading the Space Group symbol/number");
+}
+
+void read_file_transf(CTextSpan filevar, int n_ini, int n_end, Mat3f& matrix, Vec3f& origin) {
+    init_err_form();
+    std::array<float, 12> v{};
+    if (qex_numbers(filevar, n_ini, n_end, "trans", v) != 12) {
+        fail(" Bad matrix/origin setting...");
+        return;
+    }
+    for (std::size_t i = 0; i < 3; ++i) {
+        for (std::size_t j = 0; j < 3; ++j) matrix[i][j] = v[3 * i + j];
+        origin[i] = v[9 + i];
+    }
+}
+
+void read_file_rngsintl(CTextSpan filevar, int n_ini, int n_end, float& stlmin, float& stlmax) {
+    init_err_form();
+    std::array<float, 2> v{};
+    // Numbers after the first two are ignored.
+    switch (std::min(qex_numbers(filevar, n_ini, n_end, "rngsl", v), 2)) {
+    case 0: stlmin = 0.0F; stlmax = 1.0F; break;
+    case 1: stlmin = 0.0F; stlmax = v[0]; break;
+    default: stlmin = v[0]; stlmax = v[1]; break;
+    }
+}
+
+void read_file_lambda(CTextSpan filevar, int n_ini, int n_end, float& lambda1, float& lambda2, float& ratio) {
+    init_err_form();
+    constexpr float cu_ka1 = 1.54056F;
+    ratio = 0.0F;
+    lambda1 = cu_ka1;
+    std::array<float, 3> v{};
+    // Numbers after the first three are ignored.
+    switch (std::min(qex_numbers(filevar, n_ini, n_end, "wave", v), 3)) {
+    case 0: lambda2 = cu_ka1; break;
+    case 1: lambda1 = v[0]; lambda2 = v[0]; break;
+    case 2: lambda1 = v[0]; lambda2 = v[1]; ratio = 0.5F; break;
+    default: lambda1 = v[0]; lambda2 = v[1]; ratio = v[2]; break;
+    }
+}
+
+}  // namespace zept::io_formats
