@@ -15,6 +15,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace zept::io_formats {
 
@@ -142,6 +143,42 @@ void read_file_rngsintl(CTextSpan filevar, int n_ini, int n_end, float& stlmin, 
 // The wavelengths and their intensity ratio of `wave`; 1.54056, 1.54056, 0
 // when absent.
 void read_file_lambda(CTextSpan filevar, int n_ini, int n_end, float& lambda1, float& lambda2, float& ratio);
+
+// ---------------------------------------------------------------------------
+// QEX files: the job description
+
+struct Range_Type {
+    float min = 0.0F;
+    float max = 0.0F;
+};
+
+// What is to be done with a structure: title, phases, diffraction patterns
+// with their radiation and measured ranges (converted into sin(theta)/lambda,
+// Q and d ranges), command lines.  One entry per pattern in each per-pattern
+// list; fields a pattern type does not use are 0.
+struct Job_Info_Type {
+    Text<120> title;
+    std::int32_t num_phases = 0;
+    std::int32_t num_patterns = 0;
+    std::int32_t num_commands = 0;
+    std::vector<Text<16>> pattern_type;  // XRAY_2THE, NEUT_2THE, XRAY_SXTA, NEUT_SXTA, NEUT_TOF, XRAY_ENER
+    std::vector<Text<128>> phase_name;
+    std::vector<Text<128>> command;
+    std::vector<Range_Type> range_stl;     // sin(theta)/lambda, 1/angstrom
+    std::vector<Range_Type> range_q;       // 4 pi sin(theta)/lambda
+    std::vector<Range_Type> range_d;       // d-spacing, angstrom
+    std::vector<Range_Type> range_2theta;  // degrees
+    std::vector<Range_Type> range_energy;
+    std::vector<Range_Type> range_tof;
+    std::vector<Range_Type> lambda;        // first and second wavelength
+    std::vector<float> ratio;              // intensity of the second wavelength to the first
+    std::vector<float> d_conv_1;           // tof = d_conv_1 d + d_conv_2 d^2; energy = d_conv_1 / d
+    std::vector<float> d_conv_2;
+};
+
+// The job lines (TITLE, NPATT, PHASE_, CMDL, PATT_) of lines i_ini to i_end.
+// A pattern line that the free-format line checker rejects ends the reading.
+void get_job_info(CTextSpan file_dat, int i_ini, int i_end, Job_Info_Type& job_info);
 
 // ---------------------------------------------------------------------------
 // Templates
