@@ -181,6 +181,20 @@ struct Job_Info_Type {
 void get_job_info(CTextSpan file_dat, int i_ini, int i_end, Job_Info_Type& job_info);
 
 // ---------------------------------------------------------------------------
+// Whole files
+
+// A text file held as lines of 132 characters.
+struct File_List_Type {
+    std::int32_t nlines = 0;
+    std::vector<Text<132>> line;
+};
+
+// Reads the file into `file_list` (emptied first).  An empty or missing file
+// sets the error state ("The file ... contains nothing"), which is not
+// cleared first.
+void file_to_filelist(std::string_view filename, File_List_Type& file_list);
+
+// ---------------------------------------------------------------------------
 // Templates
 
 // An empty CIF submission form for a molecular-structure report: study_type

@@ -1,0 +1,69 @@
+// Whole files: file lists of present, empty and missing files.
+#include "zept_form_cif.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+using namespace zept::io_formats;
+
+namespace {
+
+std::string temp_path(const std::string& name) {
+    return (std::filesystem::temp_directory_path() / ("zept_disp_" + std::to_string(::getpid()) + "_" + name)).string();
+}
+
+struct TempFile {
+    std::string path;
+    TempFile(const std::string& name, const std::string& bytes) : path(temp_path(name)) {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    ~TempFile() { std::remove(path.c_str()); }
+};
+
+}  // namespace
+
+TEST(FileList, ReadsEveryLineCutOrPadded) {
+    TempFile f("list.txt", "first\r\n\n" + std::string(140, 'x') + "\n");
+    File_List_Type list;
+    list.nlines = 9;
+    init_err_form();
+    err_form = true;  // a state set earlier stays set
+    file_to_filelist(f.path + "   ", list);
+    EXPECT_TRUE(err_form);
+    ASSERT_EQ(list.nlines, 3);
+    ASSERT_EQ(list.line.size(), 3U);
+    EXPECT_EQ(list.line[0], "first");
+    EXPECT_TRUE(list.line[1].is_blank());
+    EXPECT_EQ(list.line[2].view(), std::string(132, 'x'));
+
+    TempFile one("one.txt", "\n");
+    init_err_form();
+    file_to_filelist(one.path, list);
+    EXPECT_FALSE(err_form);
+    EXPECT_EQ(list.nlines, 1);
+}
+
+TEST(FileList, EmptyOrMissingFileContainsNothing) {
+    TempFile empty("empty.txt", "");
+    for (const std::string& name : {empty.path, temp_path("missing.txt")}) {
+        File_List_Type list;
+        list.nlines = 2;
+        list.line.resize(2);
+        init_err_form();
+        file_to_filelist(name + "  ", list);
+        EXPECT_TRUE(err_form);
+        EXPECT_EQ(err_form_mess.trimmed(), "The file " + name + " contains nothing");
+        EXPECT_EQ(list.nlines, 0);
+        EXPECT_TRUE(list.line.empty());
+    }
+    // The message is cut to its 150 characters.
+    const std::string long_name = temp_path(std::string(200, 'n'));
+    File_List_Type list;
+    file_to_filelist(long_name, list);
+    EXPECT_EQ(err_form_mess.view(), ("The file " + long_name).substr(0, 150));
+}
