@@ -9,6 +9,7 @@
 // item readers never set or clear the error state.
 #pragma once
 
+#include "zept_atom_mod.hpp"
 #include "zept_core.hpp"
 
 #include <cstdint>
@@ -82,6 +83,16 @@ void read_cif_cont(CTextSpan filevar, int& n_ini, int n_end, int& n_elem_type, T
 // written in the file; the list runs to the next blank line.  Operators beyond
 // the size of `oper_symm` are dropped; the count never exceeds it.
 void read_cif_symm(CTextSpan filevar, int& n_ini, int n_end, int& n_oper, TextSpan oper_symm);
+
+// ---------------------------------------------------------------------------
+// CIF atom loops
+
+// The atoms of the atom-site loop ("_atom_site_" names: label, type symbol,
+// fractional coordinates, occupancy, U iso or equiv, with their s.u.; columns
+// in any order), then their anisotropic U from the "_atom_site_aniso_" loop.
+// The list is emptied first and holds exactly the atoms read.  A loop without
+// the three coordinate columns sets the error state (" Error reading atoms").
+void read_cif_atom(CTextSpan filevar, int& n_ini, int n_end, int& n_atom, atom_typedef::Atom_List_Type& atm_list);
 
 // ---------------------------------------------------------------------------
 // SHELX-style instruction files: keyword readers

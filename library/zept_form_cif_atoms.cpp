@@ -1,0 +1,218 @@
+// The atom-site and anisotropic loops of a CIF data block.
+#include "zept_form_cif.hpp"
+#include "zept_string_util.hpp"
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+namespace zept::io_formats {
+
+namespace su = string_utilities;
+using atom_typedef::Atom_List_Type;
+using atom_typedef::Atom_Type;
+
+namespace {
+
+constexpr float u_to_b = 78.95683F;  // 8 pi^2
+constexpr std::size_t max_entry_words = 15;
+
+using Words = std::array<Text<20>, max_entry_words>;
+
+// A loop header: the position of each named column among the recognised
+// data names (1-based; 0 when absent).
+struct Header {
+    std::vector<int> position;
+    int first_entry = 0;  // the first line that is no recognised name
+};
+
+// Reads the column names from line `from` on.  A name is recognised when the
+// left-adjusted line begins with it (case as written); `named` are the
+// columns wanted, `other` the prefixes of names that are only counted.
+Header read_header(CTextSpan filevar, int from, int last, std::span<const std::string_view> named,
+                   std::span<const std::string_view> other) {
+    Header h;
+    h.position.assign(named.size(), 0);
+    int counter = 0;
+    int i = from;
+    for (; i <= last; ++i) {
+        const std::string_view line = detail::adjusted(detail::line_at(filevar, i));
+        const auto begins = [&](std::string_view name) { return line.starts_with(name); };
+        const auto hit = std::find_if(named.begin(), named.end(), begins);
+        if (hit == named.end() && std::none_of(other.begin(), other.end(), begins)) break;
+        ++counter;
+        if (hit != named.end()) {
+            int& p = h.position[static_cast<std::size_t>(hit - named.begin())];
+            if (p == 0) p = counter;
+        }
+    }
+    h.first_entry = i;
+    return h;
+}
+
+// The text of one loop entry, gathered from one or more lines.
+struct Entry {
+    std::string text;
+    std::size_t width;
+    explicit Entry(std::size_t w) : width(w) {}
+
+    // Takes line i of the loop; false when the line ends the loop.  A comment
+    // line is passed over, also inside an entry: its words are no values.  A
+    // data name or a new loop ends the loop, also after the first lines of an
+    // entry that never reached its words.  Otherwise the line is appended,
+    // and the text is left-adjusted and cut to the line width.
+    bool take(std::string_view raw) {
+        const std::string_view line = detail::adjusted(raw);
+        if (line.starts_with('#')) return true;
+        if (line.starts_with('_') || line.starts_with("loop_")) return false;
+        std::string s(trim_right(text));
+        s += blank;
+        s += line;
+        text = std::string(detail::adjusted(s).substr(0, width));
+        if (text.starts_with('?')) text.clear();  // an entry never starts with an unknown value
+        else if (text.empty()) return false;
+        return true;
+    }
+    // The words of the entry, at most 15 of at most 20 characters; the count
+    // of all its words.
+    int split(Words& words) const {
+        for (auto& w : words) w.clear();
+        int n = 0;
+        su::getword(text, words, n);
+        return n;
+    }
+};
+
+// The word at a 1-based column position, blank when the entry has none there.
+std::string_view word_at(const Words& words, int count, int position) {
+    if (position < 1 || position > std::min<int>(count, max_entry_words)) return {};
+    return words[static_cast<std::size_t>(position) - 1].trimmed();
+}
+
+// Value and s.u. of a number word; 0 and 0 for a word that does not read.
+void number_of(std::string_view word, float& value, float& su_value) {
+    std::array<float, 1> v{};
+    std::array<float, 1> s{};
+    int n = 0;
+    su::getnum_std(word, v, s, n);
+    value = v[0];
+    su_value = s[0];
+}
+
+// The chemical symbol of a type or label word: its first character when the
+// second is a digit or a sign ("O2-", "C12"), else its first two.
+Text<2> chemical_symbol(std::string_view word) {
+    const bool one = word.size() < 2 || std::string_view("1234567890+-").find(word[1]) != std::string_view::npos;
+    return word.substr(0, one ? 1 : 2);
+}
+
+enum Site { label, type_symbol, fract_x, fract_y, fract_z, occupancy, u_iso };
+constexpr std::array<std::string_view, 7> site_names = {
+    "_atom_site_label",   "_atom_site_type_symbol", "_atom_site_fract_x",       "_atom_site_fract_y",
+    "_atom_site_fract_z", "_atom_site_occupancy",   "_atom_site_U_iso_or_equiv"};
+constexpr std::array<std::string_view, 2> site_others = {"_atom_site_", "_oxford_atom_site_"};
+
+constexpr std::array<std::string_view, 7> aniso_names = {
+    "_atom_site_aniso_label", "_atom_site_aniso_U_11", "_atom_site_aniso_U_22", "_atom_site_aniso_U_33",
+    "_atom_site_aniso_U_12",  "_atom_site_aniso_U_13", "_atom_site_aniso_U_23"};
+constexpr std::array<std::string_view, 1> aniso_others = {"_atom_site_aniso"};
+
+// One atom from the words of its entry.  A column the entry has no word for
+// gives what an absent column gives.
+Atom_Type site_atom(const Words& words, int count, const std::vector<int>& col) {
+    const auto word = [&](Site s) { return word_at(words, count, col[s]); };
+    Atom_Type a;
+    a.label = word(label).substr(0, 10);
+    const std::string_view type = word(type_symbol);
+    if (!type.empty()) {
+        a.sfac_symbol = type.substr(0, 4);
+        a.chem_symbol = chemical_symbol(type);
+    } else {
+        a.chem_symbol = chemical_symbol(word(label));
+        a.sfac_symbol = a.chem_symbol;
+    }
+    for (std::size_t k = 0; k < 3; ++k) number_of(word(static_cast<Site>(fract_x + k)), a.x[k], a.x_std[k]);
+    a.occ = 1.0F;
+    if (!word(occupancy).empty()) number_of(word(occupancy), a.occ, a.occ_std);
+    if (!word(u_iso).empty()) {
+        float u = 0.0F;
+        float s = 0.0F;
+        number_of(word(u_iso), u, s);
+        a.ueq = u;
+        a.biso = u_to_b * u;
+        a.biso_std = u_to_b * s;
+    }
+    a.u_type = "u_ij";
+    return a;
+}
+
+void fail_atoms() {
+    err_form = true;
+    err_form_mess = " Error reading atoms";
+}
+
+}  // namespace
+
+void read_cif_atom(CTextSpan filevar, int& n_ini, int n_end, int& n_atom, Atom_List_Type& atm_list) {
+    atm_list = Atom_List_Type{};
+    n_atom = 0;
+    const int last = std::min(n_end, static_cast<int>(filevar.size()));
+    std::vector<Atom_Type> atoms;
+
+    std::string found(filevar.width, blank);
+    su::read_key_strval(filevar, n_ini, last, "_atom_site_", found);
+    const Header site = read_header(filevar, std::max(n_ini, 1), last, site_names, site_others);
+    if (site.position[fract_x] == 0 || site.position[fract_y] == 0 || site.position[fract_z] == 0) {
+        fail_atoms();
+        return;
+    }
+    const int threshold = static_cast<int>(std::count_if(site.position.begin(), site.position.end(),
+                                                         [](int p) { return p > 0; }));
+    Words words;
+    Entry entry(filevar.width);
+    int i = site.first_entry;
+    for (; i <= last; ++i) {
+        if (!entry.take(detail::line_at(filevar, i))) break;
+        if (entry.text.empty()) continue;
+        const int count = entry.split(words);
+        if (count < threshold) continue;
+        atoms.push_back(site_atom(words, count, site.position));
+        entry.text.clear();
+    }
+    n_ini = i;
+    const int after_sites = i;
+
+    su::read_key_strval(filevar, n_ini, last, "_atom_site_aniso_", found);
+    const Header aniso = read_header(filevar, n_ini, last, aniso_names, aniso_others);
+    const int first_entry = aniso.first_entry > last ? after_sites : aniso.first_entry;
+    n_ini = first_entry;
+    if (std::find(aniso.position.begin(), aniso.position.end(), 0) == aniso.position.end()) {
+        entry.text.clear();
+        for (i = first_entry; i <= last; ++i) {
+            if (!entry.take(detail::line_at(filevar, i))) break;
+            if (entry.text.empty()) continue;
+            const int count = entry.split(words);
+            if (count <= 6) continue;
+            const Text<4> key = word_at(words, count, aniso.position[0]);
+            const auto atom = std::find_if(atoms.begin(), atoms.end(),
+                                           [&](const Atom_Type& a) { return Text<4>(a.label) == key; });
+            if (atom != atoms.end()) {
+                for (std::size_t k = 0; k < 6; ++k)
+                    number_of(word_at(words, count, aniso.position[k + 1]), atom->u[k], atom->u_std[k]);
+                atom->thermal_type = "aniso";
+                atom->biso = 0.0F;
+                atom->biso_std = 0.0F;
+            }
+            entry.text.clear();
+            n_ini = i;
+        }
+    }
+
+    if (atoms.empty()) return;
+    atm_list.natoms = static_cast<std::int32_t>(atoms.size());
+    atm_list.atoms = std::move(atoms);
+    n_atom = atm_list.natoms;
+}
+
+}  // namespace zept::io_formats

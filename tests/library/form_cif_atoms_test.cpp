@@ -1,0 +1,187 @@
+// The atom-site and anisotropic loops of a CIF: columns in any order, entries
+// over several lines, absent columns and unknown values, symbols from types
+// and labels, anisotropic entries matched by label, and the error of a loop
+// without coordinates.
+#include "zept_form_cif.hpp"
+#include "zept_string_util.hpp"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+using namespace zept::io_formats;
+using zept::Text;
+using zept::atom_typedef::Atom_List_Type;
+using zept::atom_typedef::Atom_Type;
+
+namespace {
+
+using Lines = std::vector<Text<132>>;
+
+Lines lines_of(std::initializer_list<std::string> text) {
+    Lines l;
+    for (const auto& t : text) l.emplace_back(t);
+    return l;
+}
+
+Lines fixture(const std::string& name) {
+    const std::string path = std::string(ZEPT_TEST_DATA) + "/formats/" + name;
+    int n = 0;
+    zept::string_utilities::number_lines(path, n);
+    Lines l(static_cast<std::size_t>(n));
+    zept::string_utilities::reading_lines(path, n, l);
+    return l;
+}
+
+int last(const Lines& l) { return static_cast<int>(l.size()); }
+
+constexpr float u_to_b = 78.95683F;
+
+}  // namespace
+
+TEST(CifAtoms, SiteAndAnisotropicLoops) {
+    const Lines l = fixture("atoms_loops.cif");
+    Atom_List_Type list;
+    list.natoms = 3;
+    int n = -1;
+    int start = 1;
+    init_err_form();
+    read_cif_atom(l, start, last(l), n, list);
+    EXPECT_FALSE(err_form);
+    ASSERT_EQ(n, 6);
+    ASSERT_EQ(list.natoms, 6);
+    ASSERT_EQ(list.atoms.size(), 6U);
+
+    const Atom_Type& fe = list.atoms[0];
+    EXPECT_EQ(fe.label, "Fe1");
+    EXPECT_EQ(fe.chem_symbol, "Fe");
+    EXPECT_EQ(fe.sfac_symbol, "Fe2+");
+    EXPECT_FLOAT_EQ(fe.x[0], 0.125F);
+    EXPECT_FLOAT_EQ(fe.x_std[0], 0.0004F);
+    EXPECT_FLOAT_EQ(fe.x[1], 0.25F);
+    EXPECT_FLOAT_EQ(fe.x_std[1], 0.0003F);
+    EXPECT_FLOAT_EQ(fe.x[2], 0.5F);
+    EXPECT_FLOAT_EQ(fe.occ, 1.0F);
+    EXPECT_FLOAT_EQ(fe.ueq, 0.0123F);
+    EXPECT_EQ(fe.u_type, "u_ij");
+    EXPECT_EQ(fe.thermal_type, "aniso");
+    EXPECT_FLOAT_EQ(fe.biso, 0.0F);  // an anisotropic atom keeps its Ueq only
+    EXPECT_FLOAT_EQ(fe.u[0], 0.011F);
+    EXPECT_FLOAT_EQ(fe.u[4], -0.002F);
+    EXPECT_FLOAT_EQ(fe.u_std[5], 0.0001F);
+    EXPECT_EQ(fe.mult, 1);
+    EXPECT_TRUE(fe.active);
+
+    // An entry over two lines, with a comment line between them.
+    const Atom_Type& o = list.atoms[1];
+    EXPECT_EQ(o.label, "O1");
+    EXPECT_EQ(o.chem_symbol, "O");
+    EXPECT_EQ(o.sfac_symbol, "O2-");
+    EXPECT_FLOAT_EQ(o.x[0], 0.3F);
+    EXPECT_FLOAT_EQ(o.occ, 0.5F);
+    EXPECT_FLOAT_EQ(o.occ_std, 0.1F);
+    EXPECT_FLOAT_EQ(o.ueq, 0.05F);
+    EXPECT_FLOAT_EQ(o.biso, u_to_b * 0.05F);
+    EXPECT_FLOAT_EQ(o.biso_std, u_to_b * 0.01F);
+    EXPECT_EQ(o.thermal_type, "isotr");
+
+    // Unknown values read as 0; the entry of C1 in the anisotropic loop spans two lines.
+    const Atom_Type& c1 = list.atoms[2];
+    EXPECT_EQ(c1.label, "C1");
+    EXPECT_FLOAT_EQ(c1.occ, 0.0F);
+    EXPECT_FLOAT_EQ(c1.ueq, 0.0F);
+    EXPECT_EQ(c1.thermal_type, "aniso");
+    EXPECT_FLOAT_EQ(c1.u[2], 0.023F);
+    EXPECT_FLOAT_EQ(c1.u[5], 0.003F);
+
+    // Labels are matched on their first four characters: C101B's entry goes to C101A.
+    EXPECT_EQ(list.atoms[3].label, "C10");
+    EXPECT_EQ(list.atoms[3].thermal_type, "isotr");
+    EXPECT_EQ(list.atoms[4].label, "C101A");
+    EXPECT_EQ(list.atoms[4].thermal_type, "aniso");
+    EXPECT_FLOAT_EQ(list.atoms[4].u[0], 0.031F);
+    EXPECT_EQ(list.atoms[5].thermal_type, "isotr");
+
+    // The bond loop after the anisotropic loop gives no displacement parameters.
+    EXPECT_FLOAT_EQ(c1.u[0], 0.021F);
+    EXPECT_FLOAT_EQ(fe.u[1], 0.012F);
+    EXPECT_EQ(start, 37);  // the entry of Xx1, the last one read
+}
+
+TEST(CifAtoms, AbsentColumnsAndSymbolsFromLabels) {
+    const Lines l = lines_of({"loop_", "_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y",
+                              "_atom_site_fract_z", "Cl1 0.1 0.2 0.3", "C12 0.4 0.5 0.6", "Na 0 0 0", "K 1 1 1", ""});
+    Atom_List_Type list;
+    int n = 0;
+    int start = 1;
+    read_cif_atom(l, start, last(l), n, list);
+    ASSERT_EQ(n, 4);
+    const char* chem[] = {"Cl", "C", "Na", "K"};
+    for (std::size_t k = 0; k < 4; ++k) {
+        EXPECT_EQ(list.atoms[k].chem_symbol, chem[k]);
+        EXPECT_EQ(list.atoms[k].sfac_symbol, chem[k]);
+        EXPECT_FLOAT_EQ(list.atoms[k].occ, 1.0F);
+        EXPECT_FLOAT_EQ(list.atoms[k].biso, 0.0F);
+        EXPECT_FLOAT_EQ(list.atoms[k].ueq, 0.0F);
+    }
+    EXPECT_EQ(start, 10);  // the blank line that ends the loop
+}
+
+TEST(CifAtoms, ColumnsWithoutAWordInTheEntry) {
+    // Sixteen columns: the occupancy stands beyond the fifteen words an entry
+    // keeps, and the entry of O1 ends before the U column.
+    std::vector<std::string> text = {"loop_", "_atom_site_label", "_atom_site_U_iso_or_equiv", "_atom_site_fract_x",
+                                     "_atom_site_fract_y", "_atom_site_fract_z"};
+    for (int k = 0; k < 10; ++k) text.push_back("_atom_site_other_" + std::to_string(k));
+    text.push_back("_atom_site_occupancy");
+    text.push_back("C1 0.02 0.1 0.2 0.3 a b c d e f g h i j 0.5");
+    Lines l;
+    for (const auto& t : text) l.emplace_back(t);
+    Atom_List_Type list;
+    int n = 0;
+    int start = 1;
+    read_cif_atom(l, start, last(l), n, list);
+    ASSERT_EQ(n, 1);
+    EXPECT_FLOAT_EQ(list.atoms[0].occ, 1.0F);
+    EXPECT_FLOAT_EQ(list.atoms[0].ueq, 0.02F);
+    EXPECT_FLOAT_EQ(list.atoms[0].x[2], 0.3F);
+}
+
+TEST(CifAtoms, LoopWithoutCoordinatesIsAnError) {
+    struct Case {
+        std::vector<std::string> text;
+        int start;  // afterwards
+    } cases[] = {
+        {{"data_x", "loop_", "_ATOM_SITE_LABEL", "_ATOM_SITE_FRACT_X", "_ATOM_SITE_FRACT_Y", "_ATOM_SITE_FRACT_Z",
+          "C1 0.1 0.2 0.3"}, 3},
+        {{"data_x", "loop_", "_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y", "C1 0.1 0.2"}, 3},
+        {{"data_x", "_cell_length_a 5"}, 1},
+    };
+    for (const auto& c : cases) {
+        Lines l;
+        for (const auto& t : c.text) l.emplace_back(t);
+        Atom_List_Type list;
+        list.natoms = 2;
+        list.atoms.resize(2);
+        int n = 7;
+        int start = 1;
+        init_err_form();
+        read_cif_atom(l, start, last(l), n, list);
+        EXPECT_TRUE(err_form);
+        EXPECT_EQ(err_form_mess, " Error reading atoms");
+        EXPECT_EQ(n, 0);
+        EXPECT_EQ(list.natoms, 0);
+        EXPECT_TRUE(list.atoms.empty());
+        EXPECT_EQ(start, c.start);
+    }
+    // A successful read leaves a failure reported earlier as it was.
+    const Lines ok = lines_of({"_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z", "0 0 0"});
+    Atom_List_Type list;
+    int n = 0;
+    int start = 1;
+    read_cif_atom(ok, start, last(ok), n, list);
+    EXPECT_EQ(n, 1);
+    EXPECT_TRUE(err_form);
+}
