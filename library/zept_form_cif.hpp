@@ -156,6 +156,26 @@ void read_file_rngsintl(CTextSpan filevar, int n_ini, int n_end, float& stlmin, 
 void read_file_lambda(CTextSpan filevar, int n_ini, int n_end, float& lambda1, float& lambda2, float& ratio);
 
 // ---------------------------------------------------------------------------
+// QEX files: atom lines
+//
+//   ATOM label type x y z [Biso [Occ [moment [charge]]]] [# comment]
+// optionally followed by a line "U_IJ", "B_IJ" or "BETA" and six values in the
+// order 11 22 33 12 13 23; every number may carry its s.u. in parentheses.
+
+// One ATOM line into `atomo`; the line loses its first three words.  The
+// charge, when not given, comes from the type (Fe3+ gives 3).
+void read_atom(TextRef line, atom_typedef::Atom_Type& atomo);
+
+// The anisotropic line of an atom; `ulabel` is the kind, "u_ij", "b_ij" or "beta".
+void read_uvals(std::string_view line, atom_typedef::Atom_Type& atomo, std::string_view ulabel);
+
+// The atoms of the ATOM lines (keyword in columns 1 to 4) of lines n_ini to
+// n_end, with their anisotropic lines.  Lines that do not read are left out;
+// the error state is that of the last ATOM line.  The atoms are stored from
+// the first of the list on (it grows when it has no room) and counted.
+void read_file_atomlist(CTextSpan file_dat, int n_ini, int n_end, atom_typedef::Atom_List_Type& atm_list);
+
+// ---------------------------------------------------------------------------
 // QEX files: the job description
 
 struct Range_Type {

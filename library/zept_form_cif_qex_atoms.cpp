@@ -1,0 +1,151 @@
+// ATOM lines of QEX files, the anisotropic lines that may follow them, and
+// the atom list of a range of lines.
+#include "zept_form_cif.hpp"
+#include "zept_string_util.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+
+namespace zept::io_formats {
+
+namespace su = string_utilities;
+using atom_typedef::Atom_List_Type;
+using atom_typedef::Atom_Type;
+
+namespace {
+
+constexpr std::size_t max_atom_numbers = 10;
+
+void fail(std::string_view message, std::string_view label = {}) {
+    err_form = true;
+    std::string m(message);
+    m += label;
+    err_form_mess = m;
+}
+
+// A character read as a one-column integer field: a digit, or a blank (0).
+bool digit_of(char c, int& d) {
+    if (c == blank) d = 0;
+    else if (c >= '0' && c <= '9') d = c - '0';
+    else return false;
+    return true;
+}
+
+// The charge written in a scattering type: Fe3+, Fe+3 give 3; O2-, O-2 give -2.
+float charge_of_type(const Text<5>& type) {
+    std::size_t k = type.view().find('+');
+    float sign = 1.0F;
+    if (k == std::string_view::npos) {
+        k = type.view().find('-');
+        sign = -1.0F;
+    }
+    int d = 0;
+    switch (k + 1) {  // 1-based position of the sign
+    case 2: if (!digit_of(type[2], d)) d = 0; break;
+    case 3: if (!digit_of(type[1], d) && !digit_of(type[3], d)) d = 0; break;
+    case 4: if (!digit_of(type[2], d)) d = 0; break;
+    default: d = 0; break;
+    }
+    return sign * static_cast<float>(d);
+}
+
+// The numbers (with s.u.) of a text, as many as fit; their count, at most
+// the size of the buffers.
+int numbers_std(std::string_view text, std::span<float> v, std::span<float> s) {
+    int n = 0;
+    su::getnum_std(text, v, s, n);
+    return std::min(n, static_cast<int>(v.size()));
+}
+
+}  // namespace
+
+void read_atom(TextRef line, Atom_Type& atomo) {
+    init_err_form();
+    atomo = Atom_Type{};
+    const std::size_t hash = line.view().find('#');
+    if (hash != std::string_view::npos) atomo.info = line.view().substr(hash + 1);
+
+    std::string word(4, blank);
+    su::cutst(line, nullptr, word);
+    if (su::u_case(word) != "ATOM") {
+        fail(" Error reading the ATOM keyword");
+        return;
+    }
+    Text<5> label;
+    su::cutst(line, nullptr, label);
+    atomo.label = label;
+    Text<5> type;
+    su::cutst(line, nullptr, type);
+    const bool one = std::string_view("0123456789+-").find(type[1]) != std::string_view::npos;
+    atomo.chem_symbol = type.view().substr(0, one ? 1 : 2);
+    atomo.sfac_symbol = type;
+
+    std::array<float, max_atom_numbers> v{};
+    std::array<float, max_atom_numbers> s{};
+    const int n = numbers_std(line.view(), v, s);
+    if (n == 0) return fail("Error reading parameters of atom:", atomo.label.view());
+    if (n < 3) return fail("Error reading Coordinates of atom:", atomo.label.view());
+    for (std::size_t k = 0; k < 3; ++k) {
+        atomo.x[k] = v[k];
+        atomo.x_std[k] = s[k];
+    }
+    if (n >= 4) {
+        atomo.biso = v[3];
+        atomo.biso_std = s[3];
+    }
+    if (n >= 5) {
+        atomo.occ = v[4];
+        atomo.occ_std = s[4];
+    }
+    if (n >= 6) atomo.moment = v[5];
+    if (n >= 7) atomo.charge = v[6];
+    if (std::fabs(atomo.charge) < 0.00001F) atomo.charge = charge_of_type(type);
+}
+
+void read_uvals(std::string_view line, Atom_Type& atomo, std::string_view ulabel) {
+    init_err_form();
+    atomo.u_type = ulabel;
+    std::string rest(line);
+    su::cutst(rest);
+    std::array<float, 7> v{};
+    std::array<float, 7> s{};
+    // Exactly six values: a seventh number makes the line unreadable too.
+    if (numbers_std(rest, v, s) != 6) {
+        fail("  Error reading the anisotropic thermal parameters of atom:", atomo.label.view());
+        return;
+    }
+    std::copy_n(v.begin(), 6, atomo.u.begin());
+    std::copy_n(s.begin(), 6, atomo.u_std.begin());
+    atomo.thermal_type = "aniso";
+}
+
+void read_file_atomlist(CTextSpan file_dat, int n_ini, int n_end, Atom_List_Type& atm_list) {
+    const int nlines = static_cast<int>(file_dat.size());
+    const int last = std::min(n_end, nlines);
+    std::size_t n = 0;
+    for (int i = std::max(n_ini, 1); i <= last; ++i) {
+        const std::string_view raw = detail::line_at(file_dat, i);
+        if (su::u_case(raw.substr(0, 4)) != "ATOM") continue;
+        std::string line(detail::adjusted(raw));
+        Atom_Type atom;
+        read_atom(line, atom);
+        if (err_form) continue;
+        if (i < nlines) {
+            const std::string_view next = detail::adjusted(detail::line_at(file_dat, i + 1));
+            const std::string key = su::u_case(next.substr(0, std::min<std::size_t>(4, next.size())));
+            const char* kind = key == "U_IJ" ? "u_ij" : key == "B_IJ" ? "b_ij" : key == "BETA" ? "beta" : nullptr;
+            if (kind) {
+                read_uvals(next, atom, kind);
+                if (err_form) continue;
+            }
+        }
+        // A list without room for every ATOM line of the range grows.
+        if (n >= atm_list.atoms.size()) atm_list.atoms.resize(n + 1);
+        atm_list.atoms[n++] = atom;
+    }
+    atm_list.natoms = static_cast<std::int32_t>(n);
+}
+
+}  // namespace zept::io_formats
