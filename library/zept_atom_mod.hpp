@@ -184,6 +184,15 @@ bool equiv_atm(std::string_view nam1, std::string_view nam2, std::string_view na
 // (the conventional cell) is asked for.
 int expansion_ops(const crystallographic_symmetry::Space_Group_Type& spg, bool conv);
 
+// The atoms of a and their images distinct modulo the lattice of the group
+// (centring included) into ac: labels stem_j, coordinates (image 1 as
+// stored, the others in [0,1)), charges and moments; the mult of every atom
+// of a becomes its image count.  Images beyond the room of ac are counted
+// but not stored; natoms of ac = the images stored.  With iprin the images
+// are listed on lun.
+void multi(int lun, bool iprin, bool conv, const crystallographic_symmetry::Space_Group_Type& spg,
+           Atom_List_Type& a, Atoms_Cell_Type& ac);
+
 // The active atoms of a and their distinct images in [0,1) (equal within
 // epss), whole records, in ac.  Image 1 is the atom reduced into the cell
 // with its own label; image j > 1 is labelled stem_j, active, multiplicity 1.

@@ -1,17 +1,39 @@
 // Expansion of atoms over the unit cell.
 #include "zept_atom_mod.hpp"
 
+#include "zept_io.hpp"
+
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace at = zept::atom_typedef;
 namespace cs = zept::crystallographic_symmetry;
+namespace io = zept::io;
 
 namespace {
+
+// The records a routine writes on a file unit, without their CR LF ends.
+std::vector<std::string> records_of(const std::function<void(int)>& write) {
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("zept_atoms_expand_" + std::to_string(::getpid()) + ".txt"))
+                                 .string();
+    io::open_file(42, path, io::Access::replace);
+    write(42);
+    io::close_unit(42);
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::string> out;
+    for (std::string line; std::getline(in, line);) out.push_back(line.substr(0, line.size() - 1));
+    std::filesystem::remove(path);
+    return out;
+}
 
 cs::Sym_Op_Type op(zept::Mat3i r, zept::Vec3f t = {}) { return {r, t}; }
 
@@ -39,6 +61,17 @@ cs::Space_Group_Type twelve_shifts() {
     g.num_reduced_ops = 12;
     g.multiplicity = 12;
     for (int k = 0; k < 12; ++k) g.ops[k] = op(one, {static_cast<float>(k) / 12.0F, 0.0F, 0.0F});
+    return g;
+}
+
+// n translations along a, all of them operators of the conventional cell.
+cs::Space_Group_Type shifts(int n) {
+    cs::Space_Group_Type g;
+    g.lattice_letter = "P";
+    g.centre_code = 1;
+    g.num_reduced_ops = 1;
+    g.multiplicity = n;
+    for (int k = 0; k < n; ++k) g.ops[k] = op(one, {static_cast<float>(k) / static_cast<float>(n), 0.0F, 0.0F});
     return g;
 }
 
@@ -217,4 +250,97 @@ TEST(AtomExpansion, ExtendedListGivesTheWyckoffMultiplicities) {
         }
     }
     EXPECT_EQ(sites, 140);
+}
+
+TEST(AtomMulti, EmptyListPrintsTheHeadingAndTheClosingRecords) {
+    at::Atom_List_Type none;
+    at::allocate_atom_list(0, none);
+    at::Atoms_Cell_Type ac;
+    at::allocate_atoms_cell(1, 1, 0.0F, ac);
+    const auto r = records_of([&](int u) { at::multi(u, true, false, p_bar1(), none, ac); });
+    EXPECT_EQ(r, (std::vector<std::string>{"", "     LIST OF ATOMS CONTAINED IN A PRIMITIVE CELL ",
+                                           "     =========================================== ", "", "", ""}));
+    EXPECT_EQ(ac.natoms, 0);
+    const auto c = records_of([&](int u) { at::multi(u, true, true, p_bar1(), none, ac); });
+    ASSERT_EQ(c.size(), 6U);
+    EXPECT_EQ(c[1], "     LIST OF ATOMS INSIDE THE CONVENTIONAL UNIT CELL ");
+    EXPECT_EQ(c[2], "     =============================================== ");
+}
+
+TEST(AtomMulti, ImagesOfACentrosymmetricGroupWithTheirListing) {
+    at::Atom_List_Type a;
+    at::allocate_atom_list(2, a);
+    a.atoms[0].label = "Na1";
+    a.atoms[0].charge = 1.0F;
+    a.atoms[1].label = "C1";
+    a.atoms[1].x = {-0.1F, 0.2F, 0.3F};
+    a.atoms[1].moment = 2.5F;
+    a.atoms[1].charge = -0.25F;
+    at::Atoms_Cell_Type ac;
+    at::allocate_atoms_cell(2, 2, 0.0F, ac);
+    const auto r = records_of([&](int u) { at::multi(u, true, false, p_bar1(), a, ac); });
+    EXPECT_EQ(a.atoms[0].mult, 1);  // on the inversion centre
+    EXPECT_EQ(a.atoms[1].mult, 2);
+    ASSERT_EQ(ac.natoms, 3);
+    EXPECT_EQ(ac.labels[0], "Na1_1");
+    EXPECT_EQ(ac.labels[1], "C1_1");
+    EXPECT_EQ(ac.labels[2], "C1_2");
+    EXPECT_EQ(ac.xyz[1], (zept::Vec3f{-0.1F, 0.2F, 0.3F}));  // image 1 as stored
+    EXPECT_NEAR(ac.xyz[2][0], 0.1F, 1e-6);
+    EXPECT_NEAR(ac.xyz[2][1], 0.8F, 1e-6);
+    EXPECT_EQ(ac.charge[0], 1.0F);
+    EXPECT_EQ(ac.moment[2], 2.5F);
+    EXPECT_EQ(ac.charge[2], -0.25F);
+    EXPECT_EQ(r, (std::vector<std::string>{
+                     "", "     LIST OF ATOMS CONTAINED IN A PRIMITIVE CELL ",
+                     "     =========================================== ", "", "",
+                     " => Equivalent positions of atom: Na1  ",
+                     "       Na1_1     0.00000   0.00000   0.00000   M =  0.000 Q =  1.000", "",
+                     " => Equivalent positions of atom: C1   ",
+                     "       C1_1     -0.10000   0.20000   0.30000   M =  2.500 Q = -0.250",
+                     "       C1_2      0.10000   0.80000   0.70000   M =  2.500 Q = -0.250", "", ""}));
+}
+
+TEST(AtomMulti, LabelsOfManyImagesAndTooSmallARecord) {
+    at::Atom_List_Type a = one_atom("Ab", {0.001F, 0.0F, 0.0F});
+    at::Atoms_Cell_Type ac;
+    at::allocate_atoms_cell(1, 192, 0.0F, ac);
+    at::multi(6, false, true, shifts(192), a, ac);
+    EXPECT_EQ(a.atoms[0].mult, 192);
+    ASSERT_EQ(ac.natoms, 192);
+    EXPECT_EQ(ac.labels[8], "Ab_9");
+    EXPECT_EQ(ac.labels[9], "Ab_10");
+    EXPECT_EQ(ac.labels[98], "Ab_99");
+    EXPECT_EQ(ac.labels[99], "Ab_**");
+    EXPECT_EQ(ac.labels[191], "Ab_**");
+
+    // The primitive choice uses the reduced set alone.
+    at::multi(6, false, false, shifts(192), a, ac);
+    EXPECT_EQ(a.atoms[0].mult, 1);
+
+    at::Atom_List_Type b = one_atom("LongLabel1", {0.001F, 0.0F, 0.0F});
+    at::Atoms_Cell_Type small;
+    at::allocate_atoms_cell(1, 3, 0.0F, small);
+    at::multi(6, false, true, shifts(12), b, small);
+    EXPECT_EQ(b.atoms[0].mult, 12);  // every image counted
+    EXPECT_EQ(small.natoms, 3);      // as many stored as there is room for
+    EXPECT_EQ(small.labels[2], "LongLabel1");
+}
+
+// Modulo the lattice, the images of a Wyckoff position are its multiplicity
+// over the lattice points; the primitive choice of a group whose inversion
+// centre is off the origin leaves the inversion images out.
+TEST(AtomMulti, ImagesGiveTheWyckoffMultiplicities) {
+    for (const Group& gr : reference_groups()) {
+        for (const Site& s : gr.sites) {
+            at::Atom_List_Type a = one_atom("M", s.x);
+            at::Atoms_Cell_Type ac;
+            at::allocate_atoms_cell(1, gr.g.multiplicity, 0.0F, ac);
+            at::multi(6, false, true, gr.g, a, ac);
+            EXPECT_EQ(a.atoms[0].mult * gr.g.num_lattice_points, s.multiplicity) << gr.symbol << " " << s.letter;
+            EXPECT_EQ(ac.natoms, a.atoms[0].mult);
+            at::multi(6, false, false, gr.g, a, ac);
+            EXPECT_EQ(a.atoms[0].mult, s.prim) << gr.symbol << " " << s.letter << " primitive";
+        }
+    }
 }
