@@ -1,8 +1,11 @@
 // The table of special Wyckoff positions: fill and release, the keys and
 // their numbers of positions (tests/data/sym_table_wyckoff_counts.tsv), and
-// the text form of every representative.
+// the text form of every representative and its reading by the operator-text
+// reader.
 #include "zept_sym_table.hpp"
 #include "table_fixtures.hpp"
+#include "jones_text.hpp"
+#include "zept_symmetry.hpp"
 
 #include <gtest/gtest.h>
 
@@ -140,4 +143,27 @@ TEST(WyckoffInfo, LookupsByKeyAreExact) {
     for (const char* key : {"P 1 21/C 1", "P 21 2 2", "p 21/c", "P  21/C"}) EXPECT_EQ(row_of(key), 0) << key;
     EXPECT_EQ(st::wyckoff_info[row_of("P 21/C") - 1].num_positions, 4);
     EXPECT_EQ(st::wyckoff_info[row_of("I 2/M") - 1].representatives[4], "3/4,1/4,3/4");
+}
+
+TEST(WyckoffInfo, TheOperatorTextReaderReadsEveryRepresentative) {
+    namespace cs = zept::crystallographic_symmetry;
+    st::set_wyckoff_info();
+    for (const auto& r : st::wyckoff_info) {
+        for (int k = 0; k < r.num_positions; ++k) {
+            const auto text = r.representatives[k].view();
+            SCOPED_TRACE(std::string(zept::trim_right(text)));
+            zept::Mat3i rot{};
+            zept::Vec3f tr{};
+            cs::read_xsym(text, 1, rot, &tr);
+            // a special position reads as an operator with a singular matrix,
+            // which the reader reports; nothing else may fail
+            EXPECT_TRUE(cs::err_symm);
+            EXPECT_EQ(cs::err_symm_mess.view().substr(0, 28), " The above operator is wrong");
+            const auto expected = zept::test::read_jones(text);
+            ASSERT_TRUE(expected.has_value());
+            EXPECT_EQ(rot, expected->rot);
+            for (int i = 0; i < 3; ++i) EXPECT_NEAR(tr[i], expected->num[i] / 24.0, 1e-6);
+        }
+    }
+    cs::init_err_symm();
 }
