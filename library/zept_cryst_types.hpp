@@ -11,6 +11,7 @@
 
 #include "zept_core.hpp"
 
+#include <array>
 #include <optional>
 #include <string_view>
 
@@ -70,5 +71,45 @@ Mat3f metrics(const Vec3f& a, const Vec3f& ang);
 // x along a; absent or any other code: z along c).
 void get_cryst_orthog_matrix(const Vec3f& cellv, const Vec3f& ang, Mat3f& crystort,
                              std::optional<std::string_view> cartype = std::nullopt);
+
+namespace detail {
+// Whether a frame code selects x along a ("A" or "a").
+inline bool frame_x_along_a(std::optional<std::string_view> code) {
+    return code && !code->empty() && ((*code)[0] == 'A' || (*code)[0] == 'a');
+}
+// Matrix times vector, each element accumulated in single precision.
+Vec3f mat_vec(const Mat3f& m, const Vec3f& v);
+}  // namespace detail
+
+// ---------------------------------------------------------------------------
+// Displacement parameters and Cartesian vectors (none sets err_crys)
+
+using Adp6 = Vec<float, 6>;  // components 11, 22, 33, 12, 13, 23
+
+// Equivalent isotropic U of an anisotropic U.
+float u_equiv(const Cell_Type& cell, const Adp6& th_u);
+
+// Conversions between U and B (square angstrom) and beta (dimensionless):
+// B = 8 pi^2 U, beta_ij = 2 pi^2 a*_i a*_j U_ij.
+Adp6 convert_u_betas(const Adp6& u, const Cell_Type& cell);
+Adp6 convert_u_b(const Adp6& u);
+Adp6 convert_betas_u(const Adp6& beta, const Cell_Type& cell);
+Adp6 convert_betas_b(const Adp6& beta, const Cell_Type& cell);
+Adp6 convert_b_u(const Adp6& b);
+Adp6 convert_b_betas(const Adp6& b, const Cell_Type& cell);
+
+// Derivatives of the fractional-to-Cartesian matrix of the record's constants
+// with respect to a, b, c, alpha, beta, gamma (angles per radian): element
+// (i,j) of derivative k is d[k-1][i-1][j-1].  The frame is the one the code
+// selects, as in get_cryst_orthog_matrix; the record's own frame is not read.
+void get_deriv_orth_cell(const Cell_Type& cellp, std::array<Mat3f, 6>& de_orthcell,
+                         std::optional<std::string_view> cartype = std::nullopt);
+
+// Cartesian components of a direct-space vector (code "D" or "d", fractional
+// components) or of a reciprocal-space vector (code "R" or "r", such as h, k,
+// l).  Any other code gives the zero vector.
+Vec3f cart_vector(std::string_view code, const Vec3f& v, const Cell_Type& cell);
+// The same scaled to unit length; a zero vector stays zero.
+Vec3f cart_u_vector(std::string_view code, const Vec3f& v, const Cell_Type& cell);
 
 }  // namespace zept::crystal_metrics

@@ -37,10 +37,6 @@ Mat3f transposed(const Mat3f& m) {
     return t;
 }
 
-bool x_along_a(std::optional<std::string_view> cartype) {
-    return cartype && !cartype->empty() && ((*cartype)[0] == 'A' || (*cartype)[0] == 'a');
-}
-
 void fail_bad_cell() {
     err_crys = true;
     err_crys_mess = " Bad cell parameters ";
@@ -106,7 +102,7 @@ Mat3f metrics(const Vec3f& a, const Vec3f& ang) {
 
 void get_cryst_orthog_matrix(const Vec3f& cellv, const Vec3f& ang, Mat3f& crystort,
                              std::optional<std::string_view> cartype) {
-    crystort = orthog_from(cellv, Trig(ang), x_along_a(cartype));
+    crystort = orthog_from(cellv, Trig(ang), detail::frame_x_along_a(cartype));
 }
 
 void set_crystal_cell(const Vec3f& cellv, const Vec3f& ang, Cell_Type& celda,
@@ -127,7 +123,7 @@ void set_crystal_cell(const Vec3f& cellv, const Vec3f& ang, Cell_Type& celda,
     // Everything below works from the angles as given, not the stored ones.
     const Trig t(ang);
     recip_from(cellv, t, celda.rec_cell, celda.rec_angles, celda.cell_volume, celda.rec_cell_volume);
-    celda.Cr_Orth_cel = orthog_from(cellv, t, x_along_a(cartype));
+    celda.Cr_Orth_cel = orthog_from(cellv, t, detail::frame_x_along_a(cartype));
     celda.cart_frame = cartype ? cartype->substr(0, 1) : std::string_view("C");
 
     int ifail = 0;
