@@ -112,4 +112,10 @@ Vec3f cart_vector(std::string_view code, const Vec3f& v, const Cell_Type& cell);
 // The same scaled to unit length; a zero vector stays zero.
 Vec3f cart_u_vector(std::string_view code, const Vec3f& v, const Cell_Type& cell);
 
+// ---------------------------------------------------------------------------
+// Printing
+
+// Prints the metric description of the cell on the unit (6 when absent).
+void write_crystal_cell(const Cell_Type& celda, std::optional<int> iunit = std::nullopt);
+
 }  // namespace zept::crystal_metrics
