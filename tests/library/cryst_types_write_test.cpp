@@ -66,7 +66,7 @@ void expect_lines(const std::vector<std::string>& got, const std::vector<std::st
 }  // namespace
 
 TEST(CellPrinting, BlockMatchesTheReferenceToTheCharacter) {
-    EXPECT_EQ(printed(sample_cell()).size(), 37U);
+    EXPECT_EQ(printed(sample_cell()).size(), 36U);  // 26 records and 10 empty ones
     expect_lines(printed(sample_cell()), lines_of(std::string(ZEPT_TEST_DATA) + "/cryst_types_write_cell_A.txt"));
 }
 
