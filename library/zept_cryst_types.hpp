@@ -77,8 +77,13 @@ namespace detail {
 inline bool frame_x_along_a(std::optional<std::string_view> code) {
     return code && !code->empty() && ((*code)[0] == 'A' || (*code)[0] == 'a');
 }
-// Matrix times vector, each element accumulated in single precision.
+// Matrix products, each element accumulated in single precision in the
+// order of the inner index.
 Vec3f mat_vec(const Mat3f& m, const Vec3f& v);
+Mat3f mat_mul(const Mat3f& a, const Mat3f& b);
+Mat3f transposed(const Mat3f& m);
+// The cell of a direct metric tensor, built without frame code.
+void cell_from_metric(const Mat3f& g, Cell_Type& celln);
 }  // namespace detail
 
 // ---------------------------------------------------------------------------
@@ -117,5 +122,95 @@ Vec3f cart_u_vector(std::string_view code, const Vec3f& v, const Cell_Type& cell
 
 // Prints the metric description of the cell on the unit (6 when absent).
 void write_crystal_cell(const Cell_Type& celda, std::optional<int> iunit = std::nullopt);
+
+// ---------------------------------------------------------------------------
+// Two-fold axes and crystal family
+
+// The two-fold axes that the metric of a lattice allows, one per entry,
+// sorted by length; entries from num_axes on are zero.
+struct Twofold_Axes_Type {
+    int num_axes = 0;
+    float tolerance = 3.0F;                // angular tolerance in degrees
+    std::array<Vec3f, 12> cart_axes{};     // Cartesian vector u a + v b + w c
+    std::array<Vec3i, 12> direct_axes{};   // [u v w]
+    std::array<Vec3i, 12> recip_axes{};    // (h k l) of the parallel reciprocal row
+    std::array<int, 12> index_dot{};       // |u h + v k + w l|, 1 or 2
+    std::array<float, 12> axis_angle{};    // angle of the direct and reciprocal rows
+    std::array<float, 12> axis_length{};   // ascending
+    Vec3f cart_a{}, cart_b{}, cart_c{};    // basis of the searched cell
+};
+
+// Lattice rows [u v w] (|u|,|v|,|w| <= 2) within `tol` degrees of a
+// reciprocal row (h k l) of small indices; at most 12, in the frame of the
+// cell's Cr_Orth_cel.  Reports nothing: no axis is a valid result.
+void get_twofold_axes(const Cell_Type& celln, float tol, Twofold_Axes_Type& twofold);
+
+// Crystal family, its letter and the crystal system, from the six constants
+// alone (lengths and angles equal within 0.0001).  A combination that fits no
+// family sets err_crys and leaves the three texts blank; the error state is
+// not cleared first.
+void get_cryst_family(const Cell_Type& cell, TextRef car_family, TextRef car_symbol, TextRef car_system);
+
+// Rotation by `phi` degrees about the axis, right-handed, as a Cartesian
+// matrix.  With a cell the axis is given on its basis a, b, c.  A zero axis
+// gives the rotation about z.
+Mat3f rot_matrix(const Vec3f& u, float phi, const Cell_Type* celda = nullptr);
+
+// ---------------------------------------------------------------------------
+// Changes of setting
+
+// The cell whose basis is `mat` applied to the old one: row i holds new
+// vector i (new metric M GD M^T), or with the kind "it" or "IT" column j holds
+// new vector j (P^T GD P).  Built without frame code or uncertainties.
+void change_setting_cell(const Cell_Type& cell, const Mat3f& mat, Cell_Type& celln,
+                         std::optional<std::string_view> matkind = std::nullopt);
+
+// The primitive cell of a centred one, for the lattice letters A, B, C, I, R
+// and F (either case, after leading blanks), with the transformation used.
+// Any other letter copies the cell and gives the identity.
+void get_primitive_cell(std::string_view lat_type, const Cell_Type& centred_cell, Cell_Type& primitive_cell,
+                        Mat3f& transfm);
+
+// Searches, over matrices with entries -2 to 2 and determinant 1, the first
+// that turns cella into cellb (lengths and angles within 0.3 summed).  The
+// matrix is meaningful only when ok is true.
+void get_transfm_matrix(const Cell_Type& cella, const Cell_Type& cellb, Mat3f& trm, bool& ok);
+
+// ---------------------------------------------------------------------------
+// Niggli reduction
+
+// Niggli matrix: row 1 (a.a, b.b, c.c), row 2 (b.c, a.c, a.b).
+using Niggli_Mat = Mat<float, 2, 3>;
+// Niggli point (A/C, B/C, 2 b.c/C, 2 a.c/C, 2 a.b/C) of the reduced cell.
+using Niggli_Point = Vec<float, 5>;
+
+// Reduces the Niggli matrix in place.  The optional results are written only
+// on success: the Niggli point, the reduced cell (z-along-c frame) and the
+// integer transformation whose row i gives reduced vector i on the input
+// vectors.  The reduction stops with err_crys after 100 steps.
+void niggli_cell_nigglimat(Niggli_Mat& n_mat, Niggli_Point* niggli_point = nullptr, Cell_Type* cell = nullptr,
+                           Mat3f* trans = nullptr);
+// The lattice of three Cartesian basis vectors.
+void niggli_cell_vect(const Vec3f& a, const Vec3f& b, const Vec3f& c, Niggli_Point* niggli_point = nullptr,
+                      Cell_Type* cell = nullptr, Mat3f* trans = nullptr);
+// The lattice of a cell record; without newcell the record is replaced.
+void niggli_cell_type(Cell_Type& cell, Niggli_Point* niggli_point = nullptr, Cell_Type* newcell = nullptr,
+                      Mat3f* trans = nullptr);
+// The lattice of six constants; without cell the constants are replaced.
+void niggli_cell_params(float& a, float& b, float& c, float& alpha, float& beta, float& gamma,
+                        Niggli_Point* niggli_point = nullptr, Cell_Type* cell = nullptr, Mat3f* trans = nullptr);
+// The lattice of the constants (a, b, c, alpha, beta, gamma), always replaced.
+void niggli_cell_abc(Vec<float, 6>& params, Niggli_Point* niggli_point = nullptr, Cell_Type* cell = nullptr,
+                     Mat3f* trans = nullptr);
+
+// ---------------------------------------------------------------------------
+// Conventional cell
+
+// The conventional cell of a lattice from its two-fold axes: the number of
+// axes decides the crystal system and the axes become the new basis.  `tr`
+// holds in row i the indices of new vector i; `message` describes the cell
+// (it is not cleared first); `told` is the length tolerance (0.2 angstrom).
+void get_conventional_cell(const Twofold_Axes_Type& twofold, Cell_Type& cell, Mat3i& tr, TextRef message, bool& ok,
+                           std::optional<float> told = std::nullopt);
 
 }  // namespace zept::crystal_metrics

@@ -12,6 +12,7 @@ namespace zept::crystal_metrics {
 using math_general::acosd_sp;
 using math_general::cosd_sp;
 using math_general::sind_sp;
+using detail::transposed;
 
 bool err_crys = false;
 Text<150> err_crys_mess;
@@ -28,13 +29,6 @@ bool all_finite(const Mat3f& m) {
         for (float x : row)
             if (!std::isfinite(x)) return false;
     return true;
-}
-
-Mat3f transposed(const Mat3f& m) {
-    Mat3f t;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) t[i][j] = m[j][i];
-    return t;
 }
 
 void fail_bad_cell() {

@@ -40,6 +40,21 @@ Vec3f detail::mat_vec(const Mat3f& m, const Vec3f& v) {
     return r;
 }
 
+Mat3f detail::mat_mul(const Mat3f& a, const Mat3f& b) {
+    Mat3f c{};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            for (int k = 0; k < 3; ++k) c[i][j] += a[i][k] * b[k][j];
+    return c;
+}
+
+Mat3f detail::transposed(const Mat3f& m) {
+    Mat3f t;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) t[i][j] = m[j][i];
+    return t;
+}
+
 float u_equiv(const Cell_Type& cell, const Adp6& u) {
     const float a = cell.cell[0], b = cell.cell[1], c = cell.cell[2];
     const float as = cell.rec_cell[0], bs = cell.rec_cell[1], cs = cell.rec_cell[2];
