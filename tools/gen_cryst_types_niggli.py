@@ -65,6 +65,32 @@ def distinct(rng, n, lo=4.0, hi=14.0):
             return v
 
 
+def twofold_count(uc, within):
+    """Number of lattice directions [u v w] (components -2 to 2) that lie
+    within `within` degrees of a reciprocal row (h k l) of the same range with
+    |u h + v k + w l| of 1 or 2: the two-fold axes the metric allows."""
+    m = np.array(uc.orthogonalization_matrix()).reshape(3, 3)
+    r = np.linalg.inv(m).T  # columns: reciprocal basis vectors
+    rows = [np.array(t) - 2 for t in np.ndindex(5, 5, 5)]
+    rows = [t for t in rows if np.gcd.reduce(np.abs(t)) == 1]
+    found = set()
+    for u in rows:
+        x = m @ u
+        for h in rows:
+            d = abs(int(u @ h))
+            if d not in (1, 2):
+                continue
+            y = r @ h
+            if math.degrees(math.atan2(np.linalg.norm(np.cross(x, y)), abs(x @ y))) < within:
+                found.add(tuple(u) if tuple(u) > tuple(-u) else tuple(-u))
+                break
+    return len(found)
+
+
+def axes_of(kind):
+    return 3 if kind == "hR" else {"a": 0, "m": 1, "o": 3, "t": 5, "h": 7, "c": 9}[kind[0]]
+
+
 def conventional(rng, kind):
     if kind in ("aP",):
         while True:
@@ -142,10 +168,15 @@ def main():
     lines = []
     for kind, cen in kinds.items():
         for n in range(26 if kind == "aP" else 22):
-            conv = conventional(rng, kind)
-            gc = metric(conv)
-            t = CENTRING[cen]
-            gp = t @ gc @ t.T
+            # No pseudo-symmetry: within 5 degrees the lattice has the two-fold
+            # axes of its own system and no more.
+            while True:
+                conv = conventional(rng, kind)
+                gc = metric(conv)
+                t = CENTRING[cen]
+                gp = t @ gc @ t.T
+                if twofold_count(uctbx.unit_cell(params(gp)).niggli_cell(), 5.0) == axes_of(kind):
+                    break
             while True:
                 m = np.eye(3, dtype=int) if n == 0 else unimodular(rng)
                 gi = m @ gp @ m.T
