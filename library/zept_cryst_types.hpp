@@ -82,6 +82,11 @@ inline bool frame_x_along_a(std::optional<std::string_view> code) {
 Vec3f mat_vec(const Mat3f& m, const Vec3f& v);
 Mat3f mat_mul(const Mat3f& a, const Mat3f& b);
 Mat3f transposed(const Mat3f& m);
+// n1 a + n2 b + n3 c in single precision.
+Vec3f lattice_vector(const Vec3i& n, const Vec3f& a, const Vec3f& b, const Vec3f& c);
+// Dot product accumulated in extended precision, and the length from it.
+long double dot_ext(const Vec3f& u, const Vec3f& v);
+float length_ext(const Vec3f& v);
 // The cell of a direct metric tensor, built without frame code.
 void cell_from_metric(const Mat3f& g, Cell_Type& celln);
 }  // namespace detail

@@ -14,26 +14,15 @@ using math_general::co_prime;
 using math_general::cosd_sp;
 using math_general::sind_sp;
 using math_3d::cross_product_sp;
+using detail::length_ext;
+using detail::lattice_vector;
 
-namespace {
-
-Vec3f lattice_vector(const Vec3i& n, const Vec3f& a, const Vec3f& b, const Vec3f& c) {
+Vec3f detail::lattice_vector(const Vec3i& n, const Vec3f& a, const Vec3f& b, const Vec3f& c) {
     Vec3f t;
     for (int i = 0; i < 3; ++i)
         t[i] = static_cast<float>(n[0]) * a[i] + static_cast<float>(n[1]) * b[i] + static_cast<float>(n[2]) * c[i];
     return t;
 }
-
-// Sum of squares in extended precision.
-long double norm2_ext(const Vec3f& v) {
-    long double s = 0.0L;
-    for (float x : v) s += static_cast<long double>(x) * x;
-    return s;
-}
-
-float length_ext(const Vec3f& v) { return static_cast<float>(std::sqrt(norm2_ext(v))); }
-
-}  // namespace
 
 void get_twofold_axes(const Cell_Type& celln, float tol, Twofold_Axes_Type& twofold) {
     constexpr int cap = 12;
@@ -74,7 +63,8 @@ void get_twofold_axes(const Cell_Type& celln, float tol, Twofold_Axes_Type& twof
                             if (m != 1 && m != 2) continue;
                             const Vec3f s = lattice_vector(hkl, as, bs, cs);
                             // tan(phi) = |t x s| / (t . s), and t . s = +-m.
-                            const float x = static_cast<float>(std::sqrt(norm2_ext(cross_product_sp(t, s))) / m);
+                            const Vec3f cr = cross_product_sp(t, s);
+                            const float x = static_cast<float>(std::sqrt(detail::dot_ext(cr, cr)) / m);
                             const float phi = atand_sp(x);
                             if (std::fabs(phi) > tol) continue;
                             // A direction is stored once: a row parallel or

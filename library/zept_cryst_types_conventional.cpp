@@ -14,18 +14,13 @@ namespace zept::crystal_metrics {
 
 using math_general::acosd_sp;
 using math_general::co_prime;
+using detail::dot_ext;
 
 namespace {
 
 constexpr int list_capacity = 48;  // rows kept by the monoclinic search
 
-long double dot_ext(const Vec3f& u, const Vec3f& v) {
-    long double s = 0.0L;
-    for (int i = 0; i < 3; ++i) s += static_cast<long double>(u[i]) * v[i];
-    return s;
-}
-
-float length(const Vec3f& v) { return static_cast<float>(std::sqrt(dot_ext(v, v))); }
+float length(const Vec3f& v) { return detail::length_ext(v); }
 
 Vec3f scaled(const Vec3f& v, float l) { return {v[0] / l, v[1] / l, v[2] / l}; }
 
@@ -96,11 +91,7 @@ bool search_rows(const Twofold_Axes_Type& tw, Visit visit) {
             for (int w = 0; w <= 3; ++w) {
                 const Vec3i uvw{u, v, w};
                 if (!co_prime(uvw, 3)) continue;
-                Vec3f x;
-                for (int i = 0; i < 3; ++i)
-                    x[i] = static_cast<float>(u) * tw.cart_a[i] + static_cast<float>(v) * tw.cart_b[i] +
-                           static_cast<float>(w) * tw.cart_c[i];
-                if (visit(uvw, x)) return true;
+                if (visit(uvw, detail::lattice_vector(uvw, tw.cart_a, tw.cart_b, tw.cart_c))) return true;
             }
     return false;
 }
@@ -231,9 +222,7 @@ bool orthorhombic_or_trigonal(const Twofold_Axes_Type& tw, float t, float s, Bas
         return false;
     }
     const int d = sign_fix(nb, 2);
-    for (int i = 0; i < 3; ++i)
-        nb.c[i] = static_cast<float>(nb.t[2][0]) * tw.cart_a[i] + static_cast<float>(nb.t[2][1]) * tw.cart_b[i] +
-                  static_cast<float>(nb.t[2][2]) * tw.cart_c[i];
+    nb.c = detail::lattice_vector(nb.t[2], tw.cart_a, tw.cart_b, tw.cart_c);
     nb.l3 = length(nb.c);
     if (d == 1) message = "Primitive hexagonal cell";
     if (d == 3)

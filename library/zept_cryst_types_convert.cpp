@@ -55,6 +55,14 @@ Mat3f detail::transposed(const Mat3f& m) {
     return t;
 }
 
+long double detail::dot_ext(const Vec3f& u, const Vec3f& v) {
+    long double s = 0.0L;
+    for (int i = 0; i < 3; ++i) s += static_cast<long double>(u[i]) * v[i];
+    return s;
+}
+
+float detail::length_ext(const Vec3f& v) { return static_cast<float>(std::sqrt(dot_ext(v, v))); }
+
 float u_equiv(const Cell_Type& cell, const Adp6& u) {
     const float a = cell.cell[0], b = cell.cell[1], c = cell.cell[2];
     const float as = cell.rec_cell[0], bs = cell.rec_cell[1], cs = cell.rec_cell[2];
@@ -114,9 +122,7 @@ Vec3f cart_vector(std::string_view code, const Vec3f& v, const Cell_Type& cell) 
 
 Vec3f cart_u_vector(std::string_view code, const Vec3f& v, const Cell_Type& cell) {
     Vec3f r = cart_vector(code, v, cell);
-    long double s = 0.0L;
-    for (float x : r) s += static_cast<long double>(x) * x;
-    const float len = static_cast<float>(std::sqrt(s));
+    const float len = detail::length_ext(r);
     if (len > 0.0F)
         for (float& x : r) x /= len;
     return r;

@@ -135,11 +135,7 @@ Niggli_Mat niggli_mat_of(const Mat3f& gd) {
     return {{{gd[0][0], gd[1][1], gd[2][2]}, {gd[1][2], gd[0][2], gd[0][1]}}};
 }
 
-float dot_ext(const Vec3f& u, const Vec3f& v) {
-    long double s = 0.0L;
-    for (int i = 0; i < 3; ++i) s += static_cast<long double>(u[i]) * v[i];
-    return static_cast<float>(s);
-}
+float dot_ext(const Vec3f& u, const Vec3f& v) { return static_cast<float>(detail::dot_ext(u, v)); }
 
 }  // namespace
 

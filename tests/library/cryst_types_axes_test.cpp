@@ -13,18 +13,13 @@
 
 namespace cm = zept::crystal_metrics;
 using cm::Cell_Type;
+using cryst_test::build;
 using cm::Twofold_Axes_Type;
 using zept::Mat3f;
 using zept::Vec3f;
 using zept::Vec3i;
 
 namespace {
-
-Cell_Type build(const Vec3f& cell, const Vec3f& ang, std::optional<std::string_view> frame = std::nullopt) {
-    Cell_Type c;
-    cm::set_crystal_cell(cell, ang, c, frame);
-    return c;
-}
 
 Twofold_Axes_Type axes_of(const Vec3f& cell, const Vec3f& ang, std::optional<std::string_view> frame = std::nullopt) {
     Twofold_Axes_Type t;

@@ -13,6 +13,7 @@
 
 namespace cm = zept::crystal_metrics;
 using cm::Cell_Type;
+using cryst_test::build;
 using cryst_test::eye;
 using cryst_test::mat_diff;
 using cryst_test::mul;
@@ -21,12 +22,6 @@ using zept::Mat3f;
 using zept::Vec3f;
 
 namespace {
-
-Cell_Type build(Vec3f cell, Vec3f ang, std::optional<std::string_view> frame = std::nullopt) {
-    Cell_Type c;
-    cm::set_crystal_cell(cell, ang, c, frame);
-    return c;
-}
 
 bool all_finite(const Cell_Type& c) {
     for (const Mat3f* m : {&c.GD, &c.GR, &c.Cr_Orth_cel, &c.Orth_Cr_cel, &c.BL_M, &c.BL_Minv})

@@ -15,6 +15,7 @@
 
 namespace cm = zept::crystal_metrics;
 using cm::Cell_Type;
+using cryst_test::build;
 using cm::Twofold_Axes_Type;
 using zept::Mat3f;
 using zept::Mat3i;
@@ -29,12 +30,6 @@ struct Result {
     bool ok = false;
 };
 
-Cell_Type build(const Vec3f& cell, const Vec3f& ang) {
-    Cell_Type c;
-    cm::set_crystal_cell(cell, ang, c);
-    return c;
-}
-
 Result conventional(const Cell_Type& c, std::optional<float> told = std::nullopt) {
     Twofold_Axes_Type axes;
     cm::get_twofold_axes(c, 3.0F, axes);
@@ -44,16 +39,12 @@ Result conventional(const Cell_Type& c, std::optional<float> told = std::nullopt
 }
 
 void expect_cell(const Cell_Type& c, const Vec3f& cell, const Vec3f& ang) {
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_NEAR(c.cell[i], cell[i], 1e-5 * cell[i]) << "length " << i + 1;
-        EXPECT_NEAR(c.angles[i], ang[i], 2e-3) << "angle " << i + 1;
-    }
+    cryst_test::expect_cell(c, cell, ang, 1e-5, 2e-3);
 }
 
 // T G T^T of the searched cell is the metric of the conventional one.
 void expect_metric(const Mat3i& t, const Cell_Type& from, const Cell_Type& to) {
-    const auto g = cryst_test::mul(cryst_test::mul(t, from.GD), cryst_test::trans(t));
-    EXPECT_LT(cryst_test::mat_diff(g, to.GD), 1e-4);
+    EXPECT_LT(cryst_test::metric_mismatch(t, from, to), 1e-4);
 }
 
 }  // namespace

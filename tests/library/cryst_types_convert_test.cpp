@@ -12,16 +12,11 @@
 namespace cm = zept::crystal_metrics;
 using cm::Adp6;
 using cm::Cell_Type;
+using cryst_test::build;
 using zept::Mat3f;
 using zept::Vec3f;
 
 namespace {
-
-Cell_Type build(const Vec3f& cell, const Vec3f& ang, std::optional<std::string_view> frame = std::nullopt) {
-    Cell_Type c;
-    cm::set_crystal_cell(cell, ang, c, frame);
-    return c;
-}
 
 void expect_adp_near(const Adp6& a, const Adp6& b, double rel) {
     for (int i = 0; i < 6; ++i) EXPECT_NEAR(a[i], b[i], rel * std::fabs(b[i]) + 1e-12) << "component " << i;

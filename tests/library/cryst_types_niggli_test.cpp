@@ -13,6 +13,7 @@
 
 namespace cm = zept::crystal_metrics;
 using cm::Cell_Type;
+using cryst_test::build;
 using cm::Niggli_Mat;
 using zept::Mat3f;
 using zept::Vec3f;
@@ -43,12 +44,6 @@ std::vector<NiggliCase> niggli_cases() {
     return out;
 }
 
-Cell_Type build(const Vec3f& cell, const Vec3f& ang) {
-    Cell_Type c;
-    cm::set_crystal_cell(cell, ang, c);
-    return c;
-}
-
 void expect_reduced(const Vec3f& cell, const Vec3f& ang, const std::array<double, 6>& ref) {
     for (int i = 0; i < 3; ++i) {
         EXPECT_NEAR(cell[i], ref[i], 2e-4 * ref[i]) << "length " << i + 1;
@@ -64,8 +59,7 @@ void expect_maps(const Mat3f& m, const Cell_Type& in, const Cell_Type& out) {
     det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
           m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
     EXPECT_EQ(det, 1.0);
-    const auto g = cryst_test::mul(cryst_test::mul(m, in.GD), cryst_test::trans(m));
-    EXPECT_LT(cryst_test::mat_diff(g, out.GD), 2e-5);
+    EXPECT_LT(cryst_test::metric_mismatch(m, in, out), 2e-5);
 }
 
 }  // namespace

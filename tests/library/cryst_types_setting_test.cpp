@@ -11,28 +11,19 @@
 
 namespace cm = zept::crystal_metrics;
 using cm::Cell_Type;
+using cryst_test::build;
 using zept::Mat3f;
 using zept::Vec3f;
 
 namespace {
 
-Cell_Type build(const Vec3f& cell, const Vec3f& ang, std::optional<std::string_view> frame = std::nullopt) {
-    Cell_Type c;
-    cm::set_crystal_cell(cell, ang, c, frame);
-    return c;
-}
-
 void expect_cell(const Cell_Type& c, const Vec3f& cell, const Vec3f& ang) {
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_NEAR(c.cell[i], cell[i], 2e-6 * cell[i]) << "length " << i + 1;
-        EXPECT_NEAR(c.angles[i], ang[i], 2e-4) << "angle " << i + 1;
-    }
+    cryst_test::expect_cell(c, cell, ang, 2e-6, 2e-4);
 }
 
 // M G M^T of the old cell is the metric of the new one.
 void expect_metric(const Mat3f& m, const Cell_Type& from, const Cell_Type& to) {
-    const auto g = cryst_test::mul(cryst_test::mul(m, from.GD), cryst_test::trans(m));
-    EXPECT_LT(cryst_test::mat_diff(g, to.GD), 1e-5);
+    EXPECT_LT(cryst_test::metric_mismatch(m, from, to), 1e-5);
 }
 
 }  // namespace

@@ -3,12 +3,14 @@
 #pragma once
 
 #include "zept_core.hpp"
+#include "zept_cryst_types.hpp"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -100,5 +102,30 @@ double mat_diff(const A& a, const B& b) {
 }
 
 inline Mat3d eye() { return {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}; }
+
+inline zept::crystal_metrics::Cell_Type build(const Vec3f& cell, const Vec3f& ang,
+                                              std::optional<std::string_view> frame = std::nullopt) {
+    zept::crystal_metrics::Cell_Type c;
+    zept::crystal_metrics::set_crystal_cell(cell, ang, c, frame);
+    return c;
+}
+
+// The cell has these constants: lengths within a relative, angles within an
+// absolute tolerance.
+inline void expect_cell(const zept::crystal_metrics::Cell_Type& c, const Vec3f& cell, const Vec3f& ang,
+                        double len_rel, double ang_abs) {
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(c.cell[i], cell[i], len_rel * cell[i]) << "length " << i + 1;
+        EXPECT_NEAR(c.angles[i], ang[i], ang_abs) << "angle " << i + 1;
+    }
+}
+
+// How far T G T^T of `from` is from the metric of `to`: the transformation
+// takes the one cell onto the other when this is small.
+template <class M>
+double metric_mismatch(const M& t, const zept::crystal_metrics::Cell_Type& from,
+                       const zept::crystal_metrics::Cell_Type& to) {
+    return mat_diff(mul(mul(t, from.GD), trans(t)), to.GD);
+}
 
 }  // namespace cryst_test
