@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <initializer_list>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -184,4 +186,60 @@ TEST(CifAtoms, LoopWithoutCoordinatesIsAnError) {
     read_cif_atom(ok, start, last(ok), n, list);
     EXPECT_EQ(n, 1);
     EXPECT_TRUE(err_form);
+}
+
+namespace {
+
+// One site of the independent reading of structure_publish.cif.
+struct Reference_Site {
+    std::string label, type;
+    float x[3], occ, uiso, u[6];
+};
+
+std::vector<Reference_Site> reference_sites() {
+    std::ifstream f(std::string(ZEPT_TEST_DATA) + "/formats/structure_publish_reference.tsv");
+    std::vector<Reference_Site> sites;
+    for (std::string line; std::getline(f, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream in(line);
+        Reference_Site s;
+        in >> s.label >> s.type >> s.x[0] >> s.x[1] >> s.x[2] >> s.occ >> s.uiso;
+        for (float& v : s.u) in >> v;
+        sites.push_back(s);
+    }
+    return sites;
+}
+
+}  // namespace
+
+TEST(CifAtoms, RefinementSummaryAgreesWithAnIndependentReader) {
+    const Lines l = fixture("structure_publish.cif");
+    const auto ref = reference_sites();
+    ASSERT_EQ(ref.size(), 20U);
+    Atom_List_Type list;
+    int n = 0;
+    int start = 1;
+    init_err_form();
+    read_cif_atom(l, start, last(l), n, list);
+    EXPECT_FALSE(err_form);
+    ASSERT_EQ(n, static_cast<int>(ref.size()));
+    for (std::size_t k = 0; k < ref.size(); ++k) {
+        const Atom_Type& a = list.atoms[k];
+        const Reference_Site& r = ref[k];
+        EXPECT_EQ(a.label, r.label);
+        EXPECT_EQ(a.chem_symbol, r.type);
+        EXPECT_EQ(a.sfac_symbol, r.type);
+        for (std::size_t i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(a.x[i], r.x[i]) << r.label;
+        EXPECT_FLOAT_EQ(a.occ, r.occ) << r.label;
+        EXPECT_FLOAT_EQ(a.ueq, r.uiso) << r.label;
+        const bool aniso = r.u[0] != 0.0F;
+        EXPECT_EQ(a.thermal_type, aniso ? "aniso" : "isotr") << r.label;
+        EXPECT_FLOAT_EQ(a.biso, aniso ? 0.0F : u_to_b * r.uiso) << r.label;
+        for (std::size_t i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(a.u[i], r.u[i]) << r.label << " U" << i;
+    }
+    // Uncertainties, in units of the last decimal written.
+    EXPECT_FLOAT_EQ(list.atoms[1].x_std[0], 0.00019F);
+    EXPECT_FLOAT_EQ(list.atoms[11].occ_std, 0.009F);
+    EXPECT_FLOAT_EQ(list.atoms[19].biso_std, u_to_b * 0.01F);
+    EXPECT_FLOAT_EQ(list.atoms[0].u_std[5], 0.00012F);  // U23, written fourth
 }
