@@ -192,4 +192,86 @@ int axes_rotation(const Mat3i& rot);
 void get_crystal_system_r_op(int n, std::span<const Mat3i> rots, int& system, TextRef letter);
 void get_crystal_system_r_st(int n, CTextSpan ops, int& system, TextRef letter);
 
+// ===========================================================================
+// Orbits, geometric symbols, operator products, displacement relations and
+// the printed description of a group
+
+// ---------------------------------------------------------------------------
+// Orbits, stabilisers and site multiplicities
+//
+// These apply operators 2 to multiplicity of a built group (the identity,
+// operator 1, is never applied); images are reduced into [0, 1) and two
+// positions are the same when they differ by a lattice translation.  An array
+// shorter than the orbit receives its first entries only; the counts are
+// always the full ones.
+
+// The number of distinct positions of x in the whole cell.
+int get_multip_pos(const Vec3f& x, const Space_Group_Type& spg);
+// get_multip_pos over the general multiplicity; 0 for a group without
+// operators.
+float get_occ_site(const Vec3f& x, const Space_Group_Type& spg);
+// The distinct images of x, x itself (unreduced) first.  `ptr` receives the
+// operator that made each point (1 for x), `stabl` the operators that fix x
+// itself (operator 1 first, then zeros).  Given `primitive` (its value is
+// not read), images differing by a centring translation count as one.
+void get_orbit(const Vec3f& x, const Space_Group_Type& spg, int& mult, std::span<Vec3f> orb,
+               std::optional<std::span<int>> ptr = std::nullopt, std::optional<std::span<int>> stabl = std::nullopt,
+               std::optional<std::string_view> primitive = std::nullopt);
+// The number of operators that fix x itself and their numbers (operator 1
+// first, then zeros).
+void get_stabilizer(const Vec3f& x, const Space_Group_Type& spg, int& order, std::span<int> ptr);
+// The orbit of x (modulo the group's lattice, or modulo whole cells only when
+// `primitive` is given) split into the pieces that the operators listed in
+// `subset` connect: ind[k] is the piece of orbit point k+1, 0 when no listed
+// operator reached it.  The subset ends at its first entry outside 1 to
+// multiplicity (a 0) or at its end.
+void get_suborbits(const Vec3f& x, const Space_Group_Type& spg, std::span<const int> subset, int& mult,
+                   std::span<Vec3f> orb, std::span<int> ind, std::optional<std::string_view> primitive = std::nullopt);
+
+// ---------------------------------------------------------------------------
+// Geometric symbols of operators: the symmetry element and its location
+// ("c x,0,z", "3+ (0,0,1/3) 0,0,z", "-4+ 0,0,z; 0,0,0").  The symbol is
+// blanked first and cut at the width of `symbol`; a rotation that is no
+// crystallographic operation leaves it blank.
+
+void symmetry_symbol_str(const Mat3i& rot, const Vec3f& tr, TextRef symbol);
+// From a Jones-symbol text; a text that read_xsym rejects is not tested for.
+void symmetry_symbol_xyz(std::string_view op_text, TextRef symbol);
+void symmetry_symbol_op(const Sym_Op_Type& op, TextRef symbol);
+// The coordinate text of a solution set of a small linear system (see
+// math_3d::resolv_sist_3x3): constants ts, multipliers x, free indices ix.
+void get_string_resolv(const Vec3f& ts, const Vec3f& x, const Vec3i& ix, TextRef text);
+
+// ---------------------------------------------------------------------------
+// Operator products and the relations that a rotation imposes on the six
+// displacement parameters (order 11, 22, 33, 12, 13, 23)
+
+// `second` applied first, then `first`; the translation reduced into [0, 1)
+// unless `reduce` is given as false.
+Sym_Op_Type sym_prod(const Sym_Op_Type& first, const Sym_Op_Type& second, std::optional<bool> reduce = std::nullopt);
+// The same on Jones-symbol texts.  The product is written into the first
+// len(first) characters of `product` (fewer when `product` is shorter); the
+// rest of `product` keeps its contents.
+void sym_prod_st(std::string_view first, std::string_view second, TextRef product,
+                 std::optional<bool> reduce = std::nullopt);
+// Parameter k is free (codes[k-1] = k, mult 1), zero (k, 0) or mult times
+// parameter codes[k-1].  A parameter left without relation keeps code -1
+// and sets err_symm.
+void sym_b_relations_op(const Mat3i& rot, Vec<int, 6>& codes, Vec<float, 6>& mult);
+void sym_b_relations_st(std::string_view op_text, Vec<int, 6>& codes, Vec<float, 6>& mult);
+
+// ---------------------------------------------------------------------------
+// Printed description of a group
+
+// The group's data, its centring vectors (for an unconventional lattice, or
+// with `full`) and its reduced operators in two columns; with `full` (its
+// value is not read) every operator with its geometric symbol instead, then
+// the special Wyckoff positions.  Unit 6 unless given.
+void write_spacegroup(const Space_Group_Type& spg, std::optional<int> unit = std::nullopt,
+                      std::optional<std::string_view> full = std::nullopt);
+// The special positions, last first, lettered from "a"; with a non-zero
+// `sort` in order of their orbit sizes.
+void write_wyckoff(const Wyckoff_Type& wyckoff, std::string_view symbol, std::optional<int> unit = std::nullopt,
+                   std::optional<int> sort = std::nullopt);
+
 }  // namespace zept::crystallographic_symmetry

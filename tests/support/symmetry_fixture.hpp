@@ -64,4 +64,11 @@ inline zept::Mat3i rot(std::string_view text) {
     return r;
 }
 
+// The operator of a text.
+inline zept::crystallographic_symmetry::Sym_Op_Type op(std::string_view text) {
+    zept::crystallographic_symmetry::Sym_Op_Type o;
+    zept::crystallographic_symmetry::read_xsym(text, 1, o.rot, &o.tr);
+    return o;
+}
+
 }  // namespace symmetry_fixture

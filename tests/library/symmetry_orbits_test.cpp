@@ -1,0 +1,197 @@
+// Orbits, stabilisers and site multiplicities: small groups assembled from
+// operator texts, and the Wyckoff multiplicities that cctbx gives for a
+// sample of settings.
+#include "zept_symmetry.hpp"
+
+#include "group_from_ops.hpp"
+#include "symmetry_fixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace cs = zept::crystallographic_symmetry;
+namespace fx = symmetry_fixture;
+using group_from_ops::group;
+using zept::Vec3f;
+
+namespace {
+
+const std::vector<std::string> p_1bar{"x,y,z", "-x,-y,-z"};
+const std::vector<std::string> p2_m{"x,y,z", "-x,y,-z", "-x,-y,-z", "x,-y,z"};
+
+std::vector<int> head(const std::array<int, cs::max_ops>& a, std::size_t n) { return {a.begin(), a.begin() + n}; }
+
+}  // namespace
+
+TEST(SiteMultiplicity, InversionCentreAndGeneralPosition) {
+    const auto g = group(p_1bar, "P");
+    EXPECT_EQ(cs::get_multip_pos({0, 0, 0}, g), 1);
+    EXPECT_EQ(cs::get_occ_site({0, 0, 0}, g), 0.5F);
+    EXPECT_EQ(cs::get_multip_pos({0.1F, 0.2F, 0.3F}, g), 2);
+    EXPECT_EQ(cs::get_occ_site({0.1F, 0.2F, 0.3F}, g), 1.0F);
+    // The image (-1/2,-1/2,-1/2) is a whole cell away.
+    EXPECT_EQ(cs::get_multip_pos({0.5F, 0.5F, 0.5F}, g), 1);
+}
+
+TEST(SiteMultiplicity, CentredGroupCountsTheWholeCell) {
+    const auto g = group(p2_m, "C");
+    ASSERT_EQ(g.multiplicity, 8);
+    const Vec3f x{0.1F, 0.2F, 0.3F};
+    EXPECT_EQ(cs::get_multip_pos(x, g), 8);
+    EXPECT_EQ(cs::get_multip_pos({0, 0, 0}, g), 2);
+    EXPECT_EQ(cs::get_occ_site({0, 0, 0}, g), 0.25F);
+
+    std::array<Vec3f, cs::max_ops> orb{};
+    std::array<int, cs::max_ops> ptr{};
+    int mult = 0;
+    cs::get_orbit(x, g, mult, orb, ptr);
+    EXPECT_EQ(mult, 8);
+    EXPECT_EQ(head(ptr, 9), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 0}));
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(orb[4][i], x[i] + (i < 2 ? 0.5F : 0.0F), 1e-6);
+    cs::get_orbit(x, g, mult, orb, ptr, std::nullopt, "primitive");
+    EXPECT_EQ(mult, 4);
+    EXPECT_EQ(head(ptr, 5), (std::vector<int>{1, 2, 3, 4, 0}));
+}
+
+// Same position when the difference is within 1.0e-5 of a lattice vector.
+TEST(SiteMultiplicity, PositionsCompareWithinTheLatticeTolerance) {
+    struct Case {
+        const char* op;
+        const char* lattice;
+        int mult;
+    };
+    for (const Case c : {Case{"x+0.000005,y,z", "P", 1}, Case{"x+0.00002,y,z", "P", 2},
+                         Case{"x+1.000005,y-2,z", "P", 1}, Case{"x+0.5,y+0.5,z+0.000005", "P", 2},
+                         Case{"x+0.5,y+0.5,z+0.000005", "C", 2}, Case{"x+0.5,y+0.5,z+0.00002", "C", 4}}) {
+        const auto g = group({"x,y,z", c.op}, c.lattice);
+        EXPECT_EQ(cs::get_multip_pos({0.2F, 0.3F, 0.4F}, g), c.mult) << c.op << " " << c.lattice;
+    }
+}
+
+TEST(Orbit, FirstPointAsGivenImagesReduced) {
+    const auto g = group(p_1bar, "P");
+    std::array<Vec3f, 4> orb{};
+    std::array<int, 4> stab{};
+    int mult = 0;
+    cs::get_orbit({1.25F, 0, 0}, g, mult, orb, std::nullopt, stab);
+    EXPECT_EQ(mult, 2);
+    EXPECT_EQ(orb[0], (Vec3f{1.25F, 0, 0}));
+    EXPECT_EQ(orb[1], (Vec3f{0.75F, 0, 0}));
+    EXPECT_EQ(stab, (std::array<int, 4>{1, 0, 0, 0}));
+    cs::get_orbit({0, 0, 0}, g, mult, orb, std::nullopt, stab);
+    EXPECT_EQ(mult, 1);
+    EXPECT_EQ(stab, (std::array<int, 4>{1, 2, 0, 0}));
+
+    // A list shorter than the orbit receives its first points; the count is whole.
+    std::array<Vec3f, 1> one{};
+    cs::get_orbit({0.1F, 0.2F, 0.3F}, g, mult, one);
+    EXPECT_EQ(mult, 2);
+    EXPECT_EQ(one[0], (Vec3f{0.1F, 0.2F, 0.3F}));
+}
+
+TEST(Stabilizer, OnlyOperatorsThatFixThePointItself) {
+    const auto g = group(p2_m, "C");
+    std::array<int, 10> ptr{};
+    int order = 0;
+    cs::get_stabilizer({0, 0, 0}, g, order, ptr);
+    EXPECT_EQ(order, 4);
+    EXPECT_EQ(ptr, (std::array<int, 10>{1, 2, 3, 4, 0, 0, 0, 0, 0, 0}));
+    // The inversion and the two-fold axis map (1/2,0,1/2) a cell away: only
+    // the mirror counts.
+    cs::get_stabilizer({0.5F, 0, 0.5F}, g, order, ptr);
+    EXPECT_EQ(order, 2);
+    EXPECT_EQ(ptr, (std::array<int, 10>{1, 4, 0, 0, 0, 0, 0, 0, 0, 0}));
+    cs::get_stabilizer({0.5F, 0.5F, 0.5F}, g, order, ptr);
+    EXPECT_EQ(order, 1);
+    EXPECT_EQ(ptr[1], 0);
+    cs::get_stabilizer({0.3F, 0.0001F, 0.2F}, g, order, ptr);  // moved by 0.0002 in all: fixed
+    EXPECT_EQ(order, 2);
+    cs::get_stabilizer({0.3F, 0.00021F, 0.2F}, g, order, ptr);
+    EXPECT_EQ(order, 1);
+}
+
+TEST(SubOrbits, PiecesConnectedByTheSubset) {
+    const auto g = group(p2_m, "P");
+    const Vec3f x{0.1F, 0.2F, 0.3F};
+    std::array<Vec3f, 8> orb{};
+    std::array<int, 8> ind{};
+    int mult = 0;
+
+    cs::get_suborbits(x, g, std::array<int, 2>{1, 0}, mult, orb, ind);
+    EXPECT_EQ(mult, 4);
+    EXPECT_EQ(ind, (std::array<int, 8>{1, 2, 3, 4, 0, 0, 0, 0}));
+
+    cs::get_suborbits(x, g, std::array<int, 3>{1, 2, 0}, mult, orb, ind);
+    EXPECT_EQ(ind, (std::array<int, 8>{1, 1, 2, 2, 0, 0, 0, 0}));
+    // A subset without its closing 0 ends with the list; a number outside the
+    // group ends it too.
+    cs::get_suborbits(x, g, std::array<int, 2>{1, 3}, mult, orb, ind);
+    EXPECT_EQ(ind, (std::array<int, 8>{1, 2, 1, 2, 0, 0, 0, 0}));
+    cs::get_suborbits(x, g, std::array<int, 3>{1, 9, 3}, mult, orb, ind);
+    EXPECT_EQ(ind, (std::array<int, 8>{1, 2, 3, 4, 0, 0, 0, 0}));
+
+    // Modulo the group's lattice, or modulo whole cells only.
+    const auto c = group(p2_m, "C");
+    cs::get_suborbits(x, c, std::array<int, 5>{1, 2, 3, 4, 0}, mult, orb, ind);
+    EXPECT_EQ(mult, 4);
+    EXPECT_EQ(ind, (std::array<int, 8>{1, 1, 1, 1, 0, 0, 0, 0}));
+    cs::get_suborbits(x, c, std::array<int, 5>{1, 2, 3, 4, 0}, mult, orb, ind, "P");
+    EXPECT_EQ(mult, 8);
+    EXPECT_EQ(ind, (std::array<int, 8>{1, 1, 1, 1, 2, 2, 2, 2}));
+}
+
+TEST(Orbit, GroupWithoutOperators) {
+    const cs::Space_Group_Type g;  // as a failed construction leaves it
+    const Vec3f x{0.1F, 0.2F, 0.3F};
+    EXPECT_EQ(cs::get_multip_pos(x, g), 0);
+    EXPECT_EQ(cs::get_occ_site(x, g), 0.0F);
+    std::array<Vec3f, 2> orb{};
+    std::array<int, 2> ptr{9, 9}, ind{9, 9};
+    int mult = 0;
+    cs::get_orbit(x, g, mult, orb, ptr);
+    EXPECT_EQ(mult, 1);
+    EXPECT_EQ(orb[0], x);
+    EXPECT_EQ(ptr, (std::array<int, 2>{1, 0}));
+    cs::get_stabilizer(x, g, mult, ptr);
+    EXPECT_EQ(mult, 1);
+    cs::get_suborbits(x, g, std::array<int, 2>{1, 0}, mult, orb, ind);
+    EXPECT_EQ(mult, 1);
+    EXPECT_EQ(ind, (std::array<int, 2>{0, 0}));
+}
+
+// Every Wyckoff position of a sample of settings (cctbx): the site
+// multiplicity, and the orbit with and without the centring translations.
+TEST(SiteMultiplicity, AgreesWithTheWyckoffPositionsOfCctbx) {
+    const auto rows = fx::rows("symmetry_sites.tsv");
+    ASSERT_GT(rows.size(), 2000U);
+    cs::Space_Group_Type g;
+    std::string hall;
+    int sites = 0;
+    for (const auto& row : rows) {
+        if (row[0] == "G") {
+            hall = row[1];
+            std::vector<Vec3f> centring;
+            const auto vectors = fx::split(row[3], ';');
+            for (std::size_t k = 1; k < vectors.size(); ++k) centring.push_back(fx::translation(vectors[k]));
+            g = group(fx::split(row[4], ';'), row[2], centring);
+            continue;
+        }
+        SCOPED_TRACE(hall + " position " + row[1]);
+        const auto p = fx::split(row[3], ',');
+        const Vec3f x{std::stof(p[0]), std::stof(p[1]), std::stof(p[2])};
+        const int m = std::stoi(row[2]);
+        EXPECT_EQ(cs::get_multip_pos(x, g), m);
+        EXPECT_FLOAT_EQ(cs::get_occ_site(x, g), static_cast<float>(m) / static_cast<float>(g.multiplicity));
+        std::array<Vec3f, cs::max_ops> orb;
+        int mult = 0;
+        cs::get_orbit(x, g, mult, orb);
+        EXPECT_EQ(mult, m);
+        cs::get_orbit(x, g, mult, orb, std::nullopt, std::nullopt, "primitive");
+        EXPECT_EQ(mult * g.num_lattice_points, m);
+        ++sites;
+    }
+    EXPECT_GT(sites, 2000);
+}
