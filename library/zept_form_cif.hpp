@@ -11,6 +11,7 @@
 
 #include "zept_atom_mod.hpp"
 #include "zept_core.hpp"
+#include "zept_cryst_types.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -135,6 +136,11 @@ void read_shx_cont(CTextSpan filevar, int& n_ini, int n_end, int& n_elem_type, T
 // Each reader clears the error state first and searches lines n_ini to n_end
 // (which it leaves as they are).  Keywords are found in any case, anywhere in
 // a line; the cell and number readers pass over lines starting with "!".
+
+// The cell record of the six constants of `cell`, which may carry their s.u.;
+// the frame code is "A" when absent.  Untouched on failure.
+void read_file_cellt(CTextSpan filevar, int n_ini, int n_end, crystal_metrics::Cell_Type& celda,
+                     std::optional<std::string_view> cartype = std::nullopt);
 
 // The six cell constants of `cell`, without uncertainties; unchanged on failure.
 void read_file_cellc(CTextSpan filevar, int n_ini, int n_end, Vec<float, 6>& celda);

@@ -30,6 +30,22 @@ int qex_numbers(CTextSpan filevar, int n_ini, int n_end, std::string_view keywor
 
 }  // namespace
 
+void read_file_cellt(CTextSpan filevar, int n_ini, int n_end, crystal_metrics::Cell_Type& celda,
+                     std::optional<std::string_view> cartype) {
+    init_err_form();
+    std::array<float, 6> v{};
+    std::array<float, 6> s{};
+    int n = 0;
+    su::read_key_valuestd(filevar, n_ini, n_end, "cell", v, s, n);
+    if (n != 6) {
+        fail(" Bad Cell Parameters...");
+        return;
+    }
+    crystal_metrics::set_crystal_cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, celda, cartype.value_or("A"));
+    celda.cell_std = {s[0], s[1], s[2]};
+    celda.angles_std = {s[3], s[4], s[5]};
+}
+
 void read_file_cellc(CTextSpan filevar, int n_ini, int n_end, Vec<float, 6>& celda) {
     init_err_form();
     std::array<float, 6> v{};

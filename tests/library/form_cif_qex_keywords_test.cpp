@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -166,4 +167,31 @@ TEST(QexKeywords, RangeAndWavelengths) {
         EXPECT_FLOAT_EQ(l2, w.l2) << w.line;
         EXPECT_FLOAT_EQ(ratio, w.ratio) << w.line;
     }
+}
+
+TEST(QexKeywords, CellRecordWithUncertainties) {
+    const Lines l = lines_of({"TITLE quartz", "! cell 1 1 1 90 90 90", "Cell 4.91(2) 4.91(2) 5.40(3) 90 90 120"});
+    zept::crystal_metrics::Cell_Type cell;
+    read_file_cellt(l, 1, last(l), cell);
+    EXPECT_FALSE(err_form);
+    EXPECT_FLOAT_EQ(cell.cell[2], 5.40F);
+    EXPECT_FLOAT_EQ(cell.angles[2], 120.0F);
+    EXPECT_FLOAT_EQ(cell.cell_std[0], 0.02F);
+    EXPECT_FLOAT_EQ(cell.cell_std[2], 0.03F);
+    EXPECT_FLOAT_EQ(cell.angles_std[2], 0.0F);
+    EXPECT_EQ(cell.cart_frame, "A");
+    // a^2 c sin(gamma) for the hexagonal cell
+    EXPECT_NEAR(cell.cell_volume, 4.91 * 4.91 * 5.40 * std::sqrt(3.0) / 2.0, 1e-3);
+
+    read_file_cellt(l, 1, last(l), cell, "C");
+    EXPECT_EQ(cell.cart_frame, "C");
+
+    // A title that mentions the cell is found first: its rest holds no number.
+    const Lines bad = lines_of({"TITLE unit cell of quartz", "cell 4.91 4.91 5.40 90 90 120"});
+    const zept::crystal_metrics::Cell_Type before = cell;
+    read_file_cellt(bad, 1, last(bad), cell);
+    EXPECT_TRUE(err_form);
+    EXPECT_EQ(err_form_mess, " Bad Cell Parameters...");
+    EXPECT_EQ(cell.cell, before.cell);
+    EXPECT_EQ(cell.cart_frame, "C");
 }
