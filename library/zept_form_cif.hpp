@@ -130,6 +130,18 @@ void read_shx_fvar(CTextSpan filevar, int& n_ini, int n_end, int& n_fvar, std::s
 void read_shx_cont(CTextSpan filevar, int& n_ini, int n_end, int& n_elem_type, TextSpan elem_type,
                    std::optional<std::span<float>> n_elem = std::nullopt);
 
+// The atom lines of lines n_ini to n_end, recognised by their words:
+//   label sfac x y z [occ [Uiso [any]]]   or
+//   label sfac x y z occ U11 U22 =        followed by   U33 U23 U13 U12
+// The label keeps 4 characters, the chemical symbol is the SFAC name of the
+// atom's type.  Coordinates and occupancies of 10 or more are fixed values
+// plus 10; an occupancy +-(10 m + p) is p fv(m), or p (1 - fv(m)) when
+// negative; a Uiso of -0.5 to -5 rides on the Ueq of the atom before it that
+// is no hydrogen.  Anisotropic atoms get their Ueq and Biso.
+void read_shx_atom(CTextSpan filevar, int n_ini, int n_end, int n_fvar, std::span<const float> fvar,
+                   CTextSpan elem_type, const crystal_metrics::Cell_Type& celda,
+                   atom_typedef::Atom_List_Type& atm_list);
+
 // ---------------------------------------------------------------------------
 // QEX files: keyword readers
 //

@@ -1,0 +1,139 @@
+// Atom lines of SHELX-style instruction files: recognised by their number of
+// words and which of them are numbers, with the continuation line of an
+// anisotropic atom; then the conventions their values carry (fixed values
+// plus 10, occupancies tied to free variables, riding hydrogen atoms).
+#include "zept_form_cif.hpp"
+#include "zept_string_util.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace zept::io_formats {
+
+namespace su = string_utilities;
+using atom_typedef::Atom_List_Type;
+using atom_typedef::Atom_Type;
+
+namespace {
+
+constexpr float u_to_b = 78.95683F;  // 8 pi^2
+constexpr std::size_t atom_columns = 80;
+
+using Words = std::array<Text<30>, 15>;
+
+// The number of a word, when it reads as exactly one.
+bool number_word(std::string_view word, float& value, int& int_part) {
+    std::array<float, 1> v{};
+    std::array<int, 1> iv{};
+    int n = 0;
+    su::getnum(word, v, iv, n);
+    value = v[0];
+    int_part = iv[0];
+    return n == 1;
+}
+
+// Numbers of words 2 to `last` (1-based), when every one of them reads.
+bool numbers_of(const Words& words, int last, std::array<float, 15>& v, int& sfac) {
+    for (int k = 2; k <= last; ++k) {
+        int ip = 0;
+        if (!number_word(words[static_cast<std::size_t>(k) - 1].trimmed(), v[static_cast<std::size_t>(k) - 1], ip))
+            return false;
+        if (k == 2) sfac = ip;
+    }
+    return true;
+}
+
+// The continuation of an anisotropic atom: exactly four numbers.
+bool continuation(std::string_view line, std::array<float, 4>& u) {
+    std::array<int, 4> iu{};
+    int n = 0;
+    su::getnum(line, u, iu, n);
+    return n == 4;
+}
+
+// An occupancy in the SHELX-style convention: 10 plus a fixed value, or a
+// code +-(10 m + p) tying it to free variable m: p fv(m), or p (1 - fv(m))
+// for a negative code.  Values that fit neither stay.
+float decoded_occupancy(float occ, int n_fvar, std::span<const float> fvar) {
+    const float q = std::fabs(occ);
+    if (q <= 10.0F) return occ;
+    if (occ > 10.0F && occ < 20.0F) return occ - 10.0F;
+    const int count = std::min(n_fvar, static_cast<int>(fvar.size()));
+    for (int m = 2; m <= count; ++m) {
+        const float lo = 10.0F * static_cast<float>(m);
+        if (lo < q && q < lo + 10.0F) {
+            const float fv = fvar[static_cast<std::size_t>(m) - 1];
+            return occ > 0.0F ? (q - lo) * fv : (q - lo) * (1.0F - fv);
+        }
+    }
+    return occ;
+}
+
+}  // namespace
+
+void read_shx_atom(CTextSpan filevar, int n_ini, int n_end, int n_fvar, std::span<const float> fvar,
+                   CTextSpan elem_type, const crystal_metrics::Cell_Type& celda, Atom_List_Type& atm_list) {
+    atm_list = Atom_List_Type{};
+    const int nlines = static_cast<int>(filevar.size());
+    std::vector<Atom_Type> atoms;
+    Words words;
+    for (int i = std::max(n_ini, 1); i <= std::min(n_end, nlines); ++i) {
+        const std::string_view line = detail::line_at(filevar, i).substr(0, atom_columns);
+        if (is_blank(line)) continue;
+        for (auto& w : words) w.clear();
+        int nw = 0;
+        su::getword(line, words, nw);
+        if (nw < 5 || nw > 9) continue;
+        std::array<float, 15> v{};
+        int sfac = 0;
+        if (!numbers_of(words, nw == 5 ? 5 : nw == 6 ? 6 : nw == 9 ? 8 : 7, v, sfac)) continue;
+        std::array<float, 4> cont{};
+        if (nw == 9 && (i >= nlines || !continuation(detail::line_at(filevar, i + 1), cont))) continue;
+
+        Atom_Type a;
+        a.label = words[0].view().substr(0, 4);
+        if (sfac >= 1 && static_cast<std::size_t>(sfac) <= elem_type.size())
+            a.chem_symbol = elem_type[static_cast<std::size_t>(sfac) - 1].substr(0, 2);
+        a.x = {v[2], v[3], v[4]};
+        if (nw >= 6) a.occ = v[5];
+        a.u_type = "u_ij";
+        if (nw == 7 || nw == 8) {
+            a.ueq = v[6];
+        } else if (nw == 9) {
+            // The continuation holds U33, U23, U13, U12; the record keeps 12, 13, 23.
+            a.u = {v[6], v[7], cont[0], cont[3], cont[2], cont[1]};
+            a.thermal_type = "aniso";
+        }
+        atoms.push_back(a);
+    }
+
+    for (std::size_t k = 0; k < atoms.size(); ++k) {
+        Atom_Type& a = atoms[k];
+        for (float& x : a.x)
+            if (x >= 10.0F) x -= 10.0F;
+        a.occ = decoded_occupancy(a.occ, n_fvar, fvar);
+        if (a.thermal_type == "aniso") {
+            a.ueq = crystal_metrics::u_equiv(celda, a.u);
+            a.biso = u_to_b * a.ueq;
+            continue;
+        }
+        const float f = -a.ueq;
+        if (f < 0.5F || f > 5.0F) continue;
+        // A riding atom takes f times the Ueq of the nearest atom before it
+        // that is no hydrogen (its Uiso when it is isotropic).
+        for (std::size_t j = k; j-- > 0;) {
+            const Atom_Type& parent = atoms[j];
+            if (parent.chem_symbol == "H" || parent.chem_symbol == "h") continue;
+            a.ueq = f * parent.ueq;
+            a.biso = u_to_b * a.ueq;
+            break;
+        }
+    }
+    atm_list.natoms = static_cast<std::int32_t>(atoms.size());
+    atm_list.atoms = std::move(atoms);
+}
+
+}  // namespace zept::io_formats

@@ -1,0 +1,143 @@
+// Atom lines of SHELX-style instruction files: which lines are atoms, the
+// continuation of anisotropic atoms, fixed values, free-variable codes and
+// riding hydrogen atoms.
+#include "zept_form_cif.hpp"
+#include "zept_string_util.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+using namespace zept::io_formats;
+using zept::Text;
+using zept::atom_typedef::Atom_List_Type;
+using zept::atom_typedef::Atom_Type;
+
+namespace {
+
+using Lines = std::vector<Text<132>>;
+
+Lines fixture(const std::string& name) {
+    const std::string path = std::string(ZEPT_TEST_DATA) + "/formats/" + name;
+    int n = 0;
+    zept::string_utilities::number_lines(path, n);
+    Lines l(static_cast<std::size_t>(n));
+    zept::string_utilities::reading_lines(path, n, l);
+    return l;
+}
+
+zept::crystal_metrics::Cell_Type orthorhombic() {
+    zept::crystal_metrics::Cell_Type cell;
+    zept::crystal_metrics::set_crystal_cell({5.0F, 6.0F, 8.0F}, {90.0F, 90.0F, 90.0F}, cell);
+    return cell;
+}
+
+const Atom_Type* find(const Atom_List_Type& list, const char* label) {
+    for (const auto& a : list.atoms)
+        if (a.label == label) return &a;
+    return nullptr;
+}
+
+constexpr float u_to_b = 78.95683F;
+
+}  // namespace
+
+TEST(ShelxAtoms, AtomLinesOfAnInstructionFile) {
+    const Lines l = fixture("shelx_atoms.ins");
+    const std::array<Text<2>, 15> sfac = {"C", "H", "N", "O"};
+    const std::array<float, 10> fvar = {0.85F, 0.6F};
+    Atom_List_Type list;
+    list.natoms = 5;
+    init_err_form();
+    read_shx_atom(l, 12, 28, 2, fvar, sfac, orthorhombic(), list);
+    EXPECT_FALSE(err_form);
+    std::vector<std::string> labels;
+    for (const auto& a : list.atoms) labels.emplace_back(a.label.trimmed());
+    // C4 has a letter for its type, C5 names no SFAC type, C6's continuation
+    // holds three numbers, C7 lies beyond the range.
+    const std::vector<std::string> want = {"C1", "H1A", "H1B", "O1", "O1B", "N1", "N2LO", "H2", "C2", "C3", "C5"};
+    EXPECT_EQ(labels, want);
+    ASSERT_EQ(list.natoms, static_cast<int>(want.size()));
+
+    const Atom_Type& c1 = *find(list, "C1");
+    EXPECT_EQ(c1.chem_symbol, "C");
+    EXPECT_EQ(c1.thermal_type, "aniso");
+    EXPECT_EQ(c1.u_type, "u_ij");
+    EXPECT_FLOAT_EQ(c1.occ, 1.0F);
+    const zept::Vec<float, 6> u = {0.021F, 0.022F, 0.023F, 0.003F, -0.002F, 0.001F};  // 11 22 33 12 13 23
+    EXPECT_EQ(c1.u, u);
+    EXPECT_FLOAT_EQ(c1.ueq, 0.022F);  // a third of the trace in an orthogonal cell
+    EXPECT_FLOAT_EQ(c1.biso, u_to_b * c1.ueq);
+
+    // Riding hydrogen atoms: 1.2 and 1.5 times the Ueq of C1.
+    EXPECT_FLOAT_EQ(find(list, "H1A")->ueq, 1.2F * c1.ueq);
+    EXPECT_FLOAT_EQ(find(list, "H1A")->biso, u_to_b * 1.2F * c1.ueq);
+    EXPECT_FLOAT_EQ(find(list, "H1B")->ueq, 1.5F * c1.ueq);
+    EXPECT_EQ(find(list, "H1A")->thermal_type, "isotr");
+
+    // Fixed coordinates; an occupancy tied to free variable 2 and its complement.
+    const Atom_Type& o1 = *find(list, "O1");
+    EXPECT_FLOAT_EQ(o1.x[0], 0.5F);
+    EXPECT_FLOAT_EQ(o1.x[1], 9.99F);
+    EXPECT_FLOAT_EQ(o1.x[2], -10.5F);
+    EXPECT_FLOAT_EQ(o1.occ, 0.6F);
+    EXPECT_FLOAT_EQ(o1.ueq, 0.03F);
+    EXPECT_FLOAT_EQ(o1.biso, 0.0F);  // the builder sets the Biso of isotropic atoms
+    EXPECT_FLOAT_EQ(find(list, "O1B")->occ, 0.4F);
+
+    // Codes naming no free variable, or an exact multiple of 10, stay.
+    EXPECT_FLOAT_EQ(find(list, "N1")->occ, -31.0F);
+    EXPECT_FLOAT_EQ(find(list, "N1")->ueq, -0.4F);  // no riding factor
+    EXPECT_FLOAT_EQ(find(list, "N2LO")->occ, -20.0F);
+    EXPECT_FLOAT_EQ(find(list, "N2LO")->ueq, -6.0F);
+    // H2 rides on N1, the nearest atom before it that is no hydrogen, with N1's own Uiso.
+    EXPECT_FLOAT_EQ(find(list, "H2")->occ, 0.5F);
+    EXPECT_FLOAT_EQ(find(list, "H2")->ueq, -6.0F * 1.5F);
+
+    const Atom_Type& c2 = *find(list, "C2");
+    EXPECT_FLOAT_EQ(c2.occ, 0.0F);
+    EXPECT_FLOAT_EQ(c2.ueq, 0.0F);
+    EXPECT_EQ(c2.thermal_type, "isotr");
+    EXPECT_EQ(c2.u_type, "u_ij");
+    EXPECT_TRUE(find(list, "C5")->chem_symbol.is_blank());
+
+    // The continuation of a line at the end of the range lies outside it.
+    read_shx_atom(l, 13, 13, 2, fvar, sfac, orthorhombic(), list);
+    ASSERT_EQ(list.natoms, 1);
+    EXPECT_EQ(list.atoms[0].u, u);
+    // A nine-word line on the last line of the array is no atom.
+    ASSERT_EQ(l.size(), 30U);
+    read_shx_atom(l, 30, 30, 2, fvar, sfac, orthorhombic(), list);
+    EXPECT_EQ(list.natoms, 0);
+    EXPECT_TRUE(list.atoms.empty());
+}
+
+TEST(ShelxAtoms, LinesThatFitTheTable) {
+    struct Case {
+        std::vector<std::string> text;
+        int atoms;
+    } cases[] = {
+        {{"FVAR 0.85 0.6 0.5 0.3"}, 1},                  // five words that read: an atom named FVAR
+        {{"C1 1 0.1 0.2 0.3 1 0.05 junk"}, 1},           // the eighth word is not read
+        {{"C1 1 0.1 0.2 0.3 1 junk"}, 0},
+        {{"C1 C 0.1 0.2 0.3"}, 0},
+        {{"C1 1 0.1 0.2"}, 0},
+        // No continuation of four numbers: the next line, five words that
+        // read, is an atom of its own.
+        {{"C1 1 0.1 0.2 0.3 1 0.01 0.02 =", "0.03 0.04 0.05 0.06 0.07"}, 1},
+        {{"C1 1 0.1 0.2 0.3 1 0.01 0.02 =", "0.03 x 0.05 0.06"}, 0},
+        {{"C1 1 0.1 0.2 0.3 1 2 3 4 5"}, 0},             // ten words
+        {{"", "   "}, 0},
+    };
+    const std::array<Text<2>, 1> sfac = {"C"};
+    const std::array<float, 1> fvar = {1.0F};
+    for (const auto& c : cases) {
+        Lines l;
+        for (const auto& t : c.text) l.emplace_back(t);
+        Atom_List_Type list;
+        read_shx_atom(l, 1, static_cast<int>(l.size()), 1, fvar, sfac, orthorhombic(), list);
+        EXPECT_EQ(list.natoms, c.atoms) << c.text[0];
+    }
+}
