@@ -12,6 +12,7 @@
 #include "zept_atom_mod.hpp"
 #include "zept_core.hpp"
 #include "zept_cryst_types.hpp"
+#include "zept_symmetry.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -245,6 +246,18 @@ void file_to_filelist(std::string_view filename, File_List_Type& file_list);
 
 // ---------------------------------------------------------------------------
 // Templates
+
+// A SHELX-style instruction file for the structure: TITL, CELL, ZERR, LATT,
+// SYMM (the reduced operators after the identity), SFAC and UNIT without
+// values, then by `code` the commands of a Patterson search (0), a direct-
+// methods search (1) or a refinement with the atoms (2), and HKLF 4, END.  A
+// group whose inversion centre is off the origin gives an error line after
+// ZERR and nothing more.  The file is left open on its unit (61, or the unit
+// it was open on).
+void write_shx_template(std::string_view filename, int code, std::string_view title, float lambda, int z,
+                        const crystal_metrics::Cell_Type& celda,
+                        const crystallographic_symmetry::Space_Group_Type& spg,
+                        const atom_typedef::Atom_List_Type& atoms);
 
 // An empty CIF submission form for a molecular-structure report: study_type
 // 0 for a single-crystal study, 1 for a powder study, any other value only

@@ -1,0 +1,87 @@
+! Reference SHELX-style templates written by gfortran with the edit
+! descriptors of the template writer: the expected files of
+! tests/library/form_cif_shelx_template_test.cpp.
+!
+!   gfortran -o /tmp/shx_ref tools/form_shx_template_reference.f90
+!   (cd tests/data/formats && /tmp/shx_ref)
+!
+! Writes shx_template_p21c.ins, shx_template_fdd2.ins, shx_template_c.ins and
+! shx_template_origin.ins; commit them.
+program shx_template_reference
+  implicit none
+  real :: cell(3) = (/9.6542, 8.0161, 13.3027/), ang(3) = (/90.0, 98.413, 90.0/)
+  real :: scell(3) = (/0.0003, 0.0002, 0.0004/), sang(3) = (/0.0, 0.0015, 0.0/)
+  character(len=40) :: ops(4)
+  character(len=10) :: labels(3) = (/'O1        ', 'C10LONG   ', 'H1        '/)
+  real :: xyz(3, 3), occ(3) = (/1.0, 0.5, 0.333/)
+  integer :: i
+
+  xyz(:, 1) = (/0.12345, 0.23456, 0.34567/)
+  xyz(:, 2) = (/-0.5, 1.25, 0.0/)
+  xyz(:, 3) = (/0.99999, -0.00001, 10.5/)
+
+  ! P 1 21/c 1, refinement
+  open(10, file='shx_template_p21c.ins', status='replace')
+  call header(10, 'zx117 in P 21/c', 0.71073, 4)
+  write(10, '(a,i2)') 'LATT ', 1
+  ops(2) = '-X,Y+1/2,-Z+1/2'
+  write(10, '(a)') 'SYMM '//ops(2)
+  write(10, '(a)') 'SFAC '
+  write(10, '(a)') 'UNIT '
+  write(10, '(a)') 'L.S. 10'
+  write(10, '(a)') 'FVAR 1.0'
+  write(10, '(a)') 'WGHT 0.2'
+  write(10, '(a)') 'FMAP 2'
+  do i = 1, 3
+    write(10, '(a4,i3,4f11.5)') labels(i), 0, xyz(:, i), occ(i) + 10.0
+  end do
+  call footer(10)
+
+  ! F d d 2, Patterson search
+  open(10, file='shx_template_fdd2.ins', status='replace')
+  call header(10, 'F d d 2', 1.54184, 16)
+  write(10, '(a,i2)') 'LATT ', -4
+  ops(2) = '-X,-Y,Z'
+  ops(3) = 'X+1/4,-Y+1/4,Z+1/4'
+  ops(4) = '-X+1/4,Y+1/4,Z+1/4'
+  do i = 2, 4
+    write(10, '(a)') 'SYMM '//ops(i)
+  end do
+  write(10, '(a)') 'SFAC '
+  write(10, '(a)') 'UNIT '
+  write(10, '(a)') 'PATT '
+  call footer(10)
+
+  ! A C-centred centric group of the identity alone, no command
+  open(10, file='shx_template_c.ins', status='replace')
+  call header(10, '', 0.71073, 2)
+  write(10, '(a,i2)') 'LATT ', 7
+  write(10, '(a)') 'SFAC '
+  write(10, '(a)') 'UNIT '
+  call footer(10)
+
+  ! An inversion centre off the origin
+  open(10, file='shx_template_origin.ins', status='replace')
+  call header(10, 'origin elsewhere', 0.71073, 8)
+  write(10, '(a)') ' ERROR: Origin not at -1 '
+  close(10)
+
+contains
+
+  subroutine header(u, title, lambda, z)
+    integer, intent(in) :: u, z
+    character(len=*), intent(in) :: title
+    real, intent(in) :: lambda
+    write(u, '(a)') 'TITL '//trim(title)
+    write(u, '(a,f8.5,3f8.4,3f7.3)') 'CELL ', lambda, cell, ang
+    write(u, '(a,i3,a,3f8.4,3f7.3)') 'ZERR ', z, '     ', scell, sang
+  end subroutine header
+
+  subroutine footer(u)
+    integer, intent(in) :: u
+    write(u, '(a)') 'HKLF 4'
+    write(u, '(a)') 'END '
+    close(u)
+  end subroutine footer
+
+end program shx_template_reference
