@@ -9,10 +9,12 @@
 #pragma once
 
 #include "zept_core.hpp"
+#include "zept_cryst_types.hpp"
 #include "zept_symmetry.hpp"
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -21,7 +23,7 @@ namespace zept::atom_typedef {
 // ---------------------------------------------------------------------------
 // Records
 
-using Adp6 = Vec<float, 6>;  // anisotropic values in the order 11, 22, 33, 12, 13, 23
+using crystal_metrics::Adp6;  // anisotropic values in the order 11, 22, 33, 12, 13, 23
 
 // One atom.  A default-constructed record holds the defaults of
 // init_atom_type; the record is a plain value, copied field by field.  Note
@@ -137,6 +139,9 @@ inline std::size_t held_atoms(const Matom_List_Type& a) noexcept {
     return std::min(static_cast<std::size_t>(std::max(a.natoms, 0)), a.atoms.size());
 }
 
+// ueq of every atom: u_equiv of its six values, taken as U whatever u_type says.
+void atom_uequi_list(const crystal_metrics::Cell_Type& cell, Atom_List_Type& a);
+
 // Makes room for n atoms at their defaults (none for n < 1; natoms keeps a
 // negative n).  The previous atoms are released first.  A failed allocation
 // leaves natoms 0, no atoms and *ier 1; otherwise *ier is 0.
@@ -200,5 +205,23 @@ void multi(int lun, bool iprin, bool conv, const crystallographic_symmetry::Spac
 // atom's occupancy to that image.
 void atlist1_extencell_atlist2(const crystallographic_symmetry::Space_Group_Type& spg, const Atom_List_Type& a,
                                Atom_List_Type& ac, bool conv);
+
+// ---------------------------------------------------------------------------
+// Writers (to an open unit; none opens or closes a file)
+
+// Listing of the atoms at level 0 (the default) or 1 (with moment, charge
+// and activity), on unit 6 unless lun is given, then the anisotropic values
+// of the anisotropic atoms: with a cell also converted, and each tensor
+// analysed into its principal axes.
+void write_atom_list(const Atom_List_Type& a, std::optional<int> level = std::nullopt,
+                     std::optional<int> lun = std::nullopt, const crystal_metrics::Cell_Type* cell = nullptr);
+// The atom records of a QEX file (unit 6 unless lun is given): the values
+// with their standard uncertainties, an anisotropic record for "beta" and
+// "u_ij" values and, with a cell, their conversion as a comment record.
+void write_atoms_qex(const Atom_List_Type& a, std::optional<int> lun = std::nullopt,
+                     const crystal_metrics::Cell_Type* cell = nullptr);
+// A whole QEX file: the title when given, cell, space-group symbol, atoms.
+void write_qex(int lun, const crystal_metrics::Cell_Type& cell, const crystallographic_symmetry::Space_Group_Type& spg,
+               const Atom_List_Type& a, std::optional<std::string_view> title = std::nullopt);
 
 }  // namespace zept::atom_typedef

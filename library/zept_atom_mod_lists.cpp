@@ -73,4 +73,9 @@ void copy_atom_list(const Atom_List_Type& a, Atom_List_Type& ac) {
     std::copy_n(a.atoms.begin(), n, ac.atoms.begin());
 }
 
+void atom_uequi_list(const crystal_metrics::Cell_Type& cell, Atom_List_Type& a) {
+    const std::size_t n = held_atoms(a);
+    for (std::size_t i = 0; i < n; ++i) a.atoms[i].ueq = crystal_metrics::u_equiv(cell, a.atoms[i].u);
+}
+
 }  // namespace zept::atom_typedef

@@ -1,0 +1,207 @@
+// Writers of atom lists: the listing with the analysis of the displacement
+// tensors, and the atom, cell and space-group records of QEX files.
+#include "zept_atom_mod.hpp"
+
+#include "zept_io.hpp"
+#include "zept_math_3d.hpp"
+#include "zept_string_util.hpp"
+
+#include <cmath>
+#include <string>
+
+namespace zept::atom_typedef {
+
+namespace cm = crystal_metrics;
+using io::Format;
+using io::write_fmt;
+
+namespace {
+
+constexpr long double pi_l = 3.141592653589793238462643383279502884L;
+
+// A value with its standard uncertainty, as the QEX records write it.
+Text<30> with_std(float value, float std_) {
+    Text<30> t;
+    string_utilities::setnum_std(value, std_, t);
+    return t;
+}
+
+Vec<Text<30>, 6> with_std6(const Adp6& values, const Adp6& stds) {
+    Vec<Text<30>, 6> t;
+    for (std::size_t i = 0; i < 6; ++i) t[i] = with_std(values[i], stds[i]);
+    return t;
+}
+
+// The trimmed comment of a listed atom, after two blanks.
+std::string listed_info(const Atom_Type& at) {
+    return at.info.is_blank() ? std::string() : "  " + std::string(at.info.trimmed());
+}
+
+bool is_aniso(const Atom_Type& at) { return at.thermal_type == "aniso"; }
+
+// Principal axes of a beta tensor in the orthonormal frame of the cell.
+void write_tensor_analysis(int lun, const cm::Cell_Type& cell, const Adp6& beta) {
+    static const Format f_head("(a)");
+    static const Format f_neg("((t16,f10.5,a,3(tr1,f10.5),a))");
+    static const Format f_pos("((t16,f10.5,a,3(tr1,f10.5),a,f14.5))");
+    static const Format f_ueq("(a,f8.4)");
+    static const Format f_beq("(a,f8.4,/)");
+
+    const auto u_of = [](float b) { return static_cast<float>(static_cast<long double>(b) * 0.5L / pi_l / pi_l); };
+    const Mat3f m{{{u_of(beta[0]), u_of(beta[3]), u_of(beta[4])},
+                   {u_of(beta[3]), u_of(beta[1]), u_of(beta[5])},
+                   {u_of(beta[4]), u_of(beta[5]), u_of(beta[2])}}};
+    const Mat3f uc =
+        cm::detail::mat_mul(cm::detail::mat_mul(cell.Cr_Orth_cel, m), cm::detail::transposed(cell.Cr_Orth_cel));
+    Vec3f values{};
+    Mat3f vectors{};
+    math_3d::matrix_diageigen(uc, values, vectors);
+
+    write_fmt(lun, f_head,
+              "               U-Eigen Value(A**2) ----       Eigen vector(Orth. syst.)     R.M.S (Angstroms)");
+    for (std::size_t k = 0; k < 3; ++k) {
+        const Vec3f v{vectors[0][k], vectors[1][k], vectors[2][k]};
+        if (values[k] < 0.0F)
+            write_fmt(lun, f_neg, values[k], "          --- ", v, "   -> Matrix U non-positive definite!");
+        else
+            write_fmt(lun, f_pos, values[k], "          ---(", v, ")", std::sqrt(values[k]));
+    }
+    const float uequiv = (values[0] + values[1] + values[2]) / 3.0F;
+    const float pi_f = static_cast<float>(pi_l);
+    write_fmt(lun, f_ueq, "               Isotropic temperature factor Uequiv(A**2): ", uequiv);
+    write_fmt(lun, f_beq, "               Isotropic temperature factor Bequiv(A**2): ", uequiv * 8.0F * pi_f * pi_f);
+}
+
+// The anisotropic records of one atom in the listing.
+void list_aniso_atom(int lun, const Atom_Type& at, const cm::Cell_Type* cell) {
+    static const Format f_values("(T5,a,t16,a,6f12.6)");
+    static const Format f_beta_conv("(T16,a,6f12.6)");
+    static const Format f_conv("(T16,a,6f12.6,a)");
+
+    Adp6 beta{};
+    if (at.u_type == "beta") {
+        write_fmt(lun, f_values, at.label, at.u_type, at.u);
+        if (!cell) return;
+        write_fmt(lun, f_beta_conv, "U_ij", cm::convert_betas_u(at.u, *cell));
+        write_fmt(lun, f_beta_conv, "B_ij", cm::convert_betas_b(at.u, *cell));
+        beta = at.u;
+    } else if (at.u_type == "u_ij") {
+        write_fmt(lun, f_values, at.label, at.u_type, at.u);
+        write_fmt(lun, f_conv, "B_ij", cm::convert_u_b(at.u));
+        if (!cell) return;
+        beta = cm::convert_u_betas(at.u, *cell);
+        write_fmt(lun, f_conv, "Beta", beta);
+    } else if (at.u_type == "b_ij") {
+        write_fmt(lun, f_values, at.label, at.u_type, at.u);
+        write_fmt(lun, f_conv, "U_ij", cm::convert_b_u(at.u));
+        if (!cell) return;
+        beta = cm::convert_b_betas(at.u, *cell);
+        write_fmt(lun, f_conv, "Beta", beta);
+    } else {
+        return;  // values of no known kind: nothing to list or analyse
+    }
+    write_tensor_analysis(lun, *cell, beta);
+}
+
+}  // namespace
+
+void write_atom_list(const Atom_List_Type& a, std::optional<int> level, std::optional<int> lun,
+                     const cm::Cell_Type* cell) {
+    static const Format f_none("(/,a,/)");
+    static const Format f_title("(/,a)");
+    static const Format f_rule("(a,/)");
+    static const Format f_t5("(T5,a)");
+    static const Format f_atom0("(T5,a,T16,a,T21,5f10.4,i9,a)");
+    static const Format f_atom1("(T5,a,T16,a,T21,7f10.4,T96,a,t97,i9,a)");
+    static const Format f_aniso_head("(/,/,T5,a)");
+
+    const int lv = level.value_or(0);
+    const int u = lun.value_or(io::stdout_unit);
+    if (a.natoms == 0) {
+        write_fmt(u, f_none, "  => No atoms provided!");
+        return;
+    }
+    write_fmt(u, f_title, "        Atoms information:");
+    write_fmt(u, f_rule, "        ------------------");
+    if (lv == 0) {
+        write_fmt(u, f_t5, "Atom      Chem        x/a       y/b       z/c       Biso     Occ       Mult");
+        write_fmt(u, f_t5, std::string(75, '='));
+    } else if (lv == 1) {
+        write_fmt(u, f_t5,
+                  "Atom      Chem        x/a       y/b       z/c       Biso      Occ     Moment    Charge   Active   Mult");
+        write_fmt(u, f_t5, std::string(102, '='));
+    }
+
+    const std::size_t n = held_atoms(a);
+    bool any_aniso = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Atom_Type& at = a.atoms[i];
+        any_aniso = any_aniso || is_aniso(at);
+        if (lv == 0)
+            write_fmt(u, f_atom0, at.label, at.chem_symbol, at.x, at.biso, at.occ, at.mult, listed_info(at));
+        else if (lv == 1)
+            write_fmt(u, f_atom1, at.label, at.chem_symbol, at.x, at.biso, at.occ, at.moment, at.charge,
+                      at.active ? " " : "-", at.mult, listed_info(at));
+    }
+    if (!any_aniso) return;
+
+    write_fmt(u, f_aniso_head,
+              "Atom       Type      T_11        T_22        T_33        T_12        T_13        T_23");
+    write_fmt(u, f_t5, std::string(85, '='));
+    for (std::size_t i = 0; i < n; ++i)
+        if (is_aniso(a.atoms[i])) list_aniso_atom(u, a.atoms[i], cell);
+}
+
+void write_atoms_qex(const Atom_List_Type& a, std::optional<int> lun, const cm::Cell_Type* cell) {
+    static const Format f_a("(a)");
+    static const Format f_atom("(3a,tr5,5a14,2f8.2,tr3,a)");
+    static const Format f_beta("(a,tr1,6a14)");
+    static const Format f_six("(a,6a14)");
+
+    const int u = lun.value_or(io::stdout_unit);
+    if (a.natoms == 0) {
+        write_fmt(u, f_a, "!  No atoms ...");
+        return;
+    }
+    write_fmt(u, f_a,
+              "!      Atom    Type         x/a           y/b           z/c           Biso          Occ          "
+              "Spin    Charge    Info");
+    const std::size_t n = held_atoms(a);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Atom_Type& at = a.atoms[i];
+        const std::string info = "# " + at.info.str();
+        write_fmt(u, f_atom, "Atom   ", at.label, at.chem_symbol, with_std(at.x[0], at.x_std[0]),
+                  with_std(at.x[1], at.x_std[1]), with_std(at.x[2], at.x_std[2]), with_std(at.biso, at.biso_std),
+                  with_std(at.occ, at.occ_std), at.moment, at.charge, info);
+        if (!is_aniso(at)) continue;
+        if (at.u_type == "beta") {
+            write_fmt(u, f_beta, "Beta  ", with_std6(at.u, at.u_std));
+            if (cell)
+                write_fmt(u, f_six, "!U_ij  ",
+                          with_std6(cm::convert_betas_u(at.u, *cell), cm::convert_betas_u(at.u_std, *cell)));
+        } else if (at.u_type == "u_ij") {
+            write_fmt(u, f_six, "U_ij  ", with_std6(at.u, at.u_std));
+            if (cell)
+                write_fmt(u, f_six, "!Beta  ",
+                          with_std6(cm::convert_u_betas(at.u, *cell), cm::convert_u_betas(at.u_std, *cell)));
+        }
+    }
+}
+
+void write_qex(int lun, const cm::Cell_Type& cell, const crystallographic_symmetry::Space_Group_Type& spg,
+               const Atom_List_Type& a, std::optional<std::string_view> title) {
+    static const Format f_a("(a)");
+    static const Format f_cell("(a,6a12)");
+    static const Format f_spgr("(a,a)");
+
+    if (title) write_fmt(lun, f_a, "TITLE " + std::string(trim_right(*title)));
+    write_fmt(lun, f_a, "!  Automatically generated QEX file (Write_QEX)");
+    write_fmt(lun, f_a, "!  ");
+    write_fmt(lun, f_cell, "Cell ", with_std(cell.cell[0], cell.cell_std[0]), with_std(cell.cell[1], cell.cell_std[1]),
+              with_std(cell.cell[2], cell.cell_std[2]), with_std(cell.angles[0], cell.angles_std[0]),
+              with_std(cell.angles[1], cell.angles_std[1]), with_std(cell.angles[2], cell.angles_std[2]));
+    write_fmt(lun, f_spgr, "Spgr  ", spg.hm_symbol);
+    write_atoms_qex(a, lun, &cell);
+}
+
+}  // namespace zept::atom_typedef

@@ -1,0 +1,330 @@
+// Writers of atom lists: the listing with the tensor analysis, and QEX files.
+#include "zept_atom_mod.hpp"
+
+#include "zept_io.hpp"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace at = zept::atom_typedef;
+namespace cm = zept::crystal_metrics;
+namespace cs = zept::crystallographic_symmetry;
+namespace io = zept::io;
+
+namespace {
+
+constexpr int unit = 41;
+
+std::string temp_path(const std::string& name) {
+    return (std::filesystem::temp_directory_path() / ("zept_atoms_" + std::to_string(::getpid()) + "_" + name))
+        .string();
+}
+
+std::string file_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The records a writer puts on a file unit, without their CR LF ends.
+std::vector<std::string> records_of(const std::function<void(int)>& write) {
+    const std::string path = temp_path("records.txt");
+    io::open_file(unit, path, io::Access::replace);
+    write(unit);
+    io::close_unit(unit);
+    const std::string bytes = file_bytes(path);
+    std::filesystem::remove(path);
+    std::vector<std::string> out;
+    for (std::size_t p = 0; p < bytes.size();) {
+        const std::size_t e = bytes.find("\r\n", p);
+        out.push_back(bytes.substr(p, e - p));
+        p = e + 2;
+    }
+    return out;
+}
+
+std::string blanks(std::size_t n) { return std::string(n, ' '); }
+
+// The structure of tools/atom_mod_qex_reference.py (keep the two in step).
+cm::Cell_Type small_cell() {
+    cm::Cell_Type cell;
+    const zept::Vec3f scell{0.0012F, 0.0004F, 0.0011F}, sang{0.0F, 0.012F, 0.0F};
+    cm::set_crystal_cell({10.2345F, 5.4321F, 7.8901F}, {90.0F, 105.123F, 90.0F}, cell, std::nullopt, &scell, &sang);
+    return cell;
+}
+
+at::Atom_List_Type small_structure() {
+    at::Atom_List_Type l;
+    at::allocate_atom_list(4, l);
+    auto& fe = l.atoms[0];
+    fe.label = "Fe1";
+    fe.chem_symbol = "Fe";
+    fe.x = {0.12345F, 0.25F, 0.5F};
+    fe.x_std = {0.00012F, 0.0F, 0.0F};
+    fe.biso = 1.234F;
+    fe.biso_std = 0.012F;
+    fe.occ = 0.5F;
+    fe.moment = 2.5F;
+    fe.charge = 3.0F;
+    fe.info = "metal centre";
+    fe.thermal_type = "aniso";
+    fe.u_type = "u_ij";
+    fe.u = {0.0123F, 0.0145F, 0.0167F, 0.0012F, -0.0023F, 0.0004F};
+    fe.u_std = {0.0003F, 0.0004F, 0.0005F, 0.0003F, 0.0003F, 0.0001F};
+    auto& o = l.atoms[1];
+    o.label = "O123456789";
+    o.chem_symbol = "O";
+    o.x = {-0.1234F, 0.75F, 0.0F};
+    o.x_std = {0.0021F, 0.0015F, 0.0F};
+    o.biso = 2.5F;
+    o.biso_std = 0.3F;
+    o.occ = 1.0F;
+    o.charge = -2.0F;
+    auto& c = l.atoms[2];
+    c.label = "C1";
+    c.chem_symbol = "C";
+    c.x = {0.3141F, 0.5926F, 0.5358F};
+    c.x_std = {0.0007F, 0.0009F, 0.0008F};
+    c.biso = 3.1F;
+    c.biso_std = 0.4F;
+    c.occ = 0.75F;
+    c.occ_std = 0.03F;
+    c.info = "beta values";
+    c.thermal_type = "aniso";
+    c.u_type = "beta";
+    c.u = {0.0031F, 0.0097F, 0.0053F, 0.0011F, 0.0007F, -0.0006F};
+    c.u_std = {0.0001F, 0.0004F, 0.0003F, 0.0003F, 0.0003F, 0.0003F};
+    auto& n = l.atoms[3];
+    n.label = "N1";
+    n.chem_symbol = "N";
+    n.x = {0.9F, 0.1F, 0.3F};
+    n.biso = 1.5F;
+    n.occ = 1.0F;
+    n.thermal_type = "aniso";
+    n.u_type = "b_ij";  // no anisotropic QEX record
+    n.u = {1.0F, 1.0F, 1.0F, 0.0F, 0.0F, 0.0F};
+    return l;
+}
+
+cs::Space_Group_Type p21c() {
+    cs::Space_Group_Type g;
+    g.hm_symbol = "P 21/c";
+    return g;
+}
+
+}  // namespace
+
+TEST(QexWriter, SmallStructureMatchesTheReferenceFile) {
+    const std::string path = temp_path("small.qex");
+    io::open_file(unit, path, io::Access::replace);
+    at::write_qex(unit, small_cell(), p21c(), small_structure(), "Small test structure   ");
+    io::close_unit(unit);
+    const std::string written = file_bytes(path);
+    std::filesystem::remove(path);
+    EXPECT_EQ(written, file_bytes(ZEPT_TEST_DATA "/atoms/small_structure.qex"));
+}
+
+TEST(QexWriter, EmptyListAndNoTitle) {
+    at::Atom_List_Type none;
+    at::allocate_atom_list(0, none);
+    const auto r = records_of([&](int u) { at::write_qex(u, small_cell(), p21c(), none); });
+    ASSERT_EQ(r.size(), 5U);
+    EXPECT_EQ(r[0], "!  Automatically generated QEX file (Write_QEX)");
+    EXPECT_EQ(r[1], "!  ");
+    EXPECT_EQ(r[2].substr(0, 17), "Cell  10.2345(12)");
+    EXPECT_EQ(r[3], "Spgr  P 21/c" + blanks(14));
+    EXPECT_EQ(r[4], "!  No atoms ...");
+}
+
+TEST(QexWriter, AtomsWithoutACellHaveNoConvertedRecords) {
+    const at::Atom_List_Type l = small_structure();
+    const auto r = records_of([&](int u) { at::write_atoms_qex(l, u); });
+    ASSERT_EQ(r.size(), 7U);
+    EXPECT_EQ(r[1].substr(0, 19), "Atom   Fe1       Fe");
+    EXPECT_EQ(r[2].substr(0, 6), "U_ij  ");
+    EXPECT_EQ(r[3].substr(0, 26), "Atom   O123456789O      -0");  // a full label runs into the symbol
+    EXPECT_EQ(r[5].substr(0, 6), "Beta  ");
+    EXPECT_EQ(r[6].substr(0, 9), "Atom   N1");
+}
+
+TEST(AtomListing, EmptyListIsAnnouncedBetweenEmptyRecords) {
+    at::Atom_List_Type none;
+    at::allocate_atom_list(0, none);
+    EXPECT_EQ(records_of([&](int u) { at::write_atom_list(none, 1, u); }),
+              (std::vector<std::string>{"", "  => No atoms provided!", ""}));
+
+    // A released list keeps its count: the headings, and no atom is read.
+    at::Atom_List_Type released = small_structure();
+    at::deallocate_atom_list(released);
+    const auto r = records_of([&](int u) { at::write_atom_list(released, 0, u); });
+    ASSERT_EQ(r.size(), 6U);
+    EXPECT_EQ(r[1], "        Atoms information:");
+}
+
+TEST(AtomListing, LevelsZeroAndOne) {
+    const at::Atom_List_Type l = small_structure();
+    const auto r0 = records_of([&](int u) { at::write_atom_list(l, std::nullopt, u); });
+    ASSERT_GE(r0.size(), 10U);
+    EXPECT_EQ(r0[0], "");
+    EXPECT_EQ(r0[1], "        Atoms information:");
+    EXPECT_EQ(r0[2], "        ------------------");
+    EXPECT_EQ(r0[3], "");
+    EXPECT_EQ(r0[4],
+              blanks(4) + "Atom      Chem        x/a       y/b       z/c       Biso     Occ       Mult");
+    EXPECT_EQ(r0[5], blanks(4) + std::string(75, '='));
+    EXPECT_EQ(r0[6], blanks(4) + "Fe1" + blanks(8) + "Fe" + blanks(3) +
+                         "    0.1235    0.2500    0.5000    1.2340    0.5000        1  metal centre");
+    EXPECT_EQ(r0[7], blanks(4) + "O123456789 O " + blanks(3) +
+                         "   -0.1234    0.7500    0.0000    2.5000    1.0000        1");
+
+    at::Atom_List_Type l1 = l;
+    l1.atoms[1].active = false;
+    const auto r1 = records_of([&](int u) { at::write_atom_list(l1, 1, u); });
+    ASSERT_GE(r1.size(), 8U);
+    EXPECT_EQ(r1[4], blanks(4) + "Atom      Chem        x/a       y/b       z/c       Biso      Occ     Moment    "
+                                 "Charge   Active   Mult");
+    EXPECT_EQ(r1[5], blanks(4) + std::string(102, '='));
+    EXPECT_EQ(r1[6], blanks(4) + "Fe1" + blanks(8) + "Fe" + blanks(3) +
+                         "    0.1235    0.2500    0.5000    1.2340    0.5000    2.5000    3.0000" + blanks(6) +
+                         "        1  metal centre");
+    ASSERT_GE(r1[7].size(), 105U);
+    EXPECT_EQ(r1[7][95], '-');
+    EXPECT_EQ(r1[6][95], ' ');
+}
+
+TEST(AtomListing, AnisotropicValuesWithoutACell) {
+    const at::Atom_List_Type l = small_structure();
+    // Level 2 has no atom records, only the anisotropic section.
+    const auto r = records_of([&](int u) { at::write_atom_list(l, 2, u); });
+    ASSERT_EQ(r.size(), 13U);
+    EXPECT_EQ(r[4], "");
+    EXPECT_EQ(r[5], "");
+    EXPECT_EQ(r[6], blanks(4) + "Atom       Type      T_11        T_22        T_33        T_12        T_13        T_23");
+    EXPECT_EQ(r[7], blanks(4) + std::string(85, '='));
+    EXPECT_EQ(r[8], blanks(4) + "Fe1       " + " u_ij" + "    0.012300    0.014500    0.016700    0.001200   -0.002300"
+                                              "    0.000400");
+    EXPECT_EQ(r[9].substr(0, 23), blanks(15) + "B_ij" + "    ");
+    EXPECT_EQ(r[10].substr(0, 19), blanks(4) + "C1" + blanks(9) + "beta");  // no conversion without a cell
+    EXPECT_EQ(r[11].substr(0, 19), blanks(4) + "N1" + blanks(9) + "b_ij");
+    EXPECT_EQ(r[12], blanks(15) + "U_ij" + "    0.012665    0.012665    0.012665    0.000000    0.000000    0.000000");
+}
+
+// In an orthorhombic cell a diagonal U is its own Cartesian tensor: the
+// principal values are the diagonal, the axes the cell axes.
+TEST(AtomListing, TensorAnalysisOfDiagonalTensors) {
+    cm::Cell_Type cell;
+    cm::set_crystal_cell({10.0F, 8.0F, 5.0F}, {90.0F, 90.0F, 90.0F}, cell);
+    at::Atom_List_Type l;
+    at::allocate_atom_list(2, l);
+    l.atoms[0].label = "U1";
+    l.atoms[0].thermal_type = "aniso";
+    l.atoms[0].u_type = "u_ij";
+    l.atoms[0].u = {0.01F, 0.04F, 0.0225F, 0.0F, 0.0F, 0.0F};
+    l.atoms[1] = l.atoms[0];
+    l.atoms[1].label = "U2";
+    l.atoms[1].u[1] = -0.04F;
+    const auto r = records_of([&](int u) { at::write_atom_list(l, 0, u, &cell); });
+
+    const std::string head =
+        "               U-Eigen Value(A**2) ----       Eigen vector(Orth. syst.)     R.M.S (Angstroms)";
+    const std::vector<std::string> first{
+        head,
+        blanks(15) + "   0.01000" + "          ---(" + "    1.00000    0.00000    0.00000)" + "       0.10000",
+        blanks(15) + "   0.04000" + "          ---(" + "    0.00000    1.00000    0.00000)" + "       0.20000",
+        blanks(15) + "   0.02250" + "          ---(" + "    0.00000    0.00000    1.00000)" + "       0.15000",
+        "               Isotropic temperature factor Uequiv(A**2):   0.0242",
+        "               Isotropic temperature factor Bequiv(A**2):   1.9081",
+        ""};
+    const auto at_head = std::find(r.begin(), r.end(), head);
+    ASSERT_NE(at_head, r.end());
+    EXPECT_EQ(std::vector<std::string>(at_head, at_head + 7), first);
+    EXPECT_EQ(at_head[-2].substr(0, 23), blanks(15) + "B_ij" + "    ");
+    EXPECT_EQ(at_head[-1].substr(0, 19), blanks(15) + "Beta");
+
+    const auto second = std::find(at_head + 1, r.end(), head);
+    ASSERT_NE(second, r.end());
+    EXPECT_EQ(second[2], blanks(15) + "  -0.04000" + "          --- " + "    0.00000    1.00000    0.00000" +
+                             "   -> Matrix U non-positive definite!");
+    EXPECT_EQ(second[4], "               Isotropic temperature factor Uequiv(A**2):  -0.0025");
+    EXPECT_EQ(second + 7, r.end());
+}
+
+// Whatever the kind of the values, the principal axes of one displacement
+// tensor are the same, and their mean is the equivalent isotropic U.
+TEST(AtomListing, TensorAnalysisIsTheSameForEveryKindOfValue) {
+    const cm::Cell_Type cell = small_cell();
+    at::Atom_List_Type l;
+    at::allocate_atom_list(3, l);
+    const at::Adp6 u{0.0123F, 0.0145F, 0.0167F, 0.0012F, -0.0023F, 0.0004F};
+    for (auto& a : l.atoms) {
+        a.label = "Fe1";
+        a.thermal_type = "aniso";
+    }
+    l.atoms[0].u_type = "u_ij";
+    l.atoms[0].u = u;
+    l.atoms[1].u_type = "b_ij";
+    l.atoms[1].u = cm::convert_u_b(u);
+    l.atoms[2].u_type = "beta";
+    l.atoms[2].u = cm::convert_u_betas(u, cell);
+    at::atom_uequi_list(cell, l);
+    const std::string ueq = io::format_line(io::Format("(f8.4)"), l.atoms[0].ueq);
+
+    const auto r = records_of([&](int un) { at::write_atom_list(l, 0, un, &cell); });
+    std::vector<std::string> uequiv;
+    for (const auto& rec : r)
+        if (rec.find("Uequiv") != std::string::npos) uequiv.push_back(rec.substr(rec.size() - 8));
+    EXPECT_EQ(uequiv, (std::vector<std::string>{ueq, ueq, ueq}));
+    EXPECT_NEAR(l.atoms[1].ueq / l.atoms[0].ueq, 78.95683, 1e-3);  // B values are taken as U
+}
+
+// Principal values against cctbx (tools/atom_mod_tensor_reference.py), with
+// unit axes and root-mean-square displacements their square roots.
+TEST(AtomListing, PrincipalAxesAgreeWithTheReference) {
+    std::ifstream in(ZEPT_TEST_DATA "/atoms/tensor_eigenvalues.txt");
+    int cases = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream s(line);
+        zept::Vec3f lengths{}, angles{};
+        at::Adp6 u{};
+        std::array<double, 3> expected{};
+        for (float& v : lengths) s >> v;
+        for (float& v : angles) s >> v;
+        for (float& v : u) s >> v;
+        for (double& v : expected) s >> v;
+        cm::Cell_Type cell;
+        cm::set_crystal_cell(lengths, angles, cell);
+        at::Atom_List_Type l;
+        at::allocate_atom_list(1, l);
+        l.atoms[0].label = "X1";
+        l.atoms[0].thermal_type = "aniso";
+        l.atoms[0].u_type = "u_ij";
+        l.atoms[0].u = u;
+        const auto r = records_of([&](int un) { at::write_atom_list(l, 0, un, &cell); });
+        ASSERT_GE(r.size(), 7U);
+        std::array<double, 3> values{};
+        for (std::size_t k = 0; k < 3; ++k) {
+            const std::string& rec = r[r.size() - 6 + k];
+            std::istringstream f(rec.substr(15, 10) + " " + rec.substr(39, 33) + " " + rec.substr(73));
+            double axis[3], rms = 0;
+            f >> values[k] >> axis[0] >> axis[1] >> axis[2] >> rms;
+            EXPECT_NEAR(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2], 1.0, 5e-5) << rec;
+            EXPECT_NEAR(rms * rms, values[k], 1.2e-5) << rec;
+        }
+        std::sort(values.begin(), values.end());
+        for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(values[k], expected[k], 1.5e-5) << line;
+        ++cases;
+    }
+    EXPECT_EQ(cases, 3);
+}
