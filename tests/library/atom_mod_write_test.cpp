@@ -1,7 +1,9 @@
 // Writers of atom lists: the listing with the tensor analysis, and QEX files.
 #include "zept_atom_mod.hpp"
 
+#include "zept_form_cif.hpp"
 #include "zept_io.hpp"
+#include "zept_string_util.hpp"
 
 #include <gtest/gtest.h>
 
@@ -156,6 +158,55 @@ TEST(QexWriter, AtomsWithoutACellHaveNoConvertedRecords) {
     EXPECT_EQ(r[3].substr(0, 26), "Atom   O123456789O      -0");  // a full label runs into the symbol
     EXPECT_EQ(r[5].substr(0, 6), "Beta  ");
     EXPECT_EQ(r[6].substr(0, 9), "Atom   N1");
+}
+
+// What the QEX readers take back from a written file: the values as far as
+// their texts carry them (a value is rounded to the digit of its s.u.).
+TEST(QexWriter, WrittenFileReadsBack) {
+    at::Atom_List_Type l = small_structure();
+    l.atoms[1].label = "O1";  // a ten-character label would run into its type
+    const std::string path = temp_path("readback.qex");
+    io::open_file(unit, path, io::Access::replace);
+    at::write_qex(unit, small_cell(), p21c(), l, "Read back");
+    io::close_unit(unit);
+    int n = 0;
+    zept::string_utilities::number_lines(path, n);
+    std::vector<zept::Text<132>> lines(static_cast<std::size_t>(n));
+    zept::string_utilities::reading_lines(path, n, lines);
+    std::filesystem::remove(path);
+
+    namespace fc = zept::io_formats;
+    zept::Text<20> symbol;
+    fc::read_file_spg(lines, 1, n, symbol);
+    EXPECT_EQ(symbol, "P 21/c");
+
+    at::Atom_List_Type back;
+    fc::read_file_atomlist(lines, 1, n, back);
+    ASSERT_EQ(back.natoms, 4);
+    for (std::size_t i = 0; i < 4; ++i) {
+        const at::Atom_Type& w = l.atoms[i];
+        const at::Atom_Type& r = back.atoms[i];
+        EXPECT_EQ(r.label, w.label);
+        EXPECT_EQ(zept::trim_right(r.info.view().substr(1)), w.info.trimmed());  // after "# "
+        for (std::size_t k = 0; k < 3; ++k) {
+            EXPECT_NEAR(r.x[k], w.x[k], std::max(w.x_std[k], 1e-5F)) << w.label.view();
+            EXPECT_NEAR(r.x_std[k], w.x_std[k], 0.05F * w.x_std[k]) << w.label.view();
+        }
+        EXPECT_FLOAT_EQ(r.biso, w.biso);
+        EXPECT_FLOAT_EQ(r.biso_std, w.biso_std);
+        EXPECT_FLOAT_EQ(r.occ, w.occ);
+        EXPECT_FLOAT_EQ(r.occ_std, w.occ_std);
+        EXPECT_FLOAT_EQ(r.moment, w.moment);
+        EXPECT_FLOAT_EQ(r.charge, w.charge);
+    }
+    EXPECT_EQ(back.atoms[0].u_type, "u_ij");
+    EXPECT_EQ(back.atoms[2].u_type, "beta");
+    for (std::size_t i : {0U, 2U})
+        for (std::size_t k = 0; k < 6; ++k) {
+            EXPECT_FLOAT_EQ(back.atoms[i].u[k], l.atoms[i].u[k]) << i;
+            EXPECT_FLOAT_EQ(back.atoms[i].u_std[k], l.atoms[i].u_std[k]) << i;
+        }
+    EXPECT_EQ(back.atoms[3].thermal_type, "isotr");  // B values have no QEX record
 }
 
 TEST(AtomListing, EmptyListIsAnnouncedBetweenEmptyRecords) {
