@@ -176,6 +176,15 @@ TEST(QexWriter, WrittenFileReadsBack) {
     std::filesystem::remove(path);
 
     namespace fc = zept::io_formats;
+    cm::Cell_Type cell;
+    fc::read_file_cellt(lines, 1, n, cell);
+    const cm::Cell_Type written = small_cell();
+    for (std::size_t k = 0; k < 3; ++k) {  // the number reader may miss the last bit
+        EXPECT_FLOAT_EQ(cell.cell[k], written.cell[k]);
+        EXPECT_FLOAT_EQ(cell.angles[k], written.angles[k]);
+        EXPECT_FLOAT_EQ(cell.cell_std[k], written.cell_std[k]);
+        EXPECT_FLOAT_EQ(cell.angles_std[k], written.angles_std[k]);
+    }
     zept::Text<20> symbol;
     fc::read_file_spg(lines, 1, n, symbol);
     EXPECT_EQ(symbol, "P 21/c");
