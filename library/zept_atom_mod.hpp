@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -205,6 +206,17 @@ void multi(int lun, bool iprin, bool conv, const crystallographic_symmetry::Spac
 // atom's occupancy to that image.
 void atlist1_extencell_atlist2(const crystallographic_symmetry::Space_Group_Type& spg, const Atom_List_Type& a,
                                Atom_List_Type& ac, bool conv);
+
+// Merges atoms with peaks: peak k is (x, y, z, height) at peaks[k-1], the
+// height kept as occupancy.  An atom on which some image of a peak lies
+// within 0.25 angstrom, modulo whole cell translations, points to the last
+// such peak.  The merged list holds the atoms
+// that point to a peak, with its number as chemical symbol, then the other
+// atoms, then the peaks no atom points to as atoms labelled Pk_p (p their
+// place in the list), chemical symbol "**", with their site multiplicity.
+void merge_atoms_peaks(const crystal_metrics::Cell_Type& cell, const Atom_List_Type& a, int npeaks,
+                       std::span<const Vec<float, 4>> peaks, const crystallographic_symmetry::Space_Group_Type& spg,
+                       Atom_List_Type& b);
 
 // ---------------------------------------------------------------------------
 // Writers (to an open unit; none opens or closes a file)

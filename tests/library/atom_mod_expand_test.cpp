@@ -344,3 +344,89 @@ TEST(AtomMulti, ImagesGiveTheWyckoffMultiplicities) {
         }
     }
 }
+
+namespace {
+
+// A 10 angstrom cube: 0.25 angstrom is 0.025 of an edge.
+zept::crystal_metrics::Cell_Type cube() {
+    zept::crystal_metrics::Cell_Type c;
+    zept::crystal_metrics::set_crystal_cell({10.0F, 10.0F, 10.0F}, {90.0F, 90.0F, 90.0F}, c);
+    return c;
+}
+
+at::Atom_List_Type atoms_at(std::initializer_list<zept::Vec3f> xs) {
+    at::Atom_List_Type l;
+    at::allocate_atom_list(static_cast<int>(xs.size()), l);
+    const char* const names[] = {"A1", "A2", "A3", "A4"};
+    std::size_t i = 0;
+    for (const auto& x : xs) {
+        auto& a = l.atoms[i];
+        a.label = names[i++];
+        a.chem_symbol = "C";
+        a.x = x;
+        a.occ = 1.0F;
+    }
+    return l;
+}
+
+std::vector<std::string> labels_and_symbols(const at::Atom_List_Type& l) {
+    std::vector<std::string> out;
+    for (const auto& a : l.atoms) out.push_back(std::string(a.label.trimmed()) + "|" + a.chem_symbol.str());
+    return out;
+}
+
+}  // namespace
+
+TEST(AtomPeaks, WithoutAtomsEveryPeakIsANewEntry) {
+    at::Atom_List_Type none;
+    at::allocate_atom_list(0, none);
+    const std::vector<zept::Vec<float, 4>> peaks{{0.0F, 0.0F, 0.0F, 3.5F}, {0.1F, 0.2F, 0.3F, 1.25F}};
+    at::Atom_List_Type b;
+    at::merge_atoms_peaks(cube(), none, 2, peaks, p_bar1(), b);
+    ASSERT_EQ(b.natoms, 2);
+    EXPECT_EQ(labels_and_symbols(b), (std::vector<std::string>{"Pk_1|**", "Pk_2|**"}));
+    EXPECT_EQ(b.atoms[0].mult, 1);  // on the inversion centre
+    EXPECT_EQ(b.atoms[1].mult, 2);
+    EXPECT_EQ(b.atoms[1].occ, 1.25F);
+    EXPECT_EQ(b.atoms[1].x, (zept::Vec3f{0.1F, 0.2F, 0.3F}));
+    EXPECT_TRUE(b.atoms[1].active);
+    EXPECT_EQ(b.atoms[1].u_type, "none");
+}
+
+TEST(AtomPeaks, PeaksOnAtomsMarkThemAndTheOthersFollow) {
+    const at::Atom_List_Type a = atoms_at({{0.1F, 0.1F, 0.1F}, {0.3F, 0.3F, 0.3F}, {0.6F, 0.6F, 0.6F}});
+    // Peak 1 is the inversion image of a point 0.2 angstrom from atom 2.
+    const std::vector<zept::Vec<float, 4>> peaks{{-0.3F, -0.3F, -0.32F, 2.0F}, {0.8F, 0.1F, 0.5F, 1.0F}};
+    at::Atom_List_Type b;
+    at::allocate_atom_list(7, b);
+    at::merge_atoms_peaks(cube(), a, 2, peaks, p_bar1(), b);
+    EXPECT_EQ(labels_and_symbols(b), (std::vector<std::string>{"A2| 1", "A1|C ", "A3|C ", "Pk_4|**"}));
+    EXPECT_EQ(b.atoms[0].x, a.atoms[1].x);
+    EXPECT_EQ(b.atoms[3].occ, 1.0F);
+}
+
+TEST(AtomPeaks, SharedAndRepeatedPeaks) {
+    // Atoms 1 and 2 both lie within reach of peak 1; atom 3 of peaks 2 and 3.
+    const at::Atom_List_Type a = atoms_at({{0.5F, 0.5F, 0.5F}, {0.5F, 0.5F, 0.52F}, {0.2F, 0.2F, 0.2F}});
+    const std::vector<zept::Vec<float, 4>> peaks{
+        {0.5F, 0.5F, 0.51F, 1.0F}, {0.2F, 0.2F, 0.21F, 1.0F}, {0.2F, 0.21F, 0.2F, 1.0F}, {0.9F, 0.9F, 0.9F, 1.0F}};
+    at::Atom_List_Type b;
+    at::merge_atoms_peaks(cube(), a, 4, peaks, p_bar1(), b);
+    EXPECT_EQ(labels_and_symbols(b),
+              (std::vector<std::string>{"A1| 1", "A2| 1", "A3| 3", "Pk_4|**", "Pk_5|**"}));
+    EXPECT_EQ(b.atoms[3].x[1], 0.2F);   // peak 2, which no atom points to
+    EXPECT_EQ(b.atoms[4].x[0], 0.9F);   // peak 4
+}
+
+// An atom and a peak 0.2 angstrom apart across a cell face are one site.
+TEST(AtomPeaks, PeaksMatchAcrossCellFaces) {
+    const at::Atom_List_Type a = atoms_at({{0.99F, 0.5F, 0.5F}});
+    const std::vector<zept::Vec<float, 4>> peaks{{0.01F, 0.5F, 0.5F, 1.0F}};
+    at::Atom_List_Type b;
+    at::merge_atoms_peaks(cube(), a, 1, peaks, p_bar1(), b);
+    EXPECT_EQ(labels_and_symbols(b), (std::vector<std::string>{"A1| 1"}));
+
+    // A count beyond the peaks given reads no further.
+    at::merge_atoms_peaks(cube(), a, 9, peaks, p_bar1(), b);
+    EXPECT_EQ(b.natoms, 1);
+}
