@@ -1,39 +1,21 @@
 // Expansion of atoms over the unit cell.
 #include "zept_atom_mod.hpp"
 
-#include "zept_io.hpp"
+#include "unit_records.hpp"
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <fstream>
-#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace at = zept::atom_typedef;
 namespace cs = zept::crystallographic_symmetry;
-namespace io = zept::io;
 
 namespace {
 
-// The records a routine writes on a file unit, without their CR LF ends.
-std::vector<std::string> records_of(const std::function<void(int)>& write) {
-    const std::string path = (std::filesystem::temp_directory_path() /
-                              ("zept_atoms_expand_" + std::to_string(::getpid()) + ".txt"))
-                                 .string();
-    io::open_file(42, path, io::Access::replace);
-    write(42);
-    io::close_unit(42);
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::string> out;
-    for (std::string line; std::getline(in, line);) out.push_back(line.substr(0, line.size() - 1));
-    std::filesystem::remove(path);
-    return out;
-}
+using zept::test::records_of;
 
 cs::Sym_Op_Type op(zept::Mat3i r, zept::Vec3f t = {}) { return {r, t}; }
 

@@ -4,16 +4,14 @@
 #include "zept_form_cif.hpp"
 #include "zept_io.hpp"
 #include "zept_string_util.hpp"
+#include "unit_records.hpp"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,35 +24,9 @@ namespace io = zept::io;
 namespace {
 
 constexpr int unit = 41;
-
-std::string temp_path(const std::string& name) {
-    return (std::filesystem::temp_directory_path() / ("zept_atoms_" + std::to_string(::getpid()) + "_" + name))
-        .string();
-}
-
-std::string file_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// The records a writer puts on a file unit, without their CR LF ends.
-std::vector<std::string> records_of(const std::function<void(int)>& write) {
-    const std::string path = temp_path("records.txt");
-    io::open_file(unit, path, io::Access::replace);
-    write(unit);
-    io::close_unit(unit);
-    const std::string bytes = file_bytes(path);
-    std::filesystem::remove(path);
-    std::vector<std::string> out;
-    for (std::size_t p = 0; p < bytes.size();) {
-        const std::size_t e = bytes.find("\r\n", p);
-        out.push_back(bytes.substr(p, e - p));
-        p = e + 2;
-    }
-    return out;
-}
+using zept::test::file_bytes;
+using zept::test::records_of;
+using zept::test::temp_path;
 
 std::string blanks(std::size_t n) { return std::string(n, ' '); }
 

@@ -1,0 +1,47 @@
+// Capturing what a writer puts on a unit: a temporary file per process, its
+// bytes, and its records without their CR LF ends.
+#pragma once
+
+#include "zept_io.hpp"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace zept::test {
+
+inline std::string temp_path(const std::string& name) {
+    return (std::filesystem::temp_directory_path() / ("zept_" + std::to_string(::getpid()) + "_" + name)).string();
+}
+
+inline std::string file_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Runs `write` on `unit` connected to a fresh file and returns the records.
+inline std::vector<std::string> records_of(const std::function<void(int)>& write, int unit = 41) {
+    const std::string path = temp_path("records.txt");
+    io::open_file(unit, path, io::Access::replace);
+    write(unit);
+    io::close_unit(unit);
+    const std::string bytes = file_bytes(path);
+    std::filesystem::remove(path);
+    std::vector<std::string> out;
+    for (std::size_t p = 0; p < bytes.size();) {
+        const std::size_t e = bytes.find("\r\n", p);
+        if (e == std::string::npos) break;
+        out.push_back(bytes.substr(p, e - p));
+        p = e + 2;
+    }
+    return out;
+}
+
+}  // namespace zept::test
