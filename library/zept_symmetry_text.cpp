@@ -2,11 +2,15 @@
 // and the two writers.
 #include "zept_io.hpp"
 #include "zept_math_3d.hpp"
+#include "zept_math_gen.hpp"
 #include "zept_string_util.hpp"
 #include "zept_symmetry.hpp"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 namespace zept::crystallographic_symmetry {
@@ -30,17 +34,49 @@ std::string without_blanks(std::string_view s) {
 }
 
 // Signed fraction texts without their blanks ("+1/2", "-1", "***/**").
-std::string fraction_2dig(float v) {
-    Text<6> t;
-    su::get_fraction_2dig(v, t);
-    return without_blanks(t.view());
+// They depend on the value and on the general tolerance only, and the
+// operators of a group carry few distinct values: the texts written last
+// are remembered.
+std::string_view fraction_text(float v, int digits) {
+    struct Entry {
+        std::uint32_t value = 0, tolerance = 0;
+        int digits = 0;
+        char text[8] = {};
+        std::size_t length = 0;
+    };
+    static std::array<Entry, 64> memo;
+    const auto value = std::bit_cast<std::uint32_t>(v);
+    const auto tolerance = std::bit_cast<std::uint32_t>(zept::math_general::epss);
+    Entry& e = memo[((value * 2654435761U) >> 26) ^ static_cast<std::uint32_t>(digits)];
+    if (e.digits != digits || e.value != value || e.tolerance != tolerance) {
+        Text<6> t;
+        if (digits == 2) su::get_fraction_2dig(v, t);
+        else su::get_fraction_1dig(v, t);
+        const std::string s = without_blanks(t.view());
+        e = Entry{value, tolerance, digits, {}, std::min(s.size(), sizeof e.text)};
+        s.copy(e.text, e.length);
+    }
+    return {e.text, e.length};
 }
 
-std::string fraction_1dig(float v) {
-    Text<4> t;
-    su::get_fraction_1dig(v, t);
-    return without_blanks(t.view());
-}
+std::string_view fraction_2dig(float v) { return fraction_text(v, 2); }
+
+// A written operator text, short enough to be built on the stack.
+class Jones {
+public:
+    Jones& operator+=(std::string_view s) {
+        const std::size_t k = std::min(s.size(), sizeof buf_ - n_);
+        s.copy(buf_ + n_, k);
+        n_ += k;
+        return *this;
+    }
+    Jones& operator+=(char c) { return *this += std::string_view(&c, 1); }
+    std::string_view view() const { return {buf_, n_}; }
+
+private:
+    char buf_[128];
+    std::size_t n_ = 0;
+};
 
 void fail_invalid_character(char c) {
     std::string m = " Invalid character... ";
@@ -208,7 +244,7 @@ void read_msymm(std::string_view text, Mat3i& rot, float& phase) {
 
 void get_symsymbi(const Mat3i& rot, const Vec3f& tr, TextRef text) {
     static constexpr char letters[] = "xyz";
-    std::string out;
+    Jones out;
     for (int i = 0; i < 3; ++i) {
         std::string comp;
         for (int j = 0; j < 3; ++j) {
@@ -229,21 +265,23 @@ void get_symsymbi(const Mat3i& rot, const Vec3f& tr, TextRef text) {
         if (i > 0) out += ',';
         out += comp;
     }
-    text = std::string_view(out);
+    text = out.view();
 }
 
 void get_symsymbr(const Mat3f& m, const Vec3f& tr, TextRef text) {
     static constexpr char letters[] = "xyz";
-    std::string out;
+    Jones out;
     for (int i = 0; i < 3; ++i) {
         bool first = true;
         for (int j = 0; j < 3; ++j) {
             const float c = m[i][j];
             if (c == 0.0F) continue;
-            std::string t = fraction_1dig(c);
+            // The coefficient's fraction: a unit coefficient keeps its sign
+            // alone, a first term drops its "+".
+            std::string t(fraction_text(c, 1));
             if (std::fabs(std::fabs(c) - 1.0F) <= tr_tol) {
-                if (first) t = (!t.empty() && t[0] == '-') ? "-" : "";
-                else if (t.size() >= 2) t.erase(1, 1);
+                if (first) t = std::string(!t.empty() && t[0] == '-' ? 1 : 0, '-');
+                else if (t.size() >= 2) t = t.substr(0, 1) + t.substr(2);
             } else if (first && !t.empty() && t[0] == '+') {
                 t.erase(0, 1);
             }
@@ -255,14 +293,14 @@ void get_symsymbr(const Mat3f& m, const Vec3f& tr, TextRef text) {
             first = false;
         }
         if (std::fabs(tr[i]) > tr_tol || first) {
-            std::string t = fraction_1dig(tr[i]);
+            std::string_view t = fraction_text(tr[i], 1);
             const float sum = std::fabs(m[i][0]) + std::fabs(m[i][1]) + std::fabs(m[i][2]);
-            if (sum <= 0.0006F && !t.empty() && t[0] == '+') t.erase(0, 1);
+            if (sum <= 0.0006F && !t.empty() && t[0] == '+') t.remove_prefix(1);
             out += t;
         }
         if (i < 2) out += ',';
     }
-    text = std::string_view(out);
+    text = out.view();
 }
 
 }  // namespace zept::crystallographic_symmetry
