@@ -182,6 +182,105 @@ void write_symtrans_code(int num, const Vec3f& t, TextRef code);
 void read_symtrans_code(std::string_view code, int& num, Vec3f& t);
 
 // ---------------------------------------------------------------------------
+// Space-group construction: the interpreters of Hermann-Mauguin and Hall
+// symbols, the closure of generators, user-given operator lists, Laue class
+// and point group, Wyckoff orbits, and the driver set_spacegroup.
+//
+// The interpreters report, in this order: the crystal system (1 Triclinic ...
+// 7 Cubic), the centre code (as centre_code), the lattice index (1 P, 2 A,
+// 3 B, 4 C, 5 I, 6 R, 7 F, 8 Z), the number of operators, their rotations
+// and translations (the reduced set, identity first), the lattice symbol
+// ("mP"), then their own further results.  The operator lists need room for
+// 24 operators; set_spacegroup passes 48.
+
+// Builds a space-group record from a Hermann-Mauguin symbol, a Hall symbol or
+// an International Tables number (description), or from operator texts:
+// `count` of `generators`, read as generators ("GEN") or as the complete list
+// ("FIX").  `mode` ("HMS", "HAL", "ITC", "GEN", "FIX", any case) chooses the
+// route; without it the description decides, and `force_hall` (present or
+// not) builds a catalogue symbol from its Hall symbol.
+void set_spacegroup(std::string_view description, Space_Group_Type& spg,
+                    std::optional<CTextSpan> generators = std::nullopt, std::optional<int> count = std::nullopt,
+                    std::optional<std::string_view> mode = std::nullopt,
+                    std::optional<std::string_view> force_hall = std::nullopt);
+// True when one of rotations 2 to count has a first or second column whose
+// absolute entries add up to more than 1 (hexagonal axes).
+bool is_hexa(int count, std::span<const Mat3i> rots);
+
+// Hermann-Mauguin symbol ("P 21/c", "F d -3 m") to the reduced set, the
+// inversion centre at the origin.
+void get_so_from_hms(int& system, int& centre, int& lattice, int& nops, std::span<Mat3i> rots,
+                     std::span<Vec3f> trs, TextRef lattice_symbol, std::string_view symbol);
+// The parts of a Hermann-Mauguin symbol after its lattice letter: row d is
+// symmetry direction d, column p its character p.
+using Hm_Parts = Mat<char, 3, 4>;
+// Checks the characters of the parts; sets err_symm at the first rule broken.
+void check_symbol_hm(const Hm_Parts& parts);
+bool is_axis(std::string_view c);   // "1" to "6"
+bool is_plane(std::string_view c);  // "A", "B", "C", "D", "M", "N"
+bool is_digit(std::string_view c);  // the text occurs in "0123456789"
+
+// Hall symbol ("-P 2ybc", "P 61 2 (0 0 -1)") to the reduced set, with the
+// position of an inversion centre off the origin and the number of matrix
+// symbols read.
+void get_so_from_hall(int& system, int& centre, int& lattice, int& nops, std::span<Mat3i> rots,
+                      std::span<Vec3f> trs, TextRef lattice_symbol, Vec3f& centre_at, int& num_generators,
+                      std::string_view symbol);
+
+// Closes nops generators (rots, trs; replaced by the reduced set) into a
+// group, finding its centring and inversion centre among them.
+void get_so_from_gener(int& system, int& centre, int& lattice, int& nops, std::span<Mat3i> rots,
+                       std::span<Vec3f> trs, TextRef lattice_symbol, Vec3f& centre_at, int& num_generators,
+                       TextRef lattice_letter);
+// Classifies a complete list of nops operators, which it leaves unchanged.
+void get_so_from_fix(int& system, int& centre, int& lattice, int nops, std::span<const Mat3i> rots,
+                     std::span<const Vec3f> trs, TextRef lattice_symbol, Vec3f& centre_at, TextRef lattice_letter);
+
+// Laue class and point group derived from the operators of a record.
+void get_laue_pg(const Space_Group_Type& spg, TextRef laue, TextRef point_group);
+// Symbol of row num of the Laue-class (1-16) or point-group (1-39) table;
+// an index out of range sets err_symm and leaves the text unchanged.
+void get_laue_str(int num, TextRef symbol);
+void get_pointgroup_str(int num, TextRef symbol);
+// Row of a symbol in those tables (the Laue classes "m3" and "m3m" count as
+// "m-3" and "m-3m"), 0 when absent.
+int get_laue_num(std::string_view symbol);
+int get_pointgroup_num(std::string_view symbol);
+
+// The orbit of a Wyckoff representative ("0,y,1/2") under a completed group:
+// one coordinate triplet per coset of the lattice translations, the
+// representative first.
+void wyckoff_orbit(const Space_Group_Type& spg, std::string_view representative, int& orbit_size, TextSpan orbit);
+
+namespace detail {
+// An operator with its translation in twelfths of the cell edges, as the
+// Hall interpreter and the closure of generators combine them.
+struct Seitz {
+    Mat3i r{};
+    Vec3i t{};
+    friend bool operator==(const Seitz&, const Seitz&) = default;
+};
+// a b (b applied first), the translation not reduced.
+Seitz seitz_product(const Seitz& a, const Seitz& b);
+// t reduced into 0..11.
+inline int mod12(int t) { return ((t % 12) + 12) % 12; }
+inline void mod12(Vec3i& t) {
+    for (int& c : t) c = mod12(c);
+}
+// The nearest integer to 12 t (halves away from zero), bounded so that any
+// real, even an infinite or undefined one, gives a usable value.
+int nint12(float t);
+// Removes from t (components 0..11) the centring translations of the
+// lattice (index 1 P ... 8 Z); false when no reduction rule applied.
+bool reduce_by_lattice(Vec3i& t, int lattice);
+// The components of t that the lattice's centring touches are all zero.
+bool centring_components_zero(const Vec3i& t, int lattice);
+// Two translations (components 0..11) of one rotation differ, or add up, to
+// a centring translation of the lattice.
+bool lattice_equivalent(const Vec3i& a, const Vec3i& b, int lattice);
+}  // namespace detail
+
+// ---------------------------------------------------------------------------
 // Rotation order and crystal system
 
 // 1, 2, 3, 4, 6 for proper rotations, -1, -2, -3, -4, -6 for improper ones,

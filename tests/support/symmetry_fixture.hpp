@@ -6,6 +6,7 @@
 #include "zept_symmetry.hpp"
 
 #include <fstream>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -55,6 +56,28 @@ inline zept::Vec3d translation_exact(const std::string& s) {
 inline zept::Vec3f translation(const std::string& s) {
     const auto t = translation_exact(s);
     return {static_cast<float>(t[0]), static_cast<float>(t[1]), static_cast<float>(t[2])};
+}
+
+// The first n operators as their Jones symbols, joined by "; ".
+inline std::string op_list(std::span<const zept::Mat3i> rots, std::span<const zept::Vec3f> trs, int n) {
+    std::string out;
+    for (int k = 0; k < n; ++k) {
+        zept::Text<40> t;
+        zept::crystallographic_symmetry::get_symsymbi(rots[k],
+                                                      trs[k], t);
+        if (k > 0) out += "; ";
+        out += t.trimmed();
+    }
+    return out;
+}
+
+inline std::string op_list(const zept::crystallographic_symmetry::Space_Group_Type& g, int n) {
+    std::string out;
+    for (int k = 0; k < n; ++k) {
+        if (k > 0) out += "; ";
+        out += g.op_symbols[k].trimmed();
+    }
+    return out;
 }
 
 // The rotation of an operator text.

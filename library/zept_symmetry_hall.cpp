@@ -1,0 +1,340 @@
+// The Hall symbol interpreter: the generators that a Hall symbol spells out,
+// closed into the reduced set of the group modulo its lattice.
+#include "zept_string_util.hpp"
+#include "zept_symmetry.hpp"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+namespace zept::crystallographic_symmetry {
+
+using detail::Seitz;
+
+namespace {
+
+constexpr std::string_view red = "PABCIRF";  // lattice letters by index
+constexpr std::string_view rotacion = "12346";
+constexpr std::string_view ejes_rotacion = "XYZ'\"*";
+constexpr std::string_view traslacion = "ABCNUVWD";
+constexpr std::array<Vec3i, 8> tras_val = {{{6, 0, 0}, {0, 6, 0}, {0, 0, 6}, {6, 6, 6},
+                                            {3, 0, 0}, {0, 3, 0}, {0, 0, 3}, {3, 3, 3}}};
+constexpr std::string_view shift_digits = "12345";
+
+constexpr int max_generators = 4;
+constexpr int max_list = 24;
+
+enum Axis { ax_x = 1, ax_y, ax_z, ax_prime, ax_dprime, ax_star };
+
+constexpr Mat3i identidad{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+// Rotations about X, Y and Z of the orders 2, 3, 4 and 6.
+constexpr std::array<std::array<Mat3i, 3>, 4> axis_rotations = {{
+    {{{{{1, 0, 0}, {0, -1, 0}, {0, 0, -1}}}, {{{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}},
+      {{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}}},
+    {{{{{1, 0, 0}, {0, 0, -1}, {0, 1, -1}}}, {{{-1, 0, 1}, {0, 1, 0}, {-1, 0, 0}}},
+      {{{0, -1, 0}, {1, -1, 0}, {0, 0, 1}}}}},
+    {{{{{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}}, {{{0, 0, 1}, {0, 1, 0}, {-1, 0, 0}}},
+      {{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}}}},
+    {{{{{1, 0, 0}, {0, 1, -1}, {0, 1, 0}}}, {{{0, 0, 1}, {0, 1, 0}, {-1, 0, 1}}},
+      {{{1, -1, 0}, {1, 0, 0}, {0, 0, 1}}}}},
+}};
+// Two-fold rotations about the face diagonals, chosen by the first axis X, Y
+// or Z: b-c, a-c, a-b for the apostrophe, b+c, a+c, a+b for the double quote.
+constexpr std::array<Mat3i, 3> diagonal_2p = {{{{{-1, 0, 0}, {0, 0, -1}, {0, -1, 0}}},
+                                               {{{0, 0, -1}, {0, -1, 0}, {-1, 0, 0}}},
+                                               {{{0, -1, 0}, {-1, 0, 0}, {0, 0, -1}}}}};
+constexpr std::array<Mat3i, 3> diagonal_2pp = {{{{{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}}},
+                                                {{{0, 0, 1}, {0, -1, 0}, {1, 0, 0}}},
+                                                {{{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}}}};
+constexpr Mat3i xyz_3{{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}};
+
+int index_in(std::string_view set, char c) {
+    const auto k = set.find(c);
+    return k == std::string_view::npos ? 0 : static_cast<int>(k) + 1;
+}
+
+// The rotation of a matrix symbol of the given order and axis; the first
+// matrix symbol's axis chooses the face diagonal.  False for a pairing that
+// has no matrix.
+bool rotation_of(int order, int axis, int first_axis, Mat3i& r) {
+    if (axis >= ax_x && axis <= ax_z) {
+        if (order == 1) r = identidad;
+        else r = axis_rotations[index_in("2346", rotacion[order - 1]) - 1][axis - 1];
+        return true;
+    }
+    const char o = rotacion[order - 1];
+    if (axis == ax_star) {
+        if (o != '3') return false;
+        r = xyz_3;
+        return true;
+    }
+    if (o != '2') return false;
+    const int base = first_axis == ax_star && axis == ax_prime ? ax_z : first_axis;
+    if (base < ax_x || base > ax_z) return false;
+    r = axis == ax_prime ? diagonal_2p[base - 1] : diagonal_2pp[base - 1];
+    return true;
+}
+
+// The order by which the powers of a rotation close: rotoinversions of odd
+// order have twice their order.
+int power_order(const Mat3i& r) {
+    switch (const int n = axes_rotation(r)) {
+        case -1: case -2: return 2;
+        case -3: return 6;
+        default: return n < 0 ? -n : n;
+    }
+}
+
+}  // namespace
+
+void get_so_from_hall(int& system, int& centre, int& lattice, int& nops, std::span<Mat3i> rots,
+                      std::span<Vec3f> trs, TextRef lattice_symbol, Vec3f& centre_at, int& num_generators,
+                      std::string_view symbol) {
+    system = 0;
+    centre = 1;
+    lattice = 0;
+    nops = 0;
+    std::fill(rots.begin(), rots.end(), Mat3i{});
+    std::fill(trs.begin(), trs.end(), Vec3f{});
+    lattice_symbol.clear();
+    centre_at = {0.0F, 0.0F, 0.0F};
+    num_generators = 1;
+    init_err_symm();
+
+    // The first 16 characters, upper case, then left-adjusted (so leading
+    // blanks cost characters at the end).
+    Text<16> work = symbol.substr(0, std::min<std::size_t>(symbol.size(), 16));
+    zept::string_utilities::ucase(work);
+    {
+        std::string_view v = work.view();
+        const auto first = v.find_first_not_of(' ');
+        work = first == std::string_view::npos ? std::string_view() : v.substr(first);
+    }
+    auto c = [&](int i) { return i >= 1 && i <= 16 ? work[i - 1] : ' '; };
+    const int full_length = static_cast<int>(work.len_trim());
+    int L = full_length;
+
+    // Centrosymmetry: a leading "-", or a "-1" (not inside the origin shift)
+    // followed by the translation of the centre.
+    int lattice_pos = 1;
+    if (c(1) == '-') {
+        centre = 2;
+        lattice_pos = 2;
+    } else {
+        int paren = L;
+        for (int i = 1; i <= L; ++i)
+            if (c(i) == '(') {
+                paren = i;
+                break;
+            }
+        int k = 0;
+        for (int i = paren - 1; i >= 1; --i)
+            if (c(i) == '-' && c(i + 1) == '1') {
+                k = i;
+                break;
+            }
+        if (k > 0) {
+            Vec3i sum{};
+            for (int i = k + 2; i <= L; ++i)
+                if (const int m = index_in(traslacion, c(i)); m > 0)
+                    for (int j = 0; j < 3; ++j) sum[j] += tras_val[m - 1][j];
+            detail::mod12(sum);
+            for (int j = 0; j < 3; ++j) centre_at[j] = static_cast<float>(sum[j]) / 12.0F * 0.5F;
+            centre = sum == Vec3i{0, 0, 0} ? 2 : 0;
+            L = k - 2;
+        }
+    }
+
+    const char lattice_char = c(lattice_pos);
+    lattice = lattice_char == ' ' ? 0 : index_in(red, lattice_char);
+    if (lattice == 0) {
+        detail::set_error(" IBRAVL is Equal Zero");
+        return;
+    }
+
+    // Matrix symbols, one generator each; an origin shift ends them.
+    std::array<Seitz, max_generators> gens{};
+    std::array<int, max_generators> gen_order{};  // index in rotacion
+    int ngen = 0;
+    int first_order = 0, first_axis = 0;
+    bool have_shift = false;
+    Vec3i shift{};
+    auto fail_blank = [] { detail::set_error(""); };
+
+    int pos = lattice_pos + 2;
+    while (pos <= L) {
+        int end = pos;
+        while (end + 1 <= L && c(end + 1) != ' ') ++end;
+        if (c(pos) == '(') {
+            // Three signed digits in twelfths, up to the closing parenthesis.
+            int n = 0;
+            int sign = 1;
+            for (int i = pos + 1; i <= full_length - 1; ++i) {
+                const char ch = c(i);
+                if (ch == ' ') continue;
+                if (ch == '-') {
+                    sign = -1;
+                    continue;
+                }
+                if (n == 3) {
+                    fail_blank();
+                    return;
+                }
+                const int d = index_in(shift_digits, ch);
+                shift[n++] = sign * d;
+                sign = 1;
+            }
+            have_shift = true;
+            break;
+        }
+        if (ngen == max_generators) {
+            fail_blank();
+            return;
+        }
+        int q = pos;
+        const bool improper = c(q) == '-';
+        if (improper) ++q;
+        const int order = q <= end ? index_in(rotacion, c(q)) : 0;
+        if (order == 0) {
+            fail_blank();
+            return;
+        }
+        const char oc = rotacion[order - 1];
+        int axis = 0;
+        switch (ngen) {
+            case 0: axis = ax_z; break;
+            case 1: axis = (oc == '2' && (first_order == 3 || first_order == 5)) ? ax_prime : ax_x; break;
+            case 2: axis = oc == '3' ? ax_star : ax_x; break;
+            default: axis = ax_x; break;
+        }
+        Vec3i t{};
+        for (int i = q + 1; i <= end; ++i) {
+            const char ch = c(i);
+            if (const int a = index_in(ejes_rotacion, ch); a > 0) {
+                axis = a;
+            } else if (const int m = index_in(traslacion, ch); m > 0) {
+                for (int j = 0; j < 3; ++j) t[j] += tras_val[m - 1][j];
+            } else if (const int d = index_in(shift_digits, ch); d > 0) {
+                // A screw: d / N of the edge along the axis in force.
+                if (oc == '1' || oc == '2' || axis > ax_z) {
+                    fail_blank();
+                    return;
+                }
+                const int n = oc - '0';
+                t = {0, 0, 0};
+                t[axis - 1] = 12 * d / n;
+            }
+        }
+        if (ngen == 0) {
+            first_order = order;
+            first_axis = axis;
+        }
+        Seitz g;
+        if (!rotation_of(order, axis, first_axis, g.r)) {
+            fail_blank();
+            return;
+        }
+        if (improper)
+            for (auto& row : g.r)
+                for (int& e : row) e = -e;
+        g.t = t;
+        gens[ngen] = g;
+        gen_order[ngen] = order;
+        ++ngen;
+        pos = end + 2;
+    }
+    num_generators = ngen;
+
+    if (have_shift) {
+        // V G V^-1 with V = {1 | v}: t + v - R v.
+        for (int k = 0; k < ngen; ++k) {
+            Seitz& g = gens[k];
+            for (int i = 0; i < 3; ++i) {
+                g.t[i] += shift[i];
+                for (int j = 0; j < 3; ++j) g.t[i] -= g.r[i][j] * shift[j];
+            }
+        }
+    }
+
+    // The list: the identity, then the generators as read (one generator of
+    // order 1 alone adds nothing).
+    std::array<Seitz, max_list> list{};
+    int size = 1;
+    list[0].r = identidad;
+    if (!(ngen == 1 && gen_order[0] == 1)) {
+        for (int k = 0; k < ngen; ++k) {
+            list[size] = gens[k];
+            detail::mod12(list[size].t);
+            ++size;
+        }
+    }
+    const int entered = size;
+    auto known = [&](const Seitz& s) {
+        return std::find(list.begin(), list.begin() + size, s) != list.begin() + size;
+    };
+
+    // Powers of each generator.
+    for (int e = 1; e < entered; ++e) {
+        const Seitz g = list[e];
+        const int n = power_order(g.r);
+        Seitz p;
+        p.r = identidad;
+        for (int k = 1; k < n; ++k) {
+            p = detail::seitz_product(p, g);
+            detail::mod12(p.t);
+            if (known(p)) continue;
+            Vec3i t = p.t;
+            if (detail::reduce_by_lattice(t, lattice) && detail::centring_components_zero(t, lattice)) continue;
+            p.t = t;
+            if (size == max_list) {
+                detail::set_error(" Dimension of Table exceeded (I)");
+                return;
+            }
+            list[size++] = p;
+        }
+    }
+
+    // Products, pass after pass, until nothing new appears.
+    if (size > 1) {
+        for (bool added = true; added;) {
+            added = false;
+            const int count = size;
+            for (int i = 0; i < count; ++i) {
+                for (int j = i; j < count; ++j) {
+                    Seitz p = detail::seitz_product(list[i], list[j]);
+                    detail::mod12(p.t);
+                    detail::reduce_by_lattice(p.t, lattice);
+                    bool repeat = false;
+                    for (int k = 0; k < size && !repeat; ++k) {
+                        const Seitz& e = list[k];
+                        repeat = e == p || (e.r == p.r && detail::lattice_equivalent(p.t, e.t, lattice));
+                    }
+                    if (repeat) continue;
+                    if (size == max_list) {
+                        detail::set_error(" Dimension of Table exceeded (II)");
+                        return;
+                    }
+                    list[size++] = p;
+                    added = true;
+                }
+            }
+        }
+    }
+
+    nops = size;
+    const std::size_t out = std::min({static_cast<std::size_t>(size), rots.size(), trs.size()});
+    for (std::size_t k = 0; k < out; ++k) {
+        rots[k] = list[k].r;
+        for (int i = 0; i < 3; ++i) trs[k][i] = static_cast<float>(list[k].t[i]) / 12.0F;
+    }
+    std::array<Mat3i, max_list> list_rots;
+    for (int k = 0; k < size; ++k) list_rots[k] = list[k].r;
+    Text<1> family;
+    get_crystal_system_r_op(size, std::span<const Mat3i>(list_rots.data(), static_cast<std::size_t>(size)), system,
+                            family);
+    const char sym[2] = {family[0], lattice_char};
+    lattice_symbol = std::string_view(sym, 2);
+    latsym(std::string_view(&lattice_char, 1));
+}
+
+}  // namespace zept::crystallographic_symmetry

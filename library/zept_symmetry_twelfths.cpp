@@ -1,0 +1,107 @@
+// Operators with translations in integer twelfths, and the centring rules
+// of the lattices on them, shared by the Hall interpreter and the closure of
+// generators.
+#include "zept_symmetry.hpp"
+
+#include <cmath>
+
+namespace zept::crystallographic_symmetry::detail {
+
+namespace {
+
+enum Lattice { P = 1, A, B, C, I, R, F, Z };
+
+bool pair_is(int u, int v, int value) { return u == value && v == value; }
+
+}  // namespace
+
+Seitz seitz_product(const Seitz& a, const Seitz& b) {
+    Seitz p;
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j)
+            for (int k = 0; k < 3; ++k) p.r[i][j] += a.r[i][k] * b.r[k][j];
+        p.t[i] = a.t[i];
+        for (int k = 0; k < 3; ++k) p.t[i] += a.r[i][k] * b.t[k];
+    }
+    return p;
+}
+
+int nint12(float t) {
+    // Far beyond any cell translation, and a value no sum of a few such
+    // terms can overflow.
+    constexpr float bound = 1.0e6F;
+    const float v = 12.0F * t;
+    if (!(v == v)) return 0;
+    if (v > bound) return static_cast<int>(bound);
+    if (v < -bound) return -static_cast<int>(bound);
+    return static_cast<int>(std::lround(v));
+}
+
+bool reduce_by_lattice(Vec3i& t, int lattice) {
+    auto halve = [&](int i, int j) {
+        if (t[i] < 6 || t[j] < 6) return false;
+        t[i] -= 6;
+        t[j] -= 6;
+        return true;
+    };
+    switch (lattice) {
+        case A: return halve(1, 2);
+        case B: return halve(0, 2);
+        case C: return halve(0, 1);
+        case I:
+            if (t[0] < 6 || t[1] < 6 || t[2] < 6) return false;
+            for (int& c : t) c -= 6;
+            return true;
+        case R:
+            // The centring vector itself is taken off: (8, 8, 8) is no
+            // lattice translation and becomes (0, 4, 4), not (0, 0, 0).
+            if (t[0] >= 8 && t[1] >= 4 && t[2] >= 4) {
+                t = {t[0] - 8, t[1] - 4, t[2] - 4};
+                return true;
+            }
+            if (t[0] >= 4 && t[1] >= 8 && t[2] >= 8) {
+                t = {t[0] - 4, t[1] - 8, t[2] - 8};
+                return true;
+            }
+            return false;
+        case F: return halve(1, 2) || halve(0, 1) || halve(0, 2);
+        default: return false;
+    }
+}
+
+bool centring_components_zero(const Vec3i& t, int lattice) {
+    switch (lattice) {
+        case A: return t[1] == 0 && t[2] == 0;
+        case B: return t[0] == 0 && t[2] == 0;
+        case C: return t[0] == 0 && t[1] == 0;
+        case I:
+        case R:
+        case F: return t[0] == 0 && t[1] == 0 && t[2] == 0;
+        default: return false;
+    }
+}
+
+bool lattice_equivalent(const Vec3i& a, const Vec3i& b, int lattice) {
+    auto matches = [lattice](const Vec3i& u) {
+        switch (lattice) {
+            case A: return pair_is(u[1], u[2], 0) || pair_is(u[1], u[2], 6);
+            case B: return pair_is(u[0], u[2], 0) || pair_is(u[0], u[2], 6);
+            case C: return pair_is(u[0], u[1], 0) || pair_is(u[0], u[1], 6);
+            case I: return u == Vec3i{0, 0, 0} || u == Vec3i{6, 6, 6};
+            case R: return u == Vec3i{0, 0, 0} || u == Vec3i{8, 4, 4} || u == Vec3i{4, 8, 8};
+            case F:
+                for (int v : {0, 6})
+                    if (pair_is(u[0], u[1], v) || pair_is(u[0], u[2], v) || pair_is(u[1], u[2], v)) return true;
+                return false;
+            default: return false;
+        }
+    };
+    Vec3i sum, diff;
+    for (int i = 0; i < 3; ++i) {
+        sum[i] = mod12(a[i] + b[i]);
+        diff[i] = mod12(a[i] - b[i]);
+    }
+    return matches(sum) || matches(diff);
+}
+
+}  // namespace zept::crystallographic_symmetry::detail

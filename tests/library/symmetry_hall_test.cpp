@@ -1,0 +1,130 @@
+// The Hall symbol interpreter: worked examples, origin shifts, centres off
+// the origin, and the symbols it rejects.  Every tabulated Hall symbol is
+// checked against cctbx in symmetry_spacegroup_table_test.cpp.
+#include "zept_symmetry.hpp"
+
+#include "symmetry_fixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+namespace cs = zept::crystallographic_symmetry;
+using symmetry_fixture::op_list;
+using zept::Mat3i;
+using zept::Text;
+using zept::Vec3f;
+
+namespace {
+
+struct Hall {
+    int system = -9, centre = -9, lattice = -9, nops = -9, ngen = -9;
+    std::array<Mat3i, 48> rots{};
+    std::array<Vec3f, 48> trs{};
+    Text<2> lattice_symbol = "??";
+    Vec3f centre_at{-9.0F, -9.0F, -9.0F};
+
+    explicit Hall(std::string_view symbol) {
+        cs::get_so_from_hall(system, centre, lattice, nops, rots, trs, lattice_symbol, centre_at, ngen, symbol);
+    }
+    std::string ops() const { return op_list(rots, trs, nops); }
+};
+
+}  // namespace
+
+TEST(Hall, WorkedExamples) {
+    struct Case {
+        const char* symbol;
+        int centre;
+        Vec3f centre_at;
+        const char* lattice_symbol;
+        int ngen;
+        const char* ops;
+    };
+    const Case cases[] = {
+        {"-P 2ybc", 2, {0, 0, 0}, "mP", 1, "x,y,z; -x,y+1/2,-z+1/2"},
+        {"P 2 2 -1n", 0, {0.25F, 0.25F, 0.25F}, "oP", 2, "x,y,z; -x,-y,z; x,-y,-z; -x,y,-z"},
+        {"P 4 2", 1, {0, 0, 0}, "tP", 2, "x,y,z; -y,x,z; x,-y,-z; -x,-y,z; y,-x,z; y,x,-z; -x,y,-z; -y,-x,-z"},
+        {"-R 3", 2, {0, 0, 0}, "hR", 1, "x,y,z; -y,x-y,z; -x+y,-x,z"},
+        {"P 3* 2", 1, {0, 0, 0}, "hP", 2, "x,y,z; z,x,y; -y,-x,-z; y,z,x; -z,-y,-x; -x,-z,-y"},
+        {"P 3*", 1, {0, 0, 0}, "hP", 1, "x,y,z; z,x,y; y,z,x"},
+        {"P 61 2 (0 0 -1)", 1, {0, 0, 0}, "hP", 2,
+         "x,y,z; x-y,x,z+1/6; -y,-x,-z+5/6; -y,x-y,z+1/3; -x,-y,z+1/2; -x+y,-x,z+2/3; y,-x+y,z+5/6; x-y,-y,-z; "
+         "-x+y,y,-z+1/2; y,x,-z+1/3; x,x-y,-z+1/6; -x,-x+y,-z+2/3"},
+        {"-P 1", 2, {0, 0, 0}, "aP", 1, "x,y,z"},
+        {"P 1", 1, {0, 0, 0}, "aP", 1, "x,y,z"},
+        {"P", 1, {0, 0, 0}, "aP", 0, "x,y,z"},
+        {"P 2 2 -1", 2, {0, 0, 0}, "oP", 2, "x,y,z; -x,-y,z; x,-y,-z; -x,y,-z"},
+        {"-P 2 2", 2, {0, 0, 0}, "oP", 2, "x,y,z; -x,-y,z; x,-y,-z; -x,y,-z"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.symbol);
+        const Hall h(c.symbol);
+        EXPECT_FALSE(cs::err_symm) << cs::err_symm_mess.trimmed();
+        EXPECT_EQ(h.centre, c.centre);
+        EXPECT_EQ(h.centre_at, c.centre_at);
+        EXPECT_EQ(h.lattice_symbol, c.lattice_symbol);
+        EXPECT_EQ(h.ngen, c.ngen);
+        EXPECT_EQ(h.ops(), c.ops);
+    }
+
+    const Hall f("F 4d 2 3 -1d");
+    EXPECT_EQ(f.nops, 24);
+    EXPECT_EQ(f.ngen, 3);
+    EXPECT_EQ(f.system, 7);
+    EXPECT_EQ(f.lattice, 7);
+    EXPECT_EQ(f.centre, 0);
+    EXPECT_EQ(f.centre_at, (Vec3f{0.125F, 0.125F, 0.125F}));
+    EXPECT_EQ(cs::nlat, 4);  // the lattice the driver reads afterwards
+}
+
+TEST(Hall, OriginShiftAndSixteenCharacters) {
+    // Exactly 16 characters: read whole.  With two leading blanks the last
+    // two characters fall off, and the shift reads as zero.
+    const Hall whole("P 32 2c (0 0 -1)");
+    const Hall cut("  P 32 2c (0 0 -1)");
+    const Hall plain("P 32 2c");
+    EXPECT_FALSE(cs::err_symm);
+    EXPECT_NE(whole.ops(), plain.ops());
+    EXPECT_EQ(cut.ops(), plain.ops());
+    EXPECT_EQ(whole.nops, 6);
+}
+
+TEST(Hall, Errors) {
+    struct Case {
+        const char* symbol;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"Q 2", " IBRAVL is Equal Zero"},
+        {"", " IBRAVL is Equal Zero"},
+        {"-", " IBRAVL is Equal Zero"},
+        {"P 2  2", ""},          // two blanks: no order
+        {"P 2x -", ""},          // a "-" without an order
+        {"P 21", ""},            // a screw after a two-fold
+        {"P 2*", ""},            // a two-fold about the body diagonal
+        {"P 2'", ""},            // the first symbol about a face diagonal
+        {"P 4'", ""},            // a four-fold about a face diagonal
+        {"P 3 3'", ""},          // a three-fold about a face diagonal
+        {"P 2 3*1", ""},         // a screw along the body diagonal
+        {"P 2 2 3 2 2", ""},     // five matrix symbols
+        {"P 2 (0 0 1 1)", ""},   // four shift components
+        {"P 6 4", " Dimension of Table exceeded (II)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.symbol);
+        const Hall h(c.symbol);
+        EXPECT_TRUE(cs::err_symm);
+        EXPECT_EQ(cs::err_symm_mess.trimmed(), c.message);
+        EXPECT_EQ(h.nops, 0);
+        EXPECT_EQ(h.rots[0], Mat3i{});
+        EXPECT_EQ(h.lattice_symbol, "  ");
+        EXPECT_EQ(h.system, 0);
+    }
+    // What was read before the failure stays.
+    const Hall h("-I 2 (0 0 1 1)");
+    EXPECT_EQ(h.centre, 2);
+    EXPECT_EQ(h.lattice, 5);
+    EXPECT_EQ(h.ngen, 1);
+}
