@@ -1,0 +1,412 @@
+// The space-group construction driver: chooses a route for the description,
+// lets its interpreter build the reduced set, and completes the record with
+// the catalogue data, the inversion and centring images, the operator texts,
+// Laue class, point group and the special Wyckoff positions.
+#include "zept_io.hpp"
+#include "zept_math_gen.hpp"
+#include "zept_string_util.hpp"
+#include "zept_sym_table.hpp"
+#include "zept_symmetry.hpp"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+namespace zept::crystallographic_symmetry {
+
+namespace tab = zept::symmetry_tables;
+namespace su = zept::string_utilities;
+namespace mg = zept::math_general;
+
+namespace {
+
+constexpr int max_interpreted = 48;  // operators an interpreter may return
+
+constexpr std::array<std::string_view, 3> centro = {"Centric (-1 not at origin)", "Acentric",
+                                                    "Centric (-1 at origin)"};
+// Catalogue symbols built from their Hall symbol whatever the route.
+constexpr std::array<std::string_view, 7> hall_built = {"P N M 21", "P 21 N M", "P M 21 N", "B A M B",
+                                                        "C 4 2 21", "C -4 B 2", "F -4 D 2"};
+
+enum class Route { hms, hal, itc, gen, fix, unknown };
+
+// What an interpreter returns.
+struct Interpreted {
+    // Values no table has a row for, kept when an interpreter fails first.
+    int system = 0;
+    int centre = -1;
+    int lattice = 0;
+    int nops = 0;
+    std::array<Mat3i, max_interpreted> rots{};
+    std::array<Vec3f, max_interpreted> trs{};
+    Text<2> lattice_symbol = "?";
+    Vec3f centre_at{};
+    int ngen = 0;
+};
+
+// Number of generators, without the inversion and the lattice, of the
+// groups of each number.
+int generators_of_number(int number) {
+    if (number < 1 || number > 230) return 0;
+    if (number <= 2) return 0;
+    if (number <= 15) return 1;
+    if (number <= 74) return 2;
+    if (number <= 88) return 1;
+    if (number <= 142) return 2;
+    if (number <= 148) return 1;
+    if (number <= 167) return 2;
+    if (number <= 176) return 1;
+    if (number <= 194) return 2;
+    return 3;
+}
+
+// Catalogue rows (0-based, -1 for none), the first that matches.
+int row_by_hm(std::string_view work) {
+    const Text<12> key = work.substr(0, std::min<std::size_t>(work.size(), 12));
+    for (std::size_t k = 0; k < tab::spgr_info.size(); ++k)
+        if (tab::spgr_info[k].hm_symbol == key) return static_cast<int>(k);
+    return -1;
+}
+
+int row_by_hall(std::string_view work) {
+    const Text<16> key = work.substr(0, std::min<std::size_t>(work.size(), 16));
+    for (std::size_t k = 0; k < tab::spgr_info.size(); ++k) {
+        Text<16> hall = tab::spgr_info[k].hall_symbol;
+        su::ucase(hall);
+        if (hall == key) return static_cast<int>(k);
+    }
+    return -1;
+}
+
+int row_by_number(int number) {
+    for (std::size_t k = 0; k < tab::spgr_info.size(); ++k)
+        if (tab::spgr_info[k].number == number) return static_cast<int>(k);
+    return -1;
+}
+
+// Reads the first count texts (at most 48) as operators.
+void read_operators(CTextSpan texts, int count, Interpreted& it) {
+    const int n = std::clamp(count, 0, static_cast<int>(std::min<std::size_t>(texts.size(), max_interpreted)));
+    for (int k = 0; k < n; ++k)
+        read_xsym(texts[k], 1, it.rots[k],
+                  &it.trs[k]);
+    it.nops = n;
+}
+
+// The catalogue fields of a row.
+void store_row(Space_Group_Type& spg, int row) {
+    const tab::Spgr_Info_Type& info = tab::spgr_info[row];
+    spg.number = info.number;
+    spg.hm_symbol = info.hm_symbol;
+    spg.hall_symbol = info.hall_symbol;
+    spg.setting_choice = info.setting_choice;
+    get_laue_str(info.laue_index, spg.laue_symbol);
+    get_pointgroup_str(info.point_group_index, spg.point_group_symbol);
+    for (int i = 0; i < 3; ++i) {
+        spg.asym_unit[0][i] = static_cast<float>(info.asu[i]) / 24.0F;
+        spg.asym_unit[1][i] = static_cast<float>(info.asu[i + 3]) / 24.0F;
+    }
+}
+
+void store_system(Space_Group_Type& spg, const Interpreted& it) {
+    if (it.system >= 1 && it.system <= static_cast<int>(tab::sys_cry.size()))
+        spg.crystal_system = tab::sys_cry[it.system - 1];
+}
+
+// The lattice and the centrosymmetry from the interpreter and the lattice
+// state it left.
+void store_lattice(Space_Group_Type& spg, const Interpreted& it) {
+    spg.lattice_letter = lat_ch;
+    spg.num_lattice_points = nlat;
+    spg.centring_vectors = ltr;
+    if (it.lattice >= 1 && it.lattice <= static_cast<int>(tab::latt.size()))
+        spg.lattice_text = tab::latt[it.lattice - 1];
+    spg.lattice_symbol = it.lattice_symbol;
+    spg.centre_code = it.centre;
+    if (it.centre >= 0 && it.centre <= 2) spg.centrosymmetry = centro[it.centre];
+    spg.centre_at = it.centre_at;
+}
+
+void hall_route(Space_Group_Type& spg, Interpreted& it, std::string_view work, int row) {
+    get_so_from_hall(it.system, it.centre, it.lattice, it.nops, it.rots, it.trs, it.lattice_symbol, it.centre_at,
+                     it.ngen, work);
+    if (row >= 0) store_row(spg, row);
+    else spg.hall_symbol = work.substr(0, std::min<std::size_t>(work.size(), 16));
+    store_system(spg, it);
+    spg.setting_type = "Generated from Hall symbol";
+    store_lattice(spg, it);
+    spg.num_generators = std::max(it.ngen, 0);
+}
+
+void hms_route(Space_Group_Type& spg, Interpreted& it, std::string_view description, Text<20>& work, int row) {
+    const auto colon = description.find(':');
+    it.centre_at = {0.0F, 0.0F, 0.0F};
+    if (colon == std::string_view::npos) {
+        get_so_from_hms(it.system, it.centre, it.lattice, it.nops, it.rots, it.trs, it.lattice_symbol,
+                        Text<20>(description));
+    } else if (row >= 0) {
+        work = tab::spgr_info[row].hall_symbol;
+        get_so_from_hall(it.system, it.centre, it.lattice, it.nops, it.rots, it.trs, it.lattice_symbol,
+                         it.centre_at, it.ngen, work);
+    } else {
+        get_so_from_hms(it.system, it.centre, it.lattice, it.nops, it.rots, it.trs, it.lattice_symbol,
+                        description.substr(0, colon));
+    }
+    if (row >= 0) {
+        store_row(spg, row);
+    } else {
+        spg.hm_symbol = Text<20>(description);
+        spg.num_generators = 0;
+    }
+    store_system(spg, it);
+    if (colon != std::string_view::npos && row >= 0) {
+        spg.setting_type = "Generated from Hall symbol";
+        spg.num_generators = std::max(it.ngen, 0);
+    } else {
+        spg.setting_type = "IT (Generated from Hermann-Mauguin symbol)";
+        if (row >= 0) spg.num_generators = generators_of_number(spg.number);
+    }
+    store_lattice(spg, it);
+}
+
+// The generator list of the International Tables, split at its ";".
+void read_it_generators(std::string_view list, Interpreted& it) {
+    const std::size_t end = len_trim(list);
+    std::array<Text<20>, max_interpreted> pieces;
+    int n = 0;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t semi = list.substr(0, end).find(';', start);
+        std::string_view piece;
+        if (semi == std::string_view::npos) {
+            // The last piece is taken as it stands, the whole list when it
+            // holds no ";".
+            piece = start == 0 ? list : list.substr(start);
+        } else {
+            piece = list.substr(start, semi - start);
+            piece.remove_prefix(std::min(piece.find_first_not_of(' '), piece.size()));
+        }
+        if (n < max_interpreted) pieces[n++] = piece;
+        if (semi == std::string_view::npos) break;
+        start = semi + 1;
+    }
+    read_operators(pieces, n, it);
+    it.ngen = n;
+}
+
+void generator_route(Space_Group_Type& spg, Interpreted& it, Text<20>& work) {
+    get_so_from_gener(it.system, it.centre, it.lattice, it.nops, it.rots, it.trs, it.lattice_symbol, it.centre_at,
+                      it.ngen, work);
+    store_system(spg, it);
+    store_lattice(spg, it);
+    spg.num_generators = std::max(it.ngen, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Completion
+
+void add_images(Space_Group_Type& spg, const Interpreted& it, bool fix) {
+    const int n = spg.num_reduced_ops;
+    if (fix) {
+        spg.multiplicity = n;
+        return;
+    }
+    int m = n;
+    if (spg.centre_code == 0 || spg.centre_code == 2) {
+        for (int i = 0; i < n; ++i) {
+            Sym_Op_Type& op = spg.ops[n + i];
+            const Vec3f& t = it.trs[i];
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 3; ++c) op.rot[r][c] = -it.rots[i][r][c];
+            if (spg.centre_code == 0)
+                op.tr = mg::modulo_lat(Vec3f{2.0F * spg.centre_at[0] - t[0], 2.0F * spg.centre_at[1] - t[1],
+                                             2.0F * spg.centre_at[2] - t[2]});
+            else
+                op.tr = mg::modulo_lat(Vec3f{-t[0], -t[1], -t[2]});
+        }
+        m = 2 * n;
+    } else if (spg.centre_code != 1) {
+        return;  // no centre code: no operators beyond the reduced set count
+    }
+    // One block per further lattice point, as far as the record holds them.
+    int blocks = 1;
+    for (int k = 2; k <= std::min(spg.num_lattice_points, max_lattice_points) && (k * m) <= max_ops; ++k, ++blocks) {
+        const Vec3f& c = spg.centring_vectors[k - 1];
+        for (int j = 0; j < m; ++j) {
+            const Sym_Op_Type& op = spg.ops[j];
+            Sym_Op_Type& image = spg.ops[(k - 1) * m + j];
+            image.rot = op.rot;
+            image.tr = mg::modulo_lat(Vec3f{op.tr[0] + c[0], op.tr[1] + c[1], op.tr[2] + c[2]});
+        }
+    }
+    spg.multiplicity = m * blocks;
+}
+
+void wyckoff_positions(Space_Group_Type& spg) {
+    const Text<12> key = spg.hm_symbol.view().substr(0, 12);
+    const auto row = std::find_if(tab::wyckoff_info.begin(), tab::wyckoff_info.end(),
+                                  [&](const tab::Wyckoff_Info_Type& w) { return w.hm_symbol.view() == key.view(); });
+    if (row == tab::wyckoff_info.end()) return;
+    spg.wyckoff.num_positions = std::clamp(row->num_positions, 0, max_wyckoff_positions);
+    for (int j = 0; j < spg.wyckoff.num_positions; ++j) {
+        Wyckoff_Position_Type& pos = spg.wyckoff.positions[j];
+        wyckoff_orbit(spg, row->representatives[j], pos.orbit_size, pos.orbit);
+        pos.multiplicity = pos.orbit_size * spg.num_lattice_points;
+    }
+}
+
+void complete(Space_Group_Type& spg, const Interpreted& it, bool fix, bool with_row) {
+    const int n = std::clamp(it.nops, 0, max_interpreted);
+    spg.hexagonal = is_hexa(n, std::span<const Mat3i>(it.rots.data(), static_cast<std::size_t>(n)));
+    hexa = spg.hexagonal;
+    for (int i = 0; i < std::min(spg.num_reduced_ops, n); ++i)
+        spg.ops[i] = Sym_Op_Type{it.rots[i],
+                                                           it.trs[i]};
+    add_images(spg, it, fix);
+    for (int i = 0; i < std::min(spg.multiplicity, max_ops); ++i)
+        get_symsymbi(spg.ops[i].rot, spg.ops[i].tr,
+                     spg.op_symbols[i]);
+    if (!with_row) get_laue_pg(spg, spg.laue_symbol, spg.point_group_symbol);
+    if (spg.centre_code == 0) {
+        std::string text(spg.centrosymmetry.trimmed());
+        text += "  Gen(-1):";
+        if (spg.num_reduced_ops < max_ops) text += spg.op_symbols[spg.num_reduced_ops].view();
+        spg.centrosymmetry = text;
+    }
+    if (spg.hm_symbol.is_blank()) return;
+    wyckoff_positions(spg);
+    su::lcase(TextRef(spg.hm_symbol.data() + 1, spg.hm_symbol.size() - 1));
+}
+
+}  // namespace
+
+bool is_hexa(int count, std::span<const Mat3i> rots) {
+    const int n = std::min(count, static_cast<int>(rots.size()));
+    for (int i = 1; i < n; ++i) {
+        const Mat3i& r = rots[i];
+        for (int c = 0; c < 2; ++c)
+            if (std::abs(r[0][c]) + std::abs(r[1][c]) + std::abs(r[2][c]) > 1) return true;
+    }
+    return false;
+}
+
+void set_spacegroup(std::string_view description, Space_Group_Type& spg, std::optional<CTextSpan> generators,
+                    std::optional<int> count, std::optional<std::string_view> mode,
+                    std::optional<std::string_view> force_hall) {
+    init_err_symm();
+    static const Space_Group_Type defaults{};
+    spg = defaults;
+    tab::set_spgr_info();
+    tab::set_wyckoff_info();
+
+    std::string_view adjusted = description;
+    adjusted.remove_prefix(std::min(adjusted.find_first_not_of(' '), adjusted.size()));
+    Text<20> work = adjusted;
+    su::ucase(work);
+
+    Route route = Route::unknown;
+    int row = -1;
+    if (mode) {
+        std::string_view m = *mode;
+        m.remove_prefix(std::min(m.find_first_not_of(' '), m.size()));
+        Text<3> key = m;
+        su::ucase(key);
+        if (key == "HMS") {
+            route = Route::hms;
+            row = row_by_hm(work);
+        } else if (key == "HAL") {
+            route = Route::hal;
+            row = row_by_hall(work);
+        } else if (key == "ITC") {
+            route = Route::itc;
+            std::int32_t number = 0;
+            if (io::read_text_free(work.view().substr(0, 12), number) == io::iostat_ok) row = row_by_number(number);
+            else row = row_by_hm(work);
+        } else if (key == "GEN") {
+            route = Route::gen;
+        } else if (key == "FIX") {
+            route = Route::fix;
+        }
+    } else {
+        float value[1] = {0.0F};
+        int ivalue[1] = {0};
+        int numbers = 0;
+        su::getnum(work, value, ivalue, numbers);
+        if (numbers == 1) {
+            if (ivalue[0] < 1 || ivalue[0] > 230) {
+                detail::set_error(" Number of Space Group out of limits");
+                return;
+            }
+            row = row_by_number(ivalue[0]);
+            work = tab::spgr_info[row].hall_symbol;
+            route = Route::hal;
+        } else if ((row = row_by_hm(work)) >= 0) {
+            route = Route::hms;
+            const tab::Spgr_Info_Type& info = tab::spgr_info[row];
+            const bool listed = std::find(hall_built.begin(), hall_built.end(), info.hm_symbol.trimmed()) !=
+                                hall_built.end();
+            if (force_hall || listed) {
+                route = Route::hal;
+                work = info.hall_symbol;
+            }
+        } else if ((row = row_by_hall(work)) >= 0) {
+            route = Route::hal;
+        } else {
+            route = generators ? Route::gen : Route::hal;
+        }
+    }
+
+    Interpreted it;
+    switch (route) {
+        case Route::fix: {
+            if (!generators || !count) {
+                detail::set_error(" Generators should be provided if FIX option is Used");
+                return;
+            }
+            read_operators(*generators, *count, it);
+            get_so_from_fix(it.system, it.centre, it.lattice, it.nops, it.rots, it.trs, it.lattice_symbol,
+                            it.centre_at, work);
+            store_lattice(spg, it);
+            spg.num_generators = std::max(it.nops - 1, 0);
+            spg.setting_type = "Non-Conventional (user-given operators)";
+            store_system(spg, it);
+            break;
+        }
+        case Route::gen:
+            if (!generators || !count) {
+                detail::set_error(" Generators should be provided in GEN calling Set_SpaceGroup");
+                return;
+            }
+            read_operators(*generators, *count, it);
+            it.ngen = it.nops;
+            generator_route(spg, it, work);
+            spg.setting_type = "Non-Conventional (user-given operators)";
+            break;
+        case Route::hal: hall_route(spg, it, work, row); break;
+        case Route::hms: hms_route(spg, it, description, work, row); break;
+        case Route::itc: {
+            Text<130> list;
+            tab::get_generators(work, list);
+            if (tab::err_symtab) {
+                detail::set_error(std::string(" Problems in SpaceGroup: ") + std::string(work.trimmed()) +
+                                  " => the HM symbol or the number is incorrect ");
+                return;
+            }
+            read_it_generators(list, it);
+            generator_route(spg, it, work);
+            if (row >= 0) {
+                store_row(spg, row);
+                spg.setting_type = "Generated from explicit IT generators";
+            } else {
+                spg.hm_symbol = Text<20>(description);
+            }
+            break;
+        }
+        case Route::unknown: detail::set_error(" Problems in SpaceGroup"); return;
+    }
+    spg.num_reduced_ops = it.nops;
+    if (err_symm) return;
+    complete(spg, it, route == Route::fix, row >= 0);
+}
+
+}  // namespace zept::crystallographic_symmetry

@@ -1,0 +1,381 @@
+// The construction driver: the routes a description takes, the record it
+// fills, its failures, and the Wyckoff orbits.  The groups themselves are
+// checked against cctbx in symmetry_spacegroup_table_test.cpp.
+#include "zept_sym_table.hpp"
+#include "zept_symmetry.hpp"
+
+#include "symmetry_fixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace cs = zept::crystallographic_symmetry;
+using symmetry_fixture::op_list;
+using symmetry_fixture::rot;
+using zept::Text;
+using zept::Vec3f;
+
+namespace {
+
+using Texts = std::vector<Text<40>>;
+
+cs::Space_Group_Type build(std::string_view description, std::optional<std::string_view> mode = std::nullopt) {
+    cs::Space_Group_Type g;
+    cs::set_spacegroup(description, g, std::nullopt, std::nullopt, mode);
+    return g;
+}
+
+cs::Space_Group_Type build(std::string_view description, const Texts& texts, std::optional<std::string_view> mode,
+                           std::optional<int> count = std::nullopt) {
+    cs::Space_Group_Type g;
+    cs::set_spacegroup(description, g, texts, count ? count : static_cast<int>(texts.size()), mode);
+    return g;
+}
+
+// The fields a failed construction leaves at their defaults.
+void expect_defaults(const cs::Space_Group_Type& g) {
+    EXPECT_EQ(g.number, 0);
+    EXPECT_EQ(g.hm_symbol, "unknown");
+    EXPECT_EQ(g.hall_symbol, "unknown");
+    EXPECT_EQ(g.crystal_system, "unknown");
+    EXPECT_EQ(g.setting_type, "?");
+    EXPECT_EQ(g.centre_code, -1);
+    EXPECT_EQ(g.num_reduced_ops, 0);
+    EXPECT_EQ(g.multiplicity, 0);
+    EXPECT_EQ(g.wyckoff.num_positions, 0);
+}
+
+void expect_no_operators(const cs::Space_Group_Type& g) {
+    EXPECT_EQ(g.multiplicity, 0);
+    EXPECT_EQ(g.ops[0].rot, zept::Mat3i{});
+    EXPECT_EQ(g.op_symbols[0], "?");
+    EXPECT_FALSE(g.hexagonal);
+    EXPECT_EQ(g.wyckoff.num_positions, 0);
+}
+
+}  // namespace
+
+TEST(SetSpaceGroup, HermannMauguinSymbolOfTheCatalogue) {
+    const auto g = build("P 21/c");
+    EXPECT_FALSE(cs::err_symm);
+    EXPECT_EQ(g.number, 14);
+    EXPECT_EQ(g.hm_symbol, "P 21/c");
+    EXPECT_EQ(g.hall_symbol, "-P 2ybc");
+    EXPECT_EQ(g.setting_choice, "b1");
+    EXPECT_EQ(g.setting_type, "IT (Generated from Hermann-Mauguin symbol)");
+    EXPECT_EQ(g.num_generators, 1);
+    EXPECT_EQ(g.crystal_system, "Monoclinic");
+    EXPECT_EQ(g.laue_symbol, "2/m");
+    EXPECT_EQ(g.point_group_symbol, "2/m");
+    EXPECT_EQ(g.lattice_letter, "P");
+    EXPECT_EQ(g.lattice_symbol, "mP");
+    EXPECT_EQ(g.lattice_text, "  P: { 000 }");
+    EXPECT_EQ(g.centrosymmetry, "Centric (-1 at origin)");
+    EXPECT_EQ(g.centre_code, 2);
+    EXPECT_EQ(g.num_reduced_ops, 2);
+    EXPECT_EQ(g.multiplicity, 4);
+    EXPECT_EQ(op_list(g, 4), "x,y,z; -x,y+1/2,-z+1/2; -x,-y,-z; x,-y+1/2,z+1/2");
+    EXPECT_EQ(g.op_symbols[4], "?");
+    EXPECT_EQ(g.asym_unit[0], (Vec3f{0.0F, 0.0F, 0.0F}));
+    EXPECT_EQ(g.asym_unit[1][1], 0.25F);
+    EXPECT_FALSE(g.hexagonal);
+    EXPECT_EQ(g.wyckoff.num_positions, 4);
+
+    const auto padded = build(" p 21/c ");
+    EXPECT_EQ(padded.number, 14);
+    EXPECT_EQ(op_list(padded, 4), op_list(g, 4));
+    // Only the first 20 characters of the description count.
+    EXPECT_EQ(build("P 21/c                XYZ").number, 14);
+}
+
+TEST(SetSpaceGroup, NumbersAndHallSymbols) {
+    const auto g = build("14");
+    EXPECT_EQ(g.hm_symbol, "P 1 21/c 1");
+    EXPECT_EQ(g.hall_symbol, "-P 2ybc");
+    EXPECT_EQ(g.setting_type, "Generated from Hall symbol");
+    EXPECT_EQ(g.num_generators, 1);
+
+    // A Hall symbol of the catalogue takes the first row that bears it.
+    const auto h = build("-P 2ybc");
+    EXPECT_EQ(h.hm_symbol, "P 1 21/c 1");
+    EXPECT_EQ(h.setting_type, "Generated from Hall symbol");
+
+    // A Hall symbol that is in no row is read as it stands.
+    const auto u = build("P 6c 2c (1 0 0)");
+    EXPECT_FALSE(cs::err_symm);
+    EXPECT_EQ(u.hm_symbol, "unknown");
+    EXPECT_EQ(u.hall_symbol, "P 6C 2C (1 0 0)");
+    EXPECT_EQ(u.number, 0);
+    EXPECT_EQ(u.multiplicity, 12);
+    EXPECT_EQ(u.laue_symbol, "6/mmm");
+    EXPECT_EQ(u.point_group_symbol, "622");
+    EXPECT_TRUE(u.hexagonal);
+    EXPECT_TRUE(cs::hexa);
+
+    for (const char* n : {"231", "0", "-3"}) {
+        const auto bad = build(n);
+        EXPECT_TRUE(cs::err_symm) << n;
+        EXPECT_EQ(cs::err_symm_mess.trimmed(), " Number of Space Group out of limits");
+        expect_defaults(bad);
+    }
+    // Two numbers are no number: the symbol lookups then fail too.
+    const auto two = build("14 15");
+    EXPECT_TRUE(cs::err_symm);
+    EXPECT_EQ(two.multiplicity, 0);
+}
+
+TEST(SetSpaceGroup, SymbolsBuiltFromTheirHallSymbol) {
+    // One of the symbols always built from the row's Hall symbol.
+    const auto listed = build("P n m 21");
+    EXPECT_EQ(listed.setting_type, "Generated from Hall symbol");
+    EXPECT_EQ(listed.num_generators, 2);
+    const auto hms = build("P n m 21", "HMS");
+    EXPECT_EQ(hms.setting_type, "IT (Generated from Hermann-Mauguin symbol)");
+    EXPECT_EQ(hms.multiplicity, 4);  // read from the symbol: another origin than the row's
+
+    // A setting suffix: the row's Hall symbol, whatever the route.
+    using Mode = std::optional<std::string_view>;
+    for (const Mode mode : {Mode(), Mode("hms")}) {
+        const auto origin1 = build("F D -3 M:1", mode);
+        EXPECT_EQ(origin1.setting_type, "Generated from Hall symbol");
+        EXPECT_EQ(origin1.hm_symbol, "F d -3 m:1");
+        EXPECT_EQ(origin1.num_generators, 3);
+        EXPECT_EQ(origin1.centre_code, 0);
+        EXPECT_EQ(origin1.centrosymmetry, "Centric (-1 not at origin)  Gen(-1):-x+1/4,-y+1/4,-z+1/4");
+        EXPECT_EQ(origin1.centre_at, (Vec3f{0.125F, 0.125F, 0.125F}));
+    }
+
+    // The Hall-forcing flag.
+    cs::Space_Group_Type forced;
+    cs::set_spacegroup("P 21/c", forced, std::nullopt, std::nullopt, std::nullopt, "");
+    EXPECT_EQ(forced.setting_type, "Generated from Hall symbol");
+    EXPECT_EQ(forced.hm_symbol, "P 21/c");
+}
+
+TEST(SetSpaceGroup, InternationalTablesGenerators) {
+    const auto g = build("P 21/c", "ITC");
+    EXPECT_EQ(g.setting_type, "Generated from explicit IT generators");
+    EXPECT_EQ(g.number, 14);
+    EXPECT_EQ(g.multiplicity, 4);
+    const auto bad = build("P 99", "itc");
+    EXPECT_TRUE(cs::err_symm);
+    EXPECT_EQ(cs::err_symm_mess.trimmed(), " Problems in SpaceGroup: P 99 => the HM symbol or the number is incorrect");
+    expect_defaults(bad);
+}
+
+TEST(SetSpaceGroup, OperatorsGivenByTheCaller) {
+    const Texts c2m_gens = {"-x,y,-z", "x+1/2,y+1/2,z", "-x,-y,-z"};
+    const auto g = build(" ", c2m_gens, "gen");
+    EXPECT_FALSE(cs::err_symm);
+    EXPECT_EQ(g.setting_type, "Non-Conventional (user-given operators)");
+    EXPECT_EQ(g.hm_symbol, "unknown");
+    EXPECT_EQ(g.num_generators, 1);
+    EXPECT_EQ(g.lattice_letter, "C");
+    EXPECT_EQ(g.lattice_symbol, "mC");
+    EXPECT_EQ(g.lattice_text, "  C: { 000; 1/2 1/2  0  }+");
+    EXPECT_EQ(g.multiplicity, 8);
+    EXPECT_EQ(g.laue_symbol, "2/m");
+    EXPECT_EQ(g.point_group_symbol, "2/m");
+    EXPECT_EQ(g.wyckoff.num_positions, 0);
+
+    // Without a mode, a description that is in neither catalogue column
+    // goes the generator route when texts are given.
+    EXPECT_EQ(build("C 2/m?", c2m_gens, std::nullopt).multiplicity, 8);
+
+    // FIX: the list as it is, neither inverted nor centred.
+    const Texts fixed = {"x,y,z", "-x,y,-z", "x+1/2,y+1/2,z", "-x+1/2,-y,-z"};
+    const auto f = build("", fixed, "FIX");
+    EXPECT_FALSE(cs::err_symm);
+    EXPECT_EQ(f.num_generators, 3);
+    EXPECT_EQ(f.num_reduced_ops, 4);
+    EXPECT_EQ(f.multiplicity, 4);
+    EXPECT_EQ(op_list(f, 4), "x,y,z; -x,y,-z; x+1/2,y+1/2,z; -x+1/2,-y,-z");
+    EXPECT_EQ(f.centre_code, 0);
+    EXPECT_EQ(f.centrosymmetry.trimmed(), "Centric (-1 not at origin)  Gen(-1):?");
+    EXPECT_EQ(f.centre_at, (Vec3f{0.25F, 0.0F, 0.0F}));
+
+    // The count is bounded by the texts given and by 48.
+    const auto fewer = build("", fixed, "FIX", 400);
+    EXPECT_EQ(fewer.multiplicity, 4);
+    const Texts many(60, Text<40>("x,y,z"));
+    EXPECT_EQ(build("", many, "fix").multiplicity, 48);
+    EXPECT_EQ(build("", fixed, "FIX", -2).multiplicity, 0);
+}
+
+TEST(SetSpaceGroup, FullListsAndTheLimitOfTheRecord) {
+    // A centric F group: 24 reduced operators, their inversion images and
+    // three centring blocks fill all 192 entries.
+    const auto g = build("F m -3 m");
+    EXPECT_EQ(g.multiplicity, 192);
+    const std::set<std::string> distinct(g.op_symbols.begin(), g.op_symbols.end());
+    EXPECT_EQ(distinct.size(), 192u);
+    // Unconventional centring vectors from the caller: as many blocks as the
+    // record holds.
+    const Texts z = {"x+1/6,y+1/6,z+1/6", "-x,-y,-z"};
+    const auto zg = build("", z, "GEN");
+    EXPECT_FALSE(cs::err_symm);
+    EXPECT_EQ(zg.lattice_letter, "Z");
+    EXPECT_EQ(zg.num_lattice_points, 6);
+    EXPECT_EQ(zg.multiplicity, 12);
+    // Twelve lattice points of m-3m would be 576 operators: the blocks that
+    // fit, and multiplicity counts what the record holds.
+    const Texts big = {"x+1/12,y,z", "-y,x,z", "z,x,y", "-x,-y,-z"};
+    const auto bg = build("", big, "GEN");
+    EXPECT_FALSE(cs::err_symm);
+    EXPECT_EQ(bg.num_lattice_points, 12);
+    EXPECT_EQ(bg.num_reduced_ops, 24);
+    EXPECT_EQ(bg.multiplicity, 192);
+    EXPECT_EQ(bg.ops[191].rot, bg.ops[47].rot);  // the fourth lattice point's block ends the list
+    EXPECT_NEAR(bg.ops[191].tr[0] - bg.ops[47].tr[0], 0.25F, 1e-6F);
+}
+
+TEST(SetSpaceGroup, Failures) {
+    struct Case {
+        const char* description;
+        std::optional<std::string_view> mode;
+        bool texts;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"P 21/c", "FIX", false, " Generators should be provided if FIX option is Used"},
+        {"P 21/c", "GEN", false, " Generators should be provided in GEN calling Set_SpaceGroup"},
+        {"P 21/c", "XYZ", false, " Problems in SpaceGroup"},
+        {"P 21/c", "", false, " Problems in SpaceGroup"},
+        {"P 21/c", "   ", true, " Problems in SpaceGroup"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.description);
+        cs::Space_Group_Type g;
+        if (c.texts) {
+            const Texts t = {"x,y,-z"};
+            cs::set_spacegroup(c.description, g, t, 1, c.mode);
+        } else {
+            cs::set_spacegroup(c.description, g, std::nullopt, std::nullopt, c.mode);
+        }
+        EXPECT_TRUE(cs::err_symm);
+        EXPECT_EQ(cs::err_symm_mess.trimmed(), c.message);
+        expect_defaults(g);
+    }
+    // Texts without their count.
+    cs::Space_Group_Type g;
+    const Texts t = {"x,y,-z"};
+    cs::set_spacegroup(" ", g, t, std::nullopt, "GEN");
+    EXPECT_EQ(cs::err_symm_mess.trimmed(), " Generators should be provided in GEN calling Set_SpaceGroup");
+}
+
+TEST(SetSpaceGroup, UninterpretableDescriptionsLeaveNoOperators) {
+    // A CIF without a symbol: no row, read as a Hall symbol, which fails.
+    const bool hexa_before = (build("P 6"), cs::hexa);
+    EXPECT_TRUE(hexa_before);
+    const auto empty = build("");
+    EXPECT_TRUE(cs::err_symm);
+    EXPECT_EQ(cs::err_symm_mess.trimmed(), " IBRAVL is Equal Zero");
+    expect_no_operators(empty);
+    EXPECT_EQ(empty.hm_symbol, "unknown");
+    EXPECT_EQ(empty.setting_type, "Generated from Hall symbol");
+    EXPECT_TRUE(cs::hexa);  // kept from the last completed construction
+
+    const auto word = build("not a group");
+    EXPECT_TRUE(cs::err_symm);
+    expect_no_operators(word);
+    EXPECT_EQ(word.hm_symbol, "unknown");
+
+    // A Hermann-Mauguin symbol that is no catalogue row, on its route.
+    const auto hms = build("P 2/E", "HMS");
+    EXPECT_TRUE(cs::err_symm);
+    EXPECT_EQ(cs::err_symm_mess.trimmed(), " The symbol: E is not allowed");
+    EXPECT_EQ(hms.hm_symbol, "P 2/E");  // as passed, not lower-cased
+    expect_no_operators(hms);
+
+    // Generators that close into no group.
+    const Texts bad = {"x-y,x,z", "x,-z,y"};
+    const auto gen = build("", bad, "GEN");
+    EXPECT_TRUE(cs::err_symm);
+    EXPECT_EQ(cs::err_symm_mess.trimmed(), " Dimension of Table exceeded (II)");
+    expect_no_operators(gen);
+    EXPECT_EQ(gen.num_reduced_ops, 2);
+    EXPECT_EQ(gen.crystal_system, "unknown");
+}
+
+TEST(SetSpaceGroup, IsHexa) {
+    const zept::Mat3i hex[] = {rot("x,y,z"), rot("-y,x-y,z")};
+    EXPECT_TRUE(cs::is_hexa(2, hex));
+    EXPECT_FALSE(cs::is_hexa(1, hex));
+    const zept::Mat3i first_only[] = {rot("-y,x-y,z"), rot("-x,-y,z")};
+    EXPECT_FALSE(cs::is_hexa(2, first_only));
+    EXPECT_FALSE(cs::is_hexa(0, hex));
+}
+
+TEST(WyckoffOrbits, OfTabulatedGroups) {
+    const auto p1bar = build("P -1");
+    ASSERT_EQ(p1bar.wyckoff.num_positions, 8);
+    for (int j = 0; j < 8; ++j) {
+        EXPECT_EQ(p1bar.wyckoff.positions[j].orbit_size, 1);
+        EXPECT_EQ(p1bar.wyckoff.positions[j].multiplicity, 1);
+    }
+    EXPECT_EQ(p1bar.wyckoff.positions[7].orbit[0], "1/2,1/2,1/2");
+    EXPECT_TRUE(p1bar.wyckoff.positions[0].site.is_blank());
+    EXPECT_TRUE(p1bar.wyckoff.positions[0].representative_text.is_blank());
+
+    const auto p2 = build("P 2");
+    EXPECT_EQ(p2.wyckoff.positions[0].orbit[0], "0,y,0");
+    EXPECT_EQ(p2.wyckoff.positions[0].orbit_size, 1);
+
+    // C 2: the centring images do not count.
+    const auto c2 = build("C 2");
+    EXPECT_EQ(c2.num_lattice_points, 2);
+    ASSERT_EQ(c2.wyckoff.num_positions, 2);
+    EXPECT_EQ(c2.wyckoff.positions[0].orbit_size, 1);
+    EXPECT_EQ(c2.wyckoff.positions[0].multiplicity, 2);
+
+    EXPECT_EQ(build("P 31").wyckoff.num_positions, 0);
+
+    const auto r3m_r = build("R 3 m:R");
+    ASSERT_EQ(r3m_r.wyckoff.num_positions, 2);
+    EXPECT_EQ(r3m_r.wyckoff.positions[0].orbit[0], "x,x,x");
+    EXPECT_EQ(r3m_r.wyckoff.positions[1].orbit[0], "x,x,z");
+    EXPECT_EQ(r3m_r.wyckoff.positions[1].orbit_size, 3);
+    const auto r3m = build("R 3 m");
+    ASSERT_EQ(r3m.wyckoff.num_positions, 2);
+    EXPECT_EQ(r3m.wyckoff.positions[0].orbit[0], "0,0,z");
+    EXPECT_EQ(r3m.wyckoff.positions[1].orbit[0], "x,-x,z");
+    EXPECT_EQ(r3m.wyckoff.positions[1].multiplicity, 9);
+    EXPECT_EQ(build("R -3:R").wyckoff.positions[2].orbit[0], "x,x,x");
+    EXPECT_EQ(build("R -3").wyckoff.num_positions, 5);
+}
+
+TEST(WyckoffOrbits, ThePointsOfAnOrbit) {
+    const auto g = build("P 21/c");
+    Text<40> orbit[48];
+    int size = -1;
+    cs::wyckoff_orbit(g, "  1/2,0,0", size, orbit);
+    EXPECT_FALSE(cs::err_symm);
+    EXPECT_EQ(size, 2);
+    EXPECT_EQ(orbit[0], "1/2,0,0");
+    EXPECT_EQ(orbit[1], "1/2,1/2,1/2");
+    EXPECT_TRUE(orbit[2].is_blank());
+
+    // The general position of P 21/c from x,y,z, in the order of the operators.
+    cs::wyckoff_orbit(g, "x,y,z", size, orbit);
+    EXPECT_EQ(size, 4);
+    EXPECT_EQ(orbit[3], "x,-y+1/2,z+1/2");
+
+    // A full orbit array keeps the points it holds.
+    Text<40> two[2];
+    cs::wyckoff_orbit(g, "x,y,z", size, two);
+    EXPECT_EQ(size, 2);
+    EXPECT_EQ(two[1], "-x,y+1/2,-z+1/2");
+
+    cs::wyckoff_orbit(g, "   ", size, orbit);
+    EXPECT_EQ(size, 0);
+    EXPECT_TRUE(orbit[0].is_blank());
+
+    // A record that is no completed group: the representative alone.
+    cs::wyckoff_orbit(cs::Space_Group_Type{}, "x,0,0", size, orbit);
+    EXPECT_EQ(size, 1);
+    EXPECT_EQ(orbit[0], "x,0,0");
+}
