@@ -4,38 +4,18 @@
 #include "zept_symmetry.hpp"
 
 #include "group_from_ops.hpp"
+#include "unit_records.hpp"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace cs = zept::crystallographic_symmetry;
 using group_from_ops::group;
+using zept::test::records_of;
 
 namespace {
-
-// The records a printer writes on a file unit, without their CR LF.
-template <class Print>
-std::vector<std::string> printed(Print print) {
-    const auto path = (std::filesystem::temp_directory_path() /
-                       ("zept_print_" + std::to_string(::getpid()) + ".txt")).string();
-    zept::io::open_file(32, path, zept::io::Access::replace);
-    print(32);
-    zept::io::close_unit(32);
-    std::ifstream in(path, std::ios::binary);
-    const std::string s{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    std::filesystem::remove(path);
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = s.find("\r\n", start)) != std::string::npos; start = end + 2)
-        lines.push_back(s.substr(start, end - start));
-    EXPECT_EQ(start, s.size()) << "every record ends with CR LF";
-    return lines;
-}
 
 std::vector<std::string> split_lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -119,7 +99,7 @@ TEST(SpaceGroupListing, ReducedOperatorsInTwoColumns) {
     expected.push_back(" => List of S.O. without inversion and lattice centring translations");
     expected.push_back(at({{1, " => SYMM( 1): x,y,z"}, {51, " => SYMM( 2): -x,y+1/2,-z+1/2"}}));
     expected.push_back("");
-    EXPECT_EQ(printed([&](int u) { cs::write_spacegroup(g, u); }), expected);
+    EXPECT_EQ(records_of([&](int u) { cs::write_spacegroup(g, u); }), expected);
 }
 
 TEST(SpaceGroupListing, FullListingWithSymbolsAndSpecialPositions) {
@@ -147,7 +127,7 @@ TEST(SpaceGroupListing, FullListingWithSymbolsAndSpecialPositions) {
         expected.push_back(at({{5, "  2"}, {15, s[0]}, {30, s[1]}, {50, s[2]}, {70, std::string(40, ' ')}}));
         expected.push_back(" ");
     }
-    EXPECT_EQ(printed([&](int u) { cs::write_spacegroup(g, u, "full"); }), expected);
+    EXPECT_EQ(records_of([&](int u) { cs::write_spacegroup(g, u, "full"); }), expected);
 }
 
 // Lines of the listing that follow "Asymmetric unit" and its two further lines.
@@ -160,7 +140,7 @@ std::vector<std::string> tail_of(const std::vector<std::string>& lines) {
 TEST(SpaceGroupListing, CentringVectorsTwoToALine) {
     // Printed for an unconventional lattice even without the full listing.
     auto z = group({"x,y,z"}, "Z", {{0.5F, 0.5F, 0}, {0, 0.5F, 0.5F}, {0.5F, 0, 0.5F}});
-    const auto lines = tail_of(printed([&](int u) { cs::write_spacegroup(z, u); }));
+    const auto lines = tail_of(records_of([&](int u) { cs::write_spacegroup(z, u); }));
     ASSERT_GE(lines.size(), 3U);
     EXPECT_EQ(lines[0], " => Non-conventional Centring vectors:  4");
     EXPECT_EQ(lines[1], at({{1, " => Latt( 1): ( 1/2, 1/2, 0  )"}, {51, " => Latt( 2): ( 0  , 1/2, 1/2)"}, {100, " "}}));
@@ -170,9 +150,9 @@ TEST(SpaceGroupListing, CentringVectorsTwoToALine) {
     // Not printed for a conventional lattice without the full listing; an
     // odd number of lattice points ends in a blank line.
     const auto r = group({"x,y,z", "-y,x-y,z", "-x+y,-x,z"}, "R");
-    EXPECT_EQ(tail_of(printed([&](int u) { cs::write_spacegroup(r, u); }))[0],
+    EXPECT_EQ(tail_of(records_of([&](int u) { cs::write_spacegroup(r, u); }))[0],
               " => List of S.O. without inversion and lattice centring translations");
-    const auto full = tail_of(printed([&](int u) { cs::write_spacegroup(r, u, ""); }));
+    const auto full = tail_of(records_of([&](int u) { cs::write_spacegroup(r, u, ""); }));
     EXPECT_EQ(full[0], " => Centring vectors:  2");
     EXPECT_EQ(full[1], at({{1, " => Latt( 1): ( 2/3, 1/3, 1/3)"}, {51, " => Latt( 2): ( 1/3, 2/3, 2/3)"}, {100, " "}}));
     EXPECT_EQ(full[2], std::string(100, ' '));
@@ -190,7 +170,7 @@ TEST(SpaceGroupListing, OperatorPageLines) {
         std::vector<std::string> ops(static_cast<std::size_t>(c.ops), "x,y,z+1/2");
         ops[0] = "x,y,z";
         auto g = group(ops, "P");
-        const auto lines = tail_of(printed([&](int u) { cs::write_spacegroup(g, u); }));
+        const auto lines = tail_of(records_of([&](int u) { cs::write_spacegroup(g, u); }));
         ASSERT_EQ(lines.size(), c.lines + 1) << c.ops;
         EXPECT_EQ(lines.back().empty(), c.blank_last) << c.ops;
         EXPECT_EQ(lines[1].substr(0, 19), " => SYMM( 1): x,y,z") << c.ops;
@@ -201,13 +181,13 @@ TEST(SpaceGroupListing, OperatorPageLines) {
     // A text too long for its column pushes the second one along.
     auto g = group({"x,y,z", "x,y,z"}, "P");
     g.op_symbols[0] = "x+1/2,y+1/2,z+1/2,x+1/2,y+1/2,z+1/2,x+1/";
-    const auto lines = tail_of(printed([&](int u) { cs::write_spacegroup(g, u); }));
+    const auto lines = tail_of(records_of([&](int u) { cs::write_spacegroup(g, u); }));
     EXPECT_EQ(lines[1], " => SYMM( 1): x+1/2,y+1/2,z+1/2,x+1/2,y+1/2,z+1/2,x+1/ => SYMM( 2): x,y,z");
 }
 
 TEST(WyckoffListing, OrderLettersAndContinuationLines) {
     cs::Wyckoff_Type w;
-    EXPECT_TRUE(printed([&](int u) { cs::write_wyckoff(w, "P 1", u); }).empty());
+    EXPECT_TRUE(records_of([&](int u) { cs::write_wyckoff(w, "P 1", u); }).empty());
 
     // Sizes 4, 1, 7: printed last first; sorted by size, the largest first.
     const int sizes[3] = {4, 1, 7};
@@ -235,7 +215,7 @@ TEST(WyckoffListing, OrderLettersAndContinuationLines) {
                           line("  2", "b", "p2.1", "", ""), std::string(" "),
                           line("  8", "a", "p1.1", "p1.2", "p1.3"), line("   ", " ", "p1.4", "", ""), std::string(" ")})
         expected.push_back(l);
-    EXPECT_EQ(printed([&](int u) { cs::write_wyckoff(w, "P m m m    ", u); }), expected);
+    EXPECT_EQ(records_of([&](int u) { cs::write_wyckoff(w, "P m m m    ", u); }), expected);
 
     expected = head;
     for (const auto& l : {line(" 14", "c", "p3.1", "p3.2", "p3.3"), line("   ", " ", "p3.4", "p3.5", "p3.6"),
@@ -243,16 +223,16 @@ TEST(WyckoffListing, OrderLettersAndContinuationLines) {
                           line("  8", "b", "p1.1", "p1.2", "p1.3"), line("   ", " ", "p1.4", "", ""), std::string(" "),
                           line("  2", "a", "p2.1", "", ""), std::string(" ")})
         expected.push_back(l);
-    EXPECT_EQ(printed([&](int u) { cs::write_wyckoff(w, "P m m m", u, 1); }), expected);
+    EXPECT_EQ(records_of([&](int u) { cs::write_wyckoff(w, "P m m m", u, 1); }), expected);
     // A switch of 0 keeps the catalogue order.
-    EXPECT_EQ(printed([&](int u) { cs::write_wyckoff(w, "P m m m", u, 0); })[4], line(" 14", "c", "p3.1", "p3.2", "p3.3"));
-    EXPECT_EQ(printed([&](int u) { cs::write_wyckoff(w, "P m m m", u, 0); })[8], line("  2", "b", "p2.1", "", ""));
+    EXPECT_EQ(records_of([&](int u) { cs::write_wyckoff(w, "P m m m", u, 0); })[4], line(" 14", "c", "p3.1", "p3.2", "p3.3"));
+    EXPECT_EQ(records_of([&](int u) { cs::write_wyckoff(w, "P m m m", u, 0); })[8], line("  2", "b", "p2.1", "", ""));
 
     // A later orbit text overwrites the tail of the one before.
     w.num_positions = 1;
     w.positions[0].orbit_size = 2;
     w.positions[0].orbit[0] = "-x+y+1/3,-x+2/3,z+1/6";
     w.positions[0].orbit[1] = "x,y,z";
-    EXPECT_EQ(printed([&](int u) { cs::write_wyckoff(w, "P 1", u); })[4],
+    EXPECT_EQ(records_of([&](int u) { cs::write_wyckoff(w, "P 1", u); })[4],
               line("  8", "a", "-x+y+1/3,-x+2/3,z+1/", "x,y,z", "p1.3"));
 }
