@@ -84,7 +84,8 @@ void relations_by_pairs(const Mat<int, 6>& a, Vec<int, 6>& codes, Vec<float, 6>&
     if (settled != 6) {
         for (const auto& row : a) {
             if (nonzeros(row) != 1) continue;
-            const int j = static_cast<int>(std::find_if(row.begin(), row.end(), [](int v) { return v != 0; }) - row.begin());
+            const auto nz = std::find_if(row.begin(), row.end(), [](int v) { return v != 0; });
+            const int j = static_cast<int>(nz - row.begin());
             if (codes[j] == -1) {
                 codes[j] = j + 1;
                 ++settled;

@@ -143,7 +143,8 @@ TEST(SpaceGroupListing, CentringVectorsTwoToALine) {
     const auto lines = tail_of(records_of([&](int u) { cs::write_spacegroup(z, u); }));
     ASSERT_GE(lines.size(), 3U);
     EXPECT_EQ(lines[0], " => Non-conventional Centring vectors:  4");
-    EXPECT_EQ(lines[1], at({{1, " => Latt( 1): ( 1/2, 1/2, 0  )"}, {51, " => Latt( 2): ( 0  , 1/2, 1/2)"}, {100, " "}}));
+    EXPECT_EQ(lines[1],
+              at({{1, " => Latt( 1): ( 1/2, 1/2, 0  )"}, {51, " => Latt( 2): ( 0  , 1/2, 1/2)"}, {100, " "}}));
     EXPECT_EQ(lines[2], at({{1, " => Latt( 3): ( 1/2, 0  , 1/2)"}, {100, " "}}));
     EXPECT_EQ(lines[3], " => List of S.O. without inversion and lattice centring translations");
 
@@ -154,7 +155,8 @@ TEST(SpaceGroupListing, CentringVectorsTwoToALine) {
               " => List of S.O. without inversion and lattice centring translations");
     const auto full = tail_of(records_of([&](int u) { cs::write_spacegroup(r, u, ""); }));
     EXPECT_EQ(full[0], " => Centring vectors:  2");
-    EXPECT_EQ(full[1], at({{1, " => Latt( 1): ( 2/3, 1/3, 1/3)"}, {51, " => Latt( 2): ( 1/3, 2/3, 2/3)"}, {100, " "}}));
+    EXPECT_EQ(full[1],
+              at({{1, " => Latt( 1): ( 2/3, 1/3, 1/3)"}, {51, " => Latt( 2): ( 1/3, 2/3, 2/3)"}, {100, " "}}));
     EXPECT_EQ(full[2], std::string(100, ' '));
     EXPECT_EQ(full[3], "");
 }
@@ -207,8 +209,9 @@ TEST(WyckoffListing, OrderLettersAndContinuationLines) {
         c.resize(40, ' ');
         return at({{5, mult}, {15, site}, {30, a}, {50, b}, {70, c}});
     };
-    const std::vector<std::string> head{"", " => Special Wyckoff Positions for P m m m", " ",
-                                        "    Multp     Site        Representative Coordinates (centring translations excluded)"};
+    const std::vector<std::string> head{
+        "", " => Special Wyckoff Positions for P m m m", " ",
+        "    Multp     Site        Representative Coordinates (centring translations excluded)"};
     auto expected = head;
     for (const auto& l : {line(" 14", "c", "p3.1", "p3.2", "p3.3"), line("   ", " ", "p3.4", "p3.5", "p3.6"),
                           line("   ", " ", "p3.7", "", ""), std::string(" "),
@@ -225,8 +228,9 @@ TEST(WyckoffListing, OrderLettersAndContinuationLines) {
         expected.push_back(l);
     EXPECT_EQ(records_of([&](int u) { cs::write_wyckoff(w, "P m m m", u, 1); }), expected);
     // A switch of 0 keeps the catalogue order.
-    EXPECT_EQ(records_of([&](int u) { cs::write_wyckoff(w, "P m m m", u, 0); })[4], line(" 14", "c", "p3.1", "p3.2", "p3.3"));
-    EXPECT_EQ(records_of([&](int u) { cs::write_wyckoff(w, "P m m m", u, 0); })[8], line("  2", "b", "p2.1", "", ""));
+    const auto unsorted = records_of([&](int u) { cs::write_wyckoff(w, "P m m m", u, 0); });
+    EXPECT_EQ(unsorted[4], line(" 14", "c", "p3.1", "p3.2", "p3.3"));
+    EXPECT_EQ(unsorted[8], line("  2", "b", "p2.1", "", ""));
 
     // A later orbit text overwrites the tail of the one before.
     w.num_positions = 1;
