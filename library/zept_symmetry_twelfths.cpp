@@ -16,12 +16,21 @@ bool pair_is(int u, int v, int value) { return u == value && v == value; }
 }  // namespace
 
 Seitz seitz_product(const Seitz& a, const Seitz& b) {
+    // Operators read from a caller's texts need not be rotations, and the
+    // powers of such a matrix grow without bound until the table is full:
+    // the sums wrap around instead of overflowing.  Rotations never come
+    // near the limit.
+    auto u = [](int v) { return static_cast<unsigned>(v); };
     Seitz p;
     for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j)
-            for (int k = 0; k < 3; ++k) p.r[i][j] += a.r[i][k] * b.r[k][j];
-        p.t[i] = a.t[i];
-        for (int k = 0; k < 3; ++k) p.t[i] += a.r[i][k] * b.t[k];
+        for (int j = 0; j < 3; ++j) {
+            unsigned sum = 0;
+            for (int k = 0; k < 3; ++k) sum += u(a.r[i][k]) * u(b.r[k][j]);
+            p.r[i][j] = static_cast<int>(sum);
+        }
+        unsigned sum = u(a.t[i]);
+        for (int k = 0; k < 3; ++k) sum += u(a.r[i][k]) * u(b.t[k]);
+        p.t[i] = static_cast<int>(sum);
     }
     return p;
 }

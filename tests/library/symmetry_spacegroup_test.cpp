@@ -379,3 +379,45 @@ TEST(WyckoffOrbits, ThePointsOfAnOrbit) {
     EXPECT_EQ(size, 1);
     EXPECT_EQ(orbit[0], "x,0,0");
 }
+
+// Texts made of the characters of symbols and operators, in every route: a
+// construction either fails with its error state or completes a record
+// within its limits, and reads or writes nothing beyond it (sanitizer
+// build).
+TEST(SetSpaceGroup, ArbitraryTextsNeverOverrun) {
+    constexpr std::string_view alphabet = "PABCIRFZ -123456XYZxyz'\"*()/:;,.+mncd";
+    std::uint32_t seed = 12345;
+    auto next = [&seed](std::uint32_t n) {
+        seed = seed * 1664525U + 1013904223U;
+        return (seed >> 8) % n;
+    };
+    using Mode = std::optional<std::string_view>;
+    const Mode modes[] = {Mode(), Mode("HMS"), Mode("HAL"), Mode("ITC"), Mode("GEN"), Mode("FIX")};
+    cs::Space_Group_Type g;
+    for (int k = 0; k < 3000; ++k) {
+        std::string text(next(26), ' ');
+        for (char& c : text) c = alphabet[next(static_cast<std::uint32_t>(alphabet.size()))];
+        // Operator-like texts too, with coefficients and translations of any kind.
+        static constexpr const char* terms[] = {"x",  "-x",   "y",    "-y",   "z",    "-z",
+                                                "2x", "-y+x", "+1/2", "+1/3", "-1/4", "+1/8"};
+        Texts texts = {text, "x,y,z", text.substr(0, text.size() / 2)};
+        for (int n = 0; n < 3; ++n) {
+            std::string op;
+            for (int c = 0; c < 3; ++c) {
+                if (c > 0) op += ',';
+                for (std::uint32_t t = 0, m = 1 + next(2); t < m; ++t) op += terms[next(12)];
+            }
+            texts.push_back(op);
+        }
+        const Mode mode = modes[next(6)];
+        cs::set_spacegroup(text, g, texts, static_cast<int>(next(7)), mode);
+        SCOPED_TRACE(text);
+        ASSERT_GE(g.multiplicity, 0);
+        ASSERT_LE(g.multiplicity, cs::max_ops);
+        ASSERT_LE(g.num_lattice_points, cs::max_lattice_points);
+        ASSERT_LE(g.wyckoff.num_positions, cs::max_wyckoff_positions);
+        if (!cs::err_symm) {
+            ASSERT_GE(g.multiplicity, 1);
+        }
+    }
+}
