@@ -1,0 +1,197 @@
+#include "free_values.hpp"
+
+#include "zept_io.hpp"
+
+#include <cfloat>
+#include <charconv>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace zept::zelmor {
+namespace {
+
+// Characters by their part in a record: within a value, or a separator.
+enum Char_Class : unsigned char { value_char, gap, comma, slash };
+
+struct Char_Classes {
+    Char_Class of[256];
+    constexpr Char_Classes() : of() {
+        for (auto& c : of) c = value_char;
+        of[static_cast<unsigned char>(' ')] = gap;
+        of[static_cast<unsigned char>('\t')] = gap;
+        of[static_cast<unsigned char>(',')] = comma;
+        of[static_cast<unsigned char>('/')] = slash;
+    }
+};
+constexpr Char_Classes classes;
+
+Char_Class class_of(char c) { return classes.of[static_cast<unsigned char>(c)]; }
+
+// A number in the form std::from_chars takes; `value` is written only when
+// the whole text is the number (from_chars stores what it parsed even when
+// text follows it).
+bool parse_plain(std::string_view t, float& value) noexcept {
+    const char* end = t.data() + t.size();
+    float v = 0.0F;
+    const auto r = std::from_chars(t.data(), end, v, std::chars_format::general);
+    if (r.ptr != end) return false;
+    if (r.ec == std::errc()) {
+        value = v;
+        return true;
+    }
+    // Out of range: the infinity or the (sub)normal that strtof rounds to.
+    if (r.ec != std::errc::result_out_of_range || t.size() >= 128) return false;
+    char buf[128];
+    std::memcpy(buf, t.data(), t.size());
+    buf[t.size()] = '\0';
+    value = std::strtof(buf, nullptr);
+    return true;
+}
+
+bool parse_count(std::string_view t, std::size_t& count) noexcept {
+    const auto r = std::from_chars(t.data(), t.data() + t.size(), count);
+    return r.ec == std::errc() && r.ptr == t.data() + t.size() && count > 0;
+}
+
+}  // namespace
+
+// The common case, a plain decimal number of at most 19 significant digits
+// with a small power of ten: it is formed exactly in double precision
+// (mantissa and power of ten are exact, one division or product rounds) and
+// then rounded to single precision.  That second rounding could differ from a
+// direct one only when the double lies exactly half-way between two floats;
+// those, and every other form, take the general path.
+bool parse_decimal_fast(std::string_view t, float& value) noexcept {
+    static constexpr double pow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* p = t.data();
+    const char* const end = p + t.size();
+    bool negative = false;
+    if (p < end && (*p == '-' || *p == '+')) negative = *p++ == '-';
+    std::uint64_t mantissa = 0;
+    int digits = 0;
+    int exponent = 0;
+    bool any = false;
+    for (; p < end && static_cast<unsigned>(*p - '0') < 10; ++p, any = true) {
+        if (digits > 0 || *p != '0') {
+            if (++digits > 19) return false;
+            mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+        }
+    }
+    if (p < end && *p == '.') {
+        for (++p; p < end && static_cast<unsigned>(*p - '0') < 10; ++p, any = true) {
+            if (digits > 0 || *p != '0') {
+                if (++digits > 19) return false;
+                mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+            }
+            --exponent;
+        }
+    }
+    if (!any) return false;
+    if (p < end && (*p == 'E' || *p == 'e' || *p == 'D' || *p == 'd')) {
+        ++p;
+        bool minus = false;
+        if (p < end && (*p == '-' || *p == '+')) minus = *p++ == '-';
+        if (p == end) return false;
+        int e = 0;
+        for (; p < end && static_cast<unsigned>(*p - '0') < 10; ++p) {
+            if (e > 10000) return false;
+            e = e * 10 + (*p - '0');
+        }
+        exponent += minus ? -e : e;
+    }
+    if (p != end) return false;
+    if (mantissa > (std::uint64_t{1} << 53) || exponent < -22 || exponent > 22) return false;
+    double d = static_cast<double>(mantissa);
+    d = exponent < 0 ? d / pow10[-exponent] : d * pow10[exponent];
+    // Beyond the normal floats the rounding is not this one.
+    if (d != 0.0 && (d < static_cast<double>(FLT_MIN) || d > static_cast<double>(FLT_MAX))) return false;
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &d, sizeof bits);
+    // Half-way between two floats: the 29 bits below a float's last are 1000...
+    if (d != 0.0 && (bits & 0x1FFFFFFFU) == 0x10000000U) return false;
+    const auto f = static_cast<float>(d);
+    value = negative ? -f : f;
+    return true;
+}
+
+bool parse_real(std::string_view t, float& value) noexcept {
+    if (parse_decimal_fast(t, value) || parse_plain(t, value)) return true;
+    // A sign before the mantissa and exponent letters other than E, which
+    // from_chars does not take.
+    char buf[128];
+    if (t.empty() || t.size() >= sizeof buf) return false;
+    std::size_t p = 0;
+    if (t[0] == '+') {
+        p = 1;
+        if (t.size() == 1 || t[1] == '-' || t[1] == '+') return false;
+    }
+    std::size_t n = 0;
+    for (; p < t.size(); ++p) {
+        const char c = t[p];
+        buf[n++] = (c == 'D' || c == 'd' || c == 'Q' || c == 'q') ? 'E' : c;
+    }
+    return parse_plain({buf, n}, value);
+}
+
+void Free_Value_Reader::next_record() {
+    const int status = io::try_read_record(unit, record);
+    if (status == io::iostat_end)
+        io::fatal_io_error("end of file reading " + std::string(file) + " after record " +
+                           std::to_string(records_read));
+    if (status != io::iostat_ok) io::fatal_io_error("cannot read " + std::string(file));
+    ++records_read;
+}
+
+void Free_Value_Reader::bad_value(std::string_view token) const {
+    io::fatal_io_error("bad value '" + std::string(token) + "' in record " + std::to_string(records_read) + " of " +
+                       std::string(file));
+}
+
+void Free_Value_Reader::skip_record() { next_record(); }
+
+void Free_Value_Reader::read(float* dst, std::size_t n) {
+    next_record();
+    std::size_t got = 0;
+    std::size_t pos = 0;
+    bool after_comma = true;  // a comma here is a null value
+    while (got < n) {
+        const char* s = record.data();
+        const std::size_t len = record.size();
+        while (pos < len && class_of(s[pos]) == gap) ++pos;
+        if (pos == len) {
+            next_record();
+            pos = 0;
+            continue;
+        }
+        const Char_Class c = class_of(s[pos]);
+        if (c == comma) {
+            if (after_comma) ++got;
+            after_comma = true;
+            ++pos;
+            continue;
+        }
+        if (c == slash) return;
+        std::size_t end = pos + 1;
+        while (end < len && class_of(s[end]) == value_char) ++end;
+        const std::string_view token(s + pos, end - pos);
+        pos = end;
+        after_comma = false;
+        if (parse_real(token, dst[got])) {
+            ++got;
+            continue;
+        }
+        // r*v or r*: a repeated value or r null values.
+        const std::size_t star = token.find('*');
+        std::size_t count = 0;
+        if (star == std::string_view::npos || !parse_count(token.substr(0, star), count)) bad_value(token);
+        const std::string_view rest = token.substr(star + 1);
+        float v = 0.0F;
+        if (!rest.empty() && !parse_real(rest, v)) bad_value(token);
+        for (std::size_t r = 0; r < count && got < n; ++r, ++got)
+            if (!rest.empty()) dst[got] = v;
+    }
+}
+
+}  // namespace zept::zelmor

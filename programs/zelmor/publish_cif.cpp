@@ -1,0 +1,75 @@
+// Reading publish.cif, the parts both programs share: the file as a line
+// array, the counts of the refinement, and the cell and space group.
+#include "reflections.hpp"
+
+#include "zept_cryst_types.hpp"
+#include "zept_form_cif.hpp"
+#include "zept_io.hpp"
+#include "zept_string_util.hpp"
+#include "zept_symmetry.hpp"
+
+namespace zept::zelmor {
+
+namespace io = zept::io;
+namespace su = zept::string_utilities;
+
+bool read_publish_cif(Cif_Lines& lines) {
+    int n = 0;
+    su::number_lines("publish.cif", n);
+    if (n == 0) {
+        io::write_record(io::stdout_unit, "Error: cif contains nothing.");
+        return false;
+    }
+    lines.assign(static_cast<std::size_t>(n), Text<132>());
+    su::reading_lines("publish.cif", n, lines);
+    return true;
+}
+
+void cell_and_space_group(const Cif_Lines& lines, Mat3f& G, crystallographic_symmetry::Space_Group_Type& spg) {
+    const int n = static_cast<int>(lines.size());
+    int start = 1;
+    Vec<float, 6> cell{};
+    io_formats::read_cif_cell(lines, start, n, cell);
+    // A cell that cannot be set up leaves no metric tensor in the record:
+    // G is then zero, and so is every sin(theta)/lambda.
+    crystal_metrics::Cell_Type celda{};
+    crystal_metrics::set_crystal_cell({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, celda);
+    G = celda.GR;
+
+    start = 1;
+    Text<80> symbol;
+    io_formats::read_cif_hm(lines, start, n, symbol);
+    std::string_view hm = symbol.trimmed();
+    while (!hm.empty() && hm.front() == blank) hm.remove_prefix(1);
+    crystallographic_symmetry::set_spacegroup(hm, spg);
+}
+
+bool item_value(const Cif_Lines& lines, std::string_view item, float& real, int& integer) {
+    int start = 1;
+    // Room for the one number wanted; the reader stores no more than that.
+    float v[1] = {0.0F};
+    int iv[1] = {0};
+    int count = 0;
+    su::read_key_value(lines, start, static_cast<int>(lines.size()), item, v, iv, count);
+    real = v[0];
+    integer = iv[0];
+    return count >= 1;
+}
+
+void ask_for(std::string_view message, std::string_view prompt) {
+    io::write_record(io::stdout_unit, message);
+    io::write_record(io::stdout_unit, prompt);
+    io::write_partial(io::stdout_unit, "=> ");
+}
+
+int count_item(const Cif_Lines& lines, std::string_view item, std::string_view message, std::string_view prompt) {
+    float real = 0.0F;
+    int value = 0;
+    if (item_value(lines, item, real, value)) return value;
+    ask_for(message, prompt);
+    std::int32_t answer = 0;
+    io::read_free(io::stdin_unit, answer);
+    return answer;
+}
+
+}  // namespace zept::zelmor

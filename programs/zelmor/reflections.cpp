@@ -1,0 +1,132 @@
+// The publish.fcf reader, the F or F-squared test and the small helpers of
+// the reflection table.
+#include "reflections.hpp"
+
+#include "zept_io.hpp"
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+namespace zept::zelmor {
+namespace {
+
+namespace io = zept::io;
+
+bool starts_with(const std::string& record, std::string_view key) {
+    return record.size() >= key.size() && record.compare(0, key.size(), key) == 0;
+}
+
+const io::Format& fcf_row_format() {
+    static const io::Format f("(3F4.0, 3F12.2,a2,G13.4)");
+    return f;
+}
+
+}  // namespace
+
+int nint(float x) noexcept {
+    if (std::isnan(x)) return 0;
+    if (x >= 2147483647.0F) return INT32_MAX;
+    if (x <= -2147483648.0F) return INT32_MIN;
+    return static_cast<int>(std::lround(x));
+}
+
+Vec3i row_indices(const Ref_Data_Type& r) noexcept { return {nint(r.h), nint(r.k), nint(r.l)}; }
+
+Vec3f mvmul(const Mat3f& m, const Vec3f& v) noexcept {
+    Vec3f r{};
+    for (int i = 0; i < 3; ++i) {
+        float s = 0.0F;
+        for (int j = 0; j < 3; ++j) s = s + m[i][j] * v[j];
+        r[i] = s;
+    }
+    return r;
+}
+
+Vec3i mvmuli(const Mat3i& m, const Vec3i& v) noexcept {
+    Vec3i r{};
+    for (int i = 0; i < 3; ++i) r[i] = m[i][0] * v[0] + m[i][1] * v[1] + m[i][2] * v[2];
+    return r;
+}
+
+void toupper(TextRef text) noexcept {
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] >= 'a' && text[i] <= 'z') text[i] = static_cast<char>(text[i] - 'a' + 'A');
+}
+
+void f_or_fsq(int& flag) {
+    io::open_file(fcf_unit, "publish.fcf", io::Access::read);
+    std::string record;
+    for (;;) {
+        io::read_record(fcf_unit, record);
+        if (starts_with(record, "_refln_F_squared_meas")) flag = 1;
+        if (starts_with(record, "_refln_F_meas")) flag = 0;
+        if (starts_with(record, "_refln_observed_status")) break;
+    }
+    io::close_unit(fcf_unit);
+}
+
+void make_ref_data(int nref, const Mat3f& G, std::span<Ref_Data_Type> reflections) {
+    static const io::Format sigma_cutoff(
+        "('  Reflection ',3i4,' omitted from refinement by the sigma cutoff condition')");
+    static const io::Format other_condition(
+        "('  Reflection ',3i4,' omitted from refinement by a condition other than the sigma cutoff')");
+    static const io::Format sigma_reset("('  Sigma for ', 3i4,' reset to avoid division by zero')");
+    static const io::Format counts_differ("('Warning: Number of reflections from cif and fcf differ: ' 2I6)");
+
+    io::open_file(fcf_unit, "publish.fcf", io::Access::read);
+    std::string record;
+    do io::read_record(fcf_unit, record);
+    while (!starts_with(record, "_refln_refinement_weight"));
+
+    const std::size_t rows = nref > 0 ? static_cast<std::size_t>(nref) : 0;
+    for (auto& r : reflections) r = Ref_Data_Type{};
+    int used = 0;
+    float largest_fo = 0.0F;
+
+    for (;;) {
+        float h = 0, k = 0, l = 0, fo = 0, fc = 0, sigma = 0, w = 0;
+        Text<2> flag;
+        if (io::try_read_fmt(fcf_unit, fcf_row_format(), h, k, l, fo, fc, sigma, flag, w) != io::iostat_ok) break;
+        const Vec3i hkl{nint(h), nint(k), nint(l)};
+        if (hkl[0] == 0 && hkl[1] == 0 && hkl[2] == 0) break;
+
+        std::string_view status = flag.view();
+        while (!status.empty() && status.front() == blank) status.remove_prefix(1);
+        status = trim_right(status);
+        if (status != "o") {
+            io::write_fmt(io::stdout_unit, status == "<" ? sigma_cutoff : other_condition, hkl);
+            continue;
+        }
+
+        ++used;
+        if (fo > largest_fo) largest_fo = fo;
+        // Rows beyond the table are counted for the warning below, never stored.
+        if (static_cast<std::size_t>(used) > rows) continue;
+        Ref_Data_Type& r = reflections[static_cast<std::size_t>(used - 1)];
+        r.h = h;
+        r.k = k;
+        r.l = l;
+        r.fo = fo;
+        r.sigma = sigma;
+        r.fc = fc;
+        const Vec3f hv{h, k, l};
+        const Vec3f gh = mvmul(G, hv);
+        const long double hgh = static_cast<long double>(hv[0]) * gh[0] + static_cast<long double>(hv[1]) * gh[1] +
+                                static_cast<long double>(hv[2]) * gh[2];
+        r.sth_l = std::sqrt(static_cast<float>(hgh)) / 2.0F;
+        if (sigma > 0.001F) {
+            r.f_sig = fo / sigma;
+        } else {
+            r.f_sig = fo / 0.01F;
+            io::write_fmt(io::stdout_unit, sigma_reset, hkl);
+        }
+        r.weight = w;
+    }
+
+    if (nref != used) io::write_fmt(io::stdout_unit, counts_differ, nref, used);
+    for (std::size_t i = 0; i < rows; ++i) reflections[i].f_pct_max = reflections[i].fo * 100.0F / largest_fo;
+    io::close_unit(fcf_unit);
+}
+
+}  // namespace zept::zelmor

@@ -1,0 +1,119 @@
+// The reflection table that zelmor and dovuredo build from publish.fcf, and
+// the routines both programs share: the publish.fcf reader, the F or
+// F-squared test, Friedel-pair matching, the CRYSTALS "#LIST 6" writer and
+// the upper-casing of answers.
+#pragma once
+
+#include "zept_core.hpp"
+
+#include <algorithm>
+#include <array>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace zept::crystallographic_symmetry {
+struct Space_Group_Type;
+}
+
+namespace zept::zelmor {
+
+// One reflection; the fields are in the order of the table's columns.
+struct Ref_Data_Type {
+    float h = 0.0F;
+    float k = 0.0F;
+    float l = 0.0F;
+    float fo = 0.0F;               // Fo, or Fo squared
+    float sigma = 0.0F;            // standard uncertainty of fo, as read
+    float fc = 0.0F;               // Fc, or Fc squared
+    float sth_l = 0.0F;            // sin(theta)/lambda
+    float f_sig = 0.0F;            // fo / sigma (sigma not above 0.001 counts as 0.01)
+    float f_pct_max = 0.0F;        // 100 fo / largest fo of the used reflections
+    float weight_modifier = 0.0F;  // set by zelmor's weight modifiers
+    float weight = 0.0F;           // refinement weight
+    float friedel_mate = 0.0F;     // row (1-based) of the Friedel mate; below 0.01: none
+};
+
+// Units on which the shared routines open their files.
+inline constexpr int fcf_unit = 10;
+inline constexpr int list6_unit = 21;
+
+// Counts are used as sizes only when positive: a negative count typed by the
+// user sizes nothing and is never a loop bound.
+inline std::size_t count_of(int n) noexcept { return n > 0 ? static_cast<std::size_t>(n) : 0; }
+
+// The number of rows 1..nref that a table of `size` rows holds.
+inline std::size_t count_rows(int nref, std::size_t size) noexcept {
+    return nref > 0 ? std::min(static_cast<std::size_t>(nref), size) : 0;
+}
+
+// Nearest integer, halves away from zero; values beyond the int range are
+// clamped and NaN gives 0, so that no conversion is undefined.
+int nint(float x) noexcept;
+
+// The nearest-integer Miller indices of a row.
+Vec3i row_indices(const Ref_Data_Type& r) noexcept;
+
+// m·v, each component summed from 0 over j = 1..3 in single precision.
+Vec3f mvmul(const Mat3f& m, const Vec3f& v) noexcept;
+// m·v in exact integer arithmetic.
+Vec3i mvmuli(const Mat3i& m, const Vec3i& v) noexcept;
+
+// Upper-cases the letters a to z in place.
+void toupper(TextRef text) noexcept;
+
+// Sets flag to 1 when the header of publish.fcf says F squared, to 0 when it
+// says F; leaves it unchanged when it says neither.
+void f_or_fsq(int& flag);
+
+// f_or_fsq with the flag starting at 1: a header that names neither item
+// counts as F squared.
+int fsq_flag();
+
+// ---------------------------------------------------------------------------
+// publish.cif
+
+// The file held whole, as lines of 132 characters.
+using Cif_Lines = std::vector<Text<132>>;
+
+// Reads publish.cif into lines; false, after "Error: cif contains nothing.",
+// when the file holds no records.
+bool read_publish_cif(Cif_Lines& lines);
+// The reciprocal metric tensor of the cell and the space group of the file.
+void cell_and_space_group(const Cif_Lines& lines, Mat3f& G, crystallographic_symmetry::Space_Group_Type& spg);
+// The first number after the item name (the search starting at line 1), as
+// a real and as an integer; false when the item is missing or its value is
+// no plain number.
+bool item_value(const Cif_Lines& lines, std::string_view item, float& real, int& integer);
+// A missing item: its message and prompt, then "=> " waiting for the answer.
+void ask_for(std::string_view message, std::string_view prompt);
+// The integer value of a count item; asked for when missing.
+int count_item(const Cif_Lines& lines, std::string_view item, std::string_view message, std::string_view prompt);
+
+// ---------------------------------------------------------------------------
+// The reflection table
+
+// Reads the used reflections of publish.fcf into rows 1..nref of the table
+// (which has max(nref, 0) rows) and writes its messages on standard output.
+// Used reflections beyond nref are counted, not stored.
+void make_ref_data(int nref, const Mat3f& G, std::span<Ref_Data_Type> reflections);
+
+// Pairs every row 1..nref with its Friedel mate through the rotation parts of
+// the reduced operators of the group (see friedels.cpp).
+void find_friedels(int nref, std::span<Ref_Data_Type> reflections,
+                   const crystallographic_symmetry::Space_Group_Type& spg);
+// The same, given the rotations of the reduced operator set.
+void match_friedel_pairs(int nref, std::span<Ref_Data_Type> reflections, std::span<const Mat3i> rotations);
+// The matched pairs of rows 1..nref as 0-based row pairs (i, j), each once,
+// in the order of their lower row i, which comes first.
+std::vector<std::array<std::size_t, 2>> friedel_pairs(int nref, std::span<const Ref_Data_Type> reflections);
+
+// Writes a CRYSTALS "#LIST 6" command file of rows 1..nref (a negative nref
+// counts as 0) with the square roots of the weights in sqrtw, one per row.
+// The `screen` lines are written on standard output once the reflection rows
+// are in the file.  With edit_block, F-squared data get the "\edit" block
+// after the weighting commands.
+void write_list6_file(std::string_view filename, std::span<const Ref_Data_Type> reflections, int nref,
+                      std::span<const float> sqrtw, bool edit_block, std::span<const std::string_view> screen);
+
+}  // namespace zept::zelmor

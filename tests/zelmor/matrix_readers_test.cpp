@@ -1,0 +1,206 @@
+// The readers of design.m and normal0.m over the layouts that the number of
+// parameters decides, and the free-form values they take.
+#include "free_values.hpp"
+#include "scratch_dir.hpp"
+#include "zelmor.hpp"
+
+#include "zept_io.hpp"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using zept::test::Scratch_Dir;
+using namespace zept::zelmor;
+
+// A value that shows its place: row i, column k.
+float value(std::size_t i, std::size_t k) { return static_cast<float>(i) * 100.0F + static_cast<float>(k) + 0.25F; }
+
+std::string g16(float v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%16.8G", static_cast<double>(v));
+    return buf;
+}
+
+// design.m as CRYSTALS punches it: a reflection's derivatives five to a
+// record with "..." continuations, a restraint's one to a record.
+std::vector<std::string> design_text(std::size_t npar, std::size_t nref, std::size_t nrestr) {
+    std::vector<std::string> r = {"a=["};
+    for (std::size_t i = 1; i <= nref; ++i) {
+        r.push_back(" %   1   2   3");
+        for (std::size_t k = 1; k <= npar; k += 5) {
+            std::string rec;
+            for (std::size_t c = k; c < k + 5 && c <= npar; ++c) rec += g16(value(i, c));
+            r.push_back(rec + (k + 5 <= npar ? " ..." : ""));
+        }
+    }
+    for (std::size_t i = nref + 1; i <= nref + nrestr; ++i) {
+        // A record may hold further numbers: only its first is taken.
+        for (std::size_t k = 1; k <= npar; ++k) r.push_back(g16(value(i, k)) + (k < npar ? " 9.0 ..." : ""));
+        r.push_back(" % restraint");
+    }
+    r.push_back("];");
+    return r;
+}
+
+// normal0.m: rows of five values, then six to a record, the rest ended by
+// ";" ("];" in the last row), after the normal matrix and the marker.
+std::vector<std::string> normal_text(std::size_t npar) {
+    std::vector<std::string> r = {"%  " + std::to_string(npar), "N={};", "VC={};", "N{length(N)+1} = [", "  1.0 ];",
+                                  "VC{length(VC)+1} = ["};
+    for (std::size_t i = 1; i <= npar; ++i) {
+        std::vector<std::string> recs;
+        std::string rec;
+        for (std::size_t k = 1; k <= npar; ++k) {
+            rec += g16(value(i, k));
+            if (k == 5 || (k > 5 && (k - 5) % 6 == 0)) {
+                recs.push_back(rec);
+                rec.clear();
+            }
+        }
+        if (!rec.empty()) recs.push_back(rec);
+        for (std::size_t p = 0; p < recs.size(); ++p)
+            r.push_back(recs[p] + (p + 1 < recs.size() ? "..." : (i == npar ? "];" : ";")));
+    }
+    r.push_back("VC=collectBlocks(VC);");
+    return r;
+}
+
+class MatrixReaders : public testing::Test {
+protected:
+    Scratch_Dir dir{ZELMOR_SCRATCH "/unit"};
+};
+
+TEST_F(MatrixReaders, DesignMatrixInEveryLayout) {
+    for (std::size_t npar : {5U, 6U, 10U, 11U, 12U})
+        for (std::size_t nrestr : {0U, 2U}) {
+            const std::size_t nref = 3;
+            Scratch_Dir::write("design.m", design_text(npar, nref, nrestr));
+            Design_Matrix_Type a;
+            a.allocate(nref + nrestr, npar);
+            read_design_dot_m(static_cast<int>(npar), nref, static_cast<int>(nrestr), a);
+            for (std::size_t i = 1; i <= nref + nrestr; ++i)
+                for (std::size_t k = 1; k <= npar; ++k)
+                    ASSERT_EQ(a(i, k), value(i, k)) << "npar " << npar << ", nrestr " << nrestr << ", A(" << i << ","
+                                                    << k << ")";
+        }
+}
+
+TEST_F(MatrixReaders, InverseNormalMatrixInEveryLayout) {
+    for (std::size_t npar : {5U, 6U, 10U, 11U, 12U, 17U}) {
+        Scratch_Dir::write("normal0.m", normal_text(npar));
+        Normal_Matrix_Type m;
+        m.allocate(npar);
+        read_inm(static_cast<int>(npar), m);
+        for (std::size_t i = 1; i <= npar; ++i)
+            for (std::size_t j = 1; j <= npar; ++j)
+                ASSERT_EQ(m(i, j), value(i, j)) << "npar " << npar << ", M(" << i << "," << j << ")";
+    }
+}
+
+TEST_F(MatrixReaders, DamagedInverseNormalMatrixStopsTheRun) {
+    Normal_Matrix_Type m;
+    m.allocate(4);
+    Scratch_Dir::write("normal0.m", normal_text(5));
+    EXPECT_EXIT(read_inm(4, m), testing::ExitedWithCode(2), "normal0.m.*at least 5");
+    // A marker with a leading blank is not the marker.
+    auto text = normal_text(6);
+    for (auto& r : text)
+        if (r.rfind("VC{", 0) == 0) r = " " + r;
+    Scratch_Dir::write("normal0.m", text);
+    m.allocate(6);
+    EXPECT_EXIT(read_inm(6, m), testing::ExitedWithCode(2), "normal0.m: no record begins with");
+    // A file that ends inside a row.
+    text = normal_text(12);
+    text.resize(text.size() - 3);
+    Scratch_Dir::write("normal0.m", text);
+    m.allocate(12);
+    EXPECT_EXIT(read_inm(12, m), testing::ExitedWithCode(2), "normal0.m: end of file in row 12");
+}
+
+TEST_F(MatrixReaders, TruncatedDesignMatrixStopsTheRun) {
+    auto text = design_text(7, 4, 1);
+    text.resize(9);
+    Scratch_Dir::write("design.m", text);
+    Design_Matrix_Type a;
+    a.allocate(5, 7);
+    EXPECT_EXIT(read_design_dot_m(7, 4, 1, a), testing::ExitedWithCode(2), "end of file reading design.m");
+}
+
+// The free-form values of the matrix files, one read at a time.
+std::vector<float> free_read(const std::vector<std::string>& records, std::size_t n) {
+    Scratch_Dir::write("values.txt", records);
+    zept::io::open_file(30, "values.txt", zept::io::Access::read);
+    Free_Value_Reader in;
+    in.unit = 30;
+    in.file = "values.txt";
+    std::vector<float> v(n, -7.0F);
+    in.read(v.data(), n);
+    zept::io::close_unit(30);
+    return v;
+}
+
+TEST_F(MatrixReaders, FreeFormValues) {
+    struct Case {
+        std::vector<std::string> records;
+        std::vector<float> expected;
+    };
+    const std::vector<Case> cases = {
+        {{"  1.5  -2.25E+01 3 ..."}, {1.5F, -22.5F, 3.0F}},
+        {{"1.0,2.0", "", "  3.0 4.0 5.0"}, {1.0F, 2.0F, 3.0F}},  // continues past record ends
+        {{"1.0,,3.0"}, {1.0F, -7.0F, 3.0F}},                    // a null value leaves its target
+        {{",2.0 3.0"}, {-7.0F, 2.0F, 3.0F}},
+        {{"2*4.5 1"}, {4.5F, 4.5F, 1.0F}},                      // repeat counts
+        {{"2* 1"}, {-7.0F, -7.0F, 1.0F}},
+        {{"+1.0D2 1.0d-1 .5"}, {100.0F, 0.1F, 0.5F}},
+        {{"1.0 / 9 9"}, {1.0F, -7.0F, -7.0F}},                  // a slash ends the read
+        {{"1e39 -1e39 1e-50"}, {INFINITY, -INFINITY, 0.0F}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(free_read(c.records, c.expected.size()), c.expected) << c.records[0];
+    EXPECT_EXIT(free_read({"1.0 x2 3.0"}, 3), testing::ExitedWithCode(2), "bad value 'x2' in record 1 of values.txt");
+    EXPECT_EXIT(free_read({"1.0 2.0"}, 3), testing::ExitedWithCode(2), "end of file reading values.txt");
+}
+
+}  // namespace
+
+namespace {
+
+// The fast path of the number parser agrees with std::from_chars, the
+// correctly rounded conversion, including texts near half-way between two
+// floats.
+TEST(FreeFormNumbers, AgreeWithCorrectRounding) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> mantissa(1.0, 10.0);
+    std::uniform_int_distribution<int> power(-40, 38);
+    const char* formats[] = {"%.8G", "%.9g", "%.7E", "%.6f", "%.17g", "%.19g"};
+    char buf[64];
+    int checked = 0;
+    for (int n = 0; n < 200000; ++n) {
+        double x = mantissa(rng) * std::pow(10.0, power(rng));
+        if (n % 3 == 0) {
+            // half-way between a float and the next one
+            const auto f = static_cast<float>(x);
+            x = (static_cast<double>(f) + static_cast<double>(std::nextafter(f, INFINITY))) / 2.0;
+        }
+        if (n % 2) x = -x;
+        std::snprintf(buf, sizeof buf, formats[n % 6], x);
+        float expected = 0.0F;
+        const auto r = std::from_chars(buf, buf + std::strlen(buf), expected);
+        if (r.ec != std::errc()) continue;  // out of range: not this comparison
+        float got = 0.0F;
+        ASSERT_TRUE(parse_real(buf, got)) << buf;
+        ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << buf << " gives " << got << ", not " << expected;
+        ++checked;
+    }
+    EXPECT_GT(checked, 150000);
+}
+
+}  // namespace

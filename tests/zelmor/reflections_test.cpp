@@ -1,0 +1,163 @@
+// The publish.fcf reader and the F or F-squared test.
+#include "reflections.hpp"
+#include "scratch_dir.hpp"
+
+#include "zept_io.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using zept::test::Scratch_Dir;
+using namespace zept::zelmor;
+
+const std::vector<std::string> header = {
+    "data_test", "loop_", "_refln_index_h", "_refln_index_k", "_refln_index_l", "_refln_F_squared_meas",
+    "_refln_F_squared_calc", "_refln_F_squared_sigma", "_refln_observed_status", "_refln_refinement_weight"};
+
+// A data record in the fixed columns of the list.
+std::string row(int h, int k, int l, const char* fo, const char* fc, const char* sig, const char* flag,
+                const char* w) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%4d%4d%4d%12s%12s%12s%-2s%13s", h, k, l, fo, fc, sig, flag, w);
+    return buf;
+}
+
+std::vector<std::string> fcf(const std::vector<std::string>& rows) {
+    auto r = header;
+    r.insert(r.end(), rows.begin(), rows.end());
+    return r;
+}
+
+// Reads the list into a table of nref rows; returns the console output.
+std::string read_list(int nref, std::vector<Ref_Data_Type>& t) {
+    t.assign(static_cast<std::size_t>(nref > 0 ? nref : 0), Ref_Data_Type{});
+    const zept::Mat3f g = {{{0.01F, 0.0F, 0.0F}, {0.0F, 0.04F, 0.0F}, {0.0F, 0.0F, 0.25F}}};
+    testing::internal::CaptureStdout();
+    make_ref_data(nref, g, t);
+    zept::io::flush_unit(zept::io::stdout_unit);
+    return testing::internal::GetCapturedStdout();
+}
+
+class Reflections : public testing::Test {
+protected:
+    Scratch_Dir dir{ZELMOR_SCRATCH "/unit"};
+};
+
+TEST_F(Reflections, UsedRowsFillTheTableAndOthersAreReported) {
+    Scratch_Dir::write("publish.fcf",
+                       fcf({row(1, 2, 3, "100.00", "90.00", "10.00", " o", "0.1000E-01"),
+                            row(2, 0, 0, "50.00", "40.00", "5.00", " <", "0.4000E-01"),
+                            row(0, 1, 0, "40.00", "40.00", "4.00", " O", "0.1000"),
+                            row(-1, -2, -3, "400.00", "410.00", "0.00", "o", "2.000"),
+                            row(0, 0, 2, "8.00", "9.00", "0.00", " o", "1.000")}));
+    std::vector<Ref_Data_Type> t;
+    const std::string out = read_list(3, t);
+    EXPECT_EQ(out,
+              "  Reflection    2   0   0 omitted from refinement by the sigma cutoff condition\n"
+              "  Reflection    0   1   0 omitted from refinement by a condition other than the sigma cutoff\n"
+              "  Sigma for   -1  -2  -3 reset to avoid division by zero\n"
+              "  Sigma for    0   0   2 reset to avoid division by zero\n");
+    ASSERT_EQ(t.size(), 3U);
+    EXPECT_EQ(t[0].fo, 100.0F);
+    EXPECT_EQ(t[0].fc, 90.0F);
+    EXPECT_EQ(t[0].sigma, 10.0F);
+    EXPECT_EQ(t[0].weight, 0.01F);
+    EXPECT_EQ(t[0].f_sig, 10.0F);
+    EXPECT_EQ(t[0].f_pct_max, 25.0F);
+    // sin(theta)/lambda = sqrt(h G h)/2 = sqrt(0.01 + 0.16 + 2.25)/2
+    EXPECT_FLOAT_EQ(t[0].sth_l, std::sqrt(2.42F) / 2.0F);
+    EXPECT_EQ(t[1].h, -1.0F);
+    EXPECT_EQ(t[1].sigma, 0.0F);           // kept as read
+    EXPECT_EQ(t[1].f_sig, 400.0F / 0.01F);  // divided by 0.01 instead
+    EXPECT_EQ(t[1].f_pct_max, 100.0F);
+    EXPECT_EQ(t[2].l, 2.0F);
+    for (const auto& r : t) EXPECT_EQ(r.friedel_mate, 0.0F);
+}
+
+TEST_F(Reflections, SigmaIsResetUpToOneThousandth) {
+    Scratch_Dir::write("publish.fcf", fcf({row(1, 0, 0, "1.00", "1.00", "0.001", " o", "1.0"),
+                                           row(2, 0, 0, "1.00", "1.00", "0.0011", " o", "1.0")}));
+    std::vector<Ref_Data_Type> t;
+    const std::string out = read_list(2, t);
+    EXPECT_EQ(out, "  Sigma for    1   0   0 reset to avoid division by zero\n");
+}
+
+TEST_F(Reflections, TheListEndsAtZerosOrAnUnreadableRecord) {
+    Scratch_Dir::write("publish.fcf", fcf({row(1, 0, 0, "1.00", "1.00", "1.00", " o", "1.0"),
+                                           row(0, 0, 0, "1.00", "1.00", "1.00", " o", "1.0"),
+                                           row(2, 0, 0, "1.00", "1.00", "1.00", " o", "1.0")}));
+    std::vector<Ref_Data_Type> t;
+    std::string out = read_list(1, t);
+    EXPECT_EQ(out, "");
+    Scratch_Dir::write("publish.fcf", fcf({row(1, 0, 0, "1.00", "1.00", "1.00", " o", "1.0"), "#END",
+                                           row(2, 0, 0, "1.00", "1.00", "1.00", " o", "1.0")}));
+    out = read_list(1, t);
+    EXPECT_EQ(out, "");
+}
+
+// Rows that the list does not fill stay zero; rows beyond the table are
+// counted for the warning and never stored.
+TEST_F(Reflections, CountsThatDifferFromTheTable) {
+    Scratch_Dir::write("publish.fcf", fcf({row(1, 0, 0, "10.00", "1.00", "1.00", " o", "1.0"),
+                                           row(2, 0, 0, "20.00", "1.00", "1.00", " o", "1.0"),
+                                           row(3, 0, 0, "40.00", "1.00", "1.00", " o", "1.0")}));
+    std::vector<Ref_Data_Type> t;
+    std::string out = read_list(5, t);
+    EXPECT_EQ(out, "Warning: Number of reflections from cif and fcf differ:      5     3\n");
+    EXPECT_EQ(t[3].h, 0.0F);
+    EXPECT_EQ(t[4].f_pct_max, 0.0F);
+    EXPECT_EQ(t[2].f_pct_max, 100.0F);
+
+    out = read_list(2, t);
+    EXPECT_EQ(out, "Warning: Number of reflections from cif and fcf differ:      2     3\n");
+    ASSERT_EQ(t.size(), 2U);
+    EXPECT_EQ(t[1].h, 2.0F);
+    EXPECT_EQ(t[1].f_pct_max, 50.0F);  // of the largest Fo of every used row
+}
+
+TEST_F(Reflections, MissingHeaderEndsTheRun) {
+    Scratch_Dir::write("publish.fcf", {"data_test", "_refln_index_h", " _refln_refinement_weight", "   1   0   0"});
+    std::vector<Ref_Data_Type> t;
+    EXPECT_EXIT(read_list(1, t), testing::ExitedWithCode(2), "publish.fcf");
+}
+
+TEST_F(Reflections, KindOfData) {
+    struct Case {
+        std::vector<std::string> items;
+        int expected;
+    };
+    const std::vector<Case> cases = {
+        {{"_refln_F_squared_meas"}, 1},
+        {{"_refln_F_meas"}, 0},
+        {{"_refln_F_meas", "_refln_F_squared_meas"}, 1},   // the later item wins
+        {{"_refln_F_squared_meas", "_refln_F_meas"}, 0},
+        {{"_refln_F_calc"}, 1},                           // neither: F squared
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> text = {"data_test", "loop_"};
+        text.insert(text.end(), c.items.begin(), c.items.end());
+        text.push_back("_refln_observed_status");
+        text.push_back("_refln_F_meas");  // after the status item: not looked at
+        Scratch_Dir::write("publish.fcf", text);
+        EXPECT_EQ(fsq_flag(), c.expected) << c.items.back();
+    }
+}
+
+TEST(ReflectionHelpers, UpperCaseAndNearestIntegers) {
+    zept::Text<12> t("friedel 1/z");
+    toupper(t);
+    EXPECT_EQ(t, "FRIEDEL 1/Z");
+    EXPECT_EQ(nint(2.5F), 3);
+    EXPECT_EQ(nint(-2.5F), -3);
+    EXPECT_EQ(nint(-0.49F), 0);
+    EXPECT_EQ(nint(NAN), 0);
+    EXPECT_EQ(nint(1e20F), INT32_MAX);
+}
+
+}  // namespace
