@@ -1,0 +1,60 @@
+// dovuredo: Bijvoet-pair analysis and re-weighting of a CRYSTALS refinement.
+//
+// Run in the refinement's working directory; reads publish.cif and
+// publish.fcf, reports wR2, writes the Bijvoet differences to fcf.dat and,
+// on request, re-weights the pairs whose normal scores stand out, writing
+// dovuredoing_info.dat, junk.dat and dovuredo.dat.
+#include "dovuredo.hpp"
+
+#include "zept_io.hpp"
+#include "zept_symmetry.hpp"
+
+#include <vector>
+
+namespace zept::dovuredo {
+
+namespace io = zept::io;
+
+bool get_info(int& nref, Mat3f& G, crystallographic_symmetry::Space_Group_Type& spg) {
+    static const io::Format nref_line("('  Number of reflections: ', i6)");
+    zelmor::Cif_Lines lines;
+    if (!zelmor::read_publish_cif(lines)) return false;
+    zelmor::cell_and_space_group(lines, G, spg);
+    nref = zelmor::count_item(lines, "_refine_ls_number_reflns", "Error: _refine_ls_number_reflns not found",
+                              "Enter number of reflections used:");
+    io::write_fmt(io::stdout_unit, nref_line, nref);
+    return true;
+}
+
+namespace {
+
+int run() {
+    int nref = 0;
+    Mat3f G{};
+    crystallographic_symmetry::Space_Group_Type spg;
+    // Without the number of reflections nothing can be sized.
+    if (!get_info(nref, G, spg)) io::fatal_io_error("publish.cif holds no records: the number of reflections is unknown");
+
+    std::vector<Ref_Data_Type> reflections(zelmor::count_of(nref));
+    zelmor::make_ref_data(nref, G, reflections);
+    calc_wr2(reflections, nref);
+    zelmor::find_friedels(nref, reflections, spg);
+    write_fcf_dot_dat(reflections, nref);
+
+    io::write_partial(io::stdout_unit, "  Dovuredo data? => ");
+    // A reply without a value counts as no.
+    Text<1> answer;
+    io::read_free(io::stdin_unit, answer);
+    zelmor::toupper(answer);
+    if (answer == "Y") {
+        renorm(nref, reflections);
+        write_dovuredoed_data(reflections, nref);
+    }
+    reflections = {};
+    return 0;
+}
+
+}  // namespace
+}  // namespace zept::dovuredo
+
+int main() { return zept::dovuredo::run(); }

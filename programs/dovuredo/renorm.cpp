@@ -1,0 +1,111 @@
+// Normal scores of the Bijvoet pairs and the re-weighting of the pairs that
+// stand out from the robust line through them.
+#include "dovuredo.hpp"
+
+#include "zept_io.hpp"
+#include "zept_math_gen.hpp"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace zept::dovuredo {
+namespace {
+
+namespace io = zept::io;
+
+bool positive_weight(const Ref_Data_Type& r) { return r.weight > 0.0F && std::isfinite(r.weight); }
+
+float ask_threshold() {
+    io::write_partial(io::stdout_unit, "  Please enter nscore threshold value for applying dovuredoing (default = 1) => ");
+    std::string answer;
+    io::read_record(io::stdin_unit, answer);
+    const Text<80> line(answer);
+    float threshold = 1.0F;
+    if (!line.is_blank() && io::read_text_free(line.view(), threshold) != io::iostat_ok)
+        io::fatal_io_error("the threshold '" + std::string(line.trimmed()) + "' is not a number");
+    return threshold;
+}
+
+}  // namespace
+
+void renorm(int nref, std::span<Ref_Data_Type> reflections) {
+    static const io::Format summary(
+        "('  Number of Bijvoet pairs dovuredoed = ', i6, ' out of ', i6, ' using theshold = ', f6.2)");
+    static const io::Format left_out_summary(
+        "('  Bijvoet pairs left out, a member having no positive weight: ', i6)");
+    static const io::Format left_out_line("(6i4, '  left out: a member has no positive weight')");
+    const float threshold = ask_threshold();
+
+    // The table holds the pairs actually found.  A pair with a member whose
+    // weight is not positive has no finite s.u.: it is kept out of the
+    // analysis and its weights stay as read.
+    number_of_bijvoet_pairs(nref, reflections);
+    std::vector<Bijvoet_Pair_Type> pairs;
+    std::vector<std::string> notes;
+    int left_out = 0;
+    for (const auto& [i, j] : zelmor::friedel_pairs(nref, reflections)) {
+        const Ref_Data_Type& ri = reflections[i];
+        const Ref_Data_Type& rj = reflections[j];
+        if (!positive_weight(ri) || !positive_weight(rj)) {
+            notes.push_back(io::format_line(left_out_line, zelmor::row_indices(ri), zelmor::row_indices(rj)));
+            ++left_out;
+            continue;
+        }
+        Bijvoet_Pair_Type p;
+        p.first_row = static_cast<float>(i + 1);
+        p.mate_row = static_cast<float>(j + 1);
+        float bo = 0.0F, bc = 0.0F;
+        pair_differences(ri, rj, bo, bc, p.sig12, p.d_sig);
+        p.bo_minus_bc = bo - bc;
+        pairs.push_back(p);
+    }
+    const int npairs = static_cast<int>(pairs.size());
+
+    std::vector<float> keys(pairs.size());
+    for (std::size_t k = 0; k < pairs.size(); ++k) keys[k] = pairs[k].d_sig;
+    std::vector<int> order(pairs.size());
+    math_general::sort_r(keys, npairs, order);
+    for (std::size_t rank = 1; rank <= pairs.size(); ++rank) {
+        Bijvoet_Pair_Type& p = pairs[static_cast<std::size_t>(order[rank - 1] - 1)];
+        p.plot_position = static_cast<float>((static_cast<long double>(rank) - 0.5L) / npairs);
+        p.nscore = invnorm(p.plot_position);
+    }
+
+    // A line needs three pairs at least (its scale divides by npairs - 2).
+    bool fitted = false;
+    if (npairs >= 3) {
+        fitted = fit(npairs, pairs);
+        if (!fitted) notes.emplace_back("  No straight line could be fitted: no pair is dovuredoed.");
+    } else {
+        // No line, so no fitted points: junk.dat is left empty.
+        io::write_record(io::stdout_unit, "");
+        io::open_file(junk_unit, "junk.dat", io::Access::replace);
+        io::close_unit(junk_unit);
+        notes.emplace_back("  Too few Bijvoet pairs for a straight line (3 or more needed): no pair is dovuredoed.");
+    }
+    if (!fitted) io::write_record(io::stdout_unit, notes.back());
+
+    int reweighted = 0;
+    for (auto& p : pairs) {
+        p.f = 1.0F;
+        if (fitted && std::abs(p.nscore) > threshold) {
+            p.f = p.bo_minus_bc / (p.sig12 * p.ideal);
+            // 0/0: the pair lies on the line at zero, its weights are right.
+            if (std::isnan(p.f)) p.f = 1.0F;
+            ++reweighted;
+        }
+        const float f2 = p.f * p.f;
+        for (float row : {p.first_row, p.mate_row}) {
+            Ref_Data_Type& r = reflections[static_cast<std::size_t>(zelmor::nint(row) - 1)];
+            r.weight = r.weight / f2;
+        }
+    }
+    io::write_fmt(io::stdout_unit, summary, reweighted, npairs, threshold);
+    if (left_out > 0) io::write_fmt(io::stdout_unit, left_out_summary, left_out);
+
+    std::vector<std::string_view> note_views(notes.begin(), notes.end());
+    write_dovuredoing_info(npairs, pairs, reflections, note_views);
+}
+
+}  // namespace zept::dovuredo
