@@ -17,10 +17,14 @@ from pathlib import Path
 
 from cctbx import sgtbx
 
+# cctbx symbol, and the same setting as the library's catalogue writes it
+# (origin choice 1 as ":1", origin choice 2 and hexagonal axes unmarked).
 GROUPS = [
-    "P -1", "P 1 21/c 1", "C 1 2/m 1", "P 21 21 21", "P n m a", "C c c a :1",
-    "P 4/n :1", "I 41/a m d :2", "P 31 2 1", "R -3 m :H", "R -3 m :R",
-    "P 63/m", "P 6/m m m", "F m -3 m", "F d -3 m :1", "F d -3 m :2", "I a -3 d",
+    ("P -1", "P -1"), ("P 1 21/c 1", "P 1 21/C 1"), ("C 1 2/m 1", "C 1 2/M 1"), ("P 21 21 21", "P 21 21 21"),
+    ("P n m a", "P N M A"), ("C c c a :1", "C C C A:1"), ("P 4/n :1", "P 4/N:1"), ("I 41/a m d :2", "I 41/A M D"),
+    ("P 31 2 1", "P 31 2 1"), ("R -3 m :H", "R -3 M"), ("R -3 m :R", "R -3 M:R"), ("P 63/m", "P 63/M"),
+    ("P 6/m m m", "P 6/M M M"), ("F m -3 m", "F M -3 M"), ("F d -3 m :1", "F D -3 M:1"), ("F d -3 m :2", "F D -3 M"),
+    ("I a -3 d", "I A -3 D"),
 ]
 GENERIC = (F(1234, 10000), F(2345, 10000), F(3456, 10000))
 
@@ -56,10 +60,10 @@ def count(ops, x, lattice):
 
 
 def main():
-    lines = ["# group symbol|lattice|centre_code|num_reduced_ops|lattice_points|multiplicity",
+    lines = ["# group symbol|lattice|centre_code|num_reduced_ops|lattice_points|multiplicity|catalogue symbol",
              "# op r11 r12 r13 r21 r22 r23 r31 r32 r33 t1 t2 t3",
              "# site letter multiplicity prim cell x y z"]
-    for symbol in GROUPS:
+    for symbol, catalogue in GROUPS:
         info = sgtbx.space_group_info(symbol)
         g = info.group()
         letter = g.conventional_centring_type_symbol() or "P"
@@ -70,7 +74,7 @@ def main():
         n_red = g.n_smx()
         nops = 2 * n_red if centre == 2 else n_red
         centring = [tuple(F(n, v.den()) for n in v.num()) for v in g.ltr()]
-        lines.append(f"group {info.type().lookup_symbol()}|{letter}|{centre}|{n_red}|{g.n_ltr()}|{g.order_z()}")
+        lines.append(f"group {info.type().lookup_symbol()}|{letter}|{centre}|{n_red}|{g.n_ltr()}|{g.order_z()}|{catalogue}")
         for r, t in ops:
             lines.append("op " + " ".join(str(v) for v in r) + " " + " ".join(frac_text(x) for x in t))
         table = info.wyckoff_table()

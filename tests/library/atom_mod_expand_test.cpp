@@ -79,6 +79,7 @@ struct Site {
 };
 struct Group {
     std::string symbol;
+    std::string catalogue_symbol;  // the same setting in the library's catalogue
     cs::Space_Group_Type g;
     std::vector<Site> sites;
 };
@@ -110,6 +111,7 @@ const std::vector<Group>& reference_groups() {
                 gr.g.num_reduced_ops = std::stoi(f[3]);
                 gr.g.num_lattice_points = std::stoi(f[4]);
                 gr.g.multiplicity = std::stoi(f[5]);
+                gr.catalogue_symbol = f[6];
                 out.push_back(gr);
                 nop = 0;
             } else if (kind == "op") {
