@@ -414,3 +414,25 @@ TEST(AtomPeaks, PeaksMatchAcrossCellFaces) {
     at::merge_atoms_peaks(cube(), a, 9, peaks, p_bar1(), b);
     EXPECT_EQ(b.natoms, 1);
 }
+
+// The same expansions over groups built by the library from their catalogue
+// symbols: every operator gives the tabulated multiplicity of each Wyckoff
+// position, and modulo the lattice its share per lattice point.
+TEST(AtomExpansion, BuiltGroupsGiveTheWyckoffMultiplicities) {
+    for (const Group& gr : reference_groups()) {
+        cs::Space_Group_Type g;
+        cs::set_spacegroup(gr.catalogue_symbol, g);
+        ASSERT_EQ(g.multiplicity, gr.g.multiplicity) << gr.catalogue_symbol;
+        for (const Site& s : gr.sites) {
+            at::Atom_List_Type a = one_atom("M", s.x);
+            at::Atom_List_Type c;
+            at::atlist1_extencell_atlist2(g, a, c, true);
+            EXPECT_EQ(c.natoms, s.multiplicity) << gr.catalogue_symbol << " " << s.letter;
+            at::Atoms_Cell_Type ac;
+            at::allocate_atoms_cell(1, g.multiplicity, 0.0F, ac);
+            at::multi(6, false, true, g, a, ac);
+            EXPECT_EQ(a.atoms[0].mult * g.num_lattice_points, s.multiplicity)
+                << gr.catalogue_symbol << " " << s.letter;
+        }
+    }
+}
