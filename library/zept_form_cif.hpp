@@ -14,6 +14,7 @@
 #include "zept_cryst_types.hpp"
 #include "zept_symmetry.hpp"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -231,6 +232,66 @@ struct Job_Info_Type {
 void get_job_info(CTextSpan file_dat, int i_ini, int i_end, Job_Info_Type& job_info);
 
 // ---------------------------------------------------------------------------
+// Structure builders
+//
+// Each builds a unit cell, a space group and an atom list (emptied first)
+// from the lines 1 to nlines of a file and reports a failure only through the
+// error state, which it does not clear: the caller clears it before and
+// tests it after.  Without a frame code the cell has x along a.  A space
+// group that cannot be built keeps the defaults of a failed construction; the
+// atoms then keep multiplicity 1 and their occupancies as read.
+
+inline constexpr int max_sfac_types = 15;
+
+// One data block of a CIF (phase 1 by default; at most 20 blocks, a block
+// running to the line that opens the next).  The group comes from the
+// Hermann-Mauguin symbol, else the Hall symbol, else the symmetry list taken
+// as generators.  Occupancies are scaled by site over general multiplicity;
+// anisotropic U become betas, isotropic atoms get their Biso.
+void readn_set_xtal_cif(CTextSpan file_dat, int nlines, crystal_metrics::Cell_Type& celda,
+                        crystallographic_symmetry::Space_Group_Type& spgr, atom_typedef::Atom_List_Type& atm_list,
+                        std::optional<std::string_view> ctype = std::nullopt, std::optional<int> nphase = std::nullopt);
+
+// A SHELX-style instruction file: CELL, ZERR, LATT, SYMM, SFAC, FVAR and the
+// atom lines, found only in this order.  The group is generated from the
+// SYMM operators and the inversion and centrings LATT implies.
+void readn_set_xtal_shx(CTextSpan file_dat, int nlines, crystal_metrics::Cell_Type& celda,
+                        crystallographic_symmetry::Space_Group_Type& spgr, atom_typedef::Atom_List_Type& atm_list,
+                        std::optional<std::string_view> ctype = std::nullopt);
+
+// One phase of a PCR control file (phase 1 by default).  Without a frame code
+// the cell has z along c.
+void readn_set_xtal_pcr(CTextSpan file_dat, int nlines, crystal_metrics::Cell_Type& celda,
+                        crystallographic_symmetry::Space_Group_Type& spgr, atom_typedef::Atom_List_Type& atm_list,
+                        std::optional<std::string_view> ctype = std::nullopt, std::optional<int> nphase = std::nullopt);
+
+// One phase of a QEX file (phase 1 by default; phases start at PHASE_ lines),
+// and its job description when asked for.  Atoms without an occupancy get
+// that of a full site.
+void readn_set_xtal_qex(CTextSpan file_dat, int nlines, crystal_metrics::Cell_Type& celda,
+                        crystallographic_symmetry::Space_Group_Type& spgr, atom_typedef::Atom_List_Type& atm_list,
+                        std::optional<std::string_view> ctype = std::nullopt, std::optional<int> nphase = std::nullopt,
+                        Job_Info_Type* job_info = nullptr);
+
+namespace detail {
+// Line numbers that open the phases (or data blocks) of a file: entry k
+// (0-based) opens phase k+1, which runs to the line of entry k+1.
+struct Phase_Table {
+    static constexpr int max_phases = 20;
+    std::array<int, max_phases + 1> entry{};
+    int nlines = 0;
+    explicit Phase_Table(int n);
+    void range(std::optional<int> phase, int& first, int& last) const;
+};
+// What becomes of the occupancies when the site multiplicities are set.
+enum class Occupancy_Rule : std::uint8_t { scale, default_only, keep };
+void site_multiplicities(const crystallographic_symmetry::Space_Group_Type& spg, atom_typedef::Atom_List_Type& atoms,
+                         Occupancy_Rule rule);
+// U or B values of an anisotropic atom as betas.
+void betas_of(const crystal_metrics::Cell_Type& celda, atom_typedef::Atom_Type& a);
+}  // namespace detail
+
+// ---------------------------------------------------------------------------
 // Whole files
 
 // A text file held as lines of 132 characters.
@@ -238,6 +299,20 @@ struct File_List_Type {
     std::int32_t nlines = 0;
     std::vector<Text<132>> line;
 };
+
+// Reads a structure file and builds its cell, space group and atoms with the
+// builder of its kind: `mode` "cif", "pcr" or "shx" (its first three
+// characters, in any case), any other or none a QEX file.  The error state is
+// cleared first; an empty or missing file sets it ("The file ... contains
+// nothing").  The lines of the file go to `file_list` when given, the job
+// description of a QEX file to `job_info`.
+void readn_set_xtal_structure_split(std::string_view filename, crystal_metrics::Cell_Type& celda,
+                                    crystallographic_symmetry::Space_Group_Type& spgr,
+                                    atom_typedef::Atom_List_Type& atm_list,
+                                    std::optional<std::string_view> mode = std::nullopt,
+                                    std::optional<int> iphase = std::nullopt, Job_Info_Type* job_info = nullptr,
+                                    File_List_Type* file_list = nullptr,
+                                    std::optional<std::string_view> ctype = std::nullopt);
 
 // Reads the file into `file_list` (emptied first).  An empty or missing file
 // sets the error state ("The file ... contains nothing"), which is not

@@ -4,6 +4,7 @@
 #include "zept_string_util.hpp"
 
 #include <string>
+#include <vector>
 
 namespace zept::io_formats {
 
@@ -26,6 +27,30 @@ int count_records(std::string_view filename) {
 }
 
 }  // namespace
+
+void readn_set_xtal_structure_split(std::string_view filename, crystal_metrics::Cell_Type& celda,
+                                    crystallographic_symmetry::Space_Group_Type& spgr,
+                                    atom_typedef::Atom_List_Type& atm_list, std::optional<std::string_view> mode,
+                                    std::optional<int> iphase, Job_Info_Type* job_info, File_List_Type* file_list,
+                                    std::optional<std::string_view> ctype) {
+    atm_list = atom_typedef::Atom_List_Type{};
+    if (job_info) *job_info = Job_Info_Type{};
+    if (file_list) *file_list = File_List_Type{};
+    init_err_form();
+    const int n = count_records(filename);
+    if (n == 0) return;
+    std::vector<Text<132>> lines(static_cast<std::size_t>(n));
+    su::reading_lines(trim_right(filename), n, lines);
+    if (file_list) {
+        file_list->nlines = n;
+        file_list->line = lines;
+    }
+    const std::string kind = su::l_case(padded(mode.value_or(""), 3));
+    if (kind == "cif") readn_set_xtal_cif(lines, n, celda, spgr, atm_list, ctype, iphase);
+    else if (kind == "pcr") readn_set_xtal_pcr(lines, n, celda, spgr, atm_list, ctype, iphase);
+    else if (kind == "shx") readn_set_xtal_shx(lines, n, celda, spgr, atm_list, ctype);
+    else readn_set_xtal_qex(lines, n, celda, spgr, atm_list, ctype, iphase, job_info);
+}
 
 void file_to_filelist(std::string_view filename, File_List_Type& file_list) {
     file_list = File_List_Type{};

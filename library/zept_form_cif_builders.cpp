@@ -1,0 +1,239 @@
+// Structure builders: a unit cell, a space group and an atom list from the
+// lines of a CIF, a SHELX-style instruction file or a QEX file.
+#include "zept_form_cif.hpp"
+#include "zept_string_util.hpp"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+namespace zept::io_formats {
+
+namespace su = string_utilities;
+namespace cm = crystal_metrics;
+namespace cs = crystallographic_symmetry;
+using atom_typedef::Atom_List_Type;
+using atom_typedef::Atom_Type;
+
+namespace detail {
+
+Phase_Table::Phase_Table(int n) : nlines(n) {
+    std::fill(entry.begin(), entry.end(), n);
+    entry[0] = 1;
+}
+
+void Phase_Table::range(std::optional<int> phase, int& first, int& last) const {
+    const int n = phase.value_or(1);
+    // A phase number outside the table selects what a phase beyond the last
+    // one found selects: the last line alone.
+    if (n < 1 || n > max_phases) {
+        first = last = nlines;
+        return;
+    }
+    first = entry[static_cast<std::size_t>(n) - 1];
+    last = entry[static_cast<std::size_t>(n)];
+}
+
+void site_multiplicities(const cs::Space_Group_Type& spg, Atom_List_Type& atoms, Occupancy_Rule rule) {
+    // A group that could not be built has no operators to count sites with:
+    // multiplicities and occupancies stay as read.
+    if (spg.multiplicity < 1) return;
+    const float general = static_cast<float>(spg.multiplicity);
+    for (std::size_t k = 0; k < atom_typedef::held_atoms(atoms); ++k) {
+        Atom_Type& a = atoms.atoms[k];
+        a.mult = cs::get_multip_pos(a.x, spg);
+        const float site = static_cast<float>(a.mult) / general;
+        if (rule == Occupancy_Rule::keep) continue;
+        if (rule == Occupancy_Rule::scale) a.occ = a.occ * static_cast<float>(a.mult) / general;
+        // No occupancy (or none above 0) is a full site.
+        if (a.occ < 0.00001F) a.occ = site;
+    }
+}
+
+void betas_of(const cm::Cell_Type& celda, Atom_Type& a) {
+    if (a.u_type == "u_ij") a.u = cm::convert_u_betas(a.u, celda);
+    else if (a.u_type == "b_ij") a.u = cm::convert_b_betas(a.u, celda);
+    a.u_type = "beta";
+}
+
+}  // namespace detail
+
+namespace {
+
+constexpr float u_to_b = 78.95683F;  // 8 pi^2
+
+bool begins_lower(std::string_view line, std::string_view key) {
+    const std::string_view a = detail::adjusted(line);
+    return a.size() >= key.size() && su::l_case(a.substr(0, key.size())) == key;
+}
+
+void fail(std::string_view message) {
+    err_form = true;
+    err_form_mess = message;
+}
+
+}  // namespace
+
+void readn_set_xtal_cif(CTextSpan file_dat, int nlines, cm::Cell_Type& celda, cs::Space_Group_Type& spgr,
+                        Atom_List_Type& atm_list, std::optional<std::string_view> ctype, std::optional<int> nphase) {
+    atm_list = Atom_List_Type{};
+    nlines = std::min(nlines, static_cast<int>(file_dat.size()));
+    detail::Phase_Table blocks(nlines);
+    for (int i = 1; i <= nlines; ++i) {
+        const std::string_view line = detail::line_at(file_dat, i);
+        if (begins_lower(line, "data_") && !begins_lower(line, "data_global")) {
+            blocks.entry[0] = i;
+            break;
+        }
+    }
+    int count = 0;
+    for (int i = blocks.entry[0]; i <= nlines; ++i) {
+        if (!begins_lower(detail::line_at(file_dat, i), "data_")) continue;
+        if (++count > detail::Phase_Table::max_phases) return fail(" => Too many phases in this file ");
+        blocks.entry[static_cast<std::size_t>(count) - 1] = i;
+    }
+    int first = 0;
+    int last = 0;
+    blocks.range(nphase, first, last);
+
+    int start = first;
+    Vec<float, 6> cell{};
+    Vec<float, 6> su_cell{};
+    read_cif_cell(file_dat, start, last, cell, &su_cell);
+    if (err_form) return;
+    const Vec3f su_len{su_cell[0], su_cell[1], su_cell[2]};
+    const Vec3f su_ang{su_cell[3], su_cell[4], su_cell[5]};
+    cm::set_crystal_cell({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, celda, ctype.value_or("A"), &su_len,
+                         &su_ang);
+
+    start = first;
+    int natoms = 0;
+    read_cif_atom(file_dat, start, last, natoms, atm_list);
+    if (err_form) return;
+
+    Text<20> symbol;
+    start = first;
+    read_cif_hm(file_dat, start, last, symbol);
+    if (symbol.is_blank()) {
+        start = first;
+        read_cif_hall(file_dat, start, last, symbol);
+    }
+    if (!symbol.is_blank()) {
+        cs::set_spacegroup(detail::adjusted(symbol), spgr);
+    } else {
+        std::array<Text<60>, cs::max_ops> ops;
+        int nops = 0;
+        start = first;
+        read_cif_symm(file_dat, start, last, nops, ops);
+        if (nops == 0) return fail(" => No Space Group/No Symmetry information in this file ");
+        cs::set_spacegroup("", spgr, CTextSpan(ops), nops, "GEN");
+    }
+
+    detail::site_multiplicities(spgr, atm_list, detail::Occupancy_Rule::scale);
+    for (std::size_t k = 0; k < atom_typedef::held_atoms(atm_list); ++k) {
+        Atom_Type& a = atm_list.atoms[k];
+        if (a.thermal_type == "aniso") {
+            detail::betas_of(celda, a);
+        } else {
+            a.biso = u_to_b * a.ueq;
+            a.thermal_type = "isotr";
+        }
+    }
+}
+
+void readn_set_xtal_shx(CTextSpan file_dat, int nlines, cm::Cell_Type& celda, cs::Space_Group_Type& spgr,
+                        Atom_List_Type& atm_list, std::optional<std::string_view> ctype) {
+    atm_list = Atom_List_Type{};
+    int start = 1;
+    const int last = nlines;
+
+    Vec<float, 6> cell{};
+    Vec<float, 6> su_cell{};
+    read_shx_cell(file_dat, start, last, cell, &su_cell);
+    const Vec3f su_len{su_cell[0], su_cell[1], su_cell[2]};
+    const Vec3f su_ang{su_cell[3], su_cell[4], su_cell[5]};
+    cm::set_crystal_cell({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, celda, ctype.value_or("A"), &su_len,
+                         &su_ang);
+
+    int latt = 1;
+    read_shx_latt(file_dat, start, last, latt);
+    // Room for the SYMM operators and the generators LATT adds.
+    std::array<Text<60>, cs::max_ops + 4> gen;
+    int ngen = 0;
+    read_shx_symm(file_dat, start, last, ngen, std::span(gen).first(cs::max_ops));
+    const auto add = [&](std::string_view g) { gen[static_cast<std::size_t>(ngen++)] = g; };
+    if (latt > 0) add("-X,-Y,-Z");
+    switch (std::abs(latt)) {
+    case 2: add("X+1/2,Y+1/2,Z+1/2"); break;
+    case 3: add("X+2/3,Y+1/3,Z+1/3"); add("X+1/3,Y+2/3,Z+2/3"); break;
+    case 4: add("X,Y+1/2,Z+1/2"); add("X+1/2,Y,Z+1/2"); add("X+1/2,Y+1/2,Z"); break;
+    case 5: add("X,Y+1/2,Z+1/2"); break;
+    case 6: add("X+1/2,Y,Z+1/2"); break;
+    case 7: add("X+1/2,Y+1/2,Z"); break;
+    default: break;
+    }
+    cs::set_spacegroup("", spgr, CTextSpan(gen), ngen, "gen");
+
+    std::array<Text<2>, max_sfac_types> sfac;
+    int nsfac = 0;
+    read_shx_cont(file_dat, start, last, nsfac, sfac);
+    // Room for every free variable a FVAR line can hold.
+    std::array<float, 15> fvar{};
+    int nfvar = 0;
+    read_shx_fvar(file_dat, start, last, nfvar, fvar);
+    read_shx_atom(file_dat, start, last, nfvar, fvar, sfac, celda, atm_list);
+    if (err_form) return;
+
+    detail::site_multiplicities(spgr, atm_list, detail::Occupancy_Rule::keep);
+    for (std::size_t k = 0; k < atom_typedef::held_atoms(atm_list); ++k) {
+        Atom_Type& a = atm_list.atoms[k];
+        if (a.thermal_type == "aniso") {
+            a.ueq = cm::u_equiv(celda, a.u);
+            a.biso = u_to_b * a.ueq;
+            detail::betas_of(celda, a);
+        } else if (a.thermal_type == "isotr") {
+            a.biso = u_to_b * a.ueq;
+        }
+    }
+}
+
+void readn_set_xtal_qex(CTextSpan file_dat, int nlines, cm::Cell_Type& celda, cs::Space_Group_Type& spgr,
+                        Atom_List_Type& atm_list, std::optional<std::string_view> ctype, std::optional<int> nphase,
+                        Job_Info_Type* job_info) {
+    atm_list = Atom_List_Type{};
+    if (job_info) *job_info = Job_Info_Type{};
+    nlines = std::min(nlines, static_cast<int>(file_dat.size()));
+    detail::Phase_Table phases(nlines);
+    int natoms = 0;
+    int nphases = 0;
+    for (int i = 1; i <= nlines; ++i) {
+        const std::string_view line = detail::line_at(file_dat, i);
+        if (begins_lower(line, "atom")) ++natoms;
+        // Only the first PHASE_ lines the table has room for delimit phases.
+        if (begins_lower(line, "phase_") && nphases <= detail::Phase_Table::max_phases)
+            phases.entry[static_cast<std::size_t>(nphases++)] = i;
+    }
+    if (natoms > 0) atom_typedef::allocate_atom_list(natoms, atm_list);
+    int first = 0;
+    int last = 0;
+    phases.range(nphase, first, last);
+    if (job_info) get_job_info(file_dat, first, last, *job_info);
+
+    read_file_cellt(file_dat, first, last, celda, ctype);
+    if (err_form) return;
+    Text<20> symbol;
+    read_file_spg(file_dat, first, last, symbol);
+    if (err_form) return;
+    cs::set_spacegroup(detail::adjusted(symbol), spgr);
+    if (natoms == 0) return;
+
+    read_file_atomlist(file_dat, first, last, atm_list);
+    if (err_form) return;
+    detail::site_multiplicities(spgr, atm_list, detail::Occupancy_Rule::default_only);
+    for (std::size_t k = 0; k < atom_typedef::held_atoms(atm_list); ++k) {
+        Atom_Type& a = atm_list.atoms[k];
+        if (a.thermal_type == "aniso") detail::betas_of(celda, a);
+    }
+}
+
+}  // namespace zept::io_formats

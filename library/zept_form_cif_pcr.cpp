@@ -1,0 +1,149 @@
+// The crystal structure of one phase of a PCR control file: the few lines it
+// needs are found by fixed marker texts, case as written.
+#include "zept_form_cif.hpp"
+#include "zept_string_util.hpp"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+namespace zept::io_formats {
+
+namespace su = string_utilities;
+namespace cm = crystal_metrics;
+namespace cs = crystallographic_symmetry;
+using atom_typedef::Atom_List_Type;
+using atom_typedef::Atom_Type;
+
+namespace {
+
+void fail(std::string_view message) {
+    err_form = true;
+    err_form_mess = message;
+}
+
+// The lines of one phase, left-adjusted.
+struct Block {
+    CTextSpan file;
+    int first;
+    int last;
+
+    std::string_view at(int i) const { return detail::adjusted(detail::line_at(file, i)); }
+    static bool content(std::string_view l) { return !l.empty() && l[0] != '!'; }
+
+    // The first line from `from` on for which `test` holds; 0 when none.
+    template <class F>
+    int find(int from, F test) const {
+        for (int i = from; i <= last; ++i)
+            if (test(i)) return i;
+        return 0;
+    }
+    // The first line after `i` that is neither blank nor a comment; 0 when none.
+    int next_content(int i) const {
+        return find(i + 1, [&](int k) { return content(at(k)); });
+    }
+};
+
+// A line cut before a "#" that is not its first character.
+std::string_view before_hash(std::string_view l) {
+    const std::size_t h = l.find('#', 1);
+    return h == std::string_view::npos ? l : l.substr(0, h);
+}
+
+// The numbers of a text (at most 10 stored); their count.
+int numbers_of(std::string_view text, std::array<float, 10>& v, std::array<int, 10>& iv) {
+    int n = 0;
+    su::getnum(text, v, iv, n);
+    return n;
+}
+
+}  // namespace
+
+void readn_set_xtal_pcr(CTextSpan file_dat, int nlines, cm::Cell_Type& celda, cs::Space_Group_Type& spgr,
+                        Atom_List_Type& atm_list, std::optional<std::string_view> ctype, std::optional<int> nphase) {
+    atm_list = Atom_List_Type{};
+    nlines = std::min(nlines, static_cast<int>(file_dat.size()));
+    if (nlines <= 0) return fail(" => No Phase information was found! ");
+    detail::Phase_Table phases(nlines);
+    int count = 0;
+    for (int i = 1; i <= nlines; ++i) {
+        if (detail::adjusted(detail::line_at(file_dat, i)).find("PHASE number:") == std::string_view::npos) continue;
+        if (++count > detail::Phase_Table::max_phases) return fail(" => Too many phases in this file ");
+        phases.entry[static_cast<std::size_t>(count) - 1] = i;
+    }
+    if (count == 0) return fail(" => No Phase information was found! ");
+    Block b{file_dat, 0, 0};
+    phases.range(nphase, b.first, b.last);
+
+    std::array<float, 10> v{};
+    std::array<int, 10> iv{};
+    const int header = b.find(b.first, [&](int i) {
+        const std::string_view raw = detail::line_at(file_dat, i);
+        return raw.find("alpha") != std::string_view::npos && raw.find("gamma") != std::string_view::npos;
+    });
+    if (const int line = header ? b.next_content(header) : 0) {
+        if (numbers_of(before_hash(b.at(line)), v, iv) != 6)
+            return fail(" => Problems reading Cell Parameters on PCR file ");
+        cm::set_crystal_cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, celda, ctype);
+    }
+
+    if (const int line = b.find(b.first, [&](int i) {
+            return Block::content(b.at(i)) && b.at(i).find("<--Space") != std::string_view::npos;
+        })) {
+        const std::string_view text = b.at(line);
+        const Text<20> symbol = detail::adjusted(text.substr(0, text.find("<--Space")));
+        if (symbol.is_blank()) return fail(" => Problems reading Space group on PCR file ");
+        cs::set_spacegroup(symbol.trimmed(), spgr);
+    }
+
+    int natoms = 0;
+    const int nat_header = b.find(b.first, [&](int i) { return b.at(i).starts_with("!Nat"); });
+    if (const int line = nat_header ? b.next_content(nat_header) : 0) {
+        if (numbers_of(b.at(line).substr(0, 5), v, iv) >= 1) natoms = iv[0];
+    }
+    if (natoms <= 0) return;
+
+    atom_typedef::allocate_atom_list(natoms, atm_list);
+    const int atom_header = b.find(b.first, [&](int i) {
+        const std::string_view l = b.at(i);
+        return l.find("!Atom") != std::string_view::npos && l.find("Typ") != std::string_view::npos;
+    });
+    if (atom_header == 0) return;
+
+    // Each atom line is followed by its codes line; an anisotropic atom also
+    // by its betas and their codes.
+    int skip = 0;
+    int n = 0;
+    for (int i = atom_header + 1; i <= b.last && n < static_cast<int>(atm_list.atoms.size()); ++i) {
+        if (!Block::content(b.at(i))) continue;
+        if (skip > 0) {
+            --skip;
+            continue;
+        }
+        std::string line(before_hash(b.at(i)));
+        Atom_Type& a = atm_list.atoms[static_cast<std::size_t>(n++)];
+        Text<20> label;
+        Text<20> type;
+        su::cutst(line, nullptr, label);
+        su::cutst(line, nullptr, type);
+        a.label = label;
+        a.chem_symbol = type;
+        const int nv = numbers_of(line, v, iv);
+        if (nv <= 4) return fail(" => Problems reading Atoms on PCR file ");
+        a.x = {v[0], v[1], v[2]};
+        if (spgr.multiplicity >= 1) a.mult = cs::get_multip_pos(a.x, spgr);
+        a.biso = v[3];
+        a.occ = v[4];
+        a.u_type = "beta";
+        skip = 1;
+        if (nv >= 8 && iv[7] == 2) {
+            a.thermal_type = "aniso";
+            std::array<float, 10> beta{};
+            numbers_of(detail::line_at(file_dat, i + 2), beta, iv);
+            std::copy_n(beta.begin(), 6, a.u.begin());
+            skip = 3;
+        }
+    }
+}
+
+}  // namespace zept::io_formats

@@ -1,0 +1,379 @@
+// Structure builders: a refinement summary built into cell, group and atoms
+// and checked against an independent reader; data blocks and phases; the
+// SHELX-style, PCR and QEX builders; the dispatcher.
+#include "zept_form_cif.hpp"
+#include "zept_string_util.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using namespace zept::io_formats;
+using zept::Text;
+using zept::atom_typedef::Atom_List_Type;
+using zept::atom_typedef::Atom_Type;
+using zept::crystal_metrics::Cell_Type;
+using zept::crystallographic_symmetry::Space_Group_Type;
+
+namespace {
+
+using Lines = std::vector<Text<132>>;
+
+Lines lines_of(std::initializer_list<std::string> text) {
+    Lines l;
+    for (const auto& t : text) l.emplace_back(t);
+    return l;
+}
+
+std::string data_path(const std::string& name) { return std::string(ZEPT_TEST_DATA) + "/formats/" + name; }
+
+Lines fixture(const std::string& name) {
+    int n = 0;
+    zept::string_utilities::number_lines(data_path(name), n);
+    Lines l(static_cast<std::size_t>(n));
+    zept::string_utilities::reading_lines(data_path(name), n, l);
+    return l;
+}
+
+int last(const Lines& l) { return static_cast<int>(l.size()); }
+
+constexpr float u_to_b = 78.95683F;
+
+struct Structure {
+    Cell_Type cell;
+    Space_Group_Type spg;
+    Atom_List_Type atoms;
+};
+
+Structure cif(const Lines& l, std::optional<int> phase = std::nullopt,
+              std::optional<std::string_view> frame = std::nullopt) {
+    Structure s;
+    init_err_form();
+    readn_set_xtal_cif(l, last(l), s.cell, s.spg, s.atoms, frame, phase);
+    return s;
+}
+
+}  // namespace
+
+TEST(CifBuilder, RefinementSummaryAgreesWithAnIndependentReader) {
+    const Structure s = cif(fixture("structure_publish.cif"));
+    EXPECT_FALSE(err_form);
+    EXPECT_FLOAT_EQ(s.cell.cell[0], 7.1482F);
+    EXPECT_FLOAT_EQ(s.cell.cell_std[0], 0.0002F);
+    EXPECT_FLOAT_EQ(s.cell.angles[1], 104.8812F);
+    EXPECT_FLOAT_EQ(s.cell.angles_std[1], 0.0011F);
+    EXPECT_EQ(s.cell.cart_frame, "A");
+    EXPECT_EQ(s.spg.number, 14);
+    EXPECT_EQ(s.spg.multiplicity, 4);
+
+    std::ifstream f(data_path("structure_publish_reference.tsv"));
+    std::size_t k = 0;
+    for (std::string line; std::getline(f, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream in(line);
+        std::string label, type;
+        float x[3], occ, uiso, u[6], scaled, beta[6];
+        int mult = 0;
+        in >> label >> type >> x[0] >> x[1] >> x[2] >> occ >> uiso;
+        for (float& v : u) in >> v;
+        in >> mult >> scaled;
+        for (float& v : beta) in >> v;
+        ASSERT_LT(k, s.atoms.atoms.size());
+        const Atom_Type& a = s.atoms.atoms[k++];
+        EXPECT_EQ(a.label, label);
+        EXPECT_EQ(a.mult, mult) << label;
+        EXPECT_FLOAT_EQ(a.occ, scaled) << label;
+        if (u[0] != 0.0F) {
+            EXPECT_EQ(a.u_type, "beta") << label;
+            for (std::size_t i = 0; i < 6; ++i) EXPECT_NEAR(a.u[i], beta[i], 2e-6 * std::fabs(beta[i]) + 1e-9) << label;
+        } else {
+            EXPECT_EQ(a.thermal_type, "isotr") << label;
+            EXPECT_FLOAT_EQ(a.biso, u_to_b * uiso) << label;
+        }
+    }
+    EXPECT_EQ(k, 20U);
+    EXPECT_EQ(s.atoms.natoms, 20);
+}
+
+TEST(CifBuilder, DataBlocksAndPhases) {
+    auto block = [](const char* name, const char* a, const char* atom) {
+        return std::vector<std::string>{std::string("data_") + name, std::string("_cell_length_a ") + a,
+                                        "_symmetry_space_group_name_H-M 'P -1'", "loop_", "_atom_site_label",
+                                        "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z",
+                                        std::string(atom) + " 0.1 0.2 0.3", ""};
+    };
+    Lines l = lines_of({"data_global", "_cell_length_a 99"});
+    for (const auto* b : {"one", "two", "three"})
+        for (const auto& t : block(b, b[0] == 'o' ? "5" : b[1] == 'w' ? "6" : "7", b)) l.emplace_back(t);
+
+    Structure s = cif(l);
+    EXPECT_FLOAT_EQ(s.cell.cell[0], 5.0F);
+    ASSERT_EQ(s.atoms.natoms, 1);
+    EXPECT_EQ(s.atoms.atoms[0].label, "one");
+    EXPECT_EQ(s.atoms.atoms[0].mult, 2);
+    EXPECT_FLOAT_EQ(s.atoms.atoms[0].occ, 1.0F);
+
+    s = cif(l, 3, "C");
+    EXPECT_FLOAT_EQ(s.cell.cell[0], 7.0F);
+    EXPECT_EQ(s.cell.cart_frame, "C");
+    EXPECT_EQ(s.atoms.atoms[0].label, "three");
+
+    // Beyond the blocks (or outside 1 to 20): the last line alone.
+    for (int phase : {4, 20, 0, 21}) {
+        s = cif(l, phase);
+        EXPECT_TRUE(err_form) << phase;
+        EXPECT_EQ(err_form_mess, " Error reading atoms");
+        EXPECT_FLOAT_EQ(s.cell.cell[0], 1.0F);
+        EXPECT_EQ(s.atoms.natoms, 0);
+    }
+
+    Lines many;
+    for (int k = 0; k < 21; ++k) many.emplace_back("data_" + std::to_string(k));
+    s = cif(many);
+    EXPECT_TRUE(err_form);
+    EXPECT_EQ(err_form_mess, " => Too many phases in this file ");
+
+    // An error left set by an earlier call stops the builder after the cell.
+    init_err_form();
+    err_form = true;
+    err_form_mess = "earlier";
+    Structure t;
+    readn_set_xtal_cif(l, last(l), t.cell, t.spg, t.atoms);
+    EXPECT_EQ(err_form_mess, "earlier");
+    EXPECT_EQ(t.atoms.natoms, 0);
+}
+
+TEST(CifBuilder, SymmetryFromSymbolsOrOperators) {
+    const std::vector<std::string> head = {"data_x", "_cell_length_a 5", "_cell_length_b 6", "_cell_length_c 7",
+                                           "_cell_angle_beta 100"};
+    const std::vector<std::string> atoms = {
+        "loop_", "_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z",
+        "_atom_site_U_iso_or_equiv", "_atom_site_occupancy", "Fe1 0 0 0 0.02 1", "O1 0.1 0.2 0.3 0.03 ?",
+        "C1 0.2 0.3 0.4 0.01 0.5", "", "loop_", "_atom_site_aniso_label", "_atom_site_aniso_U_11",
+        "_atom_site_aniso_U_22", "_atom_site_aniso_U_33", "_atom_site_aniso_U_12", "_atom_site_aniso_U_13",
+        "_atom_site_aniso_U_23", "C1 0.01 0.02 0.03 0 0.001 0", ""};
+    const std::vector<std::string> p21c_ops = {"loop_", "_symmetry_equiv_pos_as_xyz", "'x,y,z'", "'-x,-y,-z'",
+                                               "'-x,y+1/2,-z+1/2'", "'x,-y+1/2,z+1/2'", ""};
+    auto build = [&](std::vector<std::string> symmetry) {
+        Lines l;
+        for (const auto* part : {&head, &symmetry, &atoms})
+            for (const auto& t : *part) l.emplace_back(t);
+        return cif(l);
+    };
+
+    // The symbol wins over an operator list; the Hall symbol serves without one.
+    for (const auto& sym : {std::vector<std::string>{"_symmetry_space_group_name_H-M 'P 1 21/c 1'", "loop_",
+                                                      "_symmetry_equiv_pos_as_xyz", "'x,y,z'", ""},
+                            std::vector<std::string>{"_symmetry_space_group_name_Hall '-P 2ybc'"}, p21c_ops}) {
+        const Structure s = build(sym);
+        EXPECT_FALSE(err_form) << sym[0];
+        EXPECT_EQ(s.spg.multiplicity, 4) << sym[0];
+        ASSERT_EQ(s.atoms.natoms, 3);
+        const Atom_Type& fe = s.atoms.atoms[0];
+        EXPECT_EQ(fe.mult, 2);
+        EXPECT_FLOAT_EQ(fe.occ, 0.5F);
+        EXPECT_FLOAT_EQ(fe.biso, u_to_b * 0.02F);
+        EXPECT_FLOAT_EQ(s.atoms.atoms[1].occ, 1.0F);  // "?" counts as a full site
+        const Atom_Type& c1 = s.atoms.atoms[2];
+        EXPECT_FLOAT_EQ(c1.occ, 0.5F);
+        EXPECT_EQ(c1.u_type, "beta");
+        const auto beta = zept::crystal_metrics::convert_u_betas({0.01F, 0.02F, 0.03F, 0, 0.001F, 0}, s.cell);
+        EXPECT_EQ(c1.u, beta);
+    }
+
+    const Structure s = build({"_title 'no symmetry'"});
+    EXPECT_TRUE(err_form);
+    EXPECT_EQ(err_form_mess, " => No Space Group/No Symmetry information in this file ");
+    ASSERT_EQ(s.atoms.natoms, 3);
+    EXPECT_FLOAT_EQ(s.atoms.atoms[2].occ, 0.5F);  // read, not converted
+    EXPECT_EQ(s.atoms.atoms[2].u_type, "u_ij");
+    EXPECT_FLOAT_EQ(s.atoms.atoms[2].u[0], 0.01F);
+}
+
+TEST(ShelxBuilder, InstructionFileIntoAStructure) {
+    const Lines l = fixture("shelx_atoms.ins");
+    Structure s;
+    init_err_form();
+    readn_set_xtal_shx(l, last(l), s.cell, s.spg, s.atoms);
+    EXPECT_FALSE(err_form);
+    EXPECT_FLOAT_EQ(s.cell.cell[2], 8.0F);
+    EXPECT_FLOAT_EQ(s.cell.cell_std[2], 0.0008F);
+    EXPECT_EQ(s.cell.cart_frame, "A");
+    EXPECT_EQ(s.spg.number, 19);
+    ASSERT_EQ(s.atoms.natoms, 11);
+    const Atom_Type& c1 = s.atoms.atoms[0];
+    EXPECT_EQ(c1.mult, 4);
+    EXPECT_EQ(c1.u_type, "beta");
+    EXPECT_FLOAT_EQ(c1.ueq, 0.022F);
+    EXPECT_FLOAT_EQ(c1.biso, u_to_b * 0.022F);
+    const auto beta = zept::crystal_metrics::convert_u_betas({0.021F, 0.022F, 0.023F, 0.003F, -0.002F, 0.001F}, s.cell);
+    EXPECT_EQ(c1.u, beta);
+    EXPECT_FLOAT_EQ(s.atoms.atoms[3].biso, u_to_b * 0.03F);   // O1, isotropic
+    EXPECT_FLOAT_EQ(s.atoms.atoms[3].occ, 0.6F);              // not scaled
+    EXPECT_FLOAT_EQ(s.atoms.atoms[8].biso, 0.0F);             // C2, five words
+}
+
+TEST(ShelxBuilder, GeneratorsFromTheLatticeCode) {
+    struct Case {
+        std::vector<std::string> text;
+        int number;
+        int multiplicity;
+    } cases[] = {
+        {{"CELL 1 5 6 7 90 90 90", "LATT 1"}, 2, 2},
+        {{"CELL 1 5 6 7 90 90 90", "LATT -1"}, 1, 1},
+        {{"CELL 1 5 6 7 90 90 90", "LATT -4", "SYMM -X,-Y,Z", "SYMM 1/4+X,1/4-Y,1/4+Z"}, 43, 16},
+        {{"CELL 1 5 6 7 90 90 90", "LATT 5"}, 2, 4},
+        {{"LATT 1", "CELL 1 5 6 7 90 90 90"}, 1, 1},  // LATT above CELL is not seen
+    };
+    for (const auto& c : cases) {
+        Lines l;
+        for (const auto& t : c.text) l.emplace_back(t);
+        Structure s;
+        readn_set_xtal_shx(l, last(l), s.cell, s.spg, s.atoms, "C");
+        EXPECT_EQ(s.spg.multiplicity, c.multiplicity) << c.text[1];
+        if (c.multiplicity != 4) EXPECT_EQ(s.spg.number, c.number) << c.text[1];
+        EXPECT_EQ(s.cell.cart_frame, "C");
+    }
+}
+
+TEST(PcrBuilder, PhasesOfAControlFile) {
+    const Lines l = fixture("quartz.pcr");
+    Structure s;
+    init_err_form();
+    readn_set_xtal_pcr(l, last(l), s.cell, s.spg, s.atoms);
+    EXPECT_FALSE(err_form);
+    EXPECT_FLOAT_EQ(s.cell.cell[2], 5.4052F);
+    EXPECT_FLOAT_EQ(s.cell.angles[2], 120.0F);
+    EXPECT_EQ(s.cell.cart_frame, "C");
+    EXPECT_EQ(s.spg.number, 154);
+    ASSERT_EQ(s.atoms.natoms, 2);
+    const Atom_Type& si = s.atoms.atoms[0];
+    EXPECT_EQ(si.label, "Si1_LONGLA");
+    EXPECT_EQ(si.chem_symbol, "SI");
+    EXPECT_EQ(si.mult, 3);
+    EXPECT_FLOAT_EQ(si.biso, 0.5F);
+    EXPECT_FLOAT_EQ(si.occ, 0.5F);
+    EXPECT_EQ(si.u_type, "beta");
+    EXPECT_EQ(si.thermal_type, "isotr");
+    const Atom_Type& o = s.atoms.atoms[1];
+    EXPECT_EQ(o.mult, 6);
+    EXPECT_EQ(o.thermal_type, "aniso");
+    const zept::Vec<float, 6> beta = {0.01F, 0.02F, 0.03F, 0.001F, 0.002F, 0.003F};
+    EXPECT_EQ(o.u, beta);
+
+    // Phase 2: its atom line holds four numbers.
+    readn_set_xtal_pcr(l, last(l), s.cell, s.spg, s.atoms, "A", 2);
+    EXPECT_TRUE(err_form);
+    EXPECT_EQ(err_form_mess, " => Problems reading Atoms on PCR file ");
+    EXPECT_FLOAT_EQ(s.cell.cell[0], 5.431F);
+    EXPECT_EQ(s.spg.number, 227);
+    ASSERT_EQ(s.atoms.natoms, 1);
+    EXPECT_EQ(s.atoms.atoms[0].label, "Si");
+}
+
+TEST(PcrBuilder, FilesThatDoNotRead) {
+    struct Case {
+        std::vector<std::string> text;
+        const char* message;
+    } cases[] = {
+        {{"!     a   b   c   alpha   beta   gamma", "5 5 5 90 90 90"}, " => No Phase information was found! "},
+        {{"! PHASE number: 1", "!  alpha gamma", "5 5 5 90 90 90 1"},
+         " => Problems reading Cell Parameters on PCR file "},
+        {{"! PHASE number: 1", "  <--Space group symbol"}, " => Problems reading Space group on PCR file "},
+    };
+    for (const auto& c : cases) {
+        Lines l;
+        for (const auto& t : c.text) l.emplace_back(t);
+        Structure s;
+        init_err_form();
+        readn_set_xtal_pcr(l, last(l), s.cell, s.spg, s.atoms);
+        EXPECT_TRUE(err_form);
+        EXPECT_EQ(err_form_mess, c.message);
+    }
+    Lines many;
+    for (int k = 0; k < 21; ++k) many.emplace_back("PHASE number: " + std::to_string(k));
+    Structure s;
+    readn_set_xtal_pcr(many, last(many), s.cell, s.spg, s.atoms);
+    EXPECT_EQ(err_form_mess, " => Too many phases in this file ");
+    readn_set_xtal_pcr(many, 0, s.cell, s.spg, s.atoms);
+    EXPECT_EQ(err_form_mess, " => No Phase information was found! ");
+}
+
+TEST(QexBuilder, PhasesAndJob) {
+    const Lines l = fixture("two_phases.qex");
+    Structure s;
+    Job_Info_Type job;
+    init_err_form();
+    readn_set_xtal_qex(l, last(l), s.cell, s.spg, s.atoms, std::nullopt, std::nullopt, &job);
+    EXPECT_FALSE(err_form);
+    EXPECT_EQ(job.title, " General Job: Zeptlib");  // the TITLE line stands above the phase
+    EXPECT_EQ(job.num_phases, 2);
+    EXPECT_FLOAT_EQ(s.cell.cell_std[2], 0.001F);
+    EXPECT_EQ(s.spg.number, 167);
+    ASSERT_EQ(s.atoms.natoms, 2);
+    EXPECT_EQ(s.atoms.atoms.size(), 3U);  // room for the atoms of both phases
+    EXPECT_EQ(s.atoms.atoms[0].mult, 12);
+    EXPECT_FLOAT_EQ(s.atoms.atoms[0].occ, 12.0F / 36.0F);
+    EXPECT_FLOAT_EQ(s.atoms.atoms[0].biso, 0.30F);
+    EXPECT_EQ(s.atoms.atoms[1].mult, 18);
+    EXPECT_FLOAT_EQ(s.atoms.atoms[1].occ, 0.5F);
+    EXPECT_EQ(s.atoms.atoms[1].u_type, "beta");
+
+    readn_set_xtal_qex(l, last(l), s.cell, s.spg, s.atoms, "C", 2);
+    EXPECT_FALSE(err_form);
+    EXPECT_EQ(s.spg.number, 227);
+    ASSERT_EQ(s.atoms.natoms, 1);
+    EXPECT_FLOAT_EQ(s.atoms.atoms[0].occ, 0.5F);
+
+    // Phase 3: the last line alone holds no cell.
+    readn_set_xtal_qex(l, last(l), s.cell, s.spg, s.atoms, std::nullopt, 3);
+    EXPECT_TRUE(err_form);
+    EXPECT_EQ(err_form_mess, " Bad Cell Parameters...");
+}
+
+TEST(Dispatcher, ModesAndFileLists) {
+    struct Case {
+        std::optional<std::string_view> mode;
+        const char* file;
+        int natoms;
+    } cases[] = {
+        {"CIF", "structure_publish.cif", 20}, {"cifx", "structure_publish.cif", 20},
+        {"shx", "shelx_atoms.ins", 11},       {"Pcr", "quartz.pcr", 2},
+        {std::nullopt, "two_phases.qex", 2},  {"   ", "two_phases.qex", 2},
+        {"xyz", "two_phases.qex", 2},
+    };
+    for (const auto& c : cases) {
+        Structure s;
+        File_List_Type list;
+        err_form = true;
+        readn_set_xtal_structure_split(data_path(c.file) + "  ", s.cell, s.spg, s.atoms, c.mode, std::nullopt,
+                                       nullptr, &list);
+        EXPECT_FALSE(err_form) << c.file;
+        EXPECT_EQ(s.atoms.natoms, c.natoms) << c.file;
+        EXPECT_EQ(list.nlines, last(fixture(c.file)));
+    }
+
+    // The file list holds the file even when the builder fails.
+    Structure s;
+    File_List_Type list;
+    Job_Info_Type job;
+    readn_set_xtal_structure_split(data_path("quartz.pcr"), s.cell, s.spg, s.atoms, "qex", 1, &job, &list);
+    EXPECT_TRUE(err_form);
+    EXPECT_EQ(list.nlines, last(fixture("quartz.pcr")));
+
+    const std::string missing = data_path("missing.qex");
+    readn_set_xtal_structure_split(missing, s.cell, s.spg, s.atoms, std::nullopt, std::nullopt, &job, &list);
+    EXPECT_TRUE(err_form);
+    EXPECT_EQ(err_form_mess.trimmed(), "The file " + missing + " contains nothing");
+    EXPECT_EQ(list.nlines, 0);
+    EXPECT_EQ(s.atoms.natoms, 0);
+    EXPECT_EQ(job.num_patterns, 0);
+}
