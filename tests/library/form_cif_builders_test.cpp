@@ -33,6 +33,12 @@ Lines lines_of(std::initializer_list<std::string> text) {
     return l;
 }
 
+Lines to_lines(const std::vector<std::string>& text) {
+    Lines l;
+    for (const auto& t : text) l.emplace_back(t);
+    return l;
+}
+
 std::string data_path(const std::string& name) { return std::string(ZEPT_TEST_DATA) + "/formats/" + name; }
 
 Lines fixture(const std::string& name) {
@@ -135,8 +141,9 @@ TEST(CifBuilder, DataBlocksAndPhases) {
         EXPECT_EQ(s.atoms.natoms, 0);
     }
 
-    Lines many;
-    for (int k = 0; k < 21; ++k) many.emplace_back("data_" + std::to_string(k));
+    std::vector<std::string> blocks;
+    for (int k = 0; k < 21; ++k) blocks.push_back("data_" + std::to_string(k));
+    const Lines many = to_lines(blocks);
     s = cif(many);
     EXPECT_TRUE(err_form);
     EXPECT_EQ(err_form_mess, " => Too many phases in this file ");
@@ -162,7 +169,7 @@ TEST(CifBuilder, SymmetryFromSymbolsOrOperators) {
         "_atom_site_aniso_U_23", "C1 0.01 0.02 0.03 0 0.001 0", ""};
     const std::vector<std::string> p21c_ops = {"loop_", "_symmetry_equiv_pos_as_xyz", "'x,y,z'", "'-x,-y,-z'",
                                                "'-x,y+1/2,-z+1/2'", "'x,-y+1/2,z+1/2'", ""};
-    auto build = [&](std::vector<std::string> symmetry) {
+    auto build = [&](const std::vector<std::string>& symmetry) {
         Lines l;
         for (const auto* part : {&head, &symmetry, &atoms})
             for (const auto& t : *part) l.emplace_back(t);
@@ -207,7 +214,8 @@ TEST(ShelxBuilder, InstructionFileIntoAStructure) {
     EXPECT_FLOAT_EQ(s.cell.cell[2], 8.0F);
     EXPECT_FLOAT_EQ(s.cell.cell_std[2], 0.0008F);
     EXPECT_EQ(s.cell.cart_frame, "A");
-    EXPECT_EQ(s.spg.number, 19);
+    EXPECT_EQ(s.spg.multiplicity, 4);
+    EXPECT_EQ(s.spg.centre_code, 1);
     ASSERT_EQ(s.atoms.natoms, 11);
     const Atom_Type& c1 = s.atoms.atoms[0];
     EXPECT_EQ(c1.mult, 4);
@@ -224,22 +232,24 @@ TEST(ShelxBuilder, InstructionFileIntoAStructure) {
 TEST(ShelxBuilder, GeneratorsFromTheLatticeCode) {
     struct Case {
         std::vector<std::string> text;
-        int number;
+        const char* lattice;
+        int centre;  // 1 acentric, 2 centric
         int multiplicity;
     } cases[] = {
-        {{"CELL 1 5 6 7 90 90 90", "LATT 1"}, 2, 2},
-        {{"CELL 1 5 6 7 90 90 90", "LATT -1"}, 1, 1},
-        {{"CELL 1 5 6 7 90 90 90", "LATT -4", "SYMM -X,-Y,Z", "SYMM 1/4+X,1/4-Y,1/4+Z"}, 43, 16},
-        {{"CELL 1 5 6 7 90 90 90", "LATT 5"}, 2, 4},
-        {{"LATT 1", "CELL 1 5 6 7 90 90 90"}, 1, 1},  // LATT above CELL is not seen
+        {{"CELL 1 5 6 7 90 90 90", "LATT 1"}, "P", 2, 2},
+        {{"CELL 1 5 6 7 90 90 90", "LATT -1"}, "P", 1, 1},
+        {{"CELL 1 5 6 7 90 90 90", "LATT -4", "SYMM -X,-Y,Z", "SYMM 1/4+X,1/4-Y,1/4+Z"}, "F", 1, 16},
+        {{"CELL 1 5 6 7 90 90 90", "LATT 5"}, "A", 2, 4},
+        {{"CELL 1 5 6 7 90 90 90", "LATT -3"}, "R", 1, 3},
+        {{"LATT -1", "CELL 1 5 6 7 90 90 90"}, "P", 2, 2},  // LATT above CELL is not seen: N = 1
     };
     for (const auto& c : cases) {
-        Lines l;
-        for (const auto& t : c.text) l.emplace_back(t);
+        const Lines l = to_lines(c.text);
         Structure s;
         readn_set_xtal_shx(l, last(l), s.cell, s.spg, s.atoms, "C");
         EXPECT_EQ(s.spg.multiplicity, c.multiplicity) << c.text[1];
-        if (c.multiplicity != 4) EXPECT_EQ(s.spg.number, c.number) << c.text[1];
+        EXPECT_EQ(s.spg.lattice_letter, c.lattice) << c.text[1];
+        EXPECT_EQ(s.spg.centre_code, c.centre) << c.text[1];
         EXPECT_EQ(s.cell.cart_frame, "C");
     }
 }
@@ -290,16 +300,16 @@ TEST(PcrBuilder, FilesThatDoNotRead) {
         {{"! PHASE number: 1", "  <--Space group symbol"}, " => Problems reading Space group on PCR file "},
     };
     for (const auto& c : cases) {
-        Lines l;
-        for (const auto& t : c.text) l.emplace_back(t);
+        const Lines l = to_lines(c.text);
         Structure s;
         init_err_form();
         readn_set_xtal_pcr(l, last(l), s.cell, s.spg, s.atoms);
         EXPECT_TRUE(err_form);
         EXPECT_EQ(err_form_mess, c.message);
     }
-    Lines many;
-    for (int k = 0; k < 21; ++k) many.emplace_back("PHASE number: " + std::to_string(k));
+    std::vector<std::string> markers;
+    for (int k = 0; k < 21; ++k) markers.push_back("PHASE number: " + std::to_string(k));
+    const Lines many = to_lines(markers);
     Structure s;
     readn_set_xtal_pcr(many, last(many), s.cell, s.spg, s.atoms);
     EXPECT_EQ(err_form_mess, " => Too many phases in this file ");
