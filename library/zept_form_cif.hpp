@@ -46,6 +46,8 @@ bool quoted_by(std::string_view value, char quote, std::string_view& inner);
 bool quoted(std::string_view value, std::string_view& inner);
 // True when `text` reads as exactly one number.
 bool one_number(std::string_view text, float& value);
+// Sets the error state with `message` followed by `detail` (cut to 150).
+void fail(std::string_view message, std::string_view detail = {});
 }  // namespace detail
 
 // ---------------------------------------------------------------------------

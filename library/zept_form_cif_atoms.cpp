@@ -147,11 +147,6 @@ Atom_Type site_atom(const Words& words, int count, const std::vector<int>& col) 
     return a;
 }
 
-void fail_atoms() {
-    err_form = true;
-    err_form_mess = " Error reading atoms";
-}
-
 }  // namespace
 
 void read_cif_atom(CTextSpan filevar, int& n_ini, int n_end, int& n_atom, Atom_List_Type& atm_list) {
@@ -164,7 +159,7 @@ void read_cif_atom(CTextSpan filevar, int& n_ini, int n_end, int& n_atom, Atom_L
     su::read_key_strval(filevar, n_ini, last, "_atom_site_", found);
     const Header site = read_header(filevar, std::max(n_ini, 1), last, site_names, site_others);
     if (site.position[fract_x] == 0 || site.position[fract_y] == 0 || site.position[fract_z] == 0) {
-        fail_atoms();
+        detail::fail(" Error reading atoms");
         return;
     }
     const int threshold = static_cast<int>(std::count_if(site.position.begin(), site.position.end(),

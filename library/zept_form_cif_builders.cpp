@@ -60,16 +60,13 @@ void betas_of(const cm::Cell_Type& celda, Atom_Type& a) {
 
 namespace {
 
+using detail::fail;
+
 constexpr float u_to_b = 78.95683F;  // 8 pi^2
 
 bool begins_lower(std::string_view line, std::string_view key) {
     const std::string_view a = detail::adjusted(line);
     return a.size() >= key.size() && su::l_case(a.substr(0, key.size())) == key;
-}
-
-void fail(std::string_view message) {
-    err_form = true;
-    err_form_mess = message;
 }
 
 }  // namespace

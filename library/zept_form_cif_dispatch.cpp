@@ -17,12 +17,7 @@ int count_records(std::string_view filename) {
     const std::string_view name = trim_right(filename);
     int n = 0;
     su::number_lines(name, n);
-    if (n == 0) {
-        err_form = true;
-        std::string mess = "The file ";
-        mess.append(name).append(" contains nothing");
-        err_form_mess = mess;
-    }
+    if (n == 0) detail::fail("The file " + std::string(name), " contains nothing");
     return n;
 }
 

@@ -34,6 +34,13 @@ std::string_view line_at(CTextSpan filevar, int i) {
     return filevar[static_cast<std::size_t>(i) - 1];
 }
 
+void fail(std::string_view message, std::string_view detail) {
+    err_form = true;
+    std::string m(message);
+    m += detail;
+    err_form_mess = m;
+}
+
 bool holds_name(std::string_view s, std::string_view name) {
     return su::l_case(s).find(su::l_case(name)) != std::string::npos;
 }

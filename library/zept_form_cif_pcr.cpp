@@ -17,10 +17,7 @@ using atom_typedef::Atom_Type;
 
 namespace {
 
-void fail(std::string_view message) {
-    err_form = true;
-    err_form_mess = message;
-}
+using detail::fail;
 
 // The lines of one phase, left-adjusted.
 struct Block {

@@ -13,10 +13,7 @@ namespace su = string_utilities;
 
 namespace {
 
-void fail(std::string_view message) {
-    err_form = true;
-    err_form_mess = message;
-}
+using detail::fail;
 
 // The numbers after `keyword`; the count may exceed the buffer, which holds
 // the first of them.

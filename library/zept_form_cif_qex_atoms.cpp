@@ -16,14 +16,9 @@ using atom_typedef::Atom_Type;
 
 namespace {
 
-constexpr std::size_t max_atom_numbers = 10;
+using detail::fail;
 
-void fail(std::string_view message, std::string_view label = {}) {
-    err_form = true;
-    std::string m(message);
-    m += label;
-    err_form_mess = m;
-}
+constexpr std::size_t max_atom_numbers = 10;
 
 // A character read as a one-column integer field: a digit, or a blank (0).
 bool digit_of(char c, int& d) {

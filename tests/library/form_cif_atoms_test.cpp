@@ -2,6 +2,7 @@
 // over several lines, absent columns and unknown values, symbols from types
 // and labels, anisotropic entries matched by label, and the error of a loop
 // without coordinates.
+#include "form_lines.hpp"
 #include "zept_form_cif.hpp"
 #include "zept_string_util.hpp"
 
@@ -14,37 +15,19 @@
 #include <vector>
 
 using namespace zept::io_formats;
+using namespace zept::test;
 using zept::Text;
 using zept::atom_typedef::Atom_List_Type;
 using zept::atom_typedef::Atom_Type;
 
 namespace {
 
-using Lines = std::vector<Text<132>>;
-
-Lines lines_of(std::initializer_list<std::string> text) {
-    Lines l;
-    for (const auto& t : text) l.emplace_back(t);
-    return l;
-}
-
-Lines fixture(const std::string& name) {
-    const std::string path = std::string(ZEPT_TEST_DATA) + "/formats/" + name;
-    int n = 0;
-    zept::string_utilities::number_lines(path, n);
-    Lines l(static_cast<std::size_t>(n));
-    zept::string_utilities::reading_lines(path, n, l);
-    return l;
-}
-
-int last(const Lines& l) { return static_cast<int>(l.size()); }
-
 constexpr float u_to_b = 78.95683F;
 
 }  // namespace
 
 TEST(CifAtoms, SiteAndAnisotropicLoops) {
-    const Lines l = fixture("atoms_loops.cif");
+    const Lines l = fixture_lines("atoms_loops.cif");
     Atom_List_Type list;
     list.natoms = 3;
     int n = -1;
@@ -213,7 +196,7 @@ std::vector<Reference_Site> reference_sites() {
 }  // namespace
 
 TEST(CifAtoms, RefinementSummaryAgreesWithAnIndependentReader) {
-    const Lines l = fixture("structure_publish.cif");
+    const Lines l = fixture_lines("structure_publish.cif");
     const auto ref = reference_sites();
     ASSERT_EQ(ref.size(), 20U);
     Atom_List_Type list;

@@ -1,22 +1,19 @@
 // Structure builders: a refinement summary built into cell, group and atoms
 // and checked against an independent reader; data blocks and phases; the
 // SHELX-style, PCR and QEX builders; the dispatcher.
+#include "form_lines.hpp"
 #include "zept_form_cif.hpp"
-#include "zept_string_util.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
 #include <fstream>
-#include <initializer_list>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 using namespace zept::io_formats;
+using namespace zept::test;
 using zept::Text;
 using zept::atom_typedef::Atom_List_Type;
 using zept::atom_typedef::Atom_Type;
@@ -24,32 +21,6 @@ using zept::crystal_metrics::Cell_Type;
 using zept::crystallographic_symmetry::Space_Group_Type;
 
 namespace {
-
-using Lines = std::vector<Text<132>>;
-
-Lines lines_of(std::initializer_list<std::string> text) {
-    Lines l;
-    for (const auto& t : text) l.emplace_back(t);
-    return l;
-}
-
-Lines to_lines(const std::vector<std::string>& text) {
-    Lines l;
-    for (const auto& t : text) l.emplace_back(t);
-    return l;
-}
-
-std::string data_path(const std::string& name) { return std::string(ZEPT_TEST_DATA) + "/formats/" + name; }
-
-Lines fixture(const std::string& name) {
-    int n = 0;
-    zept::string_utilities::number_lines(data_path(name), n);
-    Lines l(static_cast<std::size_t>(n));
-    zept::string_utilities::reading_lines(data_path(name), n, l);
-    return l;
-}
-
-int last(const Lines& l) { return static_cast<int>(l.size()); }
 
 constexpr float u_to_b = 78.95683F;
 
@@ -70,7 +41,7 @@ Structure cif(const Lines& l, std::optional<int> phase = std::nullopt,
 }  // namespace
 
 TEST(CifBuilder, RefinementSummaryAgreesWithAnIndependentReader) {
-    const Structure s = cif(fixture("structure_publish.cif"));
+    const Structure s = cif(fixture_lines("structure_publish.cif"));
     EXPECT_FALSE(err_form);
     EXPECT_FLOAT_EQ(s.cell.cell[0], 7.1482F);
     EXPECT_FLOAT_EQ(s.cell.cell_std[0], 0.0002F);
@@ -80,7 +51,7 @@ TEST(CifBuilder, RefinementSummaryAgreesWithAnIndependentReader) {
     EXPECT_EQ(s.spg.number, 14);
     EXPECT_EQ(s.spg.multiplicity, 4);
 
-    std::ifstream f(data_path("structure_publish_reference.tsv"));
+    std::ifstream f(formats_data("structure_publish_reference.tsv"));
     std::size_t k = 0;
     for (std::string line; std::getline(f, line);) {
         if (line.empty() || line[0] == '#') continue;
@@ -206,7 +177,7 @@ TEST(CifBuilder, SymmetryFromSymbolsOrOperators) {
 }
 
 TEST(ShelxBuilder, InstructionFileIntoAStructure) {
-    const Lines l = fixture("shelx_atoms.ins");
+    const Lines l = fixture_lines("shelx_atoms.ins");
     Structure s;
     init_err_form();
     readn_set_xtal_shx(l, last(l), s.cell, s.spg, s.atoms);
@@ -255,7 +226,7 @@ TEST(ShelxBuilder, GeneratorsFromTheLatticeCode) {
 }
 
 TEST(PcrBuilder, PhasesOfAControlFile) {
-    const Lines l = fixture("quartz.pcr");
+    const Lines l = fixture_lines("quartz.pcr");
     Structure s;
     init_err_form();
     readn_set_xtal_pcr(l, last(l), s.cell, s.spg, s.atoms);
@@ -318,7 +289,7 @@ TEST(PcrBuilder, FilesThatDoNotRead) {
 }
 
 TEST(QexBuilder, PhasesAndJob) {
-    const Lines l = fixture("two_phases.qex");
+    const Lines l = fixture_lines("two_phases.qex");
     Structure s;
     Job_Info_Type job;
     init_err_form();
@@ -364,22 +335,22 @@ TEST(Dispatcher, ModesAndFileLists) {
         Structure s;
         File_List_Type list;
         err_form = true;
-        readn_set_xtal_structure_split(data_path(c.file) + "  ", s.cell, s.spg, s.atoms, c.mode, std::nullopt,
+        readn_set_xtal_structure_split(formats_data(c.file) + "  ", s.cell, s.spg, s.atoms, c.mode, std::nullopt,
                                        nullptr, &list);
         EXPECT_FALSE(err_form) << c.file;
         EXPECT_EQ(s.atoms.natoms, c.natoms) << c.file;
-        EXPECT_EQ(list.nlines, last(fixture(c.file)));
+        EXPECT_EQ(list.nlines, last(fixture_lines(c.file)));
     }
 
     // The file list holds the file even when the builder fails.
     Structure s;
     File_List_Type list;
     Job_Info_Type job;
-    readn_set_xtal_structure_split(data_path("quartz.pcr"), s.cell, s.spg, s.atoms, "qex", 1, &job, &list);
+    readn_set_xtal_structure_split(formats_data("quartz.pcr"), s.cell, s.spg, s.atoms, "qex", 1, &job, &list);
     EXPECT_TRUE(err_form);
-    EXPECT_EQ(list.nlines, last(fixture("quartz.pcr")));
+    EXPECT_EQ(list.nlines, last(fixture_lines("quartz.pcr")));
 
-    const std::string missing = data_path("missing.qex");
+    const std::string missing = formats_data("missing.qex");
     readn_set_xtal_structure_split(missing, s.cell, s.spg, s.atoms, std::nullopt, std::nullopt, &job, &list);
     EXPECT_TRUE(err_form);
     EXPECT_EQ(err_form_mess.trimmed(), "The file " + missing + " contains nothing");

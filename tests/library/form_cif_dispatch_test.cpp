@@ -1,21 +1,17 @@
 // Whole files: file lists of present, empty and missing files.
+#include "unit_records.hpp"
 #include "zept_form_cif.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 using namespace zept::io_formats;
+using namespace zept::test;
 
 namespace {
-
-std::string temp_path(const std::string& name) {
-    return (std::filesystem::temp_directory_path() / ("zept_disp_" + std::to_string(::getpid()) + "_" + name)).string();
-}
 
 struct TempFile {
     std::string path;

@@ -2,6 +2,7 @@
 // each reader (quotes, setting suffixes, text fields, values with s.u.,
 // absent and unreadable items, the symmetry list and where each search
 // leaves the start line).
+#include "form_lines.hpp"
 #include "zept_form_cif.hpp"
 #include "zept_string_util.hpp"
 
@@ -13,29 +14,11 @@
 #include <vector>
 
 using namespace zept::io_formats;
+using namespace zept::test;
 using zept::Text;
 using zept::Vec;
 
 namespace {
-
-using Lines = std::vector<Text<132>>;
-
-Lines lines_of(std::initializer_list<const char*> text) {
-    Lines l;
-    for (const char* t : text) l.emplace_back(t);
-    return l;
-}
-
-Lines fixture(const std::string& name) {
-    const std::string path = std::string(ZEPT_TEST_DATA) + "/formats/" + name;
-    int n = 0;
-    zept::string_utilities::number_lines(path, n);
-    Lines l(static_cast<std::size_t>(n));
-    zept::string_utilities::reading_lines(path, n, l);
-    return l;
-}
-
-int last(const Lines& l) { return static_cast<int>(l.size()); }
 
 std::string hm_of(const Lines& l) {
     Text<20> hm = "junk";
@@ -47,7 +30,7 @@ std::string hm_of(const Lines& l) {
 }  // namespace
 
 TEST(CifItems, RefinementSummaryReadItemByItem) {
-    const Lines l = fixture("publish_items.cif");
+    const Lines l = fixture_lines("publish_items.cif");
     const int n = last(l);
     for (bool flag : {false, true}) {  // no reader sets or clears the error state
         init_err_form();

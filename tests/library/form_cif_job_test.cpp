@@ -1,5 +1,6 @@
 // The job description of a QEX file: defaults, title, phases, commands, and
 // the ranges derived for each pattern type; a rejected pattern line.
+#include "form_lines.hpp"
 #include "zept_form_cif.hpp"
 
 #include <gtest/gtest.h>
@@ -11,17 +12,10 @@
 #include <vector>
 
 using namespace zept::io_formats;
+using namespace zept::test;
 using zept::Text;
 
 namespace {
-
-using Lines = std::vector<Text<132>>;
-
-Lines lines_of(std::initializer_list<std::string> text) {
-    Lines l;
-    for (const auto& t : text) l.emplace_back(t);
-    return l;
-}
 
 Job_Info_Type job_of(const Lines& l) {
     Job_Info_Type job;

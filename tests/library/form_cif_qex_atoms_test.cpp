@@ -1,5 +1,6 @@
 // ATOM lines of QEX files and their anisotropic lines: fields, charges from
 // scattering types, comments, errors; the atom list of a range of lines.
+#include "form_lines.hpp"
 #include "zept_form_cif.hpp"
 #include "zept_string_util.hpp"
 
@@ -9,22 +10,12 @@
 #include <vector>
 
 using namespace zept::io_formats;
+using namespace zept::test;
 using zept::Text;
 using zept::atom_typedef::Atom_List_Type;
 using zept::atom_typedef::Atom_Type;
 
 namespace {
-
-using Lines = std::vector<Text<132>>;
-
-Lines fixture(const std::string& name) {
-    const std::string path = std::string(ZEPT_TEST_DATA) + "/formats/" + name;
-    int n = 0;
-    zept::string_utilities::number_lines(path, n);
-    Lines l(static_cast<std::size_t>(n));
-    zept::string_utilities::reading_lines(path, n, l);
-    return l;
-}
 
 Atom_Type atom_of(const std::string& text) {
     Text<132> line = text;
@@ -129,7 +120,7 @@ TEST(QexAtoms, AnisotropicLine) {
 }
 
 TEST(QexAtoms, AtomListOfARange) {
-    const Lines l = fixture("atoms.qex");
+    const Lines l = fixture_lines("atoms.qex");
     Atom_List_Type list;
     list.natoms = 9;
     list.atoms.resize(9);

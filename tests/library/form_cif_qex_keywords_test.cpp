@@ -1,6 +1,7 @@
 // Keyword readers of QEX files: cell constants with and without
 // uncertainties, the CELL line, space-group text, transformation, sin(theta)/
 // lambda range and wavelengths, with their errors and defaults.
+#include "form_lines.hpp"
 #include "zept_form_cif.hpp"
 
 #include <gtest/gtest.h>
@@ -12,22 +13,9 @@
 #include <vector>
 
 using namespace zept::io_formats;
+using namespace zept::test;
 using zept::Text;
 using zept::Vec;
-
-namespace {
-
-using Lines = std::vector<Text<132>>;
-
-Lines lines_of(std::initializer_list<std::string> text) {
-    Lines l;
-    for (const auto& t : text) l.emplace_back(t);
-    return l;
-}
-
-int last(const Lines& l) { return static_cast<int>(l.size()); }
-
-}  // namespace
 
 TEST(QexKeywords, CellConstantsWithoutUncertainties) {
     Vec<float, 6> cell{7, 7, 7, 7, 7, 7};

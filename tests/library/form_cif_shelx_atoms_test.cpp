@@ -1,6 +1,7 @@
 // Atom lines of SHELX-style instruction files: which lines are atoms, the
 // continuation of anisotropic atoms, fixed values, free-variable codes and
 // riding hydrogen atoms.
+#include "form_lines.hpp"
 #include "zept_form_cif.hpp"
 #include "zept_string_util.hpp"
 
@@ -11,22 +12,12 @@
 #include <vector>
 
 using namespace zept::io_formats;
+using namespace zept::test;
 using zept::Text;
 using zept::atom_typedef::Atom_List_Type;
 using zept::atom_typedef::Atom_Type;
 
 namespace {
-
-using Lines = std::vector<Text<132>>;
-
-Lines fixture(const std::string& name) {
-    const std::string path = std::string(ZEPT_TEST_DATA) + "/formats/" + name;
-    int n = 0;
-    zept::string_utilities::number_lines(path, n);
-    Lines l(static_cast<std::size_t>(n));
-    zept::string_utilities::reading_lines(path, n, l);
-    return l;
-}
 
 zept::crystal_metrics::Cell_Type orthorhombic() {
     zept::crystal_metrics::Cell_Type cell;
@@ -45,7 +36,7 @@ constexpr float u_to_b = 78.95683F;
 }  // namespace
 
 TEST(ShelxAtoms, AtomLinesOfAnInstructionFile) {
-    const Lines l = fixture("shelx_atoms.ins");
+    const Lines l = fixture_lines("shelx_atoms.ins");
     const std::array<Text<2>, 15> sfac = {"C", "H", "N", "O"};
     const std::array<float, 10> fvar = {0.85F, 0.6F};
     Atom_List_Type list;

@@ -1,6 +1,7 @@
 // Keyword readers of SHELX-style instruction files: what each instruction
 // gives, its defaults, malformed and oversized instructions, and how the
 // start line carries the search from one reader to the next.
+#include "form_lines.hpp"
 #include "zept_form_cif.hpp"
 
 #include <gtest/gtest.h>
@@ -11,22 +12,9 @@
 #include <vector>
 
 using namespace zept::io_formats;
+using namespace zept::test;
 using zept::Text;
 using zept::Vec;
-
-namespace {
-
-using Lines = std::vector<Text<132>>;
-
-Lines lines_of(std::initializer_list<std::string> text) {
-    Lines l;
-    for (const auto& t : text) l.emplace_back(t);
-    return l;
-}
-
-int last(const Lines& l) { return static_cast<int>(l.size()); }
-
-}  // namespace
 
 TEST(ShelxKeywords, TitleCellAndUncertainties) {
     const Lines l = lines_of({"TITL zx117 in P2(1)/c",

@@ -1,6 +1,8 @@
 // The SHELX-style template: records compared with files gfortran wrote with
 // the same edit descriptors, the lattice code of each kind of group, the
 // command blocks, and the file read back by the SHELX-style readers.
+#include "form_lines.hpp"
+#include "unit_records.hpp"
 #include "zept_form_cif.hpp"
 #include "zept_io.hpp"
 #include "zept_string_util.hpp"
@@ -8,14 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 using namespace zept::io_formats;
+using namespace zept::test;
 namespace io = zept::io;
 using zept::Text;
 using zept::atom_typedef::Atom_List_Type;
@@ -23,10 +23,6 @@ using zept::crystal_metrics::Cell_Type;
 using zept::crystallographic_symmetry::Space_Group_Type;
 
 namespace {
-
-std::string temp_path(const std::string& name) {
-    return (std::filesystem::temp_directory_path() / ("zept_shx_" + std::to_string(::getpid()) + "_" + name)).string();
-}
 
 std::vector<std::string> lines_of_file(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
@@ -39,7 +35,7 @@ std::vector<std::string> lines_of_file(const std::string& path) {
 }
 
 std::vector<std::string> golden(const std::string& name) {
-    return lines_of_file(std::string(ZEPT_TEST_DATA) + "/formats/" + name);
+    return lines_of_file(formats_data(name));
 }
 
 Cell_Type test_cell() {
@@ -149,8 +145,7 @@ TEST(ShelxTemplate, ReadsBackThroughTheShelxReaders) {
     write_shx_template(f.path, 0, "first", 0.71073F, 4, cell, group("P", 1, {"x,y,z"}), atoms);
     write_shx_template(f.path, 2, "zx117", 0.71073F, 4, cell,
                        group("P", 2, {"x,y,z", "-x,y+1/2,-z+1/2"}), atoms);
-    std::vector<Text<132>> l;
-    for (const auto& r : f.records()) l.emplace_back(r);
+    const Lines l = to_lines(f.records());
     const int n = static_cast<int>(l.size());
 
     int start = 1;

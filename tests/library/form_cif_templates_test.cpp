@@ -1,37 +1,26 @@
 // The CIF submission form and the powder-profile block, compared with golden
 // files record by record; files already open or longer than what is written.
+#include "form_lines.hpp"
+#include "unit_records.hpp"
 #include "zept_form_cif.hpp"
 #include "zept_io.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 using namespace zept::io_formats;
+using namespace zept::test;
 namespace io = zept::io;
 
 namespace {
 
-std::string temp_path(const std::string& name) {
-    return (std::filesystem::temp_directory_path() / ("zept_form_" + std::to_string(::getpid()) + "_" + name)).string();
-}
-
-std::string bytes_of(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
 // The records of a written file, each of which must end with CR LF.
 std::vector<std::string> records_of(const std::string& path) {
-    const std::string b = bytes_of(path);
+    const std::string b = file_bytes(path);
     std::vector<std::string> r;
     std::size_t i = 0;
     while (i < b.size()) {
@@ -45,7 +34,7 @@ std::vector<std::string> records_of(const std::string& path) {
 }
 
 std::vector<std::string> golden(const std::string& name) {
-    std::ifstream f(std::string(ZEPT_TEST_DATA) + "/formats/" + name);
+    std::ifstream f(formats_data(name));
     std::vector<std::string> r;
     for (std::string line; std::getline(f, line);) r.push_back(line);
     return r;

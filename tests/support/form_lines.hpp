@@ -1,0 +1,37 @@
+// Line arrays for the tests of the file-format readers: written inline or
+// read from the fixtures under tests/data/formats.
+#pragma once
+
+#include "zept_core.hpp"
+#include "zept_string_util.hpp"
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace zept::test {
+
+using Lines = std::vector<Text<132>>;
+
+inline Lines to_lines(const std::vector<std::string>& text) {
+    Lines l;
+    for (const auto& t : text) l.emplace_back(t);
+    return l;
+}
+
+inline Lines lines_of(std::initializer_list<std::string> text) { return to_lines(text); }
+
+inline std::string formats_data(const std::string& name) { return std::string(ZEPT_TEST_DATA) + "/formats/" + name; }
+
+// A fixture file read as the readers' callers read a file.
+inline Lines fixture_lines(const std::string& name) {
+    int n = 0;
+    string_utilities::number_lines(formats_data(name), n);
+    Lines l(static_cast<std::size_t>(n));
+    string_utilities::reading_lines(formats_data(name), n, l);
+    return l;
+}
+
+inline int last(const Lines& l) { return static_cast<int>(l.size()); }
+
+}  // namespace zept::test
