@@ -2,11 +2,13 @@
 // and checked against an independent reader; data blocks and phases; the
 // SHELX-style, PCR and QEX builders; the dispatcher.
 #include "form_lines.hpp"
+#include "unit_records.hpp"
 #include "zept_form_cif.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -357,4 +359,44 @@ TEST(Dispatcher, ModesAndFileLists) {
     EXPECT_EQ(list.nlines, 0);
     EXPECT_EQ(s.atoms.natoms, 0);
     EXPECT_EQ(job.num_patterns, 0);
+}
+
+TEST(QexBuilder, FileOfTheQexWriterReadsBack) {
+    Structure s = [] {
+        Structure w;
+        zept::crystal_metrics::set_crystal_cell({5.4309F, 6.1234F, 7.0123F}, {90.0F, 100.0F, 90.0F}, w.cell, "A");
+        w.cell.cell_std = {0.0003F, 0.0002F, 0.0F};
+        zept::crystallographic_symmetry::set_spacegroup("P 1 21/c 1", w.spg);
+        zept::atom_typedef::allocate_atom_list(2, w.atoms);
+        w.atoms.atoms[0].label = "Fe1";
+        w.atoms.atoms[0].chem_symbol = "Fe";
+        w.atoms.atoms[0].x = {0.0F, 0.0F, 0.0F};
+        w.atoms.atoms[0].occ = 0.5F;
+        w.atoms.atoms[1].label = "O1";
+        w.atoms.atoms[1].chem_symbol = "O";
+        w.atoms.atoms[1].x = {0.1F, 0.2F, 0.3F};
+        w.atoms.atoms[1].occ = 1.0F;
+        w.atoms.atoms[1].biso = 0.8F;
+        return w;
+    }();
+    const std::string path = temp_path("written_structure.qex");
+    zept::io::open_file(45, path, zept::io::Access::replace);
+    zept::atom_typedef::write_qex(45, s.cell, s.spg, s.atoms, "written");
+    zept::io::close_unit(45);
+
+    Structure r;
+    readn_set_xtal_structure_split(path, r.cell, r.spg, r.atoms);
+    std::remove(path.c_str());
+    EXPECT_FALSE(err_form);
+    for (std::size_t k = 0; k < 3; ++k) {
+        EXPECT_FLOAT_EQ(r.cell.cell[k], s.cell.cell[k]);
+        EXPECT_FLOAT_EQ(r.cell.cell_std[k], s.cell.cell_std[k]);
+        EXPECT_FLOAT_EQ(r.cell.angles[k], s.cell.angles[k]);
+    }
+    EXPECT_EQ(r.spg.number, 14);
+    ASSERT_EQ(r.atoms.natoms, 2);
+    EXPECT_EQ(r.atoms.atoms[0].mult, 2);
+    EXPECT_FLOAT_EQ(r.atoms.atoms[0].occ, 0.5F);
+    EXPECT_FLOAT_EQ(r.atoms.atoms[1].biso, 0.8F);
+    EXPECT_EQ(r.atoms.atoms[1].label, "O1");
 }

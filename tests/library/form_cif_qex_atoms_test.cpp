@@ -1,11 +1,13 @@
 // ATOM lines of QEX files and their anisotropic lines: fields, charges from
 // scattering types, comments, errors; the atom list of a range of lines.
 #include "form_lines.hpp"
+#include "unit_records.hpp"
 #include "zept_form_cif.hpp"
 #include "zept_string_util.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -171,4 +173,79 @@ TEST(QexAtoms, AtomListOfARange) {
     EXPECT_EQ(empty.atoms.size(), 2U);
     read_file_atomlist(l, 7, 6, empty);
     EXPECT_EQ(empty.natoms, 0);
+}
+
+TEST(QexAtoms, WrittenByTheQexWriterReadBackEqual) {
+    Atom_List_Type list;
+    zept::atom_typedef::allocate_atom_list(3, list);
+    Atom_Type& fe = list.atoms[0];
+    fe.label = "Fe1";
+    fe.chem_symbol = "Fe";
+    fe.x = {0.12345F, 0.25F, -0.5F};
+    fe.x_std = {0.00012F, 0.0F, 0.003F};
+    fe.biso = 0.35F;
+    fe.biso_std = 0.02F;
+    fe.occ = 0.5F;
+    fe.moment = 2.5F;
+    fe.charge = 3.0F;
+    fe.info = "octahedral";
+    Atom_Type& o = list.atoms[1];
+    o.label = "O12";
+    o.chem_symbol = "O";
+    o.x = {0.1F, 0.2F, 0.3F};
+    o.occ = 1.0F;
+    o.charge = -2.0F;
+    o.u_type = "u_ij";
+    o.thermal_type = "aniso";
+    o.u = {0.011F, 0.022F, 0.033F, 0.001F, -0.002F, 0.003F};
+    o.u_std = {0.001F, 0.002F, 0.003F, 0.0F, 0.0F, 0.0F};
+    Atom_Type& c = list.atoms[2];
+    c.label = "C1";
+    c.chem_symbol = "C";
+    c.x = {0.7F, 0.8F, 0.9F};
+    c.occ = 0.25F;
+    c.u_type = "beta";
+    c.thermal_type = "aniso";
+    c.u = {0.0012F, 0.0023F, 0.0034F, 0.0001F, 0.0002F, 0.0003F};
+
+    zept::crystal_metrics::Cell_Type cell;
+    zept::crystal_metrics::set_crystal_cell({5.0F, 6.0F, 7.0F}, {90.0F, 100.0F, 90.0F}, cell);
+    const std::string path = temp_path("written.qex");
+    zept::io::open_file(44, path, zept::io::Access::replace);
+    zept::atom_typedef::write_atoms_qex(list, 44, &cell);
+    zept::io::close_unit(44);
+    int n = 0;
+    zept::string_utilities::number_lines(path, n);
+    Lines l(static_cast<std::size_t>(n));
+    zept::string_utilities::reading_lines(path, n, l);
+    std::remove(path.c_str());
+
+    Atom_List_Type back;
+    init_err_form();
+    read_file_atomlist(l, 1, last(l), back);
+    EXPECT_FALSE(err_form);
+    ASSERT_EQ(back.natoms, 3);
+    for (std::size_t k = 0; k < 3; ++k) {
+        const Atom_Type& a = list.atoms[k];
+        const Atom_Type& b = back.atoms[k];
+        EXPECT_EQ(b.label, a.label);
+        EXPECT_EQ(b.chem_symbol, a.chem_symbol);
+        EXPECT_EQ(b.sfac_symbol, a.chem_symbol);
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_FLOAT_EQ(b.x[i], a.x[i]) << k;  // within the reader's last-place rounding
+            EXPECT_FLOAT_EQ(b.x_std[i], a.x_std[i]) << k;
+        }
+        EXPECT_FLOAT_EQ(b.biso, a.biso);
+        EXPECT_FLOAT_EQ(b.biso_std, a.biso_std);
+        EXPECT_FLOAT_EQ(b.occ, a.occ);
+        EXPECT_FLOAT_EQ(b.moment, a.moment);
+        EXPECT_FLOAT_EQ(b.charge, a.charge);
+        EXPECT_EQ(b.thermal_type, a.thermal_type);
+        EXPECT_EQ(b.u_type, a.thermal_type == "aniso" ? a.u_type : Text<4>("none"));
+        for (std::size_t i = 0; i < 6; ++i) {
+            EXPECT_FLOAT_EQ(b.u[i], a.u[i]) << k << " " << i;
+            EXPECT_FLOAT_EQ(b.u_std[i], a.u_std[i]) << k << " " << i;
+        }
+    }
+    EXPECT_EQ(back.atoms[0].info.trimmed(), " octahedral");  // the writer puts a blank after "#"
 }

@@ -182,3 +182,41 @@ TEST(ShelxTemplate, ReadsBackThroughTheShelxReaders) {
     // A coordinate of 10 or more reads as a fixed value.
     EXPECT_NEAR(back.atoms[2].x[2], 0.5F, 5e-6);
 }
+
+TEST(ShelxTemplate, ReadsBackIntoTheSameStructure) {
+    const Cell_Type cell = test_cell();
+    Space_Group_Type spg;
+    zept::crystallographic_symmetry::set_spacegroup("P 1 21/c 1", spg);
+    ASSERT_EQ(spg.multiplicity, 4);
+    Atom_List_Type atoms = test_atoms();
+    atoms.atoms[2].x[2] = 0.5F;
+    TempName f("structure.ins");
+    write_shx_template(f.path, 2, "zx117", 0.71073F, 4, cell, spg, atoms);
+    const Lines l = to_lines(f.records());
+
+    Cell_Type c;
+    Space_Group_Type g;
+    Atom_List_Type back;
+    init_err_form();
+    readn_set_xtal_shx(l, last(l), c, g, back);
+    EXPECT_FALSE(err_form);
+    for (std::size_t k = 0; k < 3; ++k) {
+        EXPECT_NEAR(c.cell[k], cell.cell[k], 5e-5);
+        EXPECT_NEAR(c.angles[k], cell.angles[k], 5e-4);
+    }
+    // The same operators, in any order.
+    ASSERT_EQ(g.multiplicity, spg.multiplicity);
+    for (int i = 0; i < g.multiplicity; ++i) {
+        bool found = false;
+        for (int j = 0; j < spg.multiplicity && !found; ++j)
+            found = zept::crystallographic_symmetry::equiv_symop(g.ops[static_cast<std::size_t>(i)],
+                                                                 spg.ops[static_cast<std::size_t>(j)], "P");
+        EXPECT_TRUE(found) << g.op_symbols[static_cast<std::size_t>(i)].trimmed();
+    }
+    ASSERT_EQ(back.natoms, 3);
+    for (std::size_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(back.atoms[k].label, atoms.atoms[k].label.view().substr(0, 4));
+        EXPECT_NEAR(back.atoms[k].occ, atoms.atoms[k].occ, 5e-6);
+        for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(back.atoms[k].x[i], atoms.atoms[k].x[i], 5e-6);
+    }
+}
