@@ -1,12 +1,15 @@
-// Crystallographic file formats: readers of CIF items, and the error state
-// that every reader, builder and writer of the module shares.
+// Crystallographic file formats: readers of CIF items and loops, of SHELX-
+// style instruction files, PCR control files and QEX files; the builders that
+// assemble a unit cell, a space group and atoms from each, and the dispatcher
+// that picks one for a file; the job description of QEX files; writers of
+// SHELX-style and CIF templates.  One error state serves the whole module.
 //
 // The readers work on a file held as a line array (`filevar`, lines numbered
 // from 1).  They search lines n_ini to n_end (an end beyond the array counts
 // as its last line) and leave n_ini on the line where they found their item,
 // so a caller that reads several items from one range sets n_ini back before
 // each call.  An item that is absent or cannot be read leaves its default; the
-// item readers never set or clear the error state.
+// CIF item readers never set or clear the error state.
 #pragma once
 
 #include "zept_atom_mod.hpp"
