@@ -205,7 +205,11 @@ void get_string_resolv(const Vec3f& ts, const Vec3f& x, const Vec3i& ix, TextRef
             }
             s += c;
             if (ix[i] >= 1 && ix[i] <= 3) s += letters[ix[i] - 1];
-            if (std::fabs(ts[i]) > 0.0F) s += fraction(ts[i]);
+            // A constant that is zero but for rounding ("x+0", "x0") is left out.
+            if (std::fabs(ts[i]) > 0.0F) {
+                const std::string c0 = fraction(ts[i]);
+                if (c0 != "0" && c0 != "+0") s += c0;
+            }
         }
         if (i < 2) s += ", ";
     }

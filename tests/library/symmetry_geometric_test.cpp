@@ -63,6 +63,8 @@ TEST(GeometricSymbol, ExamplesOfEachKind) {
         {"z,x,y", "3+ x,x,x"},
         {"-z+1/2,-x,-y", "-3+ x,x-1/2,x; 1/4,-1/4,1/4"},
         {"y+1/2,x+1/2,z+1/2", "n (1/2,1/2,1/2) x,x,z"},
+        {"-x+y+1/3,y+2/3,z+2/3", "g (1/3,2/3,2/3) x,2x,z"},
+        {"x+2/3,x-y+1/3,z+1/3", "g (2/3,1/3,1/3) 2x,x,2z"},
     };
     for (const auto& c : cases) EXPECT_EQ(symbol_of(c.op), c.symbol) << c.op;
 }
@@ -96,6 +98,11 @@ TEST(GeometricSymbol, CoordinateTextOfASolutionSet) {
     EXPECT_EQ(t.trimmed(), "y,2y,1/4");
     cs::get_string_resolv({-0.25F, 0, 1}, {2, 1, 0}, {2, 2, 0}, t);
     EXPECT_EQ(t.trimmed(), "2y-1/4,y,1");
+    // A constant that rounding left just off zero is not written.
+    cs::get_string_resolv({0, 3e-8F, 0}, {1, 2, 1}, {1, 1, 3}, t);
+    EXPECT_EQ(t.trimmed(), "x,2x,z");
+    cs::get_string_resolv({0, -3e-8F, 0}, {1, 2, 1}, {1, 1, 3}, t);
+    EXPECT_EQ(t.trimmed(), "x,2x,z");
 }
 
 namespace {
@@ -108,7 +115,19 @@ struct Set {
     Vec3d dir{};  // of a line
 };
 
+// A coordinate letter ends its term, and no constant reads zero.
+bool well_formed(const std::string& text) {
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        const char c = text[k];
+        const char next = k + 1 < text.size() ? text[k + 1] : ',';
+        if ((c == 'x' || c == 'y' || c == 'z') && next != ',' && next != '+' && next != '-') return false;
+        if ((c == '+' || c == '-') && next == '0') return false;
+    }
+    return true;
+}
+
 Set parse_set(const std::string& text) {
+    EXPECT_TRUE(well_formed(text)) << text;
     const auto j = zept::test::read_jones(text);
     EXPECT_TRUE(j.has_value()) << text;
     Set s;

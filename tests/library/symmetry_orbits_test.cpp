@@ -1,9 +1,11 @@
 // Orbits, stabilisers and site multiplicities: small groups assembled from
-// operator texts, and the Wyckoff multiplicities that cctbx gives for a
-// sample of settings.
+// operator texts, the Wyckoff multiplicities that cctbx gives for a sample of
+// settings, and the Wyckoff orbits of every setting of the catalogue.
+#include "zept_sym_table.hpp"
 #include "zept_symmetry.hpp"
 
 #include "group_from_ops.hpp"
+#include "jones_text.hpp"
 #include "symmetry_fixture.hpp"
 
 #include <gtest/gtest.h>
@@ -194,4 +196,39 @@ TEST(SiteMultiplicity, AgreesWithTheWyckoffPositionsOfCctbx) {
         ++sites;
     }
     EXPECT_GT(sites, 2000);
+}
+
+// Every special position of every setting of the Wyckoff catalogue: the site
+// multiplicity of a point of the position is the multiplicity of its orbit.
+TEST(SiteMultiplicity, EqualsTheWyckoffOrbitsOfTheCatalogue) {
+    int sites = 0;
+    zept::symmetry_tables::set_wyckoff_info();
+    const auto rows = zept::symmetry_tables::wyckoff_info;  // a copy: each construction refills the table
+    for (const auto& row : rows) {
+        const std::string symbol(row.hm_symbol.trimmed());
+        SCOPED_TRACE(symbol);
+        cs::Space_Group_Type g;
+        cs::set_spacegroup(symbol, g);
+        ASSERT_EQ(g.wyckoff.num_positions, row.num_positions);
+        for (int j = 0; j < g.wyckoff.num_positions; ++j) {
+            const auto& pos = g.wyckoff.positions[j];
+            SCOPED_TRACE(std::string(pos.orbit[0].trimmed()));
+            // A point of the position: its representative at a general x, y, z.
+            const auto rep = zept::test::read_jones(pos.orbit[0].trimmed());
+            ASSERT_TRUE(rep.has_value());
+            const float generic[3] = {0.137F, 0.291F, 0.413F};
+            Vec3f x{};
+            for (int i = 0; i < 3; ++i) {
+                x[i] = static_cast<float>(rep->num[i]) / 24.0F;
+                for (int k = 0; k < 3; ++k) x[i] += static_cast<float>(rep->rot[i][k]) * generic[k];
+            }
+            EXPECT_EQ(cs::get_multip_pos(x, g), pos.multiplicity);
+            std::array<Vec3f, cs::max_ops> orb;
+            int mult = 0;
+            cs::get_orbit(x, g, mult, orb, std::nullopt, std::nullopt, "primitive");
+            EXPECT_EQ(mult, pos.orbit_size);
+            ++sites;
+        }
+    }
+    EXPECT_GT(sites, 1500);
 }
