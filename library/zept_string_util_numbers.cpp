@@ -225,9 +225,17 @@ void setnum_std(float value, float std_, TextRef line) {
     }
     const float digits = static_cast<float>(s);
 
+    // The width is that of the value's shortest text; when that cannot hold
+    // the decimals the s.u. asks for, the value is written in the width it
+    // needs rather than lost to asterisks.
     const std::size_t w = len_trim(padded(io::format_free(value), 20));
     const io::Format f("(f" + std::to_string(w) + "." + std::to_string(n) + ")");
-    line = trim_right(padded(io::format_line(f, value), 20));
+    std::string text = io::format_line(f, value);
+    if (text.find('*') != std::string::npos) {
+        const io::Format wide("(f20." + std::to_string(n) + ")");
+        text = left_adjusted(io::format_line(wide, value));
+    }
+    line = trim_right(padded(text, 20));
     if (const std::size_t t = len_trim(line.view()); t > 0 && line[t - 1] == '.') line[t - 1] = blank;
     append_trimmed(line, "(");
 

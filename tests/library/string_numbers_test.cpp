@@ -221,8 +221,10 @@ TEST(SetnumStd, WritesValueAndUncertainty) {
         {-0.1234F, 0.0005F, "-0.1234(5)"},
         {123.4F, 12.0F, " 123(12)"},           // f6.0, the trailing point dropped
         {2.34567F, 0.0002F, " 2.34567(20)"},   // 0.0002 lies just below its decimal value
-        {1.5F, 0.002F, " ****(2)"},            // f4.3 cannot hold 1.500
-        {1.0F, 0.02F, " ***(20)"},
+        {1.5F, 0.002F, " 1.500(2)"},           // f4.3 cannot hold 1.500: widened, not starred
+        {1.0F, 0.02F, " 1.000(20)"},
+        {0.5F, 0.00003F, " 0.50000(3)"},
+        {0.25F, 0.0003F, " .2500(3)"},         // one column short drops the zero, nothing lost
         {5.4309F, 0.0F, " 5.43090"},
         {-5.0F, 5.0e-8F, "-5.00000"},
         {1234567.0F, 0.0F, " 1234567."},      // free-form beyond 999999
