@@ -102,7 +102,7 @@ void pair_rows(std::span<Ref_Data_Type> refl, std::size_t i, std::size_t j) {
 }
 
 bool mates_under(const Mat3i& w, const Vec3i& h1, const Vec3i& h2) {
-    const Vec3i v = mvmuli(w, h2);
+    const auto v = mvmuli(w, h2);
     return -v[0] == h1[0] && -v[1] == h1[1] && -v[2] == h1[2];
 }
 

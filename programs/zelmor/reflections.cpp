@@ -43,9 +43,10 @@ Vec3f mvmul(const Mat3f& m, const Vec3f& v) noexcept {
     return r;
 }
 
-Vec3i mvmuli(const Mat3i& m, const Vec3i& v) noexcept {
-    Vec3i r{};
-    for (int i = 0; i < 3; ++i) r[i] = m[i][0] * v[0] + m[i][1] * v[1] + m[i][2] * v[2];
+Vec<std::int64_t, 3> mvmuli(const Mat3i& m, const Vec3i& v) noexcept {
+    Vec<std::int64_t, 3> r{};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) r[i] += std::int64_t{m[i][j]} * v[j];
     return r;
 }
 

@@ -52,7 +52,7 @@ std::vector<int> direct_scan(const std::vector<Vec3i>& hkl, const std::vector<Ma
         for (int j = i + 1; j < n && !mate[i]; ++j) {
             if (mate[j]) continue;
             for (const auto& w : rots) {
-                const Vec3i v = zept::zelmor::mvmuli(w, hkl[j]);
+                const auto v = zept::zelmor::mvmuli(w, hkl[j]);
                 if (-v[0] == hkl[i][0] && -v[1] == hkl[i][1] && -v[2] == hkl[i][2]) {
                     mate[i] = j + 1;
                     mate[j] = i + 1;
@@ -109,6 +109,16 @@ TEST(FriedelPairs, NothingToMatch) {
     match_friedel_pairs(-3, t, p1);
     match_friedel_pairs(2, t, {});
     EXPECT_EQ(mates(t), (std::vector<int>{0, 0}));
+}
+
+// Indices beyond any real list (a value like 9E9 in the four columns of an
+// index) come to the ends of the int range and must not overflow the products.
+TEST(FriedelPairs, IndicesAtTheEndsOfTheIntRange) {
+    auto t = table({{1, 2, 3}, {0, 1, 1}, {0, 1, 1}, {-1, -2, -3}});
+    t[1].h = -9e9F;
+    t[2].h = 9e9F;
+    match_friedel_pairs(4, t, p212121);
+    EXPECT_EQ(mates(t), (std::vector<int>{4, 0, 0, 1}));
 }
 
 TEST(FriedelPairs, StoredIndicesRoundHalvesAwayFromZero) {
