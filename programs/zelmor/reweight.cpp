@@ -25,33 +25,20 @@ int equalise_answer(Text<80> answer) {
     return -1;
 }
 
-}  // namespace
-
-float modified_sqrtw(const Ref_Data_Type& r) noexcept { return std::sqrt(r.weight) * r.weight_modifier; }
-
-void make_weight_modifiers(int nref, const Two_Column_Table& T, std::span<Ref_Data_Type> reflections, float goof,
-                           int pair_mode) {
-    static const io::Format mean_line("('  Mean re-weighting factor before normalisation is: ',f8.4)");
+// The exponent a and the scale b; an empty answer gives 1.0 and 0.1.
+void ask_exponent_and_scale(float& a, float& b) {
     say("");
     say("  Please enter exponent (a) and scale (b) for converting T to a weight modifier [1.0, 0.1]: ");
     const Text<80> ab = ask_line();
-    float a = 1.0F;
-    float b = 0.1F;
+    a = 1.0F;
+    b = 0.1F;
     if (!ab.is_blank() && io::read_text_free(ab.view(), a, b) != io::iostat_ok)
         io::fatal_io_error("the answer '" + std::string(ab.trimmed()) + "' does not give the exponent and the scale");
+}
 
-    bool equalise = false;
-    if (pair_mode == 1) {
-        say("");
-        int answer = -1;
-        while (answer < 0) {
-            say("  Equalise Friedel weights [Y/N, default = Y]: ");
-            answer = equalise_answer(ask_line());
-        }
-        equalise = answer == 1;
-    }
-
-    const std::size_t n = count_of(nref);
+// The modifiers b t2^(a/2), at least 1, of rows 1..n; returns their sum.
+float fill_modifiers(std::size_t n, const Two_Column_Table& T, std::span<Ref_Data_Type> reflections, float a, float b,
+                     bool equalise) {
     const float half_a = a / 2.0F;
     for (std::size_t i = 0; i < n; ++i) {
         float t2 = T[i][1];
@@ -69,6 +56,41 @@ void make_weight_modifiers(int nref, const Two_Column_Table& T, std::span<Ref_Da
 
     float sum = 0.0F;
     for (std::size_t i = 0; i < n; ++i) sum = sum + reflections[i].weight_modifier;
+    return sum;
+}
+
+}  // namespace
+
+float modified_sqrtw(const Ref_Data_Type& r) noexcept { return std::sqrt(r.weight) * r.weight_modifier; }
+
+void make_weight_modifiers(int nref, const Two_Column_Table& T, std::span<Ref_Data_Type> reflections, float goof,
+                           int pair_mode) {
+    static const io::Format mean_line("('  Mean re-weighting factor before normalisation is: ',f8.4)");
+    float a = 1.0F;
+    float b = 0.1F;
+    ask_exponent_and_scale(a, b);
+
+    bool equalise = false;
+    if (pair_mode == 1) {
+        say("");
+        int answer = -1;
+        while (answer < 0) {
+            say("  Equalise Friedel weights [Y/N, default = Y]: ");
+            answer = equalise_answer(ask_line());
+        }
+        equalise = answer == 1;
+    }
+
+    const std::size_t n = count_of(nref);
+    float sum = fill_modifiers(n, T, reflections, a, b, equalise);
+    // An infinite modifier, or sum, would leave weights in zelmor.dat that are
+    // infinite or no numbers: such values are refused and asked again.
+    while (!std::isfinite(sum)) {
+        say("");
+        say("  Error: with these values a weight modifier is infinite.");
+        ask_exponent_and_scale(a, b);
+        sum = fill_modifiers(n, T, reflections, a, b, equalise);
+    }
     const float mean = sum / static_cast<float>(nref);
     say("");
     io::write_fmt(io::stdout_unit, mean_line, mean);
