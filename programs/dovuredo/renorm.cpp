@@ -35,6 +35,9 @@ void renorm(int nref, std::span<Ref_Data_Type> reflections) {
     static const io::Format left_out_summary(
         "('  Bijvoet pairs left out, a member having no positive weight: ', i6)");
     static const io::Format left_out_line("(6i4, '  left out: a member has no positive weight')");
+    static const io::Format kept_summary(
+        "('  Bijvoet pairs that keep their weights, the factor making them infinite: ', i6)");
+    static const io::Format kept_line("(6i4, '  keeps its weights: the factor makes them infinite')");
     const float threshold = ask_threshold();
 
     // The table holds the pairs actually found.  A pair with a member whose
@@ -87,22 +90,33 @@ void renorm(int nref, std::span<Ref_Data_Type> reflections) {
     if (!fitted) io::write_record(io::stdout_unit, notes.back());
 
     int reweighted = 0;
+    int kept = 0;
     for (auto& p : pairs) {
         p.f = 1.0F;
-        if (fitted && std::abs(p.nscore) > threshold) {
-            p.f = p.bo_minus_bc / (p.sig12 * p.ideal);
-            // 0/0: the pair lies on the line at zero, its weights are right.
-            if (std::isnan(p.f)) p.f = 1.0F;
-            ++reweighted;
+        if (!fitted || !(std::abs(p.nscore) > threshold)) continue;
+        float f = p.bo_minus_bc / (p.sig12 * p.ideal);
+        // 0/0: the pair lies on the line at zero, its weights are right.
+        if (std::isnan(f)) f = 1.0F;
+        Ref_Data_Type& first = reflections[static_cast<std::size_t>(zelmor::nint(p.first_row) - 1)];
+        Ref_Data_Type& mate = reflections[static_cast<std::size_t>(zelmor::nint(p.mate_row) - 1)];
+        const float w1 = first.weight / (f * f);
+        const float w2 = mate.weight / (f * f);
+        // A factor of 0 (a pair without a difference where the line expects
+        // one), or one so small that the weights overflow, would make them
+        // infinite: the pair keeps its weights.
+        if (!std::isfinite(w1) || !std::isfinite(w2)) {
+            notes.push_back(io::format_line(kept_line, zelmor::row_indices(first), zelmor::row_indices(mate)));
+            ++kept;
+            continue;
         }
-        const float f2 = p.f * p.f;
-        for (float row : {p.first_row, p.mate_row}) {
-            Ref_Data_Type& r = reflections[static_cast<std::size_t>(zelmor::nint(row) - 1)];
-            r.weight = r.weight / f2;
-        }
+        p.f = f;
+        first.weight = w1;
+        mate.weight = w2;
+        ++reweighted;
     }
     io::write_fmt(io::stdout_unit, summary, reweighted, npairs, threshold);
     if (left_out > 0) io::write_fmt(io::stdout_unit, left_out_summary, left_out);
+    if (kept > 0) io::write_fmt(io::stdout_unit, kept_summary, kept);
 
     std::vector<std::string_view> note_views(notes.begin(), notes.end());
     write_dovuredoing_info(npairs, pairs, reflections, note_views);
