@@ -3,9 +3,7 @@
 #include "zept_io.hpp"
 
 #include <cfloat>
-#include <charconv>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
 namespace zept::zelmor {
@@ -19,7 +17,6 @@ struct Char_Classes {
     constexpr Char_Classes() : of() {
         for (auto& c : of) c = value_char;
         of[static_cast<unsigned char>(' ')] = gap;
-        of[static_cast<unsigned char>('\t')] = gap;
         of[static_cast<unsigned char>(',')] = comma;
         of[static_cast<unsigned char>('/')] = slash;
     }
@@ -27,32 +24,6 @@ struct Char_Classes {
 constexpr Char_Classes classes;
 
 Char_Class class_of(char c) { return classes.of[static_cast<unsigned char>(c)]; }
-
-// A number in the form std::from_chars takes; `value` is written only when
-// the whole text is the number (from_chars stores what it parsed even when
-// text follows it).
-bool parse_plain(std::string_view t, float& value) noexcept {
-    const char* end = t.data() + t.size();
-    float v = 0.0F;
-    const auto r = std::from_chars(t.data(), end, v, std::chars_format::general);
-    if (r.ptr != end) return false;
-    if (r.ec == std::errc()) {
-        value = v;
-        return true;
-    }
-    // Out of range: the infinity or the (sub)normal that strtof rounds to.
-    if (r.ec != std::errc::result_out_of_range || t.size() >= 128) return false;
-    char buf[128];
-    std::memcpy(buf, t.data(), t.size());
-    buf[t.size()] = '\0';
-    value = std::strtof(buf, nullptr);
-    return true;
-}
-
-bool parse_count(std::string_view t, std::size_t& count) noexcept {
-    const auto r = std::from_chars(t.data(), t.data() + t.size(), count);
-    return r.ec == std::errc() && r.ptr == t.data() + t.size() && count > 0;
-}
 
 }  // namespace
 
@@ -116,23 +87,8 @@ bool parse_decimal_fast(std::string_view t, float& value) noexcept {
     return true;
 }
 
-bool parse_real(std::string_view t, float& value) noexcept {
-    if (parse_decimal_fast(t, value) || parse_plain(t, value)) return true;
-    // A sign before the mantissa and exponent letters other than E, which
-    // from_chars does not take.
-    char buf[128];
-    if (t.empty() || t.size() >= sizeof buf) return false;
-    std::size_t p = 0;
-    if (t[0] == '+') {
-        p = 1;
-        if (t.size() == 1 || t[1] == '-' || t[1] == '+') return false;
-    }
-    std::size_t n = 0;
-    for (; p < t.size(); ++p) {
-        const char c = t[p];
-        buf[n++] = (c == 'D' || c == 'd' || c == 'Q' || c == 'q') ? 'E' : c;
-    }
-    return parse_plain({buf, n}, value);
+bool parse_real(std::string_view t, float& value) {
+    return parse_decimal_fast(t, value) || io::detail::parse_real_field(t, 0, value) == io::iostat_ok;
 }
 
 void Free_Value_Reader::next_record() {
@@ -178,19 +134,8 @@ void Free_Value_Reader::read(float* dst, std::size_t n) {
         const std::string_view token(s + pos, end - pos);
         pos = end;
         after_comma = false;
-        if (parse_real(token, dst[got])) {
-            ++got;
-            continue;
-        }
-        // r*v or r*: a repeated value or r null values.
-        const std::size_t star = token.find('*');
-        std::size_t count = 0;
-        if (star == std::string_view::npos || !parse_count(token.substr(0, star), count)) bad_value(token);
-        const std::string_view rest = token.substr(star + 1);
-        float v = 0.0F;
-        if (!rest.empty() && !parse_real(rest, v)) bad_value(token);
-        for (std::size_t r = 0; r < count && got < n; ++r, ++got)
-            if (!rest.empty()) dst[got] = v;
+        if (!parse_real(token, dst[got])) bad_value(token);
+        ++got;
     }
 }
 

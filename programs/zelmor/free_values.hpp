@@ -1,12 +1,12 @@
 // A fast reader of free-form real values for the large matrix files.
 //
-// It follows the free-form input rules for what these files hold: values
-// separated by blanks, tabs, commas or record ends; a comma after a comma (or
-// at the start of a read) is a null value that leaves its target unchanged;
-// r*v repeats a value and r* nulls; a slash ends the read.  Each read starts
-// at a new record and ignores the rest of its last record.  Numbers are
-// parsed with std::from_chars, straight into single precision, so that the
-// design matrix of a large refinement is read at the speed of the disk.
+// It follows the free-form input rules: values separated by blanks, commas
+// or record ends; a comma after a comma (or at the start of a read) is a null
+// value that leaves its target unchanged; a slash ends the read.  Each read
+// starts at a new record and ignores the rest of its last record.  Plain
+// decimal numbers take a fast path straight into single precision, so that
+// the design matrix of a large refinement is read at the speed of the disk;
+// any other text is a number when the record formatter reads it as one.
 #pragma once
 
 #include <cstddef>
@@ -34,6 +34,6 @@ private:
 
 // Parses one free-form real value (the text between separators), in single
 // precision; false when it is not a number.
-bool parse_real(std::string_view token, float& value) noexcept;
+bool parse_real(std::string_view token, float& value);
 
 }  // namespace zept::zelmor

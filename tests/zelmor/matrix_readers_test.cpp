@@ -158,14 +158,16 @@ TEST_F(MatrixReaders, FreeFormValues) {
         {{"1.0,2.0", "", "  3.0 4.0 5.0"}, {1.0F, 2.0F, 3.0F}},  // continues past record ends
         {{"1.0,,3.0"}, {1.0F, -7.0F, 3.0F}},                    // a null value leaves its target
         {{",2.0 3.0"}, {-7.0F, 2.0F, 3.0F}},
-        {{"2*4.5 1"}, {4.5F, 4.5F, 1.0F}},                      // repeat counts
-        {{"2* 1"}, {-7.0F, -7.0F, 1.0F}},
         {{"+1.0D2 1.0d-1 .5"}, {100.0F, 0.1F, 0.5F}},
         {{"1.0 / 9 9"}, {1.0F, -7.0F, -7.0F}},                  // a slash ends the read
         {{"1e39 -1e39 1e-50"}, {INFINITY, -INFINITY, 0.0F}},
     };
     for (const auto& c : cases) EXPECT_EQ(free_read(c.records, c.expected.size()), c.expected) << c.records[0];
     EXPECT_EXIT(free_read({"1.0 x2 3.0"}, 3), testing::ExitedWithCode(2), "bad value 'x2' in record 1 of values.txt");
+    // As in every free-form read, a repeat count is no value and only the
+    // space is a blank.
+    EXPECT_EXIT(free_read({"2*4.5 1"}, 3), testing::ExitedWithCode(2), "bad value '2\\*4.5'");
+    EXPECT_EXIT(free_read({"1.0\t2.0 3.0"}, 3), testing::ExitedWithCode(2), "bad value '1.0\t2.0'");
     EXPECT_EXIT(free_read({"1.0 2.0"}, 3), testing::ExitedWithCode(2), "end of file reading values.txt");
 }
 
