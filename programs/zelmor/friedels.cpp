@@ -170,7 +170,7 @@ struct Row_Index {
 }  // namespace
 
 void match_friedel_pairs(int nref, std::span<Ref_Data_Type> refl, std::span<const Mat3i> rotations) {
-    const std::size_t n = nref > 0 ? std::min(static_cast<std::size_t>(nref), refl.size()) : 0;
+    const std::size_t n = count_rows(nref, refl.size());
     if (n == 0 || rotations.empty()) return;
     const std::span<Ref_Data_Type> rows = refl.first(n);
 

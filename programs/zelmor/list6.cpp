@@ -25,7 +25,7 @@ void write_list6_file(std::string_view filename, std::span<const Ref_Data_Type> 
     for (std::string_view line : {"INPUT H K L /FO/ SIGMA(/FO/) SQRTW", "FORMAT (3F4.0, 2F12.2, G12.4)",
                                   "STORE NCOEF= 9", "OUTPUT H K L /FO/ SIGMA(/FO/) /FC/ PHASE RATIO SQRTW", "END"})
         io::write_record(list6_unit, line);
-    const std::size_t n = nref > 0 ? static_cast<std::size_t>(nref) : 0;
+    const std::size_t n = count_rows(nref, reflections.size());
     for (std::size_t i = 0; i < n; ++i) {
         const Ref_Data_Type& r = reflections[i];
         io::write_fmt(list6_unit, row, row_indices(r), r.fo, r.sigma, sqrtw[i]);

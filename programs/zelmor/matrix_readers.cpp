@@ -18,9 +18,6 @@ constexpr std::string_view vc_marker = "VC{length(VC)+1} = [";
     io::fatal_io_error("normal0.m: " + what);
 }
 
-// A record read as text: its first `width` characters, blank-padded.
-std::string fixed_width(const std::string& record, std::size_t width) { return padded(record, width); }
-
 }  // namespace
 
 void read_design_dot_m(int npar, int nref, int nrestr, Design_Matrix_Type& A) {
@@ -74,7 +71,7 @@ void read_inm(int npar, Normal_Matrix_Type& M) {
     };
     auto read_values = [&](const io::Format& f, int row, std::span<float> dst) {
         next_record(row);
-        if (io::read_text_fmt(fixed_width(record, 129), f, dst) != io::iostat_ok)
+        if (io::read_text_fmt(padded(record, 129), f, dst) != io::iostat_ok)
             normal_matrix_fault("bad value in row " + std::to_string(row) + " of the matrix");
     };
 
@@ -85,7 +82,7 @@ void read_inm(int npar, Normal_Matrix_Type& M) {
         for (int b = 0; b < nfull; ++b) read_values(six, i, std::span(r).subspan(5 + 6 * static_cast<std::size_t>(b), 6));
         if (rem != 0) {
             next_record(i);
-            std::string text = fixed_width(record, 132);
+            std::string text = padded(record, 132);
             // The row ends with ";", the last one with "];".
             for (int drop = i == npar ? 2 : 1; drop > 0; --drop) text.resize(len_trim(text) > 0 ? len_trim(text) - 1 : 0);
             if (io::read_text_free(text, std::span(r).last(static_cast<std::size_t>(rem))) != io::iostat_ok)

@@ -39,9 +39,7 @@ void cell_and_space_group(const Cif_Lines& lines, Mat3f& G, crystallographic_sym
     start = 1;
     Text<80> symbol;
     io_formats::read_cif_hm(lines, start, n, symbol);
-    std::string_view hm = symbol.trimmed();
-    while (!hm.empty() && hm.front() == blank) hm.remove_prefix(1);
-    crystallographic_symmetry::set_spacegroup(hm, spg);
+    crystallographic_symmetry::set_spacegroup(adjusted(symbol), spg);
 }
 
 bool item_value(const Cif_Lines& lines, std::string_view item, float& real, int& integer) {

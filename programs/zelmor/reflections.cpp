@@ -80,7 +80,7 @@ void make_ref_data(int nref, const Mat3f& G, std::span<Ref_Data_Type> reflection
     do io::read_record(fcf_unit, record);
     while (!starts_with(record, "_refln_refinement_weight"));
 
-    const std::size_t rows = nref > 0 ? static_cast<std::size_t>(nref) : 0;
+    const std::size_t rows = count_rows(nref, reflections.size());
     for (auto& r : reflections) r = Ref_Data_Type{};
     int used = 0;
     float largest_fo = 0.0F;
@@ -92,9 +92,7 @@ void make_ref_data(int nref, const Mat3f& G, std::span<Ref_Data_Type> reflection
         const Vec3i hkl{nint(h), nint(k), nint(l)};
         if (hkl[0] == 0 && hkl[1] == 0 && hkl[2] == 0) break;
 
-        std::string_view status = flag.view();
-        while (!status.empty() && status.front() == blank) status.remove_prefix(1);
-        status = trim_right(status);
+        const std::string_view status = adjusted(flag);
         if (status != "o") {
             io::write_fmt(io::stdout_unit, status == "<" ? sigma_cutoff : other_condition, hkl);
             continue;

@@ -48,6 +48,13 @@ inline std::size_t count_rows(int nref, std::size_t size) noexcept {
     return nref > 0 ? std::min(static_cast<std::size_t>(nref), size) : 0;
 }
 
+// The text without its leading and trailing blanks.
+inline std::string_view adjusted(std::string_view s) noexcept {
+    s = trim_right(s);
+    while (!s.empty() && s.front() == blank) s.remove_prefix(1);
+    return s;
+}
+
 // Nearest integer, halves away from zero; values beyond the int range are
 // clamped and NaN gives 0, so that no conversion is undefined.
 int nint(float x) noexcept;

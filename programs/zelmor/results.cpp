@@ -27,8 +27,7 @@ int compare_padded(std::string_view a, std::string_view b) {
 // The option chosen in the answer, or 0 when it is refused.  An answer that
 // passes the character test but holds no number is an input error.
 int sort_option(const Text<80>& answer) {
-    std::string_view a = answer.trimmed();
-    while (!a.empty() && a.front() == ' ') a.remove_prefix(1);
+    const std::string_view a = adjusted(answer);
     if (compare_padded(a, "1") < 0 || compare_padded(a, "6") > 0) return 0;
     std::int32_t option = 0;
     if (io::read_text_free(answer.view(), option) != io::iostat_ok)

@@ -18,8 +18,7 @@ namespace io = zept::io;
 int equalise_answer(Text<80> answer) {
     if (answer.is_blank()) return 1;
     toupper(answer);
-    std::string_view a = answer.trimmed();
-    while (!a.empty() && a.front() == ' ') a.remove_prefix(1);
+    const std::string_view a = adjusted(answer);
     if (a == "Y") return 1;
     if (a == "N") return 0;
     return -1;
