@@ -1,12 +1,17 @@
 // Writing a 13-column table row with a parsed format against formatting the
-// same fields with snprintf.  BM_RowRatio reports ours/snprintf as the
-// counter "ratio" (at most 1 is the target).
+// same fields with snprintf, and reading a record of six 16-column reals
+// (a row of normal0.m) against strtof on the same fields.  BM_RowRatio and
+// BM_ReadRatio report ours/reference as the counter "ratio" (at most 1 is
+// the target for writing; reading checks the fields as strtof does not).
 #include "zept_io.hpp"
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -95,8 +100,54 @@ void BM_RowRatio(benchmark::State& state) {
     state.counters["ratio"] = std::chrono::duration<double>(ours).count() / std::chrono::duration<double>(theirs).count();
 }
 
+// Records of six reals in 16 columns each, as "(6G16.8)" writes them.
+std::vector<std::string> make_records() {
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> u(-1.0F, 1.0F);
+    const io::Format six("(6G16.8)");
+    std::vector<std::string> recs(256);
+    for (std::string& r : recs) {
+        std::array<float, 6> v{};
+        for (float& x : v) x = u(rng) * 1000.0F;
+        r = io::format_line(six, v);
+    }
+    return recs;
+}
+
+const io::Format read_format("(6G16.8)");
+
+void read_ours(const std::string& rec, std::array<float, 6>& v) { io::read_text_fmt(rec, read_format, v); }
+
+void read_strtof(const std::string& rec, std::array<float, 6>& v) {
+    char field[17];
+    for (std::size_t k = 0; k < 6; ++k) {
+        std::memcpy(field, rec.data() + 16 * k, 16);
+        field[16] = '\0';
+        v[k] = std::strtof(field, nullptr);
+    }
+}
+
+void BM_ReadRatio(benchmark::State& state) {
+    using clock = std::chrono::steady_clock;
+    const auto recs = make_records();
+    std::array<float, 6> v{};
+    clock::duration ours{}, theirs{};
+    for (auto _ : state) {
+        const auto t0 = clock::now();
+        for (const std::string& r : recs) read_ours(r, v);
+        const auto t1 = clock::now();
+        for (const std::string& r : recs) read_strtof(r, v);
+        const auto t2 = clock::now();
+        benchmark::DoNotOptimize(v.data());
+        ours += t1 - t0;
+        theirs += t2 - t1;
+    }
+    state.counters["ratio"] = std::chrono::duration<double>(ours).count() / std::chrono::duration<double>(theirs).count();
+}
+
 }  // namespace
 
 BENCHMARK_TEMPLATE(BM_Row, write_ours)->Name("BM_RowFormatted");
 BENCHMARK_TEMPLATE(BM_Row, write_snprintf)->Name("BM_RowSnprintf");
 BENCHMARK(BM_RowRatio);
+BENCHMARK(BM_ReadRatio);

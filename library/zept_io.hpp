@@ -212,7 +212,8 @@ void collect_in(std::vector<InValue>& v, A&... a) {
     (push_in(v, a), ...);
 }
 
-// Scratch vectors reused by the front ends so that a write costs no allocation.
+// Scratch vectors reused by the front ends so that a write or a read costs no
+// allocation of its list of values.
 std::vector<OutValue>& out_scratch();
 std::vector<InValue>& in_scratch();
 
@@ -270,28 +271,28 @@ std::string format_free(const A&... a) {
 // double&, texts (Text<N>&, std::string&, TextRef) and arrays of them.
 template <class... A>
 void read_fmt(int unit, const Format& f, A&&... a) {
-    std::vector<InValue> v;
+    auto& v = detail::in_scratch();
     detail::collect_in(v, a...);
     detail::read_values(unit, f, v, true);
 }
 
 template <class... A>
 int try_read_fmt(int unit, const Format& f, A&&... a) {
-    std::vector<InValue> v;
+    auto& v = detail::in_scratch();
     detail::collect_in(v, a...);
     return detail::read_values(unit, f, v, false);
 }
 
 template <class... A>
 void read_free(int unit, A&&... a) {
-    std::vector<InValue> v;
+    auto& v = detail::in_scratch();
     detail::collect_in(v, a...);
     detail::read_free_values(unit, v, true);
 }
 
 template <class... A>
 int try_read_free(int unit, A&&... a) {
-    std::vector<InValue> v;
+    auto& v = detail::in_scratch();
     detail::collect_in(v, a...);
     return detail::read_free_values(unit, v, false);
 }
@@ -299,14 +300,14 @@ int try_read_free(int unit, A&&... a) {
 // Reads from a text, as from a file holding that one record; returns the status.
 template <class... A>
 int read_text_fmt(std::string_view text, const Format& f, A&&... a) {
-    std::vector<InValue> v;
+    auto& v = detail::in_scratch();
     detail::collect_in(v, a...);
     return detail::read_text_values(text, &f, v);
 }
 
 template <class... A>
 int read_text_free(std::string_view text, A&&... a) {
-    std::vector<InValue> v;
+    auto& v = detail::in_scratch();
     detail::collect_in(v, a...);
     return detail::read_text_values(text, nullptr, v);
 }
