@@ -236,7 +236,7 @@ void write_fmt(int unit, const Format& f, const A&... a) {
 // The records as one string, each followed by `eol` ("\n" by default).
 template <class... A>
 std::string format_records(const Format& f, const A&... a) {
-    std::vector<OutValue> v;
+    auto& v = detail::out_scratch();
     detail::collect_out(v, a...);
     std::string out;
     format_write(f, v, out, "\n");
@@ -247,7 +247,8 @@ std::string format_records(const Format& f, const A&... a) {
 template <class... A>
 std::string format_line(const Format& f, const A&... a) {
     std::string s = format_records(f, a...);
-    return s.substr(0, s.find('\n'));
+    s.resize(s.find('\n'));  // every record ends with one
+    return s;
 }
 
 // Free-form record to a unit / as a string (one record, without its end).
@@ -260,7 +261,7 @@ void write_free(int unit, const A&... a) {
 
 template <class... A>
 std::string format_free(const A&... a) {
-    std::vector<OutValue> v;
+    auto& v = detail::out_scratch();
     detail::collect_out(v, a...);
     std::string out;
     free_write(v, out);
