@@ -118,6 +118,21 @@ Unit& connected(int unit, const char* action) {
     return *u;
 }
 
+// A unit records are written to; they are appended to its buffer directly,
+// so a record costs no extra copy.
+Unit& output_unit(int unit) {
+    Unit& u = connected(unit, "write to");
+    if (u.reading) fatal_io_error("cannot write to " + describe(u) + ": opened for reading");
+    return u;
+}
+
+std::string_view record_end(const Unit& u) { return u.console ? "\n" : "\r\n"; }
+
+// Standard error is written at once, other units when their buffer is full.
+void after_write(Unit& u) {
+    if (u.fd == 2 || u.out.size() >= write_flush_at) flush(u);
+}
+
 // Fills the read buffer; returns false at the end of the file.
 bool refill(Unit& u, int& status) {
     if (u.in.size() < read_chunk) u.in.resize(read_chunk);
@@ -279,18 +294,16 @@ void read_record(int unit, std::string& record) {
 }
 
 void write_partial(int unit, std::string_view text) {
-    Unit& u = connected(unit, "write to");
-    if (u.reading) fatal_io_error("cannot write to " + describe(u) + ": opened for reading");
+    Unit& u = output_unit(unit);
     u.out.append(text);
-    if (u.fd == 2 || u.out.size() >= write_flush_at) flush(u);
+    after_write(u);
 }
 
 void write_record(int unit, std::string_view record) {
-    Unit& u = connected(unit, "write to");
-    if (u.reading) fatal_io_error("cannot write to " + describe(u) + ": opened for reading");
+    Unit& u = output_unit(unit);
     u.out.append(record);
-    u.out.append(u.console ? "\n" : "\r\n");
-    if (u.fd == 2 || u.out.size() >= write_flush_at) flush(u);
+    u.out.append(record_end(u));
+    after_write(u);
 }
 
 namespace detail {
@@ -325,17 +338,6 @@ int text_source(void* ctx, std::string& record) {
     return iostat_ok;
 }
 
-// Appends to the unit's buffer directly, so a record costs no extra copy.
-Unit& output_unit(int unit) {
-    Unit& u = connected(unit, "write to");
-    if (u.reading) fatal_io_error("cannot write to " + describe(u) + ": opened for reading");
-    return u;
-}
-
-void after_write(Unit& u) {
-    if (u.fd == 2 || u.out.size() >= write_flush_at) flush(u);
-}
-
 int finish_read(int unit, int status, bool fatal) {
     if (status != iostat_ok && fatal) {
         Unit* u = table().find(unit);
@@ -349,14 +351,14 @@ int finish_read(int unit, int status, bool fatal) {
 
 void write_values(int unit, const Format& f, std::span<const OutValue> v) {
     Unit& u = output_unit(unit);
-    format_write(f, v, u.out, u.console ? "\n" : "\r\n");
+    format_write(f, v, u.out, record_end(u));
     after_write(u);
 }
 
 void write_free_values(int unit, std::span<const OutValue> v) {
     Unit& u = output_unit(unit);
     free_write(v, u.out);
-    u.out.append(u.console ? "\n" : "\r\n");
+    u.out.append(record_end(u));
     after_write(u);
 }
 
