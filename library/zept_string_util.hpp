@@ -49,6 +49,23 @@ void cutst(TextRef line1, int* nlong1 = nullptr, std::optional<TextRef> line2 = 
 // the error state with ic = dire.size() + 1.
 void getword(std::string_view line, TextSpan dire, int& ic);
 
+namespace detail {
+// Calls f on each blank-separated word of `line`, in order, until f returns
+// false: the walk that getword and the number parsers share.
+template <class F>
+void for_each_word(std::string_view line, F f) {
+    const std::size_t n = line.size();
+    for (std::size_t i = 0;;) {
+        while (i < n && line[i] == blank) ++i;
+        if (i == n) return;
+        std::size_t j = i;
+        while (j < n && line[j] != blank) ++j;
+        if (!f(line.substr(i, j - i))) return;
+        i = j;
+    }
+}
+}  // namespace detail
+
 // The non-blank characters of `string`, in a text of its trimmed length.
 std::string pack_string(std::string_view string);
 // `string` (of its trimmed length) cut before the last occurrence of

@@ -92,21 +92,6 @@ void fail(const char* message) {
     err_string_mess = message;
 }
 
-// Calls f on each blank-separated word of `line` until f returns false.
-template <class F>
-void for_each_word(std::string_view line, F f) {
-    std::size_t i = 0;
-    const std::size_t n = line.size();
-    for (;;) {
-        while (i < n && line[i] == blank) ++i;
-        if (i == n) return;
-        std::size_t j = i;
-        while (j < n && line[j] != blank) ++j;
-        if (!f(line.substr(i, j - i))) return;
-        i = j;
-    }
-}
-
 // The number of one part of a word with getnum_std's rule: exactly one
 // number, without error.
 bool single_number(std::string_view part, float& v) {
@@ -125,7 +110,7 @@ void getnum(std::string_view line, std::span<float> vet, std::span<int> ivet, in
     iv = 0;
     zero(vet);
     zero(ivet);
-    for_each_word(line, [&](std::string_view w) {
+    detail::for_each_word(line, [&](std::string_view w) {
         float v = 0.0F;
         std::int32_t ip = 0;
         switch (parse_word(w, v, ip)) {
@@ -149,7 +134,7 @@ void getnum_std(std::string_view line, std::span<float> value, std::span<float> 
         fail("Blank line");
         return;
     }
-    for_each_word(line, [&](std::string_view w) {
+    detail::for_each_word(line, [&](std::string_view w) {
         const std::size_t p1 = w.find('(');
         const std::size_t p2 = w.find(')');
         const bool has1 = p1 != std::string_view::npos;

@@ -66,22 +66,16 @@ void cutst(TextRef line1, int* nlong1, std::optional<TextRef> line2, int* nlong2
 void getword(std::string_view line, TextSpan dire, int& ic) {
     init_err_string();
     ic = 0;
-    std::size_t i = 0;
-    const std::size_t n = line.size();
-    for (;;) {
-        while (i < n && line[i] == blank) ++i;
-        if (i == n) return;
-        std::size_t j = i;
-        while (j < n && line[j] != blank) ++j;
+    detail::for_each_word(line, [&](std::string_view word) {
         ++ic;
         if (static_cast<std::size_t>(ic) > dire.size()) {
             err_string = true;
             err_string_mess = "Dimension of DIRE exceeded";
-            return;
+            return false;
         }
-        dire[static_cast<std::size_t>(ic) - 1] = line.substr(i, j - i);
-        i = j;
-    }
+        dire[static_cast<std::size_t>(ic) - 1] = word;
+        return true;
+    });
 }
 
 std::string pack_string(std::string_view string) {
