@@ -45,7 +45,7 @@ int find_key(CTextSpan filevar, int n_ini, int n_end, std::string_view keyword, 
     // be matched by blanks in the line.
     const std::size_t kf = std::min(keyword.find_first_not_of(blank), keyword.size());
     const std::string key = l_case(padded(keyword.substr(kf), keyword.size()));
-    std::string adjusted;
+    std::string adjusted;  // reused from line to line
     std::string lowered;
     for (int i = std::max(n_ini, 1); i <= nt; ++i) {
         const std::string_view line = filevar[static_cast<std::size_t>(i) - 1];
@@ -54,7 +54,8 @@ int find_key(CTextSpan filevar, int n_ini, int n_end, std::string_view keyword, 
         if (skip_comments && line[f] == '!') continue;
         adjusted.assign(line.substr(f));
         adjusted.append(f, blank);
-        lowered = l_case(adjusted);
+        lowered.assign(adjusted);
+        lcase(lowered);
         const std::size_t p = lowered.find(key);
         if (p == std::string::npos) continue;
         rest.assign(adjusted, p);
