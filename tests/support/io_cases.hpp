@@ -101,17 +101,6 @@ inline std::vector<zept::io::OutValue> out_values(const std::vector<Value>& vals
     return out;
 }
 
-// The same value, bit for bit (texts whole).
-inline bool same(const Value& a, const Value& b) {
-    if (a.kind != b.kind) return false;
-    switch (a.kind) {
-    case zept::io::Kind::integer: return a.i == b.i;
-    case zept::io::Kind::real: return std::bit_cast<std::uint32_t>(a.f) == std::bit_cast<std::uint32_t>(b.f);
-    case zept::io::Kind::dreal: return std::bit_cast<std::uint64_t>(a.d) == std::bit_cast<std::uint64_t>(b.d);
-    default: return a.s == b.s;
-    }
-}
-
 inline std::string show(const Value& x) {
     char buf[64];
     switch (x.kind) {
