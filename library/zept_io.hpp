@@ -233,20 +233,13 @@ void write_fmt(int unit, const Format& f, const A&... a) {
     detail::write_values(unit, f, v);
 }
 
-// The records as one string, each followed by `eol` ("\n" by default).
-template <class... A>
-std::string format_records(const Format& f, const A&... a) {
-    auto& v = detail::out_scratch();
-    detail::collect_out(v, a...);
-    std::string out;
-    format_write(f, v, out, "\n");
-    return out;
-}
-
 // The first record `f` produces, without its end: a write into a text.
 template <class... A>
 std::string format_line(const Format& f, const A&... a) {
-    std::string s = format_records(f, a...);
+    auto& v = detail::out_scratch();
+    detail::collect_out(v, a...);
+    std::string s;
+    format_write(f, v, s, "\n");
     s.resize(s.find('\n'));  // every record ends with one
     return s;
 }
