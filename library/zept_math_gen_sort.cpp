@@ -51,7 +51,7 @@ void index_quicksort(const T* arr, int* ix, int n) {
             l = stack[--jstack];
             continue;
         }
-        const int m = (l + r) / 2;
+        const int m = l + (r - l) / 2;  // (l + r) / 2 without overflow
         std::swap(ix[m], ix[l + 1]);
         if (key(l + 1) > key(r)) std::swap(ix[l + 1], ix[r]);
         if (key(l) > key(r)) std::swap(ix[l], ix[r]);
