@@ -94,7 +94,8 @@ void in_sort(std::span<const int> id, int n, std::span<const int> p, std::span<i
 
 // Sorts texts of one width in place, comparing them as unsigned bytes.
 void sort_strings(TextSpan str);
-// Its partitioning step: marker (1-based) is the first text of the upper part.
+// Its partitioning step: marker (1-based) is the first text of the upper part
+// (1 for an empty array).
 void partition(TextSpan str, int& marker);
 
 // ---------------------------------------------------------------------------

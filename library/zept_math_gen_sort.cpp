@@ -139,6 +139,10 @@ void swap_texts(const TextSpan& s, std::size_t a, std::size_t b) {
 }  // namespace
 
 void partition(TextSpan str, int& marker) {
+    if (str.size() == 0) {  // no pivot to take
+        marker = 1;
+        return;
+    }
     const std::size_t w = str.width;
     std::string x(str[0].data(), w);  // the pivot
     auto cmp_x = [&](std::size_t k) { return std::memcmp(str[k].data(), x.data(), w); };  // unsigned bytes

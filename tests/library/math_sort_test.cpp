@@ -214,4 +214,8 @@ TEST(IndexSort, PartitionSplitsAtTheMarker) {
     ASSERT_LE(marker, 5);
     for (int k = 0; k < marker - 1; ++k)
         for (int m = marker - 1; m < 5; ++m) EXPECT_LE(t[k].str(), t[m].str());
+
+    std::vector<zept::Text<1>> none;  // no pivot to take: the upper part is the whole (empty) array
+    mg::partition(none, marker);
+    EXPECT_EQ(marker, 1);
 }
