@@ -275,9 +275,14 @@ int nint12(float t);
 bool reduce_by_lattice(Vec3i& t, int lattice);
 // The components of t that the lattice's centring touches are all zero.
 bool centring_components_zero(const Vec3i& t, int lattice);
-// Two translations (components 0..11) of one rotation differ, or add up, to
-// a centring translation of the lattice.
-bool lattice_equivalent(const Vec3i& a, const Vec3i& b, int lattice);
+// Whether one of the entries equals s, or has its rotation with a
+// translation that differs from s's, or adds up with it, to a centring
+// translation of the lattice.
+bool in_table(std::span<const Seitz> table, const Seitz& s, int lattice);
+// Appends to the first `size` entries of `table` the products of its
+// entries (translations reduced by the lattice), pass after pass, until a
+// pass adds nothing new; false when the table is full first.
+bool close_under_products(std::span<Seitz> table, int& size, int lattice);
 }  // namespace detail
 
 // ---------------------------------------------------------------------------

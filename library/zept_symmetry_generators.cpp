@@ -191,14 +191,8 @@ void get_so_from_gener(int& system, int& centre, int& lattice, int& nops, std::s
     table[0].r = identity;
     for (int k = 0; k < ngen; ++k)
         table[size++] = Seitz{rots[k], mod12(nint12(trs[k]))};
-    // An entry equal to s, or of its rotation with a translation that
-    // differs from s's by a centring translation.
     auto in_table = [&](const Seitz& s) {
-        for (int k = 0; k < size; ++k) {
-            const Seitz& e = table[k];
-            if (e == s || (e.r == s.r && detail::lattice_equivalent(s.t, e.t, lattice))) return true;
-        }
-        return false;
+        return detail::in_table(std::span<const Seitz>(table.data(), static_cast<std::size_t>(size)), s, lattice);
     };
 
     if (size > 1) {
@@ -224,24 +218,9 @@ void get_so_from_gener(int& system, int& centre, int& lattice, int& nops, std::s
                 table[size++] = b;
             }
         }
-        // Products until a pass adds nothing.
-        for (bool added = true; added;) {
-            added = false;
-            const int count = size;
-            for (int i = 0; i < count; ++i) {
-                for (int j = i; j < count; ++j) {
-                    Seitz b = detail::seitz_product(table[i], table[j]);
-                    detail::mod12(b.t);
-                    detail::reduce_by_lattice(b.t, lattice);
-                    if (in_table(b)) continue;
-                    if (size == max_table) {
-                        detail::set_error(" Dimension of Table exceeded (II)");
-                        return;
-                    }
-                    table[size++] = b;
-                    added = true;
-                }
-            }
+        if (!detail::close_under_products(table, size, lattice)) {
+            detail::set_error(" Dimension of Table exceeded (II)");
+            return;
         }
     }
 

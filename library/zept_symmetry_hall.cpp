@@ -294,31 +294,9 @@ void get_so_from_hall(int& system, int& centre, int& lattice, int& nops, std::sp
         }
     }
 
-    // Products, pass after pass, until nothing new appears.
-    if (size > 1) {
-        for (bool added = true; added;) {
-            added = false;
-            const int count = size;
-            for (int i = 0; i < count; ++i) {
-                for (int j = i; j < count; ++j) {
-                    Seitz p = detail::seitz_product(list[i], list[j]);
-                    detail::mod12(p.t);
-                    detail::reduce_by_lattice(p.t, lattice);
-                    bool repeat = false;
-                    for (int k = 0; k < size && !repeat; ++k) {
-                        const Seitz& e = list[k];
-                        repeat = e == p || (e.r == p.r && detail::lattice_equivalent(p.t, e.t, lattice));
-                    }
-                    if (repeat) continue;
-                    if (size == max_list) {
-                        detail::set_error(" Dimension of Table exceeded (II)");
-                        return;
-                    }
-                    list[size++] = p;
-                    added = true;
-                }
-            }
-        }
+    if (size > 1 && !detail::close_under_products(list, size, lattice)) {
+        detail::set_error(" Dimension of Table exceeded (II)");
+        return;
     }
 
     nops = size;

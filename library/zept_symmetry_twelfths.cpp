@@ -13,6 +13,31 @@ enum Lattice { P = 1, A, B, C, I, R, F, Z };
 
 bool pair_is(int u, int v, int value) { return u == value && v == value; }
 
+// Two translations (components 0..11) of one rotation differ, or add up, to
+// a centring translation of the lattice.
+bool lattice_equivalent(const Vec3i& a, const Vec3i& b, int lattice) {
+    auto matches = [lattice](const Vec3i& u) {
+        switch (lattice) {
+            case A: return pair_is(u[1], u[2], 0) || pair_is(u[1], u[2], 6);
+            case B: return pair_is(u[0], u[2], 0) || pair_is(u[0], u[2], 6);
+            case C: return pair_is(u[0], u[1], 0) || pair_is(u[0], u[1], 6);
+            case I: return u == Vec3i{0, 0, 0} || u == Vec3i{6, 6, 6};
+            case R: return u == Vec3i{0, 0, 0} || u == Vec3i{8, 4, 4} || u == Vec3i{4, 8, 8};
+            case F:
+                for (int v : {0, 6})
+                    if (pair_is(u[0], u[1], v) || pair_is(u[0], u[2], v) || pair_is(u[1], u[2], v)) return true;
+                return false;
+            default: return false;
+        }
+    };
+    Vec3i sum, diff;
+    for (int i = 0; i < 3; ++i) {
+        sum[i] = mod12(a[i] + b[i]);
+        diff[i] = mod12(a[i] - b[i]);
+    }
+    return matches(sum) || matches(diff);
+}
+
 }  // namespace
 
 Seitz seitz_product(const Seitz& a, const Seitz& b) {
@@ -90,27 +115,30 @@ bool centring_components_zero(const Vec3i& t, int lattice) {
     }
 }
 
-bool lattice_equivalent(const Vec3i& a, const Vec3i& b, int lattice) {
-    auto matches = [lattice](const Vec3i& u) {
-        switch (lattice) {
-            case A: return pair_is(u[1], u[2], 0) || pair_is(u[1], u[2], 6);
-            case B: return pair_is(u[0], u[2], 0) || pair_is(u[0], u[2], 6);
-            case C: return pair_is(u[0], u[1], 0) || pair_is(u[0], u[1], 6);
-            case I: return u == Vec3i{0, 0, 0} || u == Vec3i{6, 6, 6};
-            case R: return u == Vec3i{0, 0, 0} || u == Vec3i{8, 4, 4} || u == Vec3i{4, 8, 8};
-            case F:
-                for (int v : {0, 6})
-                    if (pair_is(u[0], u[1], v) || pair_is(u[0], u[2], v) || pair_is(u[1], u[2], v)) return true;
-                return false;
-            default: return false;
+bool in_table(std::span<const Seitz> table, const Seitz& s, int lattice) {
+    for (const Seitz& e : table)
+        if (e == s || (e.r == s.r && lattice_equivalent(s.t, e.t, lattice))) return true;
+    return false;
+}
+
+bool close_under_products(std::span<Seitz> table, int& size, int lattice) {
+    const int room = static_cast<int>(table.size());
+    for (bool added = true; added;) {
+        added = false;
+        const int count = size;
+        for (int i = 0; i < count; ++i) {
+            for (int j = i; j < count; ++j) {
+                Seitz p = seitz_product(table[i], table[j]);
+                mod12(p.t);
+                reduce_by_lattice(p.t, lattice);
+                if (in_table(table.first(static_cast<std::size_t>(size)), p, lattice)) continue;
+                if (size == room) return false;
+                table[size++] = p;
+                added = true;
+            }
         }
-    };
-    Vec3i sum, diff;
-    for (int i = 0; i < 3; ++i) {
-        sum[i] = mod12(a[i] + b[i]);
-        diff[i] = mod12(a[i] - b[i]);
     }
-    return matches(sum) || matches(diff);
+    return true;
 }
 
 }  // namespace zept::crystallographic_symmetry::detail
