@@ -136,8 +136,10 @@ void write_sym(int unit, int num, const Mat3i& rot, const Vec3f& tr, float phase
 
 // Sets the module's lattice from the first character of `symbol` that is
 // neither "-" nor blank.  The letter Z needs the centring vectors (origin
-// excluded): `count` of them at `vectors`, at most 11 are used.
-void latsym(std::string_view symbol, std::optional<int> count = std::nullopt, const Vec3f* vectors = nullptr);
+// excluded): the first `count` of `vectors`, at most 11 and never more than
+// the span holds.
+void latsym(std::string_view symbol, std::optional<int> count = std::nullopt,
+            std::optional<std::span<const Vec3f>> vectors = std::nullopt);
 // The lattice letter of the first `count` centring vectors.
 void get_lattice_type(int count, std::span<const Vec3f> vectors, TextRef letter);
 // Appends the centring vectors that the first `count` ones generate, up to

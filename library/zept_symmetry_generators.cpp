@@ -160,7 +160,7 @@ void get_so_from_gener(int& system, int& centre, int& lattice, int& nops, std::s
     const char letter = lattice_letters[lattice - 1];
     lattice_letter = std::string_view(&letter, 1);
     if (letter == 'Z') get_centring_vectors(cen.count, cen.vectors);
-    latsym(std::string_view(&letter, 1), cen.count, cen.vectors.data());
+    latsym(std::string_view(&letter, 1), cen.count, cen.vectors);
 
     for (int k = 0; k < n; ++k) {
         if (rots[k] != inversion) continue;
@@ -272,7 +272,7 @@ void get_so_from_fix(int& system, int& centre, int& lattice, int nops, std::span
     lattice = cen.lattice();
     const char letter = lattice_letters[lattice - 1];
     if (lattice_letter.size() >= 1) lattice_letter[0] = letter;
-    latsym(std::string_view(&letter, 1), cen.count, cen.vectors.data());
+    latsym(std::string_view(&letter, 1), cen.count, cen.vectors);
 
     for (std::size_t k = 0; k < n; ++k)
         if (rots[k] == inversion) inversion_centre(trs[k], centre, centre_at);

@@ -63,7 +63,7 @@ bool near_centring(const Vec3f& v, const Vectors& vectors, std::size_t first, st
 
 }  // namespace
 
-void latsym(std::string_view symbol, std::optional<int> count, const Vec3f* vectors) {
+void latsym(std::string_view symbol, std::optional<int> count, std::optional<std::span<const Vec3f>> vectors) {
     init_err_symm();
     char c = ' ';
     for (char ch : symbol) {
@@ -96,10 +96,11 @@ void latsym(std::string_view symbol, std::optional<int> count, const Vec3f* vect
             break;
         case 'Z':
             if (count && vectors) {
-                const int n = std::clamp(*count, 0, max_lattice_points - 1);
+                const int given = static_cast<int>(std::min<std::size_t>(vectors->size(), max_lattice_points - 1));
+                const int n = std::clamp(*count, 0, given);
                 nlat = n + 1;
                 inlat = 8;
-                for (int k = 0; k < n; ++k) ltr[k + 1] = vectors[k];
+                for (int k = 0; k < n; ++k) ltr[k + 1] = (*vectors)[k];
             } else {
                 letter = c;
                 detail::set_error("Unconventional Lattice Symbol Z needs centring vectors");

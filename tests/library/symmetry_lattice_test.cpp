@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <vector>
 
 namespace cs = zept::crystallographic_symmetry;
@@ -52,7 +53,7 @@ TEST(Lattice, LatsymSetsTheConventionalLattices) {
 TEST(Lattice, LatsymTakesUnconventionalVectorsForZ) {
     std::vector<Vec3f> v(15, Vec3f{0.25F, 0, 0});
     v[0] = {0.25F, 0.25F, 0.25F};
-    cs::latsym("Z", 3, v.data());
+    cs::latsym("Z", 3, v);
     EXPECT_FALSE(cs::err_symm);
     EXPECT_EQ(cs::nlat, 4);
     EXPECT_EQ(cs::inlat, 8);
@@ -61,9 +62,14 @@ TEST(Lattice, LatsymTakesUnconventionalVectorsForZ) {
 
     v[10] = {0.1F, 0.2F, 0.3F};
     v[11] = {0.9F, 0.9F, 0.9F};
-    cs::latsym("Z", 15, v.data());
+    cs::latsym("Z", 15, v);
     EXPECT_EQ(cs::nlat, 12);
     EXPECT_EQ(cs::ltr[11], v[10]);  // only the first 11 vectors are used
+
+    // A count beyond the vectors given takes only those.
+    cs::latsym("Z", 5, std::span(v).first(2));
+    EXPECT_EQ(cs::nlat, 3);
+    EXPECT_EQ(cs::ltr[2], v[1]);
 }
 
 TEST(Lattice, LatsymFailures) {
@@ -187,7 +193,7 @@ TEST(Lattice, LatticeTranslations) {
 
     // Z follows the last lattice set.
     const Vec3f q{0.25F, 0.25F, 0.25F};
-    cs::latsym("Z", 1, &q);
+    cs::latsym("Z", 1, std::span(&q, 1));
     EXPECT_TRUE(cs::lattice_trans({1.25F, 0.25F, -0.75F}, "Z"));
     EXPECT_FALSE(cs::lattice_trans({1.25F, 0.25F, -0.75F}, "z"));
     cs::latsym("P");
