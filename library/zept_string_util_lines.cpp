@@ -100,28 +100,34 @@ void reading_lines(std::string_view filename, int n, TextSpan lines) {
     release(file);
 }
 
-void read_key_value(CTextSpan filevar, int& n_ini, int n_end, std::string_view keyword, std::span<float> vet,
-                    std::span<int> ivet, int& iv) {
+namespace {
+
+// The numeric keyword readers: the outputs zeroed, the text after the
+// keyword parsed, and n_ini moved to the line found only when the parser
+// left the error state clear.
+template <class A, class B>
+void read_key_numbers(CTextSpan filevar, int& n_ini, int n_end, std::string_view keyword, std::span<A> a,
+                      std::span<B> b, int& iv, void (*parse)(std::string_view, std::span<A>, std::span<B>, int&)) {
     iv = 0;
-    std::fill(vet.begin(), vet.end(), 0.0F);
-    std::fill(ivet.begin(), ivet.end(), 0);
+    std::fill(a.begin(), a.end(), A{});
+    std::fill(b.begin(), b.end(), B{});
     std::string rest;
     const int i = find_key(filevar, n_ini, n_end, keyword, true, rest);
     if (i == 0) return;
-    getnum(rest, vet, ivet, iv);
+    parse(rest, a, b, iv);
     if (!err_string) n_ini = i;
+}
+
+}  // namespace
+
+void read_key_value(CTextSpan filevar, int& n_ini, int n_end, std::string_view keyword, std::span<float> vet,
+                    std::span<int> ivet, int& iv) {
+    read_key_numbers(filevar, n_ini, n_end, keyword, vet, ivet, iv, getnum);
 }
 
 void read_key_valuestd(CTextSpan filevar, int& n_ini, int n_end, std::string_view keyword, std::span<float> vet,
                        std::span<float> vet_std, int& iv) {
-    iv = 0;
-    std::fill(vet.begin(), vet.end(), 0.0F);
-    std::fill(vet_std.begin(), vet_std.end(), 0.0F);
-    std::string rest;
-    const int i = find_key(filevar, n_ini, n_end, keyword, true, rest);
-    if (i == 0) return;
-    getnum_std(rest, vet, vet_std, iv);
-    if (!err_string) n_ini = i;
+    read_key_numbers(filevar, n_ini, n_end, keyword, vet, vet_std, iv, getnum_std);
 }
 
 void read_key_str(CTextSpan filevar, int& n_ini, int n_end, std::string_view keyword, TextRef string) {
