@@ -16,8 +16,13 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq cmake ninja-build g++
 fi
 
-cmake -S . -B build/programs -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEPT_BUILD_TESTS=OFF -DZEPT_BUILD_BENCH=OFF >/dev/null
-cmake --build build/programs --target zelmor dovuredo
+echo "Building zelmor and dovuredo (log in build/programs.log)..."
+mkdir -p build
+if ! { cmake -S . -B build/programs -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEPT_BUILD_TESTS=OFF \
+         -DZEPT_BUILD_BENCH=OFF && cmake --build build/programs --target zelmor dovuredo; } >build/programs.log 2>&1; then
+  cat build/programs.log
+  exit 1
+fi
 
 out=build/example
 rm -rf "$out"
@@ -28,6 +33,12 @@ for program in zelmor dovuredo; do
   echo "================ $program (answers from examples/$program-answers.txt)"
   (cd "$out" && "../programs/programs/$program/$program" < "../../examples/$program-answers.txt")
 done
+
+echo
+echo "================ The first lines of $out/zelmor.out and $out/dovuredoing_info.dat"
+head -n 6 "$out/zelmor.out" | tr -d '\r'
+echo
+head -n 6 "$out/dovuredoing_info.dat" | tr -d '\r'
 
 echo
 echo "The outputs are in $out/:"
