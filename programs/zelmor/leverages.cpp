@@ -8,8 +8,8 @@
 
 #include "zept_io.hpp"
 
-#include <cfloat>
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -22,9 +22,11 @@ namespace io = zept::io;
 // C(:,i) = M A(i,:)^T for `count` consecutive rows (count <= 8), a column of
 // M at a time, so that each column of M is loaded once per block.  The
 // accumulation of every element keeps its order whatever the vector width,
-// so each instruction set gives the same sums; the widest one the machine
-// has is chosen when the program starts.
+// so each instruction set gives the same sums; on x86-64 the widest one the
+// machine has is chosen when the program starts.
+#if defined(__x86_64__)
 __attribute__((target_clones("avx512f", "avx2", "default")))
+#endif
 void accumulate_columns(const float* __restrict m, std::size_t np, const float* const* a, std::size_t count,
                         float* __restrict c) {
     std::fill(c, c + count * np, 0.0F);
