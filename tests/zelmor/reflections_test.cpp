@@ -89,16 +89,14 @@ TEST_F(Reflections, SigmaIsResetUpToOneThousandth) {
 }
 
 TEST_F(Reflections, TheListEndsAtZerosOrAnUnreadableRecord) {
-    Scratch_Dir::write("publish.fcf", fcf({row(1, 0, 0, "1.00", "1.00", "1.00", " o", "1.0"),
-                                           row(0, 0, 0, "1.00", "1.00", "1.00", " o", "1.0"),
-                                           row(2, 0, 0, "1.00", "1.00", "1.00", " o", "1.0")}));
-    std::vector<Ref_Data_Type> t;
-    std::string out = read_list(1, t);
-    EXPECT_EQ(out, "");
-    Scratch_Dir::write("publish.fcf", fcf({row(1, 0, 0, "1.00", "1.00", "1.00", " o", "1.0"), "#END",
-                                           row(2, 0, 0, "1.00", "1.00", "1.00", " o", "1.0")}));
-    out = read_list(1, t);
-    EXPECT_EQ(out, "");
+    const std::string used = row(1, 0, 0, "1.00", "1.00", "1.00", " o", "1.0");
+    const std::string after = row(2, 0, 0, "1.00", "1.00", "1.00", " o", "1.0");
+    for (const std::string& end : {row(0, 0, 0, "1.00", "1.00", "1.00", " o", "1.0"), std::string("#END")}) {
+        Scratch_Dir::write("publish.fcf", fcf({used, end, after}));
+        std::vector<Ref_Data_Type> t;
+        // One used reflection, as the table expects: no warning.
+        EXPECT_EQ(read_list(1, t), "") << end;
+    }
 }
 
 // Rows that the list does not fill stay zero; rows beyond the table are
