@@ -36,6 +36,8 @@ void init_err_form();
 
 // Small text helpers shared by the readers of the module.
 namespace detail {
+// B = 8 pi^2 U.
+inline constexpr float u_to_b = 78.95683F;
 // `s` without its leading and trailing blanks.
 std::string_view adjusted(std::string_view s);
 // Line i (1-based) of the array; empty outside it.

@@ -62,7 +62,7 @@ namespace {
 
 using detail::fail;
 
-constexpr float u_to_b = 78.95683F;  // 8 pi^2
+using detail::u_to_b;
 
 bool begins_lower(std::string_view line, std::string_view key) {
     const std::string_view a = detail::adjusted(line);

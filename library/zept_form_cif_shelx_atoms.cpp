@@ -19,7 +19,7 @@ using atom_typedef::Atom_Type;
 
 namespace {
 
-constexpr float u_to_b = 78.95683F;  // 8 pi^2
+using detail::u_to_b;
 constexpr std::size_t atom_columns = 80;
 
 using Words = std::array<Text<30>, 15>;
