@@ -23,7 +23,7 @@ import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from fortran_edit import edit_f, edit_g, edit_i  # noqa: E402
-from zelmor_reference import f32, friedel_mates, ld, read_cif, read_fcf  # noqa: E402
+from zelmor_reference import f32, friedel_mates, ld, read_cif, read_fcf, write_run  # noqa: E402
 
 A = [f32(v) for v in (-39.69683, 220.9461, -275.9285, 138.35776, -30.664799, 2.5066283)]
 B = [f32(v) for v in (-54.476097, 161.58583, -155.69897, 66.801315, -13.280682)]
@@ -181,17 +181,8 @@ def main():
     else:
         out.append(question)
 
-    os.makedirs(os.path.join(run_dir, "files"), exist_ok=True)
-    for name, lines in files.items():
-        with open(os.path.join(run_dir, "files", name), "w", newline="") as f:
-            f.write("".join(line + "\r\n" for line in lines))
-    with open(os.path.join(run_dir, "stdout.txt"), "w") as f:
-        text = "".join(line + "\n" for line in out)
-        f.write(text if out[-1] != question else text[:-1])
-    with open(os.path.join(run_dir, "answers.txt"), "w") as f:
-        f.write("".join(a + "\n" for a in answers))
-    with open(os.path.join(run_dir, "status"), "w") as f:
-        f.write("0\n")
+    text = "".join(line + "\n" for line in out)
+    write_run(run_dir, answers, text if out[-1] != question else text[:-1], files)
 
 
 if __name__ == "__main__":

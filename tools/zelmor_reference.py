@@ -32,6 +32,21 @@ f32 = np.float32
 ld = np.longdouble
 
 
+def write_run(run_dir, answers, stdout, files):
+    """A run directory: the answers, status 0, standard output and files/
+    (records ended by CR LF)."""
+    os.makedirs(os.path.join(run_dir, "files"), exist_ok=True)
+    for name, lines in files.items():
+        with open(os.path.join(run_dir, "files", name), "w", newline="") as f:
+            f.write("".join(line + "\r\n" for line in lines))
+    with open(os.path.join(run_dir, "stdout.txt"), "w") as f:
+        f.write(stdout)
+    with open(os.path.join(run_dir, "answers.txt"), "w") as f:
+        f.write("".join(a + "\n" for a in answers))
+    with open(os.path.join(run_dir, "status"), "w") as f:
+        f.write("0\n")
+
+
 def records(path):
     with open(path, newline="") as f:
         data = f.read()
@@ -348,16 +363,7 @@ def main():
         out.append(question)
     out += ["Zelmor ends.", ""]
 
-    os.makedirs(os.path.join(run_dir, "files"), exist_ok=True)
-    for name, lines in files.items():
-        with open(os.path.join(run_dir, "files", name), "w", newline="") as f:
-            f.write("".join(line + "\r\n" for line in lines))
-    with open(os.path.join(run_dir, "stdout.txt"), "w") as f:
-        f.write("".join(line + "\n" for line in out))
-    with open(os.path.join(run_dir, "answers.txt"), "w") as f:
-        f.write("".join(a + "\n" for a in answers))
-    with open(os.path.join(run_dir, "status"), "w") as f:
-        f.write("0\n")
+    write_run(run_dir, answers, "".join(line + "\n" for line in out), files)
 
 
 if __name__ == "__main__":
