@@ -52,10 +52,6 @@ int nonzeros(const Vec<int, 6>& row) {
 // -(p / q) of two integers, in single precision.
 float ratio(int p, int q) { return -(static_cast<float>(p) / static_cast<float>(q)); }
 
-}  // namespace
-
-namespace {
-
 // The relations read off the equations of A b = 0 one or two parameters at a
 // time.
 void relations_by_pairs(const Mat<int, 6>& a, Vec<int, 6>& codes, Vec<float, 6>& mult) {

@@ -87,9 +87,7 @@ int row_by_number(int number) {
 // Reads the first count texts (at most 48) as operators.
 void read_operators(CTextSpan texts, int count, Interpreted& it) {
     const int n = std::clamp(count, 0, static_cast<int>(std::min<std::size_t>(texts.size(), max_interpreted)));
-    for (int k = 0; k < n; ++k)
-        read_xsym(texts[k], 1, it.rots[k],
-                  &it.trs[k]);
+    for (int k = 0; k < n; ++k) read_xsym(texts[k], 1, it.rots[k], &it.trs[k]);
     it.nops = n;
 }
 
@@ -260,12 +258,10 @@ void complete(Space_Group_Type& spg, const Interpreted& it, bool fix, bool with_
     spg.hexagonal = is_hexa(n, std::span<const Mat3i>(it.rots.data(), static_cast<std::size_t>(n)));
     hexa = spg.hexagonal;
     for (int i = 0; i < std::min(spg.num_reduced_ops, n); ++i)
-        spg.ops[i] = Sym_Op_Type{it.rots[i],
-                                                           it.trs[i]};
+        spg.ops[i] = Sym_Op_Type{it.rots[i], it.trs[i]};
     add_images(spg, it, fix);
     for (int i = 0; i < std::min(spg.multiplicity, max_ops); ++i)
-        get_symsymbi(spg.ops[i].rot, spg.ops[i].tr,
-                     spg.op_symbols[i]);
+        get_symsymbi(spg.ops[i].rot, spg.ops[i].tr, spg.op_symbols[i]);
     if (!with_row) get_laue_pg(spg, spg.laue_symbol, spg.point_group_symbol);
     if (spg.centre_code == 0) {
         std::string text(spg.centrosymmetry.trimmed());

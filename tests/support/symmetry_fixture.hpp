@@ -63,8 +63,7 @@ inline std::string op_list(std::span<const zept::Mat3i> rots, std::span<const ze
     std::string out;
     for (int k = 0; k < n; ++k) {
         zept::Text<40> t;
-        zept::crystallographic_symmetry::get_symsymbi(rots[k],
-                                                      trs[k], t);
+        zept::crystallographic_symmetry::get_symsymbi(rots[k], trs[k], t);
         if (k > 0) out += "; ";
         out += t.trimmed();
     }
