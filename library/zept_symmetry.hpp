@@ -264,6 +264,19 @@ struct Seitz {
 };
 // a b (b applied first), the translation not reduced.
 Seitz seitz_product(const Seitz& a, const Seitz& b);
+// The product a b and the negation of integer rotations.
+inline Mat3i rot_product(const Mat3i& a, const Mat3i& b) {
+    Mat3i p{};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            for (int k = 0; k < 3; ++k) p[i][j] += a[i][k] * b[k][j];
+    return p;
+}
+inline Mat3i rot_negated(Mat3i r) {
+    for (auto& row : r)
+        for (int& e : row) e = -e;
+    return r;
+}
 // t reduced into 0..11.
 inline int mod12(int t) { return ((t % 12) + 12) % 12; }
 inline void mod12(Vec3i& t) {

@@ -44,9 +44,7 @@ void inverse_symm(const Mat3i& rot, const Vec3f& tr, Mat3i& inv_rot, Vec3f& inv_
 
 Sym_Op_Type product_symop(const Sym_Op_Type& a, const Sym_Op_Type& b) {
     Sym_Op_Type r;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            for (int k = 0; k < 3; ++k) r.rot[i][j] += a.rot[i][k] * b.rot[k][j];
+    r.rot = detail::rot_product(a.rot, b.rot);
     for (int j = 0; j < 3; ++j)
         for (int i = 0; i < 3; ++i) r.tr[i] += static_cast<float>(a.rot[i][j]) * b.tr[j];
     for (int i = 0; i < 3; ++i) r.tr[i] += a.tr[i];

@@ -21,13 +21,6 @@ constexpr Mat3i inversion{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}};
 
 enum Flag { fa, fb, fc, fi, fr, fz, num_flags };
 
-Mat3i negated(const Mat3i& r) {
-    Mat3i m = r;
-    for (auto& row : m)
-        for (int& e : row) e = -e;
-    return m;
-}
-
 Vec3i nint12(const Vec3f& t) { return {detail::nint12(t[0]), detail::nint12(t[1]), detail::nint12(t[2])}; }
 
 Vec3i mod12(Vec3i t) {
@@ -141,7 +134,7 @@ void get_so_from_gener(int& system, int& centre, int& lattice, int& nops, std::s
                     rj = identity;
                     trs[j] = {d[0] / 12.0F, d[1] / 12.0F, d[2] / 12.0F};
                 }
-            } else if (ri == negated(rj)) {
+            } else if (ri == detail::rot_negated(rj)) {
                 rj = inversion;
                 trs[j] = d == Vec3i{0, 0, 0} ? Vec3f{} : Vec3f{s[0] / 12.0F, s[1] / 12.0F, s[2] / 12.0F};
             }
@@ -237,7 +230,7 @@ void get_so_from_gener(int& system, int& centre, int& lattice, int& nops, std::s
         std::array<bool, max_table> taken{};
         int picked = 0;
         for (int k = 0; k < size; ++k) {
-            const Mat3i partner = negated(table[k].r);
+            const Mat3i partner = detail::rot_negated(table[k].r);
             bool seen = false;
             for (int i = 0; i < picked && !seen; ++i) seen = ordered[i].r == partner;
             if (seen) continue;

@@ -37,14 +37,6 @@ Mat3i minus_identity(Mat3i r) {
     return r;
 }
 
-Mat3i product(const Mat3i& a, const Mat3i& b) {
-    Mat3i c{};
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            for (int k = 0; k < 3; ++k) c[i][j] += a[i][k] * b[k][j];
-    return c;
-}
-
 // The solution set of w p = b: constants, multipliers, free indices.
 struct Location {
     Vec3f c{};
@@ -148,7 +140,7 @@ std::string rotation_symbol(int n, const Mat3i& r, const Vec3f& t) {
     Mat3i power{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
     Vec3f s = t;
     for (int k = 1; k < n; ++k) {
-        power = product(power, r);
+        power = detail::rot_product(power, r);
         s = plus(s, times(power, t));
     }
     const Mat3i w = minus_identity(r);
@@ -163,7 +155,7 @@ std::string rotation_symbol(int n, const Mat3i& r, const Vec3f& t) {
 
 std::string rotoinversion_symbol(int n, const Mat3i& r, const Vec3f& t) {
     const Location centre = solve(minus_identity(r), negated(t));
-    const Location axis = solve(minus_identity(product(r, r)), negated(plus(times(r, t), t)));
+    const Location axis = solve(minus_identity(detail::rot_product(r, r)), negated(plus(times(r, t), t)));
     std::string sym = std::to_string(n);
     sym += sense(axis, r, t, true);
     return sym + " " + text_of(axis) + "; " + text_of(centre);

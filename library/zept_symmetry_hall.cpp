@@ -234,9 +234,7 @@ void get_so_from_hall(int& system, int& centre, int& lattice, int& nops, std::sp
             fail_blank();
             return;
         }
-        if (improper)
-            for (auto& row : g.r)
-                for (int& e : row) e = -e;
+        if (improper) g.r = detail::rot_negated(g.r);
         g.t = t;
         gens[ngen] = g;
         gen_order[ngen] = order;

@@ -54,10 +54,7 @@ bool near(float a, float b) { return std::fabs(a - b) < tol; }
 // {M | g} times {R_k | t_k} for k = 1..n into operators n+1..2n.
 void extend(Hm& h, const Mat3i& m, const Vec3f& g, int n) {
     for (int k = 1; k <= n; ++k) {
-        Mat3i p{};
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j)
-                for (int l = 0; l < 3; ++l) p[i][j] += m[i][l] * h.rot(k)[l][j];
+        const Mat3i p = detail::rot_product(m, h.rot(k));
         Vec3f v;
         for (int i = 0; i < 3; ++i) {
             v[i] = g[i];
@@ -184,8 +181,7 @@ void build_tetragonal(Hm& h) {
     h.rot(2) = Mat3i{{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}};
     Vec3f& t = h.tr(2);
     if (h.starts(1, '-')) {
-        for (auto& row : h.rot(2))
-            for (int& e : row) e = -e;
+        h.rot(2) = detail::rot_negated(h.rot(2));
     } else {
         const char s2 = h.at(1, 2);
         if (s2 == '1') t[2] = 0.25F;
@@ -237,11 +233,9 @@ void build_tetragonal(Hm& h) {
     h.tr(3) = {t[0] + static_cast<float>(r2[0][1]) * t[1], t[1] + static_cast<float>(r2[1][0]) * t[0],
                t[2] + static_cast<float>(r2[2][2]) * t[2]};
     // Operator 4 is operator 2 times operator 3.
-    Mat3i r4{};
+    const Mat3i r4 = detail::rot_product(r2, h.rot(3));
     Vec3f t4;
     for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j)
-            for (int l = 0; l < 3; ++l) r4[i][j] += r2[i][l] * h.rot(3)[l][j];
         t4[i] = t[i];
         for (int j = 0; j < 3; ++j) t4[i] += static_cast<float>(r2[i][j]) * h.tr(3)[j];
     }
@@ -298,11 +292,7 @@ void build_hexagonal_family(Hm& h) {
         if (s2 >= '1' && s2 <= '5') h.tr(2)[2] = screws[s2 - '1'];
         c_screw = h.tr(2)[2];
         for (int k = 3; k <= 6; ++k) {
-            Mat3i p{};
-            for (int i = 0; i < 3; ++i)
-                for (int j = 0; j < 3; ++j)
-                    for (int l = 0; l < 3; ++l) p[i][j] += h.rot(2)[i][l] * h.rot(k - 1)[l][j];
-            h.rot(k) = p;
+            h.rot(k) = detail::rot_product(h.rot(2), h.rot(k - 1));
             for (int i = 0; i < 3; ++i) {
                 float v = h.tr(2)[i];
                 for (int j = 0; j < 3; ++j) {

@@ -214,8 +214,7 @@ void add_images(Space_Group_Type& spg, const Interpreted& it, bool fix) {
         for (int i = 0; i < n; ++i) {
             Sym_Op_Type& op = spg.ops[n + i];
             const Vec3f& t = it.trs[i];
-            for (int r = 0; r < 3; ++r)
-                for (int c = 0; c < 3; ++c) op.rot[r][c] = -it.rots[i][r][c];
+            op.rot = detail::rot_negated(it.rots[i]);
             if (spg.centre_code == 0)
                 op.tr = mg::modulo_lat(Vec3f{2.0F * spg.centre_at[0] - t[0], 2.0F * spg.centre_at[1] - t[1],
                                              2.0F * spg.centre_at[2] - t[2]});
