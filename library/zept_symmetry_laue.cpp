@@ -43,6 +43,9 @@ Rows rows_of_code(const Space_Group_Type& spg, int code, int first, int last, st
         if (row < 0) row = -row > 24 ? -row - 12 : 24 - row;
         if (std::find(wanted.begin(), wanted.end(), row) != wanted.end()) r.among = true;
     }
+    // A rotation outside the rows searched lies along another axis: the
+    // lookup's miss is no failure of the derivation.
+    init_err_symm();
     return r;
 }
 

@@ -124,6 +124,23 @@ TEST(LauePointGroup, Failures) {
     EXPECT_TRUE(laue.is_blank());
 }
 
+// A rotation that the rotation catalogue holds only among the rows not
+// searched (here a two-fold of hexagonal axes among the cubic rows) names
+// "another axis"; the derivation completes and reports no failure.
+TEST(LauePointGroup, RotationsOutsideTheSearchedRowsAreNoFailure) {
+    const auto g = record({"x,y,z", "x,x-y,z", "x,x-y,-z", "x,y,-z"}, 1);
+    EXPECT_EQ(laue_pg(g), (std::pair<std::string, std::string>{"mmm", "mm2"}));
+    EXPECT_FALSE(cs::err_symm) << cs::err_symm_mess.trimmed();
+
+    // The same group built from two of its operators.
+    const std::array<Text<40>, 2> gens = {Text<40>("x,x-y,z"), Text<40>("x,x-y,-z")};
+    cs::Space_Group_Type built;
+    cs::set_spacegroup(" ", built, gens, 2, "GEN");
+    EXPECT_FALSE(cs::err_symm) << cs::err_symm_mess.trimmed();
+    EXPECT_EQ(built.multiplicity, 4);
+    EXPECT_EQ(built.point_group_symbol, "mm2");
+}
+
 TEST(LauePointGroup, CatalogueIndices) {
     Text<5> s = "keep";
     cs::get_laue_str(16, s);
