@@ -228,4 +228,20 @@ using Mat3f = Mat<float, 3>;
 using Mat3d = Mat<double, 3>;
 using Mat3i = Mat<int, 3>;
 
+// ---------------------------------------------------------------------------
+// Tables filled on demand: a module table is a std::vector of rows, empty
+// when not allocated.  Assigning the constant rows keeps the storage of a
+// table that already has their number, so only the first fill allocates; the
+// release frees the storage.
+
+template <class Row, std::size_t N>
+void fill_table(std::vector<Row>& table, const std::array<Row, N>& rows) {
+    table.assign(rows.begin(), rows.end());
+}
+
+template <class Row>
+void release_table(std::vector<Row>& table) {
+    std::vector<Row>().swap(table);
+}
+
 }  // namespace zept

@@ -2,29 +2,11 @@
 // rows whole into the table, which is allocated on the first fill only.
 #include "zept_sym_table.hpp"
 
-#include <algorithm>
-
 namespace zept::symmetry_tables {
 
 std::vector<Spgr_Info_Type> spgr_info;
 std::vector<System_Equiv_Type> system_equiv;
 std::vector<Wyckoff_Info_Type> wyckoff_info;
-
-namespace {
-
-// Assigning a range of the table's own size keeps its storage, so only the
-// first fill allocates.
-template <class Row, std::size_t N>
-void fill_table(std::vector<Row>& table, const std::array<Row, N>& rows) {
-    table.assign(rows.begin(), rows.end());
-}
-
-template <class Row>
-void release_table(std::vector<Row>& table) {
-    std::vector<Row>().swap(table);
-}
-
-}  // namespace
 
 void set_spgr_info() { fill_table(spgr_info, detail::spgr_info_rows); }
 void remove_spgr_info() { release_table(spgr_info); }

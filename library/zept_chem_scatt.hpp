@@ -1,0 +1,86 @@
+// Chemical and scattering tables: the element table with its lookups, the
+// anomalous-dispersion terms f' and f'' at five K-alpha radiations with the
+// table of characteristic wavelengths, the magnetic form-factor coefficients
+// (j0, j2, j4, j6) and the coefficients of the analytic X-ray scattering
+// factors.
+//
+// Each table is filled on demand: its set_ routine allocates it on the first
+// call and rewrites every row at each call (undoing any change a caller made),
+// and its remove_ routine releases it.  Row n is [n-1]; an empty table is an
+// unallocated one.  Callers read the rows in place.  The module keeps no
+// error flag: nothing here can fail except an allocation, which ends the
+// process.
+#pragma once
+
+#include "zept_core.hpp"
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace zept::scattering_chemical_tables {
+
+// ---------------------------------------------------------------------------
+// Element table: H to LR by atomic number (row Z), then KU, HA, and the
+// pseudo-elements BS (boron-11), ZE (a zero scatterer) and D (deuterium).
+// Atomic numbers repeat (B and BS; H, ZE and D), symbols do not.
+
+inline constexpr int num_chem_info = 108;
+
+struct Chem_Info_Type {
+    Text<2> symbol;                             // upper case, blank-padded: "H ", "FE"
+    Text<12> name;                              // "Iron"; blank for KU and HA
+    std::int32_t atomic_number = 0;
+    float atomic_weight = 0.0f;                 // g/mol
+    float covalent_radius = 0.0f;               // angstrom, 0 when none
+    float radius_2 = 0.0f;                      // a second (van der Waals) radius, angstrom
+    float atomic_volume = 0.0f;                 // cm^3/mol, 0 when none
+    std::array<std::int32_t, 5> oxidation_states{};  // the row's own order, empty slots 0 at the end
+    std::array<float, 5> ionic_radii{};         // angstrom, of the state in the same slot; 0 when none
+    float scattering_length = 0.0f;             // bound coherent neutron length, 10^-12 cm
+    float incoherent_xs = 0.0f;                 // barn
+    float absorption_xs = 0.0f;                 // barn, 2200 m/s neutrons
+};
+
+extern std::vector<Chem_Info_Type> chem_info;
+
+// Allocates chem_info with 108 rows when it is not allocated, then writes
+// every row.
+void set_chem_info();
+// Releases chem_info when it is allocated.
+void remove_chem_info();
+
+// Lookups by element symbol.  The key is the first two characters of
+// `symbol` (blank-padded when shorter), upper-cased; the first row whose
+// symbol equals it in both characters is taken.  Each lookup fills chem_info
+// when it is not allocated and leaves it filled.  The output is written on
+// every call: the row's value, or the default when no row matches.
+//
+// Atomic weight; 0 when not found.  The key is used as it is, so "C1" finds
+// nothing.
+void get_atomic_mass(std::string_view symbol, float& mass);
+// The lookups below first turn a second character that is not a letter into
+// a blank, so "C1" finds carbon.
+// Covalent radius; 1.4 when not found (a row that holds 0 gives 0).
+void get_covalent_radius(std::string_view symbol, float& radius);
+// Coherent neutron scattering length; 0 when not found.
+void get_fermi_length(std::string_view symbol, float& length);
+// Ionic radius of the first slot whose oxidation state equals `valence`; 0
+// when no slot does or the element is not found.
+void get_ionic_radius(std::string_view symbol, std::int32_t valence, float& radius);
+
+// Chemical symbol of an atom label: the first two characters after any
+// leading blanks, a second character among "1234567890+-." made a blank,
+// the first upper-cased and the second lower-cased ("  fe12" gives "Fe",
+// "C12" "C ", "O-2" "O "), padded or cut to the width of `chemsymb`.  When
+// `z` is given, it receives the atomic number of the row whose symbol equals
+// the upper-cased symbol (filling chem_info when it is not allocated), and
+// keeps its value when no row does; without `z` the table is not touched.
+void get_chemsymb(std::string_view label, TextRef chemsymb, std::int32_t* z = nullptr);
+
+namespace detail {
+extern const std::array<Chem_Info_Type, num_chem_info> chem_info_rows;
+}  // namespace detail
+
+}  // namespace zept::scattering_chemical_tables
