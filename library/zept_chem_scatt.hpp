@@ -79,8 +79,40 @@ void get_ionic_radius(std::string_view symbol, std::int32_t valence, float& radi
 // keeps its value when no row does; without `z` the table is not touched.
 void get_chemsymb(std::string_view label, TextRef chemsymb, std::int32_t* z = nullptr);
 
+// ---------------------------------------------------------------------------
+// Anomalous-dispersion terms: row Z is the element of atomic number Z, H to
+// BK (symbols in lower case, "h ", "fe"), row 98 the zero scatterer "ze"
+// (all zero).  Column k of fp and fpp is the K-alpha radiation of row k of
+// xray_wavelengths: Cr, Fe, Cu, Mo, Ag.
+
+inline constexpr int num_anomalous_scfac = 98;
+inline constexpr int num_xray_wavelengths = 7;
+
+struct Anomalous_Scfac_Type {
+    Text<2> symbol;
+    std::array<float, 5> fp{};   // f', electrons
+    std::array<float, 5> fpp{};  // f'', electrons
+};
+
+extern std::vector<Anomalous_Scfac_Type> anomalous_scfac;
+
+// Allocates anomalous_scfac with 98 rows when it is not allocated, then
+// writes every row.
+void set_delta_fp_fpp();
+// Releases anomalous_scfac when it is allocated.
+void remove_delta_fp_fpp();
+
+struct Xray_Wavelength_Type {
+    Text<2> symbol;                // anode, upper case: "CU"
+    std::array<float, 2> kalpha{};  // K-alpha1, K-alpha2, angstrom
+};
+
+// Cr, Fe, Cu, Mo, Ag, Co, Ni: constant, present from the start.
+extern const std::array<Xray_Wavelength_Type, num_xray_wavelengths> xray_wavelengths;
+
 namespace detail {
 extern const std::array<Chem_Info_Type, num_chem_info> chem_info_rows;
+extern const std::array<Anomalous_Scfac_Type, num_anomalous_scfac> anomalous_scfac_rows;
 }  // namespace detail
 
 }  // namespace zept::scattering_chemical_tables
