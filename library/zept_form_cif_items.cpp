@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <memory>
 #include <string>
 
 namespace zept::io_formats {
@@ -85,10 +86,11 @@ std::string item_value(CTextSpan filevar, int& n_ini, int n_end, std::string_vie
 }
 
 // As item_value; a value missing on the line of the name (or a name missing
-// altogether) is taken from the line after the start line.
+// altogether) is taken from the line after the start line, and `next` says so.
 std::string item_value_or_next(CTextSpan filevar, int& n_ini, int n_end, std::string_view name,
-                               bool search_comments) {
+                               bool search_comments, bool* next = nullptr) {
     std::string value = item_value(filevar, n_ini, n_end, name, search_comments);
+    if (next) *next = value.empty();
     if (value.empty()) value = adjusted(line_at(filevar, std::max(n_ini, 1) + 1));
     return value;
 }
@@ -100,6 +102,37 @@ std::string_view quoted_symbol(std::string_view value) {
     std::string_view inner;
     if (is_unknown(value) || !quoted(value, inner)) return {};
     return inner;
+}
+
+// Whether a symbol builds a space group.  The trial leaves the symmetry
+// module's error report, lattice state and axes flag as they were.
+bool builds_group(std::string_view symbol) {
+    namespace cs = crystallographic_symmetry;
+    const bool err = cs::err_symm;
+    const Text<150> mess = cs::err_symm_mess;
+    const bool hexa = cs::hexa;
+    const auto inlat = cs::inlat;
+    const auto nlat = cs::nlat;
+    const auto ltr = cs::ltr;
+    const Text<1> lat_ch = cs::lat_ch;
+    auto trial = std::make_unique<cs::Space_Group_Type>();
+    cs::set_spacegroup(adjusted(symbol), *trial);
+    const bool built = !cs::err_symm && trial->multiplicity > 0;
+    cs::err_symm = err;
+    cs::err_symm_mess = mess;
+    cs::hexa = hexa;
+    cs::inlat = inlat;
+    cs::nlat = nlat;
+    cs::ltr = ltr;
+    cs::lat_ch = lat_ch;
+    return built;
+}
+
+// A symbol read from the line after the data name (or, without the name,
+// from the line after the start) is taken only when it builds a group: that
+// line may hold any other quoted value.
+std::string symbol_taken(std::string symbol, bool next) {
+    return next && !symbol.empty() && !builds_group(symbol) ? std::string() : symbol;
 }
 
 char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
@@ -195,14 +228,18 @@ void read_cif_cell(CTextSpan filevar, int& n_ini, int n_end, Vec<float, 6>& celd
 
 void read_cif_hm(CTextSpan filevar, int& n_ini, int n_end, TextRef spgr_hm) {
     spgr_hm.clear();
-    const std::string value = item_value_or_next(filevar, n_ini, n_end, "_symmetry_space_group_name_H-M", false);
-    spgr_hm = setting_suffix(quoted_symbol(value));
+    bool next = false;
+    const std::string value =
+        item_value_or_next(filevar, n_ini, n_end, "_symmetry_space_group_name_H-M", false, &next);
+    spgr_hm = symbol_taken(setting_suffix(quoted_symbol(value)), next);
 }
 
 void read_cif_hall(CTextSpan filevar, int& n_ini, int n_end, TextRef spgr_ha) {
     spgr_ha.clear();
-    const std::string value = item_value_or_next(filevar, n_ini, n_end, "_symmetry_space_group_name_Hall", true);
-    spgr_ha = quoted_symbol(value);
+    bool next = false;
+    const std::string value =
+        item_value_or_next(filevar, n_ini, n_end, "_symmetry_space_group_name_Hall", true, &next);
+    spgr_ha = symbol_taken(std::string(quoted_symbol(value)), next);
 }
 
 void read_cif_title(CTextSpan filevar, int& n_ini, int n_end, TextRef title) {

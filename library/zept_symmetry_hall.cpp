@@ -113,6 +113,12 @@ void get_so_from_hall(int& system, int& centre, int& lattice, int& nops, std::sp
     auto c = [&](int i) { return i >= 1 && i <= 16 ? work[i - 1] : ' '; };
     const int full_length = static_cast<int>(work.len_trim());
     int L = full_length;
+    // A text that is no Hall symbol (a Hermann-Mauguin symbol written without
+    // blanks, a word) is refused rather than read as the few operators its
+    // characters happen to spell.
+    auto fail_symbol = [&] {
+        detail::set_error(std::string(" Not a valid Hall symbol: ") + std::string(work.trimmed()));
+    };
 
     // Centrosymmetry: a leading "-", or a "-1" (not inside the origin shift)
     // followed by the translation of the centre.
@@ -135,9 +141,14 @@ void get_so_from_hall(int& system, int& centre, int& lattice, int& nops, std::sp
             }
         if (k > 0) {
             Vec3i sum{};
-            for (int i = k + 2; i <= L; ++i)
+            for (int i = k + 2; i <= L; ++i) {
                 if (const int m = index_in(traslacion, c(i)); m > 0)
                     for (int j = 0; j < 3; ++j) sum[j] += tras_val[m - 1][j];
+                else if (c(i) != ' ' && (i < paren || c(paren) != '(')) {
+                    fail_symbol();
+                    return;
+                }
+            }
             detail::mod12(sum);
             for (int j = 0; j < 3; ++j) centre_at[j] = static_cast<float>(sum[j]) / 12.0F * 0.5F;
             centre = sum == Vec3i{0, 0, 0} ? 2 : 0;
@@ -151,6 +162,10 @@ void get_so_from_hall(int& system, int& centre, int& lattice, int& nops, std::sp
         detail::set_error(" IBRAVL is Equal Zero");
         return;
     }
+    if (lattice_pos + 1 <= L && c(lattice_pos + 1) != ' ') {
+        fail_symbol();
+        return;
+    }
 
     // Matrix symbols, one generator each; an origin shift ends them.
     std::array<Seitz, max_generators> gens{};
@@ -159,7 +174,6 @@ void get_so_from_hall(int& system, int& centre, int& lattice, int& nops, std::sp
     int first_order = 0, first_axis = 0;
     bool have_shift = false;
     Vec3i shift{};
-    auto fail_blank = [] { detail::set_error(""); };
 
     int pos = lattice_pos + 2;
     while (pos <= L) {
@@ -177,7 +191,7 @@ void get_so_from_hall(int& system, int& centre, int& lattice, int& nops, std::sp
                     continue;
                 }
                 if (n == 3) {
-                    fail_blank();
+                    fail_symbol();
                     return;
                 }
                 const int d = index_in(shift_digits, ch);
@@ -188,7 +202,7 @@ void get_so_from_hall(int& system, int& centre, int& lattice, int& nops, std::sp
             break;
         }
         if (ngen == max_generators) {
-            fail_blank();
+            fail_symbol();
             return;
         }
         int q = pos;
@@ -196,7 +210,7 @@ void get_so_from_hall(int& system, int& centre, int& lattice, int& nops, std::sp
         if (improper) ++q;
         const int order = q <= end ? index_in(rotacion, c(q)) : 0;
         if (order == 0) {
-            fail_blank();
+            fail_symbol();
             return;
         }
         const char oc = rotacion[order - 1];
@@ -217,12 +231,15 @@ void get_so_from_hall(int& system, int& centre, int& lattice, int& nops, std::sp
             } else if (const int d = index_in(shift_digits, ch); d > 0) {
                 // A screw: d / N of the edge along the axis in force.
                 if (oc == '1' || oc == '2' || axis > ax_z) {
-                    fail_blank();
+                    fail_symbol();
                     return;
                 }
                 const int n = oc - '0';
                 t = {0, 0, 0};
                 t[axis - 1] = 12 * d / n;
+            } else {
+                fail_symbol();
+                return;
             }
         }
         if (ngen == 0) {
@@ -231,7 +248,7 @@ void get_so_from_hall(int& system, int& centre, int& lattice, int& nops, std::sp
         }
         Seitz g;
         if (!rotation_of(order, axis, first_axis, g.r)) {
-            fail_blank();
+            fail_symbol();
             return;
         }
         if (improper) g.r = detail::rot_negated(g.r);

@@ -84,6 +84,30 @@ int row_by_number(int number) {
     return -1;
 }
 
+// The form the catalogue gives a symbol that CIF files write with a setting
+// suffix ("R -3 :H", "F d -3 m :2", "I 41/a c d :1", the suffix in either
+// case and with blanks around the colon): the first origin choice and
+// rhombohedral axes as ":1" and ":R" right after the symbol, the second origin
+// choice and hexagonal axes without a suffix.  Compact triclinic symbols
+// ("P1", "P-1") get their blank.  Any other text is returned as it is.
+std::string catalogue_form(std::string_view adjusted) {
+    const std::string text(trim_right(adjusted));
+    const std::string upper = su::u_case(text);
+    std::string form;
+    if (const auto colon = text.find(':'); colon != std::string::npos) {
+        const std::string base(trim_right(text.substr(0, colon)));
+        std::string_view suffix = std::string_view(upper).substr(colon + 1);
+        suffix.remove_prefix(std::min(suffix.find_first_not_of(' '), suffix.size()));
+        const std::string base_upper = su::u_case(base);
+        if (suffix == "1" || suffix == "R") form = base + ":" + std::string(suffix);
+        else if (suffix == "2" && row_by_hm(base_upper + ":1") >= 0) form = base;
+        else if (suffix == "H" && row_by_hm(base_upper + ":R") >= 0) form = base;
+    } else if (upper.size() >= 2 && (upper.substr(1) == "1" || upper.substr(1) == "-1")) {
+        form = text.substr(0, 1) + " " + text.substr(1);
+    }
+    return !form.empty() && row_by_hm(su::u_case(form)) >= 0 ? form : text;
+}
+
 // Reads the first count texts (at most 48) as operators.
 void read_operators(CTextSpan texts, int count, Interpreted& it) {
     const int n = std::clamp(count, 0, static_cast<int>(std::min<std::size_t>(texts.size(), max_interpreted)));
@@ -296,6 +320,13 @@ void set_spacegroup(std::string_view description, Space_Group_Type& spg, std::op
 
     std::string_view adjusted = description;
     adjusted.remove_prefix(std::min(adjusted.find_first_not_of(' '), adjusted.size()));
+    // The symbol as the catalogue writes it goes every route the catalogue
+    // symbol goes; the interpreters then read that form.
+    const std::string catalogued = catalogue_form(adjusted);
+    if (catalogued != trim_right(adjusted)) {
+        description = catalogued;
+        adjusted = catalogued;
+    }
     Text<20> work = adjusted;
     su::ucase(work);
 
@@ -377,7 +408,14 @@ void set_spacegroup(std::string_view description, Space_Group_Type& spg, std::op
             generator_route(spg, it, work);
             spg.setting_type = "Non-Conventional (user-given operators)";
             break;
-        case Route::hal: hall_route(spg, it, work, row); break;
+        case Route::hal:
+            hall_route(spg, it, work, row);
+            // A text found nowhere in the catalogue that fails as a Hall
+            // symbol: say so in the user's terms.
+            if (err_symm && row < 0 && !mode && !is_blank(adjusted))
+                detail::set_error(" The symbol " + std::string(trim_right(adjusted.substr(0, 20))) +
+                                  " is neither a space-group symbol of the catalogue nor a valid Hall symbol");
+            break;
         case Route::hms: hms_route(spg, it, description, work, row); break;
         case Route::itc: {
             Text<130> list;

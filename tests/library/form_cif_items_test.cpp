@@ -159,6 +159,39 @@ TEST(CifItems, SymbolOnTheNextLineOrAbsent) {
     EXPECT_EQ(start, 1);
 }
 
+// The line after the start is taken as the symbol only when it builds a
+// group: a file without the item must not take another quoted value for it.
+TEST(CifItems, SymbolFromTheNextLineOnlyWhenItBuildsAGroup) {
+    namespace cs = zept::crystallographic_symmetry;
+    EXPECT_EQ(hm_of(lines_of({"data_1979688", "_database_code_depnum_ccdc_archive 'CCDC 1979688'", "x"})), "");
+    EXPECT_EQ(hm_of(lines_of({"data_x", "_publ_contact_author_name 'Smith, J.'", "x"})), "");
+    EXPECT_EQ(hm_of(lines_of({"data_x", "_symmetry_space_group_name_H-M", "'Struct. Rep.'"})), "");
+    EXPECT_EQ(hm_of(lines_of({"data_x", "_symmetry_space_group_name_H-M", "'R -3 c H'"})), "");
+    EXPECT_EQ(hm_of(lines_of({"data_x", "_symmetry_space_group_name_H-M", "'R -3 c R'"})), "R -3 c :R");
+    // On the data name's own line the quoted value stays the symbol.
+    EXPECT_EQ(hm_of(lines_of({"data_x", "_symmetry_space_group_name_H-M 'P21/c'"})), "P21/c");
+
+    const Lines l = lines_of({"data_x", "_journal_coden_ASTM 'ACSCEE'", "x"});
+    Text<16> hall;
+    int start = 1;
+    read_cif_hall(l, start, last(l), hall);
+    EXPECT_TRUE(hall.is_blank());
+    start = 1;
+    read_cif_hall(lines_of({"data_x", "_symmetry_space_group_name_Hall", " '-P 2ybc'"}), start, 3, hall);
+    EXPECT_EQ(hall, "-P 2ybc");
+
+    // The trial construction leaves the symmetry module as it was.
+    cs::Space_Group_Type g;
+    cs::set_spacegroup("P 6", g);
+    cs::set_spacegroup("Q", g);
+    const Text<150> message = cs::err_symm_mess;
+    EXPECT_EQ(hm_of(lines_of({"data_x", "'P 21/c'"})), "P 21/c");
+    EXPECT_TRUE(cs::err_symm);
+    EXPECT_EQ(cs::err_symm_mess, message);
+    EXPECT_TRUE(cs::hexa);
+    EXPECT_EQ(cs::lat_ch, "P");
+}
+
 TEST(CifItems, HallSymbolIsNotRewritten) {
     struct Case {
         const char* value;

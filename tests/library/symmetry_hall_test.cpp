@@ -100,16 +100,26 @@ TEST(Hall, Errors) {
         {"Q 2", " IBRAVL is Equal Zero"},
         {"", " IBRAVL is Equal Zero"},
         {"-", " IBRAVL is Equal Zero"},
-        {"P 2  2", ""},          // two blanks: no order
-        {"P 2x -", ""},          // a "-" without an order
-        {"P 21", ""},            // a screw after a two-fold
-        {"P 2*", ""},            // a two-fold about the body diagonal
-        {"P 2'", ""},            // the first symbol about a face diagonal
-        {"P 4'", ""},            // a four-fold about a face diagonal
-        {"P 3 3'", ""},          // a three-fold about a face diagonal
-        {"P 2 3*1", ""},         // a screw along the body diagonal
-        {"P 2 2 3 2 2", ""},     // five matrix symbols
-        {"P 2 (0 0 1 1)", ""},   // four shift components
+        {"P 2  2", " Not a valid Hall symbol: P 2  2"},                // two blanks: no order
+        {"P 2x -", " Not a valid Hall symbol: P 2X -"},                // a "-" without an order
+        {"P 21", " Not a valid Hall symbol: P 21"},                    // a screw after a two-fold
+        {"P 2*", " Not a valid Hall symbol: P 2*"},                    // a two-fold about the body diagonal
+        {"P 2'", " Not a valid Hall symbol: P 2'"},                    // the first symbol about a face diagonal
+        {"P 4'", " Not a valid Hall symbol: P 4'"},                    // a four-fold about a face diagonal
+        {"P 3 3'", " Not a valid Hall symbol: P 3 3'"},                // a three-fold about a face diagonal
+        {"P 2 3*1", " Not a valid Hall symbol: P 2 3*1"},              // a screw along the body diagonal
+        {"P 2 2 3 2 2", " Not a valid Hall symbol: P 2 2 3 2 2"},      // five matrix symbols
+        {"P 2 (0 0 1 1)", " Not a valid Hall symbol: P 2 (0 0 1 1)"},  // four shift components
+        // Texts that are no Hall symbol: characters that Hall's notation has
+        // no use for, or no blank after the lattice letter.
+        {"P 21/c", " Not a valid Hall symbol: P 21/C"},
+        {"P 2/m 2/m 2/m", " Not a valid Hall symbol: P 2/M 2/M 2/M"},
+        {"P21/c", " Not a valid Hall symbol: P21/C"},
+        {"Pc", " Not a valid Hall symbol: PC"},
+        {"Pm-3m", " Not a valid Hall symbol: PM-3M"},
+        {"P2(1)/n", " Not a valid Hall symbol: P2(1)/N"},
+        {"CCDC 1979688", " Not a valid Hall symbol: CCDC 1979688"},
+        {"P 2 2 -1q", " Not a valid Hall symbol: P 2 2 -1Q"},         // no translation of the centre
         {"P 6 4", " Dimension of Table exceeded (II)"},
     };
     for (const auto& c : cases) {

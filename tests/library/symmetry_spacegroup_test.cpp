@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace cs = zept::crystallographic_symmetry;
@@ -419,5 +421,73 @@ TEST(SetSpaceGroup, ArbitraryTextsNeverOverrun) {
         if (!cs::err_symm) {
             ASSERT_GE(g.multiplicity, 1);
         }
+    }
+}
+
+namespace {
+
+// Every operator of a record, translations in twelfths reduced into the
+// cell, in the form of tools/gen_setting_suffix_fixtures.py.
+std::set<std::string> op_codes(const cs::Space_Group_Type& g) {
+    static constexpr std::string_view digits = "0123456789ab";
+    std::set<std::string> out;
+    for (int k = 0; k < g.multiplicity; ++k) {
+        std::string code;
+        for (const auto& row : g.ops[k].rot)
+            for (int e : row) code += e < 0 ? '-' : e == 0 ? '0' : '+';
+        for (float t : g.ops[k].tr) code += digits[((static_cast<int>(std::lround(12.0 * t)) % 12) + 12) % 12];
+        out.insert(code);
+    }
+    return out;
+}
+
+}  // namespace
+
+// Setting suffixes as CIF files write them (a blank before the colon, either
+// case) build the setting they name; gemmi gives the operators.
+TEST(SetSpaceGroup, SettingSuffixesAsCifFilesWriteThem) {
+    const auto rows = symmetry_fixture::rows("symmetry_setting_suffixes.tsv");
+    ASSERT_EQ(rows.size(), 16U);
+    for (const auto& f : rows) {
+        SCOPED_TRACE(f[0]);
+        const auto g = build(f[0]);
+        EXPECT_FALSE(cs::err_symm) << cs::err_symm_mess.trimmed();
+        EXPECT_EQ(g.number, std::stoi(f[1]));
+        EXPECT_EQ(g.multiplicity, std::stoi(f[2]));
+        const auto want = symmetry_fixture::split(f[3], ';');
+        EXPECT_EQ(op_codes(g), std::set<std::string>(want.begin(), want.end()));
+    }
+    // The same record as the catalogue's own form of the symbol.
+    const auto suffixed = build("I 41/a c d :1");
+    const auto catalogue = build("I 41/A C D:1");
+    EXPECT_EQ(suffixed.hall_symbol, catalogue.hall_symbol);
+    EXPECT_EQ(op_list(suffixed, suffixed.multiplicity), op_list(catalogue, catalogue.multiplicity));
+    EXPECT_EQ(build("R -3 :H").hm_symbol, "R -3");
+    // A suffix the symbol has no setting for is no catalogue symbol.
+    build("P 21/c :2");
+    EXPECT_TRUE(cs::err_symm);
+}
+
+// A text that is neither a catalogue symbol nor a Hall symbol builds nothing
+// and says why; compact triclinic symbols keep building their group.
+TEST(SetSpaceGroup, TextsNoRouteReadsFailWithAMessage) {
+    for (const char* text : {"P21/c", "Pc", "Pm-3m", "P2(1)/n", "P 21/x", "CCDC 1979688", "P 2/m 2/m 2/m"}) {
+        SCOPED_TRACE(text);
+        const auto g = build(text);
+        EXPECT_TRUE(cs::err_symm);
+        EXPECT_EQ(cs::err_symm_mess.trimmed(), " The symbol " + std::string(text) +
+                                                   " is neither a space-group symbol of the catalogue nor a valid "
+                                                   "Hall symbol");
+        expect_no_operators(g);
+    }
+    // Asked for as a Hall symbol, the interpreter's own message.
+    build("P21/c", "HAL");
+    EXPECT_EQ(cs::err_symm_mess.trimmed(), " Not a valid Hall symbol: P21/C");
+    for (const auto& [text, number, order] : {std::tuple{"P1", 1, 1}, {"P-1", 2, 2}, {"c-1", 2, 4}}) {
+        SCOPED_TRACE(text);
+        const auto g = build(text);
+        EXPECT_FALSE(cs::err_symm);
+        EXPECT_EQ(g.number, number);
+        EXPECT_EQ(g.multiplicity, order);
     }
 }
