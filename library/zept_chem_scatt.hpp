@@ -110,9 +110,44 @@ struct Xray_Wavelength_Type {
 // Cr, Fe, Cu, Mo, Ag, Co, Ni: constant, present from the start.
 extern const std::array<Xray_Wavelength_Type, num_xray_wavelengths> xray_wavelengths;
 
+// ---------------------------------------------------------------------------
+// Magnetic form factors: coefficients A, a, B, b, C, c, D of the analytic
+// approximations of International Tables Vol. C, 4.4.5, with s = sin(theta)/
+// lambda in 1/angstrom:
+//   j0(s) = A exp(-a s^2) + B exp(-b s^2) + C exp(-c s^2) + D,
+//   jn(s) = s^2 (A exp(-a s^2) + B exp(-b s^2) + C exp(-c s^2) + D), n = 2, 4, 6.
+// Symbols: element in capitals and the charge digit ("FE3", "V0  "), with
+// the prefix M or J in the j0 table only ("MFE3", "JCE2").  A scan by symbol
+// from row 1 finds the first of the repeated JCE2 and JHO2 rows.
+
+inline constexpr int num_magnetic_form = 117;
+inline constexpr int num_magnetic_j2 = 96;
+inline constexpr int num_magnetic_j4 = 96;
+inline constexpr int num_magnetic_j6 = 38;
+
+struct Magnetic_Form_Type {
+    Text<4> symbol;
+    std::array<float, 7> coeff{};  // A, a, B, b, C, c, D
+};
+
+extern std::vector<Magnetic_Form_Type> magnetic_form;  // j0
+extern std::vector<Magnetic_Form_Type> magnetic_j2;
+extern std::vector<Magnetic_Form_Type> magnetic_j4;
+extern std::vector<Magnetic_Form_Type> magnetic_j6;
+
+// Allocates each of the four tables that is not allocated, then writes every
+// row of all four.
+void set_magnetic_form();
+// Releases each of the four tables that is allocated.
+void remove_magnetic_form();
+
 namespace detail {
 extern const std::array<Chem_Info_Type, num_chem_info> chem_info_rows;
 extern const std::array<Anomalous_Scfac_Type, num_anomalous_scfac> anomalous_scfac_rows;
+extern const std::array<Magnetic_Form_Type, num_magnetic_form> magnetic_form_rows;
+extern const std::array<Magnetic_Form_Type, num_magnetic_j2> magnetic_j2_rows;
+extern const std::array<Magnetic_Form_Type, num_magnetic_j4> magnetic_j4_rows;
+extern const std::array<Magnetic_Form_Type, num_magnetic_j6> magnetic_j6_rows;
 }  // namespace detail
 
 }  // namespace zept::scattering_chemical_tables
