@@ -141,6 +141,34 @@ void set_magnetic_form();
 // Releases each of the four tables that is allocated.
 void remove_magnetic_form();
 
+// ---------------------------------------------------------------------------
+// X-ray scattering factors: coefficients of the analytic approximation of
+// International Tables Vol. C, Table 6.1.1.4, with s = sin(theta)/lambda in
+// 1/angstrom:
+//   f0(s) = a1 exp(-b1 s^2) + a2 exp(-b2 s^2) + a3 exp(-b3 s^2) + a4 exp(-b4 s^2) + c.
+// Rows 1-211 run by atomic number, H to CF: the neutral atom, its valence
+// row ("cv", "siv") where there is one, then its ions (a negative one first,
+// positive ones by increasing charge).  Rows 212-214: "o-2" (two terms),
+// "ze" (scatters nothing) and "d" (deuterium, the coefficients of "h").
+
+inline constexpr int num_xray_form = 214;
+
+struct Xray_Form_Type {
+    Text<4> symbol;           // lower case, ion charge after its sign: "fe+3", "o-1"
+    std::int32_t z = 0;       // atomic number of the element
+    std::array<float, 4> a{};  // electrons
+    std::array<float, 4> b{};  // square angstroms
+    float c = 0.0f;           // electrons
+};
+
+extern std::vector<Xray_Form_Type> xray_form;
+
+// Allocates xray_form with 214 rows when it is not allocated, then writes
+// every row.
+void set_xray_form();
+// Releases xray_form when it is allocated.
+void remove_xray_form();
+
 namespace detail {
 extern const std::array<Chem_Info_Type, num_chem_info> chem_info_rows;
 extern const std::array<Anomalous_Scfac_Type, num_anomalous_scfac> anomalous_scfac_rows;
@@ -148,6 +176,7 @@ extern const std::array<Magnetic_Form_Type, num_magnetic_form> magnetic_form_row
 extern const std::array<Magnetic_Form_Type, num_magnetic_j2> magnetic_j2_rows;
 extern const std::array<Magnetic_Form_Type, num_magnetic_j4> magnetic_j4_rows;
 extern const std::array<Magnetic_Form_Type, num_magnetic_j6> magnetic_j6_rows;
+extern const std::array<Xray_Form_Type, num_xray_form> xray_form_rows;
 }  // namespace detail
 
 }  // namespace zept::scattering_chemical_tables

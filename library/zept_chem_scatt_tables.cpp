@@ -9,6 +9,7 @@ std::vector<Magnetic_Form_Type> magnetic_form;
 std::vector<Magnetic_Form_Type> magnetic_j2;
 std::vector<Magnetic_Form_Type> magnetic_j4;
 std::vector<Magnetic_Form_Type> magnetic_j6;
+std::vector<Xray_Form_Type> xray_form;
 
 void set_delta_fp_fpp() { fill_table(anomalous_scfac, detail::anomalous_scfac_rows); }
 void remove_delta_fp_fpp() { release_table(anomalous_scfac); }
@@ -31,5 +32,8 @@ void remove_magnetic_form() {
     release_table(magnetic_j4);
     release_table(magnetic_j6);
 }
+
+void set_xray_form() { fill_table(xray_form, detail::xray_form_rows); }
+void remove_xray_form() { release_table(xray_form); }
 
 }  // namespace zept::scattering_chemical_tables
