@@ -1,5 +1,20 @@
 // Interatomic geometry: vector geometry (distances, reductions, angles and
-// torsion angles), rotation matrices and orientation angles.
+// torsion angles), rotation matrices and orientation angles, the coordination
+// table and the searches that fill it, distances and angles with their
+// standard uncertainties and their listings, the restraint file and the CIF
+// geometry loops, point lists and orbits, and the neighbours of all atoms of
+// a unit cell.
+//
+// The neighbour searches all have one shape: for an atom at x_o and every
+// atom k of the list, every operator j, every lattice translation T (T1
+// outermost, T3 innermost) and every lattice point L, the image
+// x_r = R_j x_k + t_j + (T + c_L) is a neighbour when it lies in the box of
+// half-width dmax (measured through the plane spacings), is not within 0.001
+// (sum of the absolute fractional differences) of x_o or of a neighbour
+// already taken from atom k, and lies between 0.001 and dmax angstrom.
+// Neighbours come in the order k, j, T1, T2, T3, L.  The searches find them
+// through a grid of the images over the cell, so that the work grows with the
+// neighbours found; the result is that of the exhaustive loops.
 //
 // Coordinates, distances and angles are single precision.  Angles of the
 // angle and torsion functions are in degrees; the rotation-matrix and
@@ -8,8 +23,13 @@
 // vectors.
 #pragma once
 
+#include "zept_atom_mod.hpp"
 #include "zept_core.hpp"
 #include "zept_cryst_types.hpp"
+#include "zept_symmetry.hpp"
+
+#include <array>
+#include <cstdint>
 
 #include <optional>
 #include <span>
@@ -84,5 +104,212 @@ void get_euler_from_fract(const Vec3f& x1, const Vec3f& x2, const Vec3f& xo, con
 // Angle in degrees (0 to 180) and the unnormalised axis of a rotation; away
 // from 180 degrees the axis is (r23 - r32, r31 - r13, r12 - r21).
 void get_anglen_axis_from_rotmat(const Mat3f& r, Vec3f& axis, float& angle);
+
+// ---------------------------------------------------------------------------
+// The coordination table
+//
+// Row i holds the neighbours of atom i of the list that filled it: neighbour
+// n (1-based) of atom i (1-based) is at index nb(i-1, n-1) of the neighbour
+// arrays.  Neighbour n lies at ops(op) applied to atom index, plus the
+// translation; entries past neighbour_count carry no meaning.
+
+struct Coordination_Type {
+    std::int32_t natoms = 0;
+    std::int32_t max_neighbours = 0;
+    std::vector<std::int32_t> neighbour_count;
+    std::vector<std::int32_t> neighbour_index;     // atom of the list (1-based)
+    std::vector<std::int32_t> neighbour_op;        // operator of ops (1-based), 0 when not kept
+    std::vector<float> neighbour_distance;         // angstrom
+    std::vector<float> neighbour_sigma;            // its standard uncertainty
+    std::vector<Vec3f> neighbour_translation;      // lattice translation (plus centring where kept)
+
+    std::size_t nb(std::size_t atom, std::size_t n) const noexcept {
+        return atom * static_cast<std::size_t>(max_neighbours) + n;
+    }
+};
+
+extern Coordination_Type coord_info;
+
+// (Re)allocates and zeroes coord_info for `natoms` rows; the capacity, the
+// larger of trunc((dmax/0.4)^3) and natoms times nops, is returned in max_coor.
+void allocate_coordination_type(int natoms, int nops, float dmax, int& max_coor);
+void deallocate_coordination_type();
+
+// Fill the rows of every atom / of atom p and of its old and new neighbours
+// (their translations are then left as they were).  Every operator of the
+// group is used, without lattice points; the translation range is
+// trunc(dmax / a) + 1.  A row that would pass max_coor neighbours stops
+// there and sets err_geom.
+void set_tdist_coordination(int max_coor, float dmax, const crystal_metrics::Cell_Type& cell,
+                            const crystallographic_symmetry::Space_Group_Type& spg,
+                            const atom_typedef::Atom_List_Type& a);
+void set_tdist_partial_coordination(int p, int max_coor, float dmax, const crystal_metrics::Cell_Type& cell,
+                                    const crystallographic_symmetry::Space_Group_Type& spg,
+                                    const atom_typedef::Atom_List_Type& a);
+
+// ---------------------------------------------------------------------------
+// Distances and angles
+
+// Distance of two points in fractional coordinates and its standard
+// uncertainty, propagated to first order from the uncertainties of the
+// coordinates (s0, s1) and of the cell constants; deriv holds the
+// derivatives of Cr_Orth_cel (get_deriv_orth_cell).  Equal points give the
+// uncertainty 0/0.
+void distance_and_sigma(const crystal_metrics::Cell_Type& cell, const std::array<Mat3f, 6>& deriv, const Vec3f& x0,
+                        const Vec3f& x1, const Vec3f& s0, const Vec3f& s1, float& dis, float& sigma);
+
+// The neighbours of every atom within dmax into coord_info (index, distance
+// and translation plus centring), and the angles of the triangles whose two
+// sides are at most dangl (none when dangl <= 0.001).  The operators are the
+// reduced set, with their inversion images when the inversion centre is at
+// the origin, each with every lattice point.  The listing is written when
+// lun is given and positive.  More neighbours than the table holds set
+// err_geom and end the search.
+void calc_dist_angle(float dmax, float dangl, const crystal_metrics::Cell_Type& cell,
+                     const crystallographic_symmetry::Space_Group_Type& spg, const atom_typedef::Atom_List_Type& a,
+                     std::optional<int> lun = std::nullopt);
+
+// As calc_dist_angle over every operator of the group, with the standard
+// uncertainties of the distances and angles (the atoms' x_std and the cell's
+// uncertainties).  Given lun_cons, the restraint file "ZEPT_Restraints.tpcr"
+// is written on that unit; given lun_cif, the unit-cell block and the
+// _geom_bond_ and _geom_angle_ loops are written to that open unit.
+void calc_dist_angle_sigma(float dmax, float dangl, const crystal_metrics::Cell_Type& cell,
+                           const crystallographic_symmetry::Space_Group_Type& spg,
+                           const atom_typedef::Atom_List_Type& a, std::optional<int> lun = std::nullopt,
+                           std::optional<int> lun_cons = std::nullopt, std::optional<int> lun_cif = std::nullopt);
+
+// The distance listing of calc_dist_angle, without storing anything.
+void print_distances(int lun, float dmax, const crystal_metrics::Cell_Type& cell,
+                     const crystallographic_symmetry::Space_Group_Type& spg, const atom_typedef::Atom_List_Type& a);
+
+// ---------------------------------------------------------------------------
+// Search machinery shared by the routines above (not for the library's users)
+
+namespace detail {
+
+// Translation ranges: trunc(q) + 1, and the nearest integer of s (halves away
+// from zero), both bounded so that no value makes the loops unbounded.
+int range_truncated(float q);
+int range_rounded(float s);
+
+// Plane spacings 1 / a*, 1 / b*, 1 / c* of the cell.
+Vec3f plane_spacings(const crystal_metrics::Cell_Type& cell);
+
+// One trial position that passed the box test.
+struct Trial {
+    int k = 0;        // atom (1-based)
+    int j = 0;        // operator (1-based)
+    int L = 0;        // lattice point (1-based)
+    Vec3i T{};        // lattice translation
+    Vec3f t{};        // T plus the centring vector of L
+    Vec3f xr{};       // the position
+    long double d = 0.0L;  // its distance from the centre, extended precision
+};
+
+// The images of a search: `base` holds R_j x_k + t_j for atom k and operator
+// j at [(k-1) nops + j-1]; `centrings` the lattice points (the origin first).
+struct Box_Search {
+    Mat3f orth{};
+    Vec3f spacing{};
+    float dmax = 0.0F;
+    Vec3i range{};
+    int nops = 1;
+    std::vector<Vec3f> base;
+    std::vector<Vec3f> centrings;
+    // Grid of the images over the cell.
+    Vec3i bins{1, 1, 1};
+    Vec3i reach{};
+    Vec<double, 3> half{};
+    std::vector<int> bin_start;
+    std::vector<int> bin_image;  // image index (base index times lattice points plus L-1)
+};
+
+void setup_box_search(Box_Search& s, const Mat3f& orth, const Vec3f& spacing, float dmax, const Vec3i& range,
+                      int nops, std::vector<Vec3f> base, std::span<const Vec3f> centrings);
+// The trials around xo that pass the box test (and, with distance_limits, the
+// distance limits in extended precision), in the order of the loops.
+void box_search_trials(const Box_Search& s, const Vec3f& xo, bool distance_limits, std::vector<Trial>& out);
+// !(d > dmax or d < 0.001)
+bool within_limits(long double d, float dmax);
+// Whether x lies within 0.001 (sum of the three absolute differences, in
+// single precision) of one of the positions.
+bool repeats(std::span<const Vec3f> positions, const Vec3f& x);
+// The search of the distance tables and listings: translation range the
+// nearest integer of dmax / a + offset, the first nops operators, with the
+// group's lattice points or without.
+Box_Search table_search(float dmax, const crystal_metrics::Cell_Type& cell,
+                        const crystallographic_symmetry::Space_Group_Type& spg, const atom_typedef::Atom_List_Type& a,
+                        float offset, int nops, bool lattice_points);
+
+// Hands take() the trials, in order, whose position repeats neither x_o nor
+// a position taken before from the same atom.  take returns 1 when it takes
+// the position, 0 when it passes it over, -1 to end the search.
+template <class Take>
+void take_neighbours(std::span<const Trial> trials, const Vec3f& xo, Take&& take) {
+    std::vector<Vec3f> taken{xo};
+    int k = 0;
+    for (const Trial& t : trials) {
+        if (t.k != k) {
+            k = t.k;
+            taken.assign(1, xo);
+        }
+        if (repeats(taken, t.xr)) continue;
+        const int r = take(t);
+        if (r < 0) return;
+        if (r > 0) taken.push_back(t.xr);
+    }
+}
+
+// The operator header of the listings: the inversion images of the reduced
+// operators, two to a line; the first record with `first` ("(/,a)" or "(a)").
+void write_operator_header(int lun, const crystallographic_symmetry::Space_Group_Type& spg, std::string_view first);
+// The heading of the distances of one atom; `columns` is its column line.
+void write_atom_heading(int lun, float dmax, std::string_view name, const Vec3f& xo, std::string_view columns);
+// The heading of the angles around one atom.
+void write_angle_heading(int lun, std::string_view name, const Vec3f& xo);
+
+// The restraint file and the CIF geometry loops of calc_dist_angle_sigma.
+struct Restraint_Output {
+    int lun = 0;
+    std::vector<int> itnum;                 // catalogue row of each operator's rotation
+    std::vector<Text<132>> dist, dfix, afix;
+    int nr = 0, na = 0;
+};
+struct Cif_Output {
+    int lun = 0;
+    std::vector<Text<132>> bonds, angles;
+    int nb = 0, nc = 0;
+};
+// What one accepted neighbour or one triangle hands to the two outputs.
+struct Bond_Item {
+    const atom_typedef::Atom_Type* atom_i = nullptr;
+    const atom_typedef::Atom_Type* atom_k = nullptr;
+    int op = 0;
+    Vec3f t{};
+    float d = 0.0F, s = 0.0F;
+};
+struct Angle_Item {
+    const atom_typedef::Atom_Type* atom_i = nullptr;
+    std::string_view name_i, name1, name2;  // shifted names
+    int op_p = 0, op_q = 0;
+    Vec3f t_p{}, t_q{};
+    float ang_i = 0, ang_1 = 0, ang_2 = 0, sig_i = 0, sig_1 = 0, sig_2 = 0;
+};
+void restraints_open(Restraint_Output& r, int lun, const crystallographic_symmetry::Space_Group_Type& spg);
+void restraints_bond(Restraint_Output& r, const crystallographic_symmetry::Space_Group_Type& spg, const Bond_Item& b);
+void restraints_atom(const Restraint_Output& r, const atom_typedef::Atom_Type& atom_i);
+void restraints_angle(Restraint_Output& r, const crystallographic_symmetry::Space_Group_Type& spg, const Angle_Item& g);
+void restraints_close(const Restraint_Output& r);
+void cif_open(Cif_Output& c, int lun, const crystallographic_symmetry::Space_Group_Type& spg);
+void cif_bond(Cif_Output& c, const Bond_Item& b);
+void cif_angle(Cif_Output& c, const Angle_Item& g);
+void cif_close(const Cif_Output& c);
+
+// The images R_j x_k + t_j of the atoms under the first nops operators.
+std::vector<Vec3f> images_of(const crystallographic_symmetry::Space_Group_Type& spg, int nops,
+                             const atom_typedef::Atom_List_Type& a);
+
+}  // namespace detail
 
 }  // namespace zept::geometry_calc

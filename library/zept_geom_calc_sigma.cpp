@@ -1,0 +1,211 @@
+// Distances with their standard uncertainties, and the distance and angle
+// table with uncertainties.
+#include "zept_geom_calc.hpp"
+
+#include "zept_io.hpp"
+#include "zept_math_gen.hpp"
+#include "zept_string_util.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zept::geometry_calc {
+
+namespace {
+
+using atom_typedef::Atom_List_Type;
+using crystal_metrics::Cell_Type;
+using crystal_metrics::detail::dot_ext;
+using crystal_metrics::detail::mat_vec;
+using crystallographic_symmetry::Space_Group_Type;
+
+constexpr std::string_view columns_sigma =
+    " Orig. extr. p.equiv.           Distance       tx   ty   tz        x_ext    y_ext    z_ext";
+
+// The first five characters of the label, moved right when short: a name of
+// one character gets two blanks in front, of two or three characters one.
+Text<5> shifted_name(const atom_typedef::Atom_Type& at) {
+    const std::string_view n = at.label.view().substr(0, 5);
+    const std::size_t l = len_trim(n);
+    std::string s(l == 1 ? 2 : (l == 2 || l == 3) ? 1 : 0, ' ');
+    s.append(n);
+    return Text<5>(s);
+}
+
+std::string value_text(float v, float s) {
+    Text<20> t;
+    string_utilities::setnum_std(v, s, t);
+    return t.str();
+}
+
+float angle_sigma(float a, float b, float c) {
+    const float sum = a * a + b * b + c * c;
+    return static_cast<float>(57.29577951308232 * static_cast<double>(std::sqrt(sum)));
+}
+
+}  // namespace
+
+void distance_and_sigma(const Cell_Type& cell, const std::array<Mat3f, 6>& deriv, const Vec3f& x0, const Vec3f& x1,
+                        const Vec3f& s0, const Vec3f& s1, float& dis, float& sigma) {
+    const Mat3f& m = cell.Cr_Orth_cel;
+    const Vec3f delta{x1[0] - x0[0], x1[1] - x0[1], x1[2] - x0[2]};
+    const Vec3f v = mat_vec(m, delta);
+    dis = static_cast<float>(std::sqrt(dot_ext(v, v)));
+    std::array<float, 6> g{};
+    for (int k = 0; k < 6; ++k) g[k] = static_cast<float>(dot_ext(v, mat_vec(deriv[k], delta)));
+    Vec3f h{};
+    for (int j = 0; j < 3; ++j) {
+        long double sum = 0.0L;
+        for (int i = 0; i < 3; ++i) sum += static_cast<long double>(v[i]) * m[i][j];
+        h[j] = static_cast<float>(sum);
+    }
+    float s = 0.0F;
+    for (int j = 0; j < 3; ++j) {
+        const float ga = g[j] * cell.cell_std[j];
+        const float gb = static_cast<float>(static_cast<double>(g[j + 3]) * cell.angles_std[j] * 0.017453292519943295);
+        const float h1 = h[j] * s1[j];
+        const float h0 = h[j] * s0[j];
+        s += ga * ga;
+        s += gb * gb;
+        s += h1 * h1;
+        s += h0 * h0;
+    }
+    sigma = std::sqrt(s) / dis;
+}
+
+void calc_dist_angle_sigma(float dmax, float dangl, const Cell_Type& cell, const Space_Group_Type& spg,
+                           const Atom_List_Type& a, std::optional<int> lun, std::optional<int> lun_cons,
+                           std::optional<int> lun_cif) {
+    static const io::Format f_record(R"((" ",3I4,"  (",a ,")-(",a ,"):",a12,"   ",a,"  ",3F9.5))");
+    static const io::Format f_triangle("(/,a,3a21)");
+    static const io::Format f_angles(
+        R"(("    (",a,")-(",a,")-(",a,"):",a12/"    (",a,")-(",a,")-(",a,"):",a12/)"
+        R"("    (",a,")-(",a,")-(",a,"):",a12/"         (",a,") :",3f9.5,"  (",a,") :",3f9.5))");
+    const bool print = lun && *lun > 0;
+    init_err_geom();
+    int max_coor = 0;
+    allocate_coordination_type(a.natoms, spg.multiplicity, dmax, max_coor);
+    std::array<Mat3f, 6> deriv{};
+    crystal_metrics::get_deriv_orth_cell(cell, deriv, "A");
+    detail::Restraint_Output restraints;
+    detail::Cif_Output cif;
+    if (lun_cons) detail::restraints_open(restraints, *lun_cons, spg);
+    if (lun_cif) detail::cif_open(cif, *lun_cif, spg);
+    auto closing = [&] {
+        if (lun_cons) detail::restraints_close(restraints);
+        if (lun_cif) detail::cif_close(cif);
+    };
+    if (a.natoms <= 0) {
+        closing();
+        return;
+    }
+
+    const int nops = std::clamp(spg.multiplicity, 0, crystallographic_symmetry::max_ops);
+    const detail::Box_Search s = detail::table_search(dmax, cell, spg, a, 1.5F, nops, false);
+    Coordination_Type& c = coord_info;
+    const std::size_t n = std::min(atom_typedef::held_atoms(a), static_cast<std::size_t>(c.natoms));
+    std::vector<detail::Trial> trials;
+    struct Image {
+        Vec3f x, s, t;
+    };
+    std::vector<Image> image;
+    for (std::size_t i = 0; i < n; ++i) {
+        const atom_typedef::Atom_Type& at_i = a.atoms[i];
+        const Vec3f xo = at_i.x;
+        const Text<5> name_i = shifted_name(at_i);
+        if (print) detail::write_atom_heading(*lun, dmax, name_i, xo, columns_sigma);
+        detail::box_search_trials(s, xo, false, trials);
+        int count = 0;
+        bool full = false;
+        image.clear();
+        detail::take_neighbours(trials, xo, [&](const detail::Trial& t) {
+            const atom_typedef::Atom_Type& at_k = a.atoms[static_cast<std::size_t>(t.k - 1)];
+            float d = 0.0F, sd = 0.0F;
+            distance_and_sigma(cell, deriv, xo, t.xr, at_i.x_std, at_k.x_std, d, sd);
+            if (d > dmax || d < 0.001F) return 0;
+            if (count == c.max_neighbours) {
+                full = true;
+                return -1;
+            }
+            const std::size_t e = c.nb(i, static_cast<std::size_t>(count++));
+            c.neighbour_distance[e] = d;
+            c.neighbour_sigma[e] = sd;
+            c.neighbour_index[e] = t.k;
+            c.neighbour_op[e] = t.j;
+            c.neighbour_translation[e] = t.t;
+            image.push_back({t.xr, at_k.x_std, t.t});
+            if (print) {
+                Text<16> tt;
+                string_utilities::frac_trans_1dig(t.t, tt);
+                io::write_fmt(*lun, f_record, static_cast<int>(i) + 1, t.k, t.j, name_i, shifted_name(at_k),
+                              value_text(d, sd).substr(0, 12), tt, t.xr);
+            }
+            const detail::Bond_Item bond{&at_i, &at_k, t.j, t.t, d, sd};
+            if (lun_cons) detail::restraints_bond(restraints, spg, bond);
+            if (lun_cif) detail::cif_bond(cif, bond);
+            return 1;
+        });
+        c.neighbour_count[i] = count;
+        if (full) {
+            err_geom = true;
+            err_geom_mess = " => Too many distances around atom: " + name_i.str();
+            return;  // the restraint file stays as written so far
+        }
+        if (!(dangl > 0.001F)) continue;
+
+        if (lun_cons) detail::restraints_atom(restraints, at_i);
+        if (print) detail::write_angle_heading(*lun, name_i, xo);
+        for (int p = 0; p < count; ++p) {
+            const std::size_t ep = c.nb(i, static_cast<std::size_t>(p));
+            const float d1 = c.neighbour_distance[ep];
+            if (d1 < 0.001F || d1 > dangl) continue;
+            const float s1 = c.neighbour_sigma[ep];
+            const Text<5> name1 = shifted_name(a.atoms[static_cast<std::size_t>(c.neighbour_index[ep] - 1)]);
+            for (int q = p + 1; q < count; ++q) {
+                const std::size_t eq = c.nb(i, static_cast<std::size_t>(q));
+                const float d2 = c.neighbour_distance[eq];
+                if (d2 < 0.001F || d2 > dangl) continue;
+                const float s2 = c.neighbour_sigma[eq];
+                const Text<5> name2 = shifted_name(a.atoms[static_cast<std::size_t>(c.neighbour_index[eq] - 1)]);
+                const Image& ip = image[static_cast<std::size_t>(p)];
+                const Image& iq = image[static_cast<std::size_t>(q)];
+                float d13 = 0.0F, s13 = 0.0F;
+                distance_and_sigma(cell, deriv, iq.x, ip.x, iq.s, ip.s, d13, s13);
+                if (d13 < 0.0001F) continue;
+                const float ang_i = math_general::acosd_sp(0.5F * ((d1 / d2 + d2 / d1) - d13 * d13 / d1 / d2));
+                const float ang_2 = math_general::acosd_sp(0.5F * ((d13 / d2 + d2 / d13) - d1 * d1 / d13 / d2));
+                const float ang_1 = (180.0F - ang_2) - ang_i;
+                const float sig_i = angle_sigma(s1 / d1, s2 / d2, s13 * d13 / d1 / d2);
+                const float sig_2 = angle_sigma(s2 / d2, s13 / d13, s1 * d1 / d2 / d13);
+                const float sig_1 = angle_sigma(s13 / d13, s1 / d1, s2 * d2 / d1 / d13);
+                if (print) {
+                    io::write_fmt(*lun, f_triangle, "     Atm-1   Atm-2   Atm-3           ",
+                                  " d12 =" + value_text(d1, s1), "  d23 =" + value_text(d2, s2),
+                                  "   d13 =" + value_text(d13, s13));
+                    io::write_fmt(*lun, f_angles, name1, name_i, name2, value_text(ang_i, sig_i).substr(0, 12), name_i,
+                                  name2, name1, value_text(ang_2, sig_2).substr(0, 12), name_i, name1, name2,
+                                  value_text(ang_1, sig_1).substr(0, 12), name1, ip.x, name2, iq.x);
+                }
+                const detail::Angle_Item g{&at_i,
+                                           name_i.view(),
+                                           name1.view(),
+                                           name2.view(),
+                                           c.neighbour_op[ep],
+                                           c.neighbour_op[eq],
+                                           ip.t,
+                                           iq.t,
+                                           ang_i,
+                                           ang_1,
+                                           ang_2,
+                                           sig_i,
+                                           sig_1,
+                                           sig_2};
+                if (lun_cons) detail::restraints_angle(restraints, spg, g);
+                if (lun_cif) detail::cif_angle(cif, g);
+            }
+        }
+    }
+    closing();
+}
+
+}  // namespace zept::geometry_calc

@@ -1,0 +1,192 @@
+// The distance and angle table without uncertainties and the distance
+// listing, with the listing pieces that the table with uncertainties shares.
+#include "zept_geom_calc.hpp"
+
+#include "zept_io.hpp"
+#include "zept_math_gen.hpp"
+#include "zept_string_util.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zept::geometry_calc {
+
+namespace {
+
+using atom_typedef::Atom_List_Type;
+using crystal_metrics::Cell_Type;
+using crystallographic_symmetry::Space_Group_Type;
+
+const std::string hyphens_67 = "    " + std::string(67, '-');
+const std::string hyphens_55 = "   " + std::string(55, '-');
+constexpr std::string_view columns_plain =
+    " Orig. extr. p.equiv.           Distance     tx   ty   tz       x_ext   y_ext   z_ext";
+
+// The operators of the listings: the reduced set, with the inversion images
+// when the inversion centre is at the origin.
+int listing_ops(const Space_Group_Type& spg) {
+    const int n = spg.centre_code == 2 ? 2 * spg.num_reduced_ops : spg.num_reduced_ops;
+    return std::clamp(n, 0, crystallographic_symmetry::max_ops);
+}
+
+std::string_view name5(const atom_typedef::Atom_Type& at) { return at.label.view().substr(0, 5); }
+
+void write_neighbour(int lun, int i, int k, int j, std::string_view name_i, std::string_view name_k, float d,
+                     const Vec3f& t, const Vec3f& xr) {
+    static const io::Format f(R"((" ",3I4,"  (",a,")-(",a,"):",f9.4,"   ",a,"  ",3F8.4))");
+    Text<16> tt;
+    string_utilities::frac_trans_1dig(t, tt);
+    io::write_fmt(lun, f, i, k, j, name_i, name_k, d, tt, xr);
+}
+
+}  // namespace
+
+namespace detail {
+
+Box_Search table_search(float dmax, const Cell_Type& cell, const Space_Group_Type& spg, const Atom_List_Type& a,
+                        float offset, int nops, bool lattice_points) {
+    Vec3i range;
+    for (int k = 0; k < 3; ++k) range[k] = range_rounded(dmax / cell.cell[k] + offset);
+    const int nlat = lattice_points ? std::clamp(spg.num_lattice_points, 1, crystallographic_symmetry::max_lattice_points) : 1;
+    Box_Search s;
+    setup_box_search(s, cell.Cr_Orth_cel, plane_spacings(cell), dmax, range, nops, images_of(spg, nops, a),
+                     std::span<const Vec3f>(spg.centring_vectors.data(), static_cast<std::size_t>(nlat)));
+    return s;
+}
+
+void write_operator_header(int lun, const Space_Group_Type& spg, std::string_view first) {
+    static const io::Format f_symm("(a,i2,a,a)");
+    static const io::Format f_line("(a)");
+    io::write_fmt(lun, io::Format(first), " => Symmetry operators combined with inversion centre:");
+    std::array<Text<80>, 12> lines{};
+    std::size_t current = 0;
+    const int nr = spg.num_reduced_ops;
+    for (int p = nr + 1; p <= listing_ops(spg) && current < lines.size(); ++p) {
+        const std::string text = io::format_line(f_symm, " => SYMM(", p, "): ", spg.op_symbols[p - 1].trimmed());
+        if (p % 2 == 1) {
+            assign_padded(lines[current].data(), 34, text);
+        } else {
+            assign_padded(lines[current].data() + 35, 35, text);
+            ++current;
+        }
+    }
+    for (std::size_t m = 0; m <= std::min<std::size_t>(current, lines.size() - 1); ++m) io::write_fmt(lun, f_line, lines[m]);
+}
+
+void write_atom_heading(int lun, float dmax, std::string_view name, const Vec3f& xo, std::string_view columns) {
+    static const io::Format f1("(/,/,a)"), f2("(a,f8.4,a,a,3f8.4)"), f3("(a,/,/)"), f4("(/,/,a,/,/)");
+    io::write_fmt(lun, f1, hyphens_67);
+    io::write_fmt(lun, f2, "    Distances less than", dmax, "  to atom: ", name, xo);
+    io::write_fmt(lun, f3, hyphens_67);
+    io::write_fmt(lun, f4, columns);
+}
+
+void write_angle_heading(int lun, std::string_view name, const Vec3f& xo) {
+    static const io::Format f1("(/,/,a)"), f2("(a,a,3f8.4)"), f3("(a,/)");
+    io::write_fmt(lun, f1, hyphens_55);
+    io::write_fmt(lun, f2, "   -  Angles around atom: ", name, xo);
+    io::write_fmt(lun, f3, hyphens_55);
+}
+
+}  // namespace detail
+
+void calc_dist_angle(float dmax, float dangl, const Cell_Type& cell, const Space_Group_Type& spg,
+                     const Atom_List_Type& a, std::optional<int> lun) {
+    static const io::Format f_triangle("(/,3(a,f8.4))");
+    static const io::Format f_angles(
+        R"(("    (",a,")-(",a,")-(",a,"):",f8.3/"    (",a,")-(",a,")-(",a,"):",f8.3/)"
+        R"("    (",a,")-(",a,")-(",a,"):",f8.3/"         (",a,") :",3f8.4,"  (",a,") :",3f8.4))");
+    const bool print = lun && *lun > 0;
+    init_err_geom();
+    int max_coor = 0;
+    allocate_coordination_type(a.natoms, spg.multiplicity, dmax, max_coor);
+    const int lin = listing_ops(spg);
+    if (spg.centre_code == 2 && print) detail::write_operator_header(*lun, spg, "(/,a)");
+    if (a.natoms <= 0) return;
+
+    const detail::Box_Search s = detail::table_search(dmax, cell, spg, a, 1.0F, lin, true);
+    Coordination_Type& c = coord_info;
+    const std::size_t n = std::min(atom_typedef::held_atoms(a), static_cast<std::size_t>(c.natoms));
+    std::vector<detail::Trial> trials;
+    std::vector<Vec3f> image;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Vec3f xo = a.atoms[i].x;
+        const std::string_view name_i = name5(a.atoms[i]);
+        if (print) detail::write_atom_heading(*lun, dmax, name_i, xo, columns_plain);
+        detail::box_search_trials(s, xo, true, trials);
+        int count = 0;
+        bool full = false;
+        image.clear();
+        detail::take_neighbours(trials, xo, [&](const detail::Trial& t) {
+            if (count == c.max_neighbours) {
+                full = true;
+                return -1;
+            }
+            const std::size_t e = c.nb(i, static_cast<std::size_t>(count++));
+            image.push_back(t.xr);
+            c.neighbour_distance[e] = static_cast<float>(t.d);
+            c.neighbour_index[e] = t.k;
+            c.neighbour_translation[e] = t.t;
+            if (print)
+                write_neighbour(*lun, static_cast<int>(i) + 1, t.k, t.j, name_i, name5(a.atoms[t.k - 1]),
+                                c.neighbour_distance[e], t.t, t.xr);
+            return 1;
+        });
+        c.neighbour_count[i] = count;
+        if (full) {
+            err_geom = true;
+            err_geom_mess = " => Too many distances around atom: " + std::string(name_i);
+            return;
+        }
+        if (!(dangl > 0.001F)) continue;
+
+        if (print) detail::write_angle_heading(*lun, name_i, xo);
+        for (int p = 0; p < count; ++p) {
+            const std::size_t ep = c.nb(i, static_cast<std::size_t>(p));
+            const float d1 = c.neighbour_distance[ep];
+            if (d1 < 0.001F || d1 > dangl) continue;
+            const std::string_view name1 = name5(a.atoms[c.neighbour_index[ep] - 1]);
+            for (int q = p + 1; q < count; ++q) {
+                const std::size_t eq = c.nb(i, static_cast<std::size_t>(q));
+                const float d2 = c.neighbour_distance[eq];
+                if (d2 < 0.001F || d2 > dangl) continue;
+                const std::string_view name2 = name5(a.atoms[c.neighbour_index[eq] - 1]);
+                const Vec3f& xp = image[static_cast<std::size_t>(p)];
+                const Vec3f& xq = image[static_cast<std::size_t>(q)];
+                const Vec3f w = crystal_metrics::detail::mat_vec(
+                    cell.Cr_Orth_cel, {xq[0] - xp[0], xq[1] - xp[1], xq[2] - xp[2]});
+                const long double d13 = std::sqrt(crystal_metrics::detail::dot_ext(w, w));
+                const float ratio = d1 / d2 + d2 / d1;
+                const float ang_i = math_general::acosd_sp(static_cast<float>(0.5L * (ratio - d13 * d13 / d1 / d2)));
+                const float ang_2 =
+                    math_general::acosd_sp(static_cast<float>(0.5L * ((d13 / d2 + d2 / d13) - d1 * d1 / d13 / d2)));
+                const float ang_1 = (180.0F - ang_2) - ang_i;
+                if (!print) continue;
+                io::write_fmt(*lun, f_triangle, "     Atm-1   Atm-2   Atm-3            d12 =", d1, "  d23 =", d2,
+                              "   d13 =", static_cast<double>(d13));
+                io::write_fmt(*lun, f_angles, name1, name_i, name2, ang_i, name_i, name2, name1, ang_2, name_i, name1,
+                              name2, ang_1, name1, xp, name2, xq);
+            }
+        }
+    }
+}
+
+void print_distances(int lun, float dmax, const Cell_Type& cell, const Space_Group_Type& spg, const Atom_List_Type& a) {
+    const int lin = listing_ops(spg);
+    if (spg.centre_code == 2) detail::write_operator_header(lun, spg, "(a)");
+    const detail::Box_Search s = detail::table_search(dmax, cell, spg, a, 1.0F, lin, true);
+    std::vector<detail::Trial> trials;
+    for (std::size_t i = 0; i < atom_typedef::held_atoms(a); ++i) {
+        const Vec3f xo = a.atoms[i].x;
+        const std::string_view name_i = name5(a.atoms[i]);
+        detail::write_atom_heading(lun, dmax, name_i, xo, columns_plain);
+        detail::box_search_trials(s, xo, true, trials);
+        detail::take_neighbours(trials, xo, [&](const detail::Trial& t) {
+            write_neighbour(lun, static_cast<int>(i) + 1, t.k, t.j, name_i, name5(a.atoms[t.k - 1]),
+                            static_cast<float>(t.d), t.t, t.xr);
+            return 1;
+        });
+    }
+}
+
+}  // namespace zept::geometry_calc

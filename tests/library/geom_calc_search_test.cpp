@@ -1,0 +1,206 @@
+// The neighbour searches against the exhaustive loops they stand for, on
+// generated structures of several space groups (special positions and atoms
+// on the faces and edges of the cell included): the same neighbours in the
+// same order, with the same distances, operators and translations, and the
+// same listing.
+#include "geom_literal_search.hpp"
+#include "geom_structures.hpp"
+#include "unit_records.hpp"
+#include "zept_geom_calc.hpp"
+#include "zept_io.hpp"
+#include "zept_string_util.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+using namespace zept;
+using namespace zept::geometry_calc;
+using geom_structures::Structure;
+
+namespace {
+
+std::vector<Vec3f> positions(const Structure& s) {
+    std::vector<Vec3f> x;
+    for (const auto& at : s.atoms.atoms) x.push_back(at.x);
+    return x;
+}
+
+std::vector<Vec3f> uncertainties(const Structure& s) {
+    std::vector<Vec3f> x;
+    for (const auto& at : s.atoms.atoms) x.push_back(at.x_std);
+    return x;
+}
+
+int listing_ops(const crystallographic_symmetry::Space_Group_Type& g) {
+    return g.centre_code == 2 ? 2 * g.num_reduced_ops : g.num_reduced_ops;
+}
+
+Vec3i ranges(const Structure& s, float offset) {
+    Vec3i r;
+    for (int a = 0; a < 3; ++a) r[a] = static_cast<int>(std::lround(s.dmax / s.cell.cell[a] + offset));
+    return r;
+}
+
+// The table's rows against the loops' rows; `ops` and `sigma` where the routine keeps them.
+void expect_table(const std::vector<std::vector<geom_literal::Neighbour>>& rows, bool ops, bool sigma,
+                  const std::string& what) {
+    const Coordination_Type& c = coord_info;
+    ASSERT_EQ(c.natoms, static_cast<int>(rows.size())) << what;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        ASSERT_EQ(c.neighbour_count[i], static_cast<int>(rows[i].size())) << what << " atom " << i + 1;
+        for (std::size_t n = 0; n < rows[i].size(); ++n) {
+            const std::size_t e = c.nb(i, n);
+            const auto& r = rows[i][n];
+            ASSERT_EQ(c.neighbour_index[e], r.k) << what << " atom " << i + 1 << " neighbour " << n + 1;
+            ASSERT_EQ(c.neighbour_distance[e], r.d) << what;
+            ASSERT_EQ(c.neighbour_translation[e], r.t) << what;
+            ASSERT_EQ(c.neighbour_op[e], ops ? r.j : 0) << what;
+            if (sigma) {
+                ASSERT_EQ(c.neighbour_sigma[e], r.s) << what;
+            }
+        }
+    }
+}
+
+int total(const std::vector<std::vector<geom_literal::Neighbour>>& rows) {
+    int n = 0;
+    for (const auto& r : rows) n += static_cast<int>(r.size());
+    return n;
+}
+
+}  // namespace
+
+TEST(GeomSearch, FastSearchesGiveWhatTheExhaustiveLoopsGive) {
+    int structures = 0, neighbours = 0;
+    const auto& groups = geom_structures::group_cases();
+    for (int seed = 1; seed <= 300; ++seed) {
+        const auto& g = groups[static_cast<std::size_t>(seed) % groups.size()];
+        const int natoms = 1 + seed % 5;
+        const Structure s = geom_structures::make(seed, g, natoms);
+        const std::string what = s.symbol + " seed " + std::to_string(seed);
+        const auto x = positions(s);
+        const auto sx = uncertainties(s);
+
+        // The coordination table: every operator, no lattice points, range trunc(dmax/a) + 1.
+        geom_literal::Search tab;
+        tab.nops = s.spg.multiplicity;
+        for (int a = 0; a < 3; ++a) tab.range[a] = static_cast<int>(std::trunc(s.dmax / s.cell.cell[a])) + 1;
+        int cap = 0;
+        allocate_coordination_type(natoms, s.spg.multiplicity, s.dmax, cap);
+        tab.capacity = cap;
+        tab.row_only = true;
+        const auto rows_tab = geom_literal::search(s.dmax, s.cell, s.spg, x, sx, tab);
+        set_tdist_coordination(cap, s.dmax, s.cell, s.spg, s.atoms);
+        expect_table(rows_tab, true, false, what + " coordination");
+
+        // The distance table: reduced operators (with the inversion images
+        // when the centre is at the origin) and lattice points, range nint(dmax/a + 1).
+        geom_literal::Search lst;
+        lst.nops = listing_ops(s.spg);
+        lst.nlat = s.spg.num_lattice_points;
+        lst.range = ranges(s, 1.0F);
+        lst.capacity = cap;
+        const auto rows_lst = geom_literal::search(s.dmax, s.cell, s.spg, x, sx, lst);
+        calc_dist_angle(s.dmax, 0.0F, s.cell, s.spg, s.atoms);
+        ASSERT_EQ(err_geom, total(rows_lst) < total(geom_literal::search(s.dmax, s.cell, s.spg, x, sx, [&] {
+                                auto l = lst;
+                                l.capacity = 1 << 30;
+                                return l;
+                            }()))) << what;
+        expect_table(rows_lst, false, false, what + " distance table");
+
+        // With uncertainties: every operator, no lattice points, range nint(dmax/a + 1.5).
+        geom_literal::Search sig;
+        sig.nops = s.spg.multiplicity;
+        sig.range = ranges(s, 1.5F);
+        sig.distance = geom_literal::Distance::with_sigma;
+        sig.capacity = cap;
+        const auto rows_sig = geom_literal::search(s.dmax, s.cell, s.spg, x, sx, sig);
+        calc_dist_angle_sigma(s.dmax, 0.0F, s.cell, s.spg, s.atoms);
+        expect_table(rows_sig, true, true, what + " table with uncertainties");
+
+        // The distance listing: the same search as the distance table, each neighbour one record.
+        if (seed % 10 == 0 && !err_geom) {
+            const auto recs = test::records_of([&](int u) { print_distances(u, s.dmax, s.cell, s.spg, s.atoms); });
+            std::vector<std::string> mine;
+            for (const auto& r : recs)
+                if (r.size() > 5 && r[0] == ' ' && r.find(")-(") != std::string::npos) mine.push_back(r);
+            std::vector<std::string> loops;
+            const io::Format f(R"((" ",3I4,"  (",a,")-(",a,"):",f9.4,"   ",a,"  ",3F8.4))");
+            for (std::size_t i = 0; i < rows_lst.size(); ++i)
+                for (const auto& nb : rows_lst[i]) {
+                    Text<16> tt;
+                    string_utilities::frac_trans_1dig(nb.t, tt);
+                    loops.push_back(io::format_line(f, static_cast<int>(i) + 1, nb.k, nb.j,
+                                                    s.atoms.atoms[i].label.view().substr(0, 5),
+                                                    s.atoms.atoms[static_cast<std::size_t>(nb.k - 1)].label.view().substr(0, 5),
+                                                    nb.d, tt, nb.xr));
+                }
+            EXPECT_EQ(mine, loops) << what;
+        }
+        ++structures;
+        neighbours += total(rows_tab) + total(rows_lst) + total(rows_sig);
+    }
+    deallocate_coordination_type();
+    EXPECT_EQ(structures, 300);
+    EXPECT_GT(neighbours, 10000);  // the structures are not empty
+}
+
+TEST(GeomSearch, PartialRefillEqualsAFullFillAfterAnAtomMoves) {
+    const auto& groups = geom_structures::group_cases();
+    for (int seed = 1; seed <= 60; ++seed) {
+        Structure s = geom_structures::make(seed + 1000, groups[static_cast<std::size_t>(seed) % groups.size()], 4);
+        int cap = 0;
+        allocate_coordination_type(4, s.spg.multiplicity, s.dmax, cap);
+        set_tdist_coordination(cap, s.dmax, s.cell, s.spg, s.atoms);
+        const int p = 1 + seed % 4;
+        s.atoms.atoms[static_cast<std::size_t>(p - 1)].x[0] += 0.07F;
+        set_tdist_partial_coordination(p, cap, s.dmax, s.cell, s.spg, s.atoms);
+        const Coordination_Type partial = coord_info;
+        set_tdist_coordination(cap, s.dmax, s.cell, s.spg, s.atoms);
+        for (std::size_t i = 0; i < 4; ++i) {
+            ASSERT_EQ(partial.neighbour_count[i], coord_info.neighbour_count[i]) << seed;
+            for (int n = 0; n < partial.neighbour_count[i]; ++n) {
+                const std::size_t e = partial.nb(i, static_cast<std::size_t>(n));
+                EXPECT_EQ(partial.neighbour_index[e], coord_info.neighbour_index[e]);
+                EXPECT_EQ(partial.neighbour_op[e], coord_info.neighbour_op[e]);
+                EXPECT_EQ(partial.neighbour_distance[e], coord_info.neighbour_distance[e]);
+            }
+        }
+    }
+    deallocate_coordination_type();
+}
+
+TEST(GeomSearch, AtomsFarOutsideTheCellAndNonFiniteCoordinatesFollowTheLoops) {
+    const auto& groups = geom_structures::group_cases();
+    for (int seed = 1; seed <= 30; ++seed) {
+        Structure s = geom_structures::make(seed + 2000, groups[static_cast<std::size_t>(seed) % groups.size()], 3);
+        s.atoms.atoms[0].x = {2.3F, -1.7F, 0.4F};       // beyond the translation range of small limits
+        if (seed % 3 == 0) s.atoms.atoms[1].x = {150.25F, 0.5F, -99.5F};  // beyond the grid
+        geom_literal::Search sig;
+        sig.nops = s.spg.multiplicity;
+        sig.range = ranges(s, 1.5F);
+        sig.distance = geom_literal::Distance::with_sigma;
+        const auto rows = geom_literal::search(s.dmax, s.cell, s.spg, positions(s), uncertainties(s), sig);
+        calc_dist_angle_sigma(s.dmax, 0.0F, s.cell, s.spg, s.atoms);
+        expect_table(rows, true, true, s.symbol + " seed " + std::to_string(seed));
+    }
+    // A not-a-number coordinate passes every box test and every distance
+    // limit, as in the loops.
+    Structure s = geom_structures::make(7, groups[0], 2);
+    s.atoms.atoms[1].x[2] = std::nanf("");
+    geom_literal::Search lst;
+    lst.range = ranges(s, 1.0F);
+    const auto rows = geom_literal::search(s.dmax, s.cell, s.spg, positions(s), uncertainties(s), lst);
+    calc_dist_angle(s.dmax, 0.0F, s.cell, s.spg, s.atoms);
+    for (std::size_t i = 0; i < 2; ++i) {
+        ASSERT_EQ(coord_info.neighbour_count[i], static_cast<int>(rows[i].size()));
+        for (std::size_t n = 0; n < rows[i].size(); ++n)
+            EXPECT_EQ(coord_info.neighbour_translation[coord_info.nb(i, n)], rows[i][n].t);
+    }
+    EXPECT_GT(rows[0].size(), 10U);
+    deallocate_coordination_type();
+}

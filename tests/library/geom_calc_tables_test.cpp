@@ -1,0 +1,302 @@
+// The coordination table, the distance with its uncertainty, the distance and
+// angle tables and their listings, the restraint file and the CIF loops:
+// worked examples, an uncertainty against finite differences, golden files.
+#include "scratch_dir.hpp"
+#include "unit_records.hpp"
+#include "zept_geom_calc.hpp"
+#include "zept_io.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+
+using namespace zept;
+using namespace zept::geometry_calc;
+
+namespace {
+
+struct Fixture {
+    crystal_metrics::Cell_Type cell;
+    crystallographic_symmetry::Space_Group_Type spg;
+    atom_typedef::Atom_List_Type atoms;
+};
+
+Fixture cubic_p1(float a, std::string_view label = "O1") {
+    Fixture f;
+    crystal_metrics::set_crystal_cell({a, a, a}, {90, 90, 90}, f.cell, "A");
+    crystallographic_symmetry::set_spacegroup("P 1", f.spg);
+    atom_typedef::allocate_atom_list(1, f.atoms);
+    f.atoms.atoms[0].label = label;
+    f.atoms.atoms[0].x = {0.1F, 0.2F, 0.3F};
+    return f;
+}
+
+const std::vector<Vec3f> unit_steps{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}, {0, 0, 1}, {0, 1, 0}, {1, 0, 0}};
+
+void expect_six_unit_neighbours(bool ops) {
+    ASSERT_EQ(coord_info.neighbour_count[0], 6);
+    for (std::size_t n = 0; n < 6; ++n) {
+        EXPECT_EQ(coord_info.neighbour_index[n], 1);
+        EXPECT_EQ(coord_info.neighbour_op[n], ops ? 1 : 0);
+        EXPECT_FLOAT_EQ(coord_info.neighbour_distance[n], 3.0F);
+        EXPECT_EQ(coord_info.neighbour_translation[n], unit_steps[n]);
+    }
+}
+
+std::vector<std::string> file_records(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::vector<std::string> out;
+    std::string line;
+    while (std::getline(in, line)) {
+        EXPECT_FALSE(line.empty() || line.back() != '\r') << "records end with CR LF";
+        if (!line.empty()) line.pop_back();
+        out.push_back(line);
+    }
+    return out;
+}
+
+std::vector<std::string> golden(const std::string& name) {
+    std::ifstream in(std::string(ZEPT_TEST_DATA) + "/geometry/" + name);
+    std::vector<std::string> out;
+    std::string line;
+    while (std::getline(in, line)) out.push_back(line);
+    return out;
+}
+
+}  // namespace
+
+TEST(GeomTables, CoordinationCapacityAndRelease) {
+    const struct { float dmax; int natoms, nops, cap; } cases[] = {
+        {3.0F, 1, 1, 421}, {2.0F, 1, 1, 124}, {4.0F, 2, 4, 999}, {0.8F, 1, 1, 8}, {0.4F, 1, 1, 1}, {3.0F, 12, 48, 576},
+    };
+    for (const auto& c : cases) {
+        int cap = -1;
+        allocate_coordination_type(c.natoms, c.nops, c.dmax, cap);
+        EXPECT_EQ(cap, c.cap) << c.dmax;
+        EXPECT_EQ(coord_info.max_neighbours, c.cap);
+        EXPECT_EQ(coord_info.natoms, c.natoms);
+        EXPECT_EQ(coord_info.neighbour_translation.size(), static_cast<std::size_t>(c.natoms * c.cap));
+    }
+    deallocate_coordination_type();
+    EXPECT_EQ(coord_info.natoms, 0);
+    EXPECT_EQ(coord_info.max_neighbours, 0);
+    EXPECT_TRUE(coord_info.neighbour_index.empty());
+}
+
+TEST(GeomTables, CoordinationOfOneAtomInACubicCell) {
+    Fixture f = cubic_p1(3.0F);
+    int cap = 0;
+    allocate_coordination_type(1, 1, 3.5F, cap);
+    set_tdist_coordination(cap, 3.5F, f.cell, f.spg, f.atoms);
+    expect_six_unit_neighbours(true);
+    set_tdist_coordination(cap, 2.9F, f.cell, f.spg, f.atoms);
+    EXPECT_EQ(coord_info.neighbour_count[0], 0);
+    set_tdist_coordination(cap, 3.0F, f.cell, f.spg, f.atoms);  // a distance equal to the limit counts
+    EXPECT_EQ(coord_info.neighbour_count[0], 6);
+    set_tdist_coordination(cap, 0.0005F, f.cell, f.spg, f.atoms);
+    EXPECT_EQ(coord_info.neighbour_count[0], 0);
+    // A row that would pass the capacity keeps the first neighbours and reports.
+    init_err_geom();
+    set_tdist_coordination(4, 3.5F, f.cell, f.spg, f.atoms);
+    EXPECT_EQ(coord_info.neighbour_count[0], 4);
+    EXPECT_TRUE(err_geom);
+    init_err_geom();
+    deallocate_coordination_type();
+}
+
+TEST(GeomTables, SpecialPositionImageIsTakenOnceWithItsFirstOperator) {
+    Fixture f;
+    crystal_metrics::set_crystal_cell({5, 5, 5}, {90, 90, 90}, f.cell, "A");
+    crystallographic_symmetry::set_spacegroup("P 4/m m m", f.spg);
+    atom_typedef::allocate_atom_list(2, f.atoms);
+    f.atoms.atoms[0].label = "Fe";
+    f.atoms.atoms[0].x = {0, 0, 0};
+    f.atoms.atoms[1].label = "O";
+    f.atoms.atoms[1].x = {0.5F, 0, 0};  // 2 images in the cell, reached by 16 operators
+    int cap = 0;
+    allocate_coordination_type(2, f.spg.multiplicity, 2.6F, cap);
+    set_tdist_coordination(cap, 2.6F, f.cell, f.spg, f.atoms);
+    ASSERT_EQ(coord_info.neighbour_count[0], 4);  // square of O at 2.5
+    for (int n = 0; n < 4; ++n) {
+        EXPECT_EQ(coord_info.neighbour_index[static_cast<std::size_t>(n)], 2);
+        EXPECT_FLOAT_EQ(coord_info.neighbour_distance[static_cast<std::size_t>(n)], 2.5F);
+    }
+    EXPECT_EQ(coord_info.neighbour_op[0], 1);  // x - 1 and x by the identity, the other two by later operators
+    EXPECT_EQ(coord_info.neighbour_op[1], 1);
+    EXPECT_GT(coord_info.neighbour_op[2], 1);
+    deallocate_coordination_type();
+}
+
+TEST(GeomTables, DistanceWithUncertainty) {
+    crystal_metrics::Cell_Type cell;
+    crystal_metrics::set_crystal_cell({10, 10, 10}, {90, 90, 90}, cell, "A");
+    std::array<Mat3f, 6> deriv{};
+    crystal_metrics::get_deriv_orth_cell(cell, deriv, "A");
+    float d = 0, s = 0;
+    distance_and_sigma(cell, deriv, {0, 0, 0}, {0.1F, 0, 0}, {0.001F, 0, 0}, {0.001F, 0, 0}, d, s);
+    EXPECT_FLOAT_EQ(d, 1.0F);
+    EXPECT_FLOAT_EQ(s, 0.01F * std::sqrt(2.0F));
+    distance_and_sigma(cell, deriv, {0, 0, 0}, {0.1F, 0, 0}, {0.001F, 0.5F, 0}, {0.001F, 0.5F, 0}, d, s);
+    EXPECT_FLOAT_EQ(s, 0.01F * std::sqrt(2.0F));  // across the bond: no contribution
+    distance_and_sigma(cell, deriv, {0.3F, 0.1F, 0}, {0.1F, 0.2F, 0.5F}, {0, 0, 0}, {0, 0, 0}, d, s);
+    EXPECT_EQ(s, 0.0F);
+    const Vec3f sl{0.01F, 0, 0}, sa{0, 0, 0};
+    crystal_metrics::set_crystal_cell({10, 10, 10}, {90, 90, 90}, cell, "A", &sl, &sa);
+    distance_and_sigma(cell, deriv, {0, 0, 0}, {0.1F, 0, 0}, {0.001F, 0, 0}, {0.001F, 0, 0}, d, s);
+    EXPECT_FLOAT_EQ(s * s, 0.0002F + 0.001F * 0.001F);
+    distance_and_sigma(cell, deriv, {0.2F, 0.2F, 0.2F}, {0.2F, 0.2F, 0.2F}, {0.001F, 0, 0}, {0.001F, 0, 0}, d, s);
+    EXPECT_EQ(d, 0.0F);
+    EXPECT_TRUE(std::isnan(s));
+}
+
+TEST(GeomTables, UncertaintyAgreesWithFiniteDifferences) {
+    // A triclinic cell with uncertain constants; the distance as a function
+    // of the twelve coordinates and six constants, differentiated numerically.
+    const Vec<double, 6> p0{7.1, 8.3, 9.2, 81.0, 95.0, 103.0};
+    const Vec<double, 6> sp{0.003, 0.002, 0.004, 0.05, 0.03, 0.04};
+    const Vec3d x0{0.12, 0.23, 0.34}, x1{0.31, 0.05, 0.52};
+    const Vec3d s0{0.0011, 0.0007, 0.0013}, s1{0.0005, 0.0012, 0.0009};
+    auto distance = [](const Vec<double, 6>& p, const Vec3d& a, const Vec3d& b) {
+        crystal_metrics::Cell_Type c;
+        crystal_metrics::set_crystal_cell({float(p[0]), float(p[1]), float(p[2])}, {float(p[3]), float(p[4]), float(p[5])},
+                                          c, "A");
+        // The matrix's columns in double from the constants, so that the
+        // differences are not lost to single precision.
+        const double ca = std::cos(p[3] * M_PI / 180), cb = std::cos(p[4] * M_PI / 180), cg = std::cos(p[5] * M_PI / 180);
+        const double sg = std::sin(p[5] * M_PI / 180);
+        const double v = std::sqrt(1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg);
+        const double m[3][3] = {{p[0], p[1] * cg, p[2] * cb}, {0, p[1] * sg, p[2] * (ca - cb * cg) / sg}, {0, 0, p[2] * v / sg}};
+        double s = 0;
+        for (int i = 0; i < 3; ++i) {
+            double e = 0;
+            for (int j = 0; j < 3; ++j) e += m[i][j] * (b[j] - a[j]);
+            s += e * e;
+        }
+        return std::sqrt(s);
+    };
+    double var = 0;
+    for (int k = 0; k < 6; ++k) {
+        auto hi = p0, lo = p0;
+        const double h = k < 3 ? 1e-4 : 1e-3;
+        hi[k] += h;
+        lo[k] -= h;
+        double g = (distance(hi, x0, x1) - distance(lo, x0, x1)) / (2 * h);
+        var += (g * sp[k]) * (g * sp[k]);
+    }
+    for (int k = 0; k < 3; ++k) {
+        for (int which = 0; which < 2; ++which) {
+            Vec3d hi = which ? x1 : x0, lo = hi;
+            hi[k] += 1e-6;
+            lo[k] -= 1e-6;
+            const double g = which ? (distance(p0, x0, hi) - distance(p0, x0, lo)) / 2e-6
+                                   : (distance(p0, hi, x1) - distance(p0, lo, x1)) / 2e-6;
+            const double s = which ? s1[k] : s0[k];
+            var += (g * s) * (g * s);
+        }
+    }
+    crystal_metrics::Cell_Type cell;
+    const Vec3f sl{0.003F, 0.002F, 0.004F}, sa{0.05F, 0.03F, 0.04F};
+    crystal_metrics::set_crystal_cell({7.1F, 8.3F, 9.2F}, {81, 95, 103}, cell, "A", &sl, &sa);
+    std::array<Mat3f, 6> deriv{};
+    crystal_metrics::get_deriv_orth_cell(cell, deriv, "A");
+    float d = 0, s = 0;
+    auto f3 = [](const Vec3d& v) { return Vec3f{float(v[0]), float(v[1]), float(v[2])}; };
+    distance_and_sigma(cell, deriv, f3(x0), f3(x1), f3(s0), f3(s1), d, s);
+    EXPECT_NEAR(d, distance(p0, x0, x1), 1e-5);
+    EXPECT_NEAR(s, std::sqrt(var), 2e-3 * std::sqrt(var));
+}
+
+TEST(GeomTables, DistanceAndAngleTableOfOneAtom) {
+    Fixture f = cubic_p1(3.0F);
+    calc_dist_angle(3.5F, 0.0F, f.cell, f.spg, f.atoms);
+    expect_six_unit_neighbours(false);
+    const auto recs = test::records_of([&](int u) { calc_dist_angle(3.5F, 3.5F, f.cell, f.spg, f.atoms, u); });
+    int triangles = 0, right = 0, straight = 0;
+    for (std::size_t r = 0; r < recs.size(); ++r) {
+        if (recs[r].rfind("     Atm-1", 0) != 0) continue;
+        ++triangles;
+        const std::string& a = recs[r + 1];
+        if (a.substr(a.size() - 8) == "  90.000") ++right;
+        if (a.substr(a.size() - 8) == " 180.000") ++straight;
+    }
+    EXPECT_EQ(triangles, 15);
+    EXPECT_EQ(right, 12);
+    EXPECT_EQ(straight, 3);
+    EXPECT_EQ(recs, golden("dist_angle_p1.txt"));
+    // No unit: nothing written, the table filled all the same.
+    calc_dist_angle(3.5F, 3.5F, f.cell, f.spg, f.atoms, 0);
+    EXPECT_EQ(coord_info.neighbour_count[0], 6);
+    // An empty list.
+    atom_typedef::Atom_List_Type none;
+    calc_dist_angle(3.5F, 3.5F, f.cell, f.spg, none);
+    EXPECT_EQ(coord_info.natoms, 0);
+    deallocate_coordination_type();
+}
+
+TEST(GeomTables, OperatorHeaderAndCentringTranslations) {
+    Fixture f;
+    crystal_metrics::set_crystal_cell({4, 5, 6}, {90, 97, 90}, f.cell, "A");
+    crystallographic_symmetry::set_spacegroup("C 2/c", f.spg);
+    atom_typedef::allocate_atom_list(1, f.atoms);
+    f.atoms.atoms[0].label = "Si1";
+    f.atoms.atoms[0].x = {0.1F, 0.2F, 0.15F};
+    const auto recs = test::records_of([&](int u) { calc_dist_angle(4.0F, 0.0F, f.cell, f.spg, f.atoms, u); });
+    EXPECT_EQ(recs, golden("dist_angle_c2c.txt"));
+    bool half = false;
+    for (int n = 0; n < coord_info.neighbour_count[0]; ++n)
+        half = half || coord_info.neighbour_translation[static_cast<std::size_t>(n)][0] != std::round(coord_info.neighbour_translation[static_cast<std::size_t>(n)][0]);
+    EXPECT_TRUE(half);
+    const auto listing = test::records_of([&](int u) { print_distances(u, 4.0F, f.cell, f.spg, f.atoms); });
+    EXPECT_EQ(listing, golden("print_distances_c2c.txt"));
+    deallocate_coordination_type();
+}
+
+TEST(GeomTables, TableWithUncertaintiesRestraintFileAndCifLoops) {
+    test::Scratch_Dir dir(std::filesystem::temp_directory_path() / "zept_geom_tables");
+    Fixture f;
+    const Vec3f sl{0.002F, 0.003F, 0.002F}, sa{0.02F, 0.03F, 0.02F};
+    crystal_metrics::set_crystal_cell({5.1F, 6.2F, 7.3F}, {90, 101.5F, 90}, f.cell, "A", &sl, &sa);
+    crystallographic_symmetry::set_spacegroup("P 21/c", f.spg);
+    atom_typedef::allocate_atom_list(3, f.atoms);
+    const char* labels[] = {"Cu1", "O1_a", "N12"};
+    const Vec3f xs[] = {{0, 0, 0}, {0.21F, 0.11F, 0.05F}, {0.1F, 0.3F, 0.8F}};
+    for (int i = 0; i < 3; ++i) {
+        f.atoms.atoms[i].label = labels[i];
+        f.atoms.atoms[i].x = xs[i];
+        f.atoms.atoms[i].x_std = {0.0003F * (i + 1), 0.0002F, 0.0004F};
+    }
+    io::open_file(47, "geometry.cif", io::Access::replace);
+    const auto recs =
+        test::records_of([&](int u) { calc_dist_angle_sigma(2.6F, 2.6F, f.cell, f.spg, f.atoms, u, 46, 47); });
+    io::close_unit(47);
+    EXPECT_FALSE(err_geom);
+    EXPECT_EQ(recs, golden("dist_angle_sigma_p21c.txt"));
+    EXPECT_EQ(file_records("ZEPT_Restraints.tpcr"), golden("ZEPT_Restraints.tpcr"));
+    EXPECT_EQ(file_records("geometry.cif"), golden("geometry.cif"));
+    EXPECT_FALSE(io::is_connected(46));  // the restraint file is closed at the end
+
+    // No atoms: the header and closing lists, the unit-cell block without loops.
+    io::open_file(47, "empty.cif", io::Access::replace);
+    atom_typedef::Atom_List_Type none;
+    calc_dist_angle_sigma(2.6F, 2.6F, f.cell, f.spg, none, std::nullopt, 46, 47);
+    io::close_unit(47);
+    const auto empty = file_records("ZEPT_Restraints.tpcr");
+    EXPECT_EQ(empty.size(), 25U);
+    EXPECT_EQ(empty[12], "=> Total number of independent distances:     0");
+    EXPECT_EQ(file_records("empty.cif").back(), "#=============================================================================#");
+    deallocate_coordination_type();
+}
+
+TEST(GeomTables, TooManyNeighboursEndsTheTableWithUncertainties) {
+    test::Scratch_Dir dir(std::filesystem::temp_directory_path() / "zept_geom_tables");
+    Fixture f = cubic_p1(0.5F, "O");
+    // Capacity (2.5/0.4)^3 = 244 against the lattice points within 2.5.
+    calc_dist_angle_sigma(2.5F, 0.0F, f.cell, f.spg, f.atoms, std::nullopt, 46);
+    EXPECT_TRUE(err_geom);
+    EXPECT_EQ(err_geom_mess, " => Too many distances around atom:   O");
+    EXPECT_EQ(coord_info.neighbour_count[0], coord_info.max_neighbours);
+    EXPECT_TRUE(io::is_connected(46));
+    io::close_unit(46);
+    deallocate_coordination_type();
+}

@@ -1,0 +1,104 @@
+// The neighbour searches of the geometry module written as the exhaustive
+// loops they stand for: every atom k, every operator j, every lattice
+// translation T1, T2, T3 and every lattice point L, with the box test, the
+// repeat test and the distance limits in that order.  The tests and the
+// benchmark hold the library's searches against these loops.
+#pragma once
+
+#include "zept_atom_mod.hpp"
+#include "zept_cryst_types.hpp"
+#include "zept_geom_calc.hpp"
+#include "zept_symmetry.hpp"
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace geom_literal {
+
+using namespace zept;
+
+struct Neighbour {
+    int k = 0, j = 0;
+    Vec3f t{}, xr{};
+    float d = 0.0F, s = 0.0F;
+};
+
+enum class Distance { extended, with_sigma };
+
+struct Search {
+    int nops = 1;        // operators 1..nops of the group
+    int nlat = 1;        // lattice points 1..nlat
+    Vec3i range{};       // T_a from -range_a to range_a
+    Distance distance = Distance::extended;
+    bool use_ops = true;  // false: the positions are taken as they are (atoms of the cell)
+    int capacity = 1 << 30;  // neighbours one row holds: a row that would pass it ends the search
+    bool row_only = false;   // ... or only that row
+};
+
+// Row i of the result: the neighbours of atom i in the order the loops take them.
+inline std::vector<std::vector<Neighbour>> search(float dmax, const crystal_metrics::Cell_Type& cell,
+                                                  const crystallographic_symmetry::Space_Group_Type& spg,
+                                                  const std::vector<Vec3f>& x, const std::vector<Vec3f>& x_std,
+                                                  const Search& p) {
+    std::array<Mat3f, 6> deriv{};
+    crystal_metrics::get_deriv_orth_cell(cell, deriv, "A");
+    const Vec3f dd{1.0F / cell.rec_cell[0], 1.0F / cell.rec_cell[1], 1.0F / cell.rec_cell[2]};
+    std::vector<std::vector<Neighbour>> rows(x.size());
+    // One atom's row; false when the search ends.
+    auto row = [&](std::size_t i) {
+        const Vec3f xo = x[i];
+        for (std::size_t k = 0; k < x.size(); ++k) {
+            std::vector<Vec3f> list{xo};
+            for (int j = 1; j <= p.nops; ++j) {
+                const Vec3f xj = p.use_ops ? crystallographic_symmetry::applyso(spg.ops[j - 1], x[k]) : x[k];
+                for (int t1 = -p.range[0]; t1 <= p.range[0]; ++t1)
+                    for (int t2 = -p.range[1]; t2 <= p.range[1]; ++t2)
+                        for (int t3 = -p.range[2]; t3 <= p.range[2]; ++t3)
+                            for (int L = 1; L <= p.nlat; ++L) {
+                                const Vec3f& c = spg.centring_vectors[L - 1];
+                                Vec3f t{}, xr{};
+                                const int tt[3] = {t1, t2, t3};
+                                for (int a = 0; a < 3; ++a) {
+                                    t[a] = static_cast<float>(tt[a]) + (p.nlat > 1 ? c[a] : 0.0F);
+                                    xr[a] = xj[a] + t[a];
+                                }
+                                bool out = false;
+                                for (int a = 0; a < 3; ++a)
+                                    if (std::fabs(xr[a] - xo[a]) * dd[a] > dmax) out = true;
+                                if (out) continue;
+                                bool again = false;
+                                for (const Vec3f& u : list)
+                                    if (std::fabs(u[0] - xr[0]) + std::fabs(u[1] - xr[1]) + std::fabs(u[2] - xr[2]) <=
+                                        0.001F)
+                                        again = true;
+                                if (again) continue;
+                                Neighbour nb{static_cast<int>(k) + 1, j, t, xr, 0.0F, 0.0F};
+                                if (p.distance == Distance::extended) {
+                                    Vec3f v{};
+                                    for (int b = 0; b < 3; ++b)
+                                        for (int a = 0; a < 3; ++a) v[a] += cell.Cr_Orth_cel[a][b] * (xr[b] - xo[b]);
+                                    long double s = 0.0L;
+                                    for (int a = 0; a < 3; ++a) s += static_cast<long double>(v[a]) * v[a];
+                                    const long double d = std::sqrt(s);
+                                    if (d > dmax || d < 0.001F) continue;
+                                    nb.d = static_cast<float>(d);
+                                } else {
+                                    geometry_calc::distance_and_sigma(cell, deriv, xo, xr, x_std[i], x_std[k], nb.d,
+                                                                      nb.s);
+                                    if (nb.d > dmax || nb.d < 0.001F) continue;
+                                }
+                                if (static_cast<int>(rows[i].size()) == p.capacity) return p.row_only;
+                                list.push_back(xr);
+                                rows[i].push_back(nb);
+                            }
+            }
+        }
+        return true;
+    };
+    for (std::size_t i = 0; i < x.size(); ++i)
+        if (!row(i)) break;
+    return rows;
+}
+
+}  // namespace geom_literal
