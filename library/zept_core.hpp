@@ -35,6 +35,12 @@ inline std::size_t len_trim(std::string_view s) noexcept {
 
 inline std::string_view trim_right(std::string_view s) noexcept { return s.substr(0, len_trim(s)); }
 
+// Without leading blanks (the text adjusted to the left, its width shortened).
+inline std::string_view trim_left(std::string_view s) noexcept {
+    const std::size_t f = s.find_first_not_of(blank);
+    return f == std::string_view::npos ? std::string_view{} : s.substr(f);
+}
+
 inline bool is_blank(std::string_view s) noexcept { return len_trim(s) == 0; }
 
 // Equality ignoring trailing blanks.
