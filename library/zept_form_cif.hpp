@@ -15,6 +15,7 @@
 #include "zept_atom_mod.hpp"
 #include "zept_core.hpp"
 #include "zept_cryst_types.hpp"
+#include "zept_geom_calc.hpp"
 #include "zept_symmetry.hpp"
 
 #include <array>
@@ -192,6 +193,13 @@ void read_file_lambda(CTextSpan filevar, int n_ini, int n_end, float& lambda1, f
 // One ATOM line into `atomo`; the line loses its first three words.  The
 // charge, when not given, comes from the type (Fe3+ gives 3).
 void read_atom(TextRef line, atom_typedef::Atom_Type& atomo);
+
+// The points of the ATOM lines (keyword in columns 1 to 4, any case) of
+// lines n_ini to n_end: each line that read_atom reads gives the next point
+// (label and coordinates); the others are skipped, err_form keeping
+// read_atom's report.  np = the points read.  A list without room for a
+// point stops the reading with err_form set.
+void read_file_pointlist(CTextSpan filevar, int n_ini, int n_end, geometry_calc::Point_List_Type& pl);
 
 // The anisotropic line of an atom; `ulabel` is the kind, "u_ij", "b_ij" or "beta".
 void read_uvals(std::string_view line, atom_typedef::Atom_Type& atomo, std::string_view ulabel);

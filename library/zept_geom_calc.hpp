@@ -183,6 +183,45 @@ void calc_dist_angle_sigma(float dmax, float dangl, const crystal_metrics::Cell_
 void print_distances(int lun, float dmax, const crystal_metrics::Cell_Type& cell,
                      const crystallographic_symmetry::Space_Group_Type& spg, const atom_typedef::Atom_List_Type& a);
 
+// The neighbours of every atom of the cell record within dmax, among the
+// lattice translates (centrings included) of its atoms, with the list of
+// distinct pair distances; the listing ends with the matrix counting the
+// neighbours of each atom by the atom they come from.  More neighbours than
+// 3 nint(0.74048 (dmax/1.1)^3), or than the record holds, set err_geom and
+// end the search.
+void p1_dist(float dmax, const crystal_metrics::Cell_Type& cell, const crystallographic_symmetry::Space_Group_Type& spg,
+             atom_typedef::Atoms_Cell_Type& ac, std::optional<int> lun = std::nullopt);
+
+// ---------------------------------------------------------------------------
+// Point lists and orbits
+
+// Named points in fractional coordinates, point i at [i-1], with the number
+// of their orbit (0: not assigned).  The capacity is the size of the arrays.
+struct Point_List_Type {
+    std::int32_t np = 0;
+    std::vector<Text<12>> name;
+    std::vector<std::int32_t> orbit_number;
+    std::vector<Vec3f> x;
+};
+
+// Room for n points, all cleared, np = 0; ier 1 for n < 1 (the list is not
+// touched).  Arrays already allocated keep their capacity.
+void allocate_point_list(int n, Point_List_Type& pl, int& ier);
+// Releases the arrays; np keeps its value.
+void deallocate_point_list(Point_List_Type& pl);
+// Numbers the orbits of the points 1, 2, ... in the order of their first
+// point: a point joins the orbit of the first earlier point of which it is
+// an image up to a lattice translation of the group.
+void set_orbits_inlist(const crystallographic_symmetry::Space_Group_Type& spg, Point_List_Type& pl);
+
+// The lattice translates of the points that fall in the cell whose axes are
+// the rows of `mat` (on the old axes) with its origin at `orig`, once each,
+// in the new fractional coordinates, named "<name>_<running number>".  ifail
+// is 1 for a singular matrix (nothing written) and 2 when the new list is
+// full (it keeps the points that fit).
+void get_transf_list(const Mat3f& mat, const Vec3f& orig, const Point_List_Type& pl, Point_List_Type& npl,
+                     int& ifail);
+
 // ---------------------------------------------------------------------------
 // Search machinery shared by the routines above (not for the library's users)
 

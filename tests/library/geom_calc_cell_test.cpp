@@ -1,0 +1,111 @@
+// Neighbours of the atoms of the unit cell: worked examples, the exhaustive
+// loops, and the distances of the table of the asymmetric unit.
+#include "geom_literal_search.hpp"
+#include "geom_structures.hpp"
+#include "unit_records.hpp"
+#include "zept_geom_calc.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace zept;
+using namespace zept::geometry_calc;
+
+namespace {
+
+atom_typedef::Atoms_Cell_Type one_atom(std::string_view label) {
+    atom_typedef::Atoms_Cell_Type ac;
+    atom_typedef::allocate_atoms_cell(1, 1, 3.5F, ac);
+    ac.labels[0] = label;
+    ac.xyz[0] = {0.1F, 0.2F, 0.3F};
+    return ac;
+}
+
+}  // namespace
+
+TEST(GeomCell, OneAtomInACubicCell) {
+    crystal_metrics::Cell_Type cell;
+    crystal_metrics::set_crystal_cell({3, 3, 3}, {90, 90, 90}, cell, "A");
+    crystallographic_symmetry::Space_Group_Type spg;
+    crystallographic_symmetry::set_spacegroup("P 1", spg);
+    for (const char* label : {"O_1", "O1"}) {
+        auto ac = one_atom(label);
+        const auto recs = test::records_of([&](int u) { p1_dist(3.5F, cell, spg, ac, u); });
+        EXPECT_FALSE(err_geom);
+        ASSERT_EQ(ac.neighbour_count[0], 6);
+        const std::vector<Vec3f> steps{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}, {0, 0, 1}, {0, 1, 0}, {1, 0, 0}};
+        for (std::size_t n = 0; n < 6; ++n) {
+            EXPECT_EQ(ac.neighbour_translation[n], steps[n]);
+            EXPECT_FLOAT_EQ(ac.neighbour_distance[n], 3.0F);
+        }
+        EXPECT_EQ(ac.num_pairs, std::string(label) == "O_1" ? 1 : 6);
+        EXPECT_EQ(recs[recs.size() - 4], "       1");
+        EXPECT_EQ(recs[recs.size() - 2], "  1    6");
+        const std::string name = std::string(label).append(6 - std::string(label).size(), ' ');
+        EXPECT_EQ(recs[12], "    1   1   (" + name + ")-(" + name + "):    3.0000   (-1  , 0  , 0  )   -0.9000  0.2000  0.3000");
+    }
+}
+
+TEST(GeomCell, TooManyNeighbours) {
+    crystal_metrics::Cell_Type cell;
+    crystal_metrics::set_crystal_cell({1.2F, 1.2F, 1.2F}, {90, 90, 90}, cell, "A");
+    crystallographic_symmetry::Space_Group_Type spg;
+    crystallographic_symmetry::set_spacegroup("P 1", spg);
+    auto ac = one_atom("O1");
+    ac.num_pairs = 77;
+    p1_dist(2.0F, cell, spg, ac);  // limit 12; 18 neighbours within 2.0
+    EXPECT_TRUE(err_geom);
+    EXPECT_EQ(err_geom_mess, "Too many connected atoms! in sub. P1_dist");
+    EXPECT_EQ(ac.num_pairs, 77);
+}
+
+TEST(GeomCell, SearchEqualsTheLoopsAndTheDistancesOfTheAsymmetricUnit) {
+    const auto& groups = geom_structures::group_cases();
+    int compared = 0;
+    for (int seed = 1; seed <= 45; ++seed) {
+        const auto& g = groups[static_cast<std::size_t>(seed) % groups.size()];
+        geom_structures::Structure s = geom_structures::make(seed + 500, g, 2);
+        s.dmax = std::min(s.dmax, 3.2F);
+        atom_typedef::Atoms_Cell_Type ac;
+        atom_typedef::allocate_atoms_cell(2, s.spg.multiplicity, 40.0F, ac);
+        atom_typedef::multi(0, false, true, s.spg, s.atoms, ac);
+        std::vector<Vec3f> x(ac.xyz.begin(), ac.xyz.begin() + ac.natoms);
+        geom_literal::Search lit;
+        lit.use_ops = false;
+        lit.nlat = s.spg.num_lattice_points;
+        for (int a = 0; a < 3; ++a) lit.range[a] = static_cast<int>(std::lround(s.dmax / s.cell.cell[a] + 3.0F));
+        const auto rows = geom_literal::search(s.dmax, s.cell, s.spg, x, x, lit);
+        p1_dist(s.dmax, s.cell, s.spg, ac);
+        if (err_geom) continue;  // a crowded cell
+        ++compared;
+        for (int i = 0; i < ac.natoms; ++i) {
+            ASSERT_EQ(ac.neighbour_count[static_cast<std::size_t>(i)], static_cast<int>(rows[static_cast<std::size_t>(i)].size()));
+            for (std::size_t n = 0; n < rows[static_cast<std::size_t>(i)].size(); ++n) {
+                const std::size_t e = ac.nb(static_cast<std::size_t>(i), n);
+                EXPECT_EQ(ac.neighbour_index[e], rows[static_cast<std::size_t>(i)][n].k);
+                EXPECT_EQ(ac.neighbour_translation[e], rows[static_cast<std::size_t>(i)][n].t);
+                EXPECT_EQ(ac.neighbour_distance[e], rows[static_cast<std::size_t>(i)][n].d);
+            }
+        }
+        // The first image of each atom of the list is the atom itself: its
+        // distances are those of the table of the asymmetric unit.
+        calc_dist_angle_sigma(s.dmax, 0.0F, s.cell, s.spg, s.atoms);
+        int cell_atom = 0;
+        for (std::size_t i = 0; i < 2; ++i) {
+            std::vector<float> mine, table;
+            for (int n = 0; n < ac.neighbour_count[static_cast<std::size_t>(cell_atom)]; ++n)
+                mine.push_back(ac.neighbour_distance[ac.nb(static_cast<std::size_t>(cell_atom), static_cast<std::size_t>(n))]);
+            for (int n = 0; n < coord_info.neighbour_count[i]; ++n)
+                table.push_back(coord_info.neighbour_distance[coord_info.nb(i, static_cast<std::size_t>(n))]);
+            std::sort(mine.begin(), mine.end());
+            std::sort(table.begin(), table.end());
+            ASSERT_EQ(mine.size(), table.size()) << g.symbol << " seed " << seed;
+            for (std::size_t n = 0; n < mine.size(); ++n) EXPECT_NEAR(mine[n], table[n], 2e-4F);
+            cell_atom += s.atoms.atoms[i].mult;
+        }
+    }
+    EXPECT_GT(compared, 30);
+    deallocate_coordination_type();
+}

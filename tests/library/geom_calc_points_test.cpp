@@ -1,0 +1,192 @@
+// Point lists: allocation, reading from ATOM lines, orbits against the
+// orbits of the space group, and the list in a transformed cell mapped back.
+#include "geom_structures.hpp"
+#include "zept_form_cif.hpp"
+#include "zept_geom_calc.hpp"
+#include "zept_math_gen.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace zept;
+using namespace zept::geometry_calc;
+
+namespace {
+
+Point_List_Type list_of(const std::vector<Vec3f>& x, std::string_view stem = "P") {
+    Point_List_Type pl;
+    int ier = -1;
+    allocate_point_list(static_cast<int>(x.size()) + 2, pl, ier);
+    EXPECT_EQ(ier, 0);
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        pl.x[i] = x[i];
+        pl.name[i] = std::string(stem) + std::to_string(i + 1);
+    }
+    pl.np = static_cast<int>(x.size());
+    return pl;
+}
+
+}  // namespace
+
+TEST(GeomPoints, AllocationAndRelease) {
+    Point_List_Type pl;
+    int ier = -1;
+    for (int n : {0, -3}) {
+        allocate_point_list(n, pl, ier);
+        EXPECT_EQ(ier, 1);
+        EXPECT_TRUE(pl.x.empty());
+    }
+    allocate_point_list(4, pl, ier);
+    EXPECT_EQ(ier, 0);
+    EXPECT_EQ(pl.x.size(), 4U);
+    pl.np = 3;
+    pl.orbit_number[2] = 5;
+    allocate_point_list(9, pl, ier);  // keeps its capacity, cleared
+    EXPECT_EQ(pl.x.size(), 4U);
+    EXPECT_EQ(pl.np, 0);
+    EXPECT_EQ(pl.orbit_number[2], 0);
+    deallocate_point_list(pl);
+    EXPECT_TRUE(pl.name.empty() && pl.orbit_number.empty() && pl.x.empty());
+}
+
+TEST(GeomPoints, ReadingAtomLines) {
+    const std::vector<Text<60>> lines{
+        "Title line",
+        "ATOM Fe1 Fe 0.1 0.2 0.3 0.5",
+        " ATOM O1 O 0.5 0.5 0.5",
+        "atom O2 O 0.25(2) 0.75 0.0",
+        "ATOM bad O",
+        "ATOMS C1 C 0.3 0.3 0.3",
+        "ATOM N1 N 0.4 0.4",
+    };
+    Point_List_Type pl;
+    int ier = 0;
+    allocate_point_list(5, pl, ier);
+    io_formats::read_file_pointlist(lines, 1, 7, pl);
+    ASSERT_EQ(pl.np, 3);
+    EXPECT_EQ(pl.name[0], "Fe1");
+    EXPECT_EQ(pl.name[1], "O2");
+    EXPECT_EQ(pl.name[2], "C1");
+    EXPECT_EQ(pl.x[0], (Vec3f{0.1F, 0.2F, 0.3F}));
+    EXPECT_EQ(pl.x[1], (Vec3f{0.25F, 0.75F, 0.0F}));
+    EXPECT_TRUE(io_formats::err_form);  // the last line read has two coordinates
+    io_formats::read_file_pointlist(lines, 3, 3, pl);
+    EXPECT_EQ(pl.np, 0);
+    io_formats::read_file_pointlist(lines, 5, 2, pl);
+    EXPECT_EQ(pl.np, 0);
+    // A list too small stops with an error instead of writing past it.
+    Point_List_Type small;
+    allocate_point_list(1, small, ier);
+    io_formats::read_file_pointlist(lines, 1, 4, small);
+    EXPECT_EQ(small.np, 1);
+    EXPECT_TRUE(io_formats::err_form);
+}
+
+TEST(GeomPoints, OrbitsOfWorkedExamples) {
+    crystallographic_symmetry::Space_Group_Type spg;
+    crystallographic_symmetry::set_spacegroup("P -1", spg);
+    Point_List_Type pl = list_of({{0.1F, 0.2F, 0.3F}, {0.9F, 0.8F, 0.7F}, {0.5F, 0.5F, 0.5F}});
+    set_orbits_inlist(spg, pl);
+    EXPECT_EQ(pl.orbit_number, (std::vector<int>{1, 1, 2, 0, 0}));
+    set_orbits_inlist(spg, pl);
+    EXPECT_EQ(pl.orbit_number, (std::vector<int>{1, 1, 2, 0, 0}));
+    crystallographic_symmetry::set_spacegroup("I 2 2 2", spg);
+    pl = list_of({{0.1F, 0.2F, 0.3F}, {0.3F, 0.1F, 0.2F}, {0.6F, 0.7F, 0.8F}});
+    set_orbits_inlist(spg, pl);
+    EXPECT_EQ(pl.orbit_number[0], 1);
+    EXPECT_EQ(pl.orbit_number[1], 2);
+    EXPECT_EQ(pl.orbit_number[2], 1);
+}
+
+TEST(GeomPoints, OrbitsEqualTheOrbitsOfTheGroup) {
+    // Several points with their images under the group (translated by whole
+    // cells and centrings, and shuffled) fall into one orbit per point.
+    geom_structures::Lcg r(11);
+    for (const auto& g : geom_structures::group_cases()) {
+        crystallographic_symmetry::Space_Group_Type spg;
+        crystallographic_symmetry::set_spacegroup(g.symbol, spg);
+        std::vector<Vec3f> pts;
+        std::vector<int> source;
+        for (int p = 0; p < 3; ++p) {
+            const Vec3f x{geom_structures::coordinate(r), geom_structures::coordinate(r), geom_structures::coordinate(r)};
+            int mult = 0;
+            std::vector<Vec3f> orb(crystallographic_symmetry::max_ops);
+            crystallographic_symmetry::get_orbit(x, spg, mult, orb);
+            for (int k = 0; k < mult; ++k) {
+                const Vec3f& c = spg.centring_vectors[static_cast<std::size_t>(r.below(spg.num_lattice_points))];
+                Vec3f y = orb[static_cast<std::size_t>(k)];
+                for (int a = 0; a < 3; ++a) y[a] = y[a] + c[a] + static_cast<float>(r.below(3) - 1);
+                pts.push_back(math_general::modulo_lat(y));
+                source.push_back(p);
+            }
+        }
+        Point_List_Type pl = list_of(pts);
+        set_orbits_inlist(spg, pl);
+        for (std::size_t i = 0; i < pts.size(); ++i)
+            for (std::size_t j = 0; j < pts.size(); ++j)
+                if (source[i] == source[j]) {
+                    EXPECT_EQ(pl.orbit_number[i], pl.orbit_number[j]) << g.symbol;
+                }
+        for (std::size_t i = 0; i < pts.size(); ++i) EXPECT_GE(pl.orbit_number[i], 1);
+    }
+}
+
+TEST(GeomPoints, TransformedListMapsBack) {
+    Point_List_Type pl = list_of({{0.1F, 0.2F, 0.3F}, {0.6F, 0.45F, 0.9F}}, "Fe");
+    pl.name[1] = "O1";
+    Point_List_Type npl;
+    int ier = 0, ifail = -1;
+    allocate_point_list(64, npl, ier);
+    const Mat3f identity{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    get_transf_list(identity, {0, 0, 0}, pl, npl, ifail);
+    EXPECT_EQ(ifail, 0);
+    ASSERT_EQ(npl.np, 2);
+    EXPECT_EQ(npl.name[0], "Fe1_1");
+    EXPECT_EQ(npl.name[1], "O1_2");
+
+    get_transf_list({{{2, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0, 0, 0}, pl, npl, ifail);
+    ASSERT_EQ(npl.np, 4);
+    EXPECT_EQ(npl.name[1], "Fe1_2");
+    EXPECT_EQ(npl.name[2], "O1_3");
+    EXPECT_NEAR(npl.x[0][0], 0.05F, 1e-6F);
+    EXPECT_NEAR(npl.x[1][0], 0.55F, 1e-6F);
+
+    // Cells of two to four times the volume, with an origin shift: every new
+    // point maps back onto an old one modulo whole cells, and there are as
+    // many as the volume ratio says.
+    const Mat3f cells[] = {{{{1, 1, 0}, {-1, 1, 0}, {0, 0, 1}}}, {{{2, 0, 0}, {0, 2, 0}, {0, 0, 1}}},
+                           {{{0, 1, 1}, {1, 0, 1}, {1, 1, 0}}}};
+    const int volume[] = {2, 4, 2};
+    for (int c = 0; c < 3; ++c) {
+        const Vec3f orig{0.1F, -0.2F, 0.05F};
+        get_transf_list(cells[c], orig, pl, npl, ifail);
+        ASSERT_EQ(ifail, 0);
+        EXPECT_EQ(npl.np, 2 * volume[c]);
+        for (int n = 0; n < npl.np; ++n) {
+            Vec3f back{};
+            for (int j = 0; j < 3; ++j)
+                back[j] = orig[j] + npl.x[n][0] * cells[c][0][j] + npl.x[n][1] * cells[c][1][j] + npl.x[n][2] * cells[c][2][j];
+            bool found = false;
+            for (int i = 0; i < 2; ++i) {
+                bool same = true;
+                for (int a = 0; a < 3; ++a) {
+                    const float d = back[a] - pl.x[i][a];
+                    same = same && std::fabs(d - std::round(d)) < 1e-4F;
+                }
+                found = found || same;
+            }
+            EXPECT_TRUE(found) << c << " " << n;
+        }
+    }
+
+    Point_List_Type before = npl;
+    get_transf_list({{{1, 0, 0}, {2, 0, 0}, {0, 0, 1}}}, {0, 0, 0}, pl, npl, ifail);
+    EXPECT_EQ(ifail, 1);
+    EXPECT_EQ(npl.np, before.np);
+    Point_List_Type tiny;
+    allocate_point_list(3, tiny, ier);
+    get_transf_list({{{2, 0, 0}, {0, 2, 0}, {0, 0, 1}}}, {0, 0, 0}, pl, tiny, ifail);
+    EXPECT_EQ(ifail, 2);
+    EXPECT_EQ(tiny.np, 3);
+}
