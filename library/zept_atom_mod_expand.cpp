@@ -81,7 +81,7 @@ void multi(int lun, bool iprin, bool conv, const cs::Space_Group_Type& spg, Atom
             bool found = false;
             for (int l = 0; l < j && !found; ++l) {
                 const Vec3f& v = images[l];
-                found = cs::lattice_trans({v[0] - u[0], v[1] - u[1], v[2] - u[2]}, spg.lattice_letter.view());
+                found = cs::same_site({v[0] - u[0], v[1] - u[1], v[2] - u[2]}, spg.lattice_letter.view());
             }
             if (found) continue;
             images[j++] = u;
@@ -111,7 +111,8 @@ void atlist1_extencell_atlist2(const cs::Space_Group_Type& spg, const Atom_List_
         for (int k = 1; k < nops; ++k) {
             const Vec3f u = mg::modulo_lat(cs::applyso(spg.ops[k], x1));
             std::size_t l = first;
-            while (l < work.size() && !mg::equal_vector_r(u, work[l].x, 3)) ++l;
+            const auto same = [&](const Vec3f& x) { return cs::same_site({x[0] - u[0], x[1] - u[1], x[2] - u[2]}, "P"); };
+            while (l < work.size() && !same(work[l].x)) ++l;
             if (l < work.size()) {
                 work[l].occ += atom.occ;
                 continue;

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -43,6 +44,9 @@ inline constexpr float u_to_b = 78.95683F;
 std::string_view adjusted(std::string_view s);
 // Line i (1-based) of the array; empty outside it.
 std::string_view line_at(CTextSpan filevar, int i);
+// True when `line`, left-adjusted, begins with `key` (written in lower case),
+// compared without regard to case.
+bool begins_lower(std::string_view line, std::string_view key);
 // True when `s` holds `name`, compared without regard to case.
 bool holds_name(std::string_view s, std::string_view name);
 // The text strictly between the first and the last `quote` of `value`, when
@@ -50,6 +54,10 @@ bool holds_name(std::string_view s, std::string_view name);
 bool quoted_by(std::string_view value, char quote, std::string_view& inner);
 // As quoted_by, single quotes first, then double quotes.
 bool quoted(std::string_view value, std::string_view& inner);
+// The values of one line of a CIF: blank-separated words, quoted values
+// without their quotes (a quote closes a value only before a blank or the end
+// of the line); a "#" that begins a word comments out the rest.
+std::vector<std::string> cif_values(std::string_view line);
 // True when `text` reads as exactly one number.
 bool one_number(std::string_view text, float& value);
 // Sets the error state with `message` followed by `detail` (cut to 150).
@@ -90,9 +98,13 @@ inline constexpr int max_formula_words = 15;
 void read_cif_cont(CTextSpan filevar, int& n_ini, int n_end, int& n_elem_type, TextSpan elem_type,
                    std::optional<std::span<float>> n_elem = std::nullopt);
 
-// The quoted operators of the symmetry list (_symmetry_equiv_pos_as_xyz), as
-// written in the file; the list runs to the next blank line.  Operators beyond
-// the size of `oper_symm` are dropped; the count never exceeds it.
+// The operators of the symmetry list (_symmetry_equiv_pos_as_xyz, else
+// _space_group_symop_operation_xyz), as written in the file, quoted or not:
+// the values of the name's column of its loop, or the values that follow the
+// name outside a loop.  The list ends at the next data name, loop or data
+// block, where n_ini is left; unknown values ("?", ".") are passed over.
+// Operators beyond the size of `oper_symm` are dropped; the count never
+// exceeds it.
 void read_cif_symm(CTextSpan filevar, int& n_ini, int n_end, int& n_oper, TextSpan oper_symm);
 
 // ---------------------------------------------------------------------------

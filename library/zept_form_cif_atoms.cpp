@@ -107,15 +107,23 @@ Text<2> chemical_symbol(std::string_view word) {
     return word.substr(0, one ? 1 : 2);
 }
 
-enum Site { label, type_symbol, fract_x, fract_y, fract_z, occupancy, u_iso };
-constexpr std::array<std::string_view, 7> site_names = {
-    "_atom_site_label",   "_atom_site_type_symbol", "_atom_site_fract_x",       "_atom_site_fract_y",
-    "_atom_site_fract_z", "_atom_site_occupancy",   "_atom_site_U_iso_or_equiv"};
+enum Site { label, type_symbol, fract_x, fract_y, fract_z, occupancy, u_iso, b_iso };
+constexpr std::array<std::string_view, 8> site_names = {
+    "_atom_site_label",   "_atom_site_type_symbol", "_atom_site_fract_x",        "_atom_site_fract_y",
+    "_atom_site_fract_z", "_atom_site_occupancy",   "_atom_site_U_iso_or_equiv", "_atom_site_B_iso_or_equiv"};
 constexpr std::array<std::string_view, 2> site_others = {"_atom_site_", "_oxford_atom_site_"};
 
-constexpr std::array<std::string_view, 7> aniso_names = {
-    "_atom_site_aniso_label", "_atom_site_aniso_U_11", "_atom_site_aniso_U_22", "_atom_site_aniso_U_33",
-    "_atom_site_aniso_U_12",  "_atom_site_aniso_U_13", "_atom_site_aniso_U_23"};
+// The label, then the six values 11 22 33 12 13 23 as U, as B and as beta;
+// the first kind whose six columns are all present is read.
+constexpr std::array<std::string_view, 19> aniso_names = {
+    "_atom_site_aniso_label",
+    "_atom_site_aniso_U_11",    "_atom_site_aniso_U_22",    "_atom_site_aniso_U_33",
+    "_atom_site_aniso_U_12",    "_atom_site_aniso_U_13",    "_atom_site_aniso_U_23",
+    "_atom_site_aniso_B_11",    "_atom_site_aniso_B_22",    "_atom_site_aniso_B_33",
+    "_atom_site_aniso_B_12",    "_atom_site_aniso_B_13",    "_atom_site_aniso_B_23",
+    "_atom_site_aniso_beta_11", "_atom_site_aniso_beta_22", "_atom_site_aniso_beta_33",
+    "_atom_site_aniso_beta_12", "_atom_site_aniso_beta_13", "_atom_site_aniso_beta_23"};
+constexpr std::array<std::string_view, 3> aniso_kinds = {"u_ij", "b_ij", "beta"};
 constexpr std::array<std::string_view, 1> aniso_others = {"_atom_site_aniso"};
 
 // One atom from the words of its entry.  A column the entry has no word for
@@ -135,13 +143,18 @@ Atom_Type site_atom(const Words& words, int count, const std::vector<int>& col) 
     for (std::size_t k = 0; k < 3; ++k) number_of(word(static_cast<Site>(fract_x + k)), a.x[k], a.x_std[k]);
     a.occ = 1.0F;
     if (!word(occupancy).empty()) number_of(word(occupancy), a.occ, a.occ_std);
+    float s = 0.0F;
     if (!word(u_iso).empty()) {
         float u = 0.0F;
-        float s = 0.0F;
         number_of(word(u_iso), u, s);
         a.ueq = u;
         a.biso = u_to_b * u;
         a.biso_std = u_to_b * s;
+    } else if (!word(b_iso).empty()) {
+        // Files that give B (most database entries) and no U.
+        number_of(word(b_iso), a.biso, s);
+        a.biso_std = s;
+        a.ueq = a.biso / u_to_b;
     }
     a.u_type = "u_ij";
     return a;
@@ -182,19 +195,29 @@ void read_cif_atom(CTextSpan filevar, int& n_ini, int n_end, int& n_atom, Atom_L
     const Header aniso = read_header(filevar, n_ini, last, aniso_names, aniso_others);
     const int first_entry = aniso.first_entry > last ? after_sites : aniso.first_entry;
     n_ini = first_entry;
-    if (std::find(aniso.position.begin(), aniso.position.end(), 0) == aniso.position.end()) {
+    // The kind of values read: the first whose six columns are all present.
+    std::size_t kind = 0;
+    const auto all_present = [&](std::size_t k) {
+        return std::all_of(aniso.position.begin() + 1 + 6 * k, aniso.position.begin() + 7 + 6 * k,
+                           [](int p) { return p > 0; });
+    };
+    while (kind < aniso_kinds.size() && !all_present(kind)) ++kind;
+    if (aniso.position[0] > 0 && kind < aniso_kinds.size()) {
+        const int* column = &aniso.position[1 + 6 * kind];
         entry.text.clear();
         for (i = first_entry; i <= last; ++i) {
             if (!entry.take(detail::line_at(filevar, i))) break;
             if (entry.text.empty()) continue;
             const int count = entry.split(words);
             if (count <= 6) continue;
-            const Text<4> key = word_at(words, count, aniso.position[0]);
+            // The whole label: "Cl101" and "Cl103" are different atoms.
+            const Text<10> key = word_at(words, count, aniso.position[0]);
             const auto atom = std::find_if(atoms.begin(), atoms.end(),
-                                           [&](const Atom_Type& a) { return Text<4>(a.label) == key; });
+                                           [&](const Atom_Type& a) { return a.label == key; });
             if (atom != atoms.end()) {
                 for (std::size_t k = 0; k < 6; ++k)
-                    number_of(word_at(words, count, aniso.position[k + 1]), atom->u[k], atom->u_std[k]);
+                    number_of(word_at(words, count, column[k]), atom->u[k], atom->u_std[k]);
+                atom->u_type = aniso_kinds[kind];
                 atom->thermal_type = "aniso";
                 atom->biso = 0.0F;
                 atom->biso_std = 0.0F;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <vector>
 
 namespace zept::io_formats {
 
@@ -60,13 +61,19 @@ void betas_of(const cm::Cell_Type& celda, Atom_Type& a) {
 
 namespace {
 
+using detail::begins_lower;
 using detail::fail;
 
 using detail::u_to_b;
 
-bool begins_lower(std::string_view line, std::string_view key) {
-    const std::string_view a = detail::adjusted(line);
-    return a.size() >= key.size() && su::l_case(a.substr(0, key.size())) == key;
+// Whether every operator of the list is one of the group's, translations
+// compared modulo whole cells.
+bool holds_all(const cs::Space_Group_Type& spg, const std::vector<cs::Sym_Op_Type>& listed) {
+    const int n = std::min(spg.multiplicity, cs::max_ops);
+    return std::all_of(listed.begin(), listed.end(), [&](const cs::Sym_Op_Type& op) {
+        return std::any_of(spg.ops.begin(), spg.ops.begin() + n,
+                           [&](const cs::Sym_Op_Type& g) { return cs::equiv_symop(op, g, "P"); });
+    });
 }
 
 }  // namespace
@@ -115,15 +122,31 @@ void readn_set_xtal_cif(CTextSpan file_dat, int nlines, cm::Cell_Type& celda, cs
         start = first;
         read_cif_hall(file_dat, start, last, symbol);
     }
+    std::array<Text<60>, cs::max_ops> ops;
+    int nops = 0;
+    start = first;
+    read_cif_symm(file_dat, start, last, nops, ops);
+    std::vector<cs::Sym_Op_Type> listed(static_cast<std::size_t>(nops));
+    for (int k = 0; k < nops; ++k) {
+        cs::read_xsym(ops[k], 1, listed[k].rot, &listed[k].tr);
+        if (cs::err_symm) return fail(" => Symmetry operator not understood: ", ops[k].trimmed());
+    }
+    if (symbol.is_blank() && nops == 0) return fail(" => No Space Group/No Symmetry information in this file ");
+
+    // The operators the file lists hold: the symbol's group serves when it
+    // holds every one of them (a list may leave out the centring the symbol
+    // names); otherwise, as in files that give the operators of another
+    // origin or setting than the symbol's, the group is built from the list.
+    bool built = false;
     if (!symbol.is_blank()) {
         cs::set_spacegroup(detail::adjusted(symbol), spgr);
-    } else {
-        std::array<Text<60>, cs::max_ops> ops;
-        int nops = 0;
-        start = first;
-        read_cif_symm(file_dat, start, last, nops, ops);
-        if (nops == 0) return fail(" => No Space Group/No Symmetry information in this file ");
+        built = !cs::err_symm && spgr.multiplicity > 0 && holds_all(spgr, listed);
+        if (!built && nops == 0) return fail(" => No space group from the symbol:", cs::err_symm_mess.trimmed());
+    }
+    if (!built) {
         cs::set_spacegroup("", spgr, CTextSpan(ops), nops, "GEN");
+        if (cs::err_symm || spgr.multiplicity < 1)
+            return fail(" => The symmetry operators give no space group:", cs::err_symm_mess.trimmed());
     }
 
     detail::site_multiplicities(spgr, atm_list, detail::Occupancy_Rule::scale);

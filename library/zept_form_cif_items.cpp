@@ -9,6 +9,7 @@
 #include <cctype>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace zept::io_formats {
 
@@ -46,6 +47,11 @@ bool holds_name(std::string_view s, std::string_view name) {
     return su::l_case(s).find(su::l_case(name)) != std::string::npos;
 }
 
+bool begins_lower(std::string_view line, std::string_view key) {
+    const std::string_view a = adjusted(line);
+    return a.size() >= key.size() && su::l_case(a.substr(0, key.size())) == key;
+}
+
 bool quoted_by(std::string_view value, char quote, std::string_view& inner) {
     const std::size_t first = value.find(quote);
     const std::size_t last = value.rfind(quote);
@@ -56,6 +62,31 @@ bool quoted_by(std::string_view value, char quote, std::string_view& inner) {
 
 bool quoted(std::string_view value, std::string_view& inner) {
     return quoted_by(value, '\'', inner) || quoted_by(value, '"', inner);
+}
+
+std::vector<std::string> cif_values(std::string_view line) {
+    std::vector<std::string> out;
+    std::size_t i = 0;
+    const std::size_t n = line.size();
+    const auto blank_at = [&](std::size_t k) { return k >= n || line[k] == ' ' || line[k] == '\t'; };
+    while (i < n) {
+        while (i < n && blank_at(i)) ++i;
+        if (i >= n || line[i] == '#') break;
+        const char quote = line[i];
+        if (quote == '\'' || quote == '"') {
+            // A quote closes the value only when a blank or the end follows it.
+            std::size_t k = i + 1;
+            while (k < n && !(line[k] == quote && blank_at(k + 1))) ++k;
+            out.emplace_back(line.substr(i + 1, k - i - 1));
+            i = k + 1;
+        } else {
+            std::size_t k = i;
+            while (k < n && !blank_at(k)) ++k;
+            out.emplace_back(line.substr(i, k - i));
+            i = k;
+        }
+    }
+    return out;
 }
 
 bool one_number(std::string_view text, float& value) {
@@ -72,6 +103,7 @@ bool one_number(std::string_view text, float& value) {
 namespace {
 
 using detail::adjusted;
+using detail::begins_lower;
 using detail::line_at;
 using detail::quoted;
 
@@ -292,29 +324,86 @@ void read_cif_symm(CTextSpan filevar, int& n_ini, int n_end, int& n_oper, TextSp
     n_oper = 0;
     for (std::size_t k = 0; k < oper_symm.size(); ++k) oper_symm[k].clear();
 
-    static constexpr std::string_view name = "_symmetry_equiv_pos_as_xyz";
-    const std::string value = item_value(filevar, n_ini, n_end, name, true);
-    // Without the data name there is no list: quoted texts elsewhere in the
-    // range are not operators.  (The search leaves n_ini on the name's line.)
+    // The older data name first, then the one of the current dictionary.
+    static constexpr std::array<std::string_view, 2> names = {"_symmetry_equiv_pos_as_xyz",
+                                                              "_space_group_symop_operation_xyz"};
     const int last = std::min(n_end, static_cast<int>(filevar.size()));
-    if (n_ini < 1 || n_ini > last || !detail::holds_name(line_at(filevar, n_ini), name)) return;
+    int at = 0;
+    std::string value;
+    std::string_view name;
+    for (const std::string_view n : names) {
+        int i = n_ini;
+        value = item_value(filevar, i, n_end, n, true);
+        // Without the data name there is no list: quoted texts elsewhere in
+        // the range are not operators.
+        if (i >= 1 && i <= last && detail::holds_name(line_at(filevar, i), n)) {
+            at = i;
+            name = n;
+            break;
+        }
+    }
+    if (at == 0) return;
+    n_ini = at;
 
-    std::string_view op;
+    // A loop: the data names from "loop_" to the first line that is none;
+    // the operators are the values of the name's column.  Otherwise the name
+    // has its values on its own line and the lines after it.
+    int first = at;
+    while (first > 1 && adjusted(line_at(filevar, first - 1)).starts_with('_')) --first;
+    int column = 1;
+    int columns = 1;
+    int rows = at + 1;
+    std::vector<std::string> values;
+    if (first > 1 && begins_lower(line_at(filevar, first - 1), "loop_")) {
+        int names_end = at;
+        while (names_end < last && adjusted(line_at(filevar, names_end + 1)).starts_with('_')) ++names_end;
+        column = at - first + 1;
+        columns = names_end - first + 1;
+        rows = names_end + 1;
+    } else {
+        values = detail::cif_values(value);
+    }
+
     auto store = [&](std::string_view text) {
-        if (static_cast<std::size_t>(n_oper) >= oper_symm.size()) return;
+        if (text == "?" || text == "." || static_cast<std::size_t>(n_oper) >= oper_symm.size()) return;
         oper_symm[static_cast<std::size_t>(n_oper)] = text;
         ++n_oper;
     };
-    if (!value.empty() && value[0] != '#' && value[0] != '?' && quoted(value, op)) store(op);
-
-    for (int i = n_ini + 1; i <= last; ++i) {
-        const std::string_view line = adjusted(line_at(filevar, i));
-        if (line.empty()) {
-            n_ini = i + 1;
+    long taken = 0;  // values of the list so far, all columns
+    auto take = [&](const std::vector<std::string>& row_values) {
+        for (const std::string& v : row_values)
+            if (taken++ % columns == column - 1) store(v);
+    };
+    take(values);
+    // The list ends at the next data name, loop or data block.
+    for (int j = rows; j <= last; ++j) {
+        const std::string_view raw = line_at(filevar, j);
+        const std::string_view line = adjusted(raw);
+        if (line.empty() || line.starts_with('#')) continue;
+        if (line.starts_with('_') || begins_lower(line, "loop_") || begins_lower(line, "data_") ||
+            begins_lower(line, "save_") || begins_lower(line, "global_") || begins_lower(line, "stop_")) {
+            n_ini = j;
             return;
         }
-        if (line[0] == '#' || line[0] == '?') continue;
-        if (quoted(line, op)) store(op);
+        if (raw.starts_with(';')) {
+            // A text field: one value, up to the line that closes it.
+            std::string text(adjusted(raw.substr(1)));
+            while (j < last && !line_at(filevar, j + 1).starts_with(';')) {
+                text += ' ';
+                text += adjusted(line_at(filevar, ++j));
+            }
+            ++j;
+            take({std::string(adjusted(text))});
+            continue;
+        }
+        // An unquoted operator written with blanks after its commas, alone on
+        // its line in a list of one column, is one value.
+        const std::string_view text = trim_right(line.substr(0, std::min(line.find(" #"), line.size())));
+        if (columns == 1 && text.find_first_of("'\"") == std::string_view::npos &&
+            std::count(text.begin(), text.end(), ',') == 2)
+            take({std::string(text)});
+        else
+            take(detail::cif_values(line));
     }
 }
 

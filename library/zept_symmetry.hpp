@@ -147,6 +147,12 @@ void get_lattice_type(int count, std::span<const Vec3f> vectors, TextRef letter)
 void get_centring_vectors(int& count, std::span<Vec3f> vectors);
 // True when v is a lattice translation of the lattice named by `letter`.
 bool lattice_trans(const Vec3f& v, std::string_view letter);
+// Coordinates read from files carry four or five decimals: 1/3 written 0.3333
+// and 2/3 written 0.6667 differ from their images by up to 1e-4.  Two
+// positions are one site when their difference v is a lattice translation
+// within this tolerance on each coordinate (0.004 A in a 20 A cell).
+inline constexpr float site_tolerance = 2.0e-4F;
+bool same_site(const Vec3f& v, std::string_view letter);
 // Reduces the first `count` translations into [0, 1); code := 2 - order.
 void mod_trans(int count, int order, std::span<Vec3f> translations, int* code = nullptr);
 

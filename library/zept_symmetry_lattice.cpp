@@ -51,14 +51,35 @@ Vec3f scaled(int m, const Vec3f& v) {
 
 Vec3f sum(const Vec3f& a, const Vec3f& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
 
-// True when v minus one of the given centring vectors is integral.
-template <class Vectors>
-bool near_centring(const Vec3f& v, const Vectors& vectors, std::size_t first, std::size_t last) {
+// True when v minus one of the given centring vectors is integral, as the
+// test `whole` decides.
+template <class Vectors, class Whole>
+bool near_centring(const Vec3f& v, const Vectors& vectors, std::size_t first, std::size_t last, Whole whole) {
     for (std::size_t k = first; k < last; ++k) {
         const Vec3f& c = vectors[k];
-        if (integral(Vec3f{c[0] - v[0], c[1] - v[1], c[2] - v[2]})) return true;
+        if (whole(Vec3f{c[0] - v[0], c[1] - v[1], c[2] - v[2]})) return true;
     }
     return false;
+}
+
+// True when v is a translation of the lattice `letter`, as the test `whole`
+// of integral vectors decides.
+template <class Whole>
+bool translation_of(const Vec3f& v, std::string_view letter, Whole whole) {
+    if (whole(v)) return true;
+    const char c = letter.empty() ? ' ' : letter[0];
+    switch (c) {
+        case 'A': case 'a': return near_centring(v, tab::ltr_a, 1, 2, whole);
+        case 'B': case 'b': return near_centring(v, tab::ltr_b, 1, 2, whole);
+        case 'C': case 'c': return near_centring(v, tab::ltr_c, 1, 2, whole);
+        case 'I': case 'i': return near_centring(v, tab::ltr_i, 1, 2, whole);
+        case 'R': case 'r': return near_centring(v, tab::ltr_r, 1, 3, whole);
+        case 'F': case 'f': return near_centring(v, tab::ltr_f, 1, 4, whole);
+        case 'Z':
+            return nlat >= 2 &&
+                   near_centring(v, ltr, 1, static_cast<std::size_t>(std::min(nlat, max_lattice_points)), whole);
+        default: return false;
+    }
 }
 
 }  // namespace
@@ -202,19 +223,14 @@ void get_centring_vectors(int& count, std::span<Vec3f> vectors) {
                 if (!offer(reduced(sum(sum(scaled(k, v3), scaled(j, v2)), scaled(i, v1))))) return;
 }
 
-bool lattice_trans(const Vec3f& v, std::string_view letter) {
-    if (integral(v)) return true;
-    const char c = letter.empty() ? ' ' : letter[0];
-    switch (c) {
-        case 'A': case 'a': return near_centring(v, tab::ltr_a, 1, 2);
-        case 'B': case 'b': return near_centring(v, tab::ltr_b, 1, 2);
-        case 'C': case 'c': return near_centring(v, tab::ltr_c, 1, 2);
-        case 'I': case 'i': return near_centring(v, tab::ltr_i, 1, 2);
-        case 'R': case 'r': return near_centring(v, tab::ltr_r, 1, 3);
-        case 'F': case 'f': return near_centring(v, tab::ltr_f, 1, 4);
-        case 'Z': return nlat >= 2 && near_centring(v, ltr, 1, static_cast<std::size_t>(std::min(nlat, max_lattice_points)));
-        default: return false;
-    }
+bool lattice_trans(const Vec3f& v, std::string_view letter) { return translation_of(v, letter, integral); }
+
+bool same_site(const Vec3f& v, std::string_view letter) {
+    return translation_of(v, letter, [](const Vec3f& d) {
+        return std::all_of(d.begin(), d.end(), [](float x) {
+            return std::fabs(static_cast<double>(x) - std::nearbyint(static_cast<double>(x))) <= site_tolerance;
+        });
+    });
 }
 
 void mod_trans(int count, int order, std::span<Vec3f> translations, int* code) {

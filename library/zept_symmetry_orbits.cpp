@@ -19,12 +19,12 @@ Vec3f image(const Space_Group_Type& spg, int j, const Vec3f& x) {
     return zept::math_general::modulo_lat(applyso(spg.ops[j - 1], x));
 }
 
-// Index of the first of points[0, count) that differs from p by a lattice
-// translation of `letter`, or -1.
+// Index of the first of points[0, count) that is the site of p modulo the
+// lattice `letter`, or -1.
 int find_position(const Points& points, int count, const Vec3f& p, std::string_view letter) {
     for (int i = 0; i < count; ++i) {
         const Vec3f d{points[i][0] - p[0], points[i][1] - p[1], points[i][2] - p[2]};
-        if (lattice_trans(d, letter)) return i;
+        if (same_site(d, letter)) return i;
     }
     return -1;
 }
@@ -127,7 +127,7 @@ void get_suborbits(const Vec3f& x, const Space_Group_Type& spg, std::span<const 
             const Vec3f r = image(spg, j, orbit[i]);
             for (int l = 0; l < mult; ++l) {
                 const Vec3f d{orbit[l][0] - r[0], orbit[l][1] - r[1], orbit[l][2] - r[2]};
-                if (piece_of[l] == 0 && lattice_trans(d, letter)) {
+                if (piece_of[l] == 0 && same_site(d, letter)) {
                     piece_of[l] = piece;
                     break;
                 }

@@ -21,6 +21,9 @@ namespace mg = zept::math_general;
 namespace {
 
 constexpr int max_interpreted = 48;  // operators an interpreter may return
+// Generators read from texts: as many as the record holds, so that the whole
+// operator list of a file (192 for a centric F group) can be given.
+constexpr int max_generator_texts = max_ops;
 
 constexpr std::array<std::string_view, 3> centro = {"Centric (-1 not at origin)", "Acentric",
                                                     "Centric (-1 at origin)"};
@@ -37,8 +40,8 @@ struct Interpreted {
     int centre = -1;
     int lattice = 0;
     int nops = 0;
-    std::array<Mat3i, max_interpreted> rots{};
-    std::array<Vec3f, max_interpreted> trs{};
+    std::array<Mat3i, max_generator_texts> rots{};
+    std::array<Vec3f, max_generator_texts> trs{};
     Text<2> lattice_symbol = "?";
     Vec3f centre_at{};
     int ngen = 0;
@@ -108,9 +111,9 @@ std::string catalogue_form(std::string_view adjusted) {
     return !form.empty() && row_by_hm(su::u_case(form)) >= 0 ? form : text;
 }
 
-// Reads the first count texts (at most 48) as operators.
-void read_operators(CTextSpan texts, int count, Interpreted& it) {
-    const int n = std::clamp(count, 0, static_cast<int>(std::min<std::size_t>(texts.size(), max_interpreted)));
+// Reads the first count texts (at most `limit`) as operators.
+void read_operators(CTextSpan texts, int count, Interpreted& it, int limit = max_interpreted) {
+    const int n = std::clamp(count, 0, static_cast<int>(std::min<std::size_t>(texts.size(), limit)));
     for (int k = 0; k < n; ++k) read_xsym(texts[k], 1, it.rots[k], &it.trs[k]);
     it.nops = n;
 }
@@ -403,7 +406,7 @@ void set_spacegroup(std::string_view description, Space_Group_Type& spg, std::op
                 detail::set_error(" Generators should be provided in GEN calling Set_SpaceGroup");
                 return;
             }
-            read_operators(*generators, *count, it);
+            read_operators(*generators, *count, it, max_generator_texts);
             it.ngen = it.nops;
             generator_route(spg, it, work);
             spg.setting_type = "Non-Conventional (user-given operators)";

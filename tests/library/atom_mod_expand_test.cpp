@@ -436,3 +436,21 @@ TEST(AtomExpansion, BuiltGroupsGiveTheWyckoffMultiplicities) {
         }
     }
 }
+
+// A special position written to four decimals (boron of MgB2 at 0.3333,
+// 0.6667, 1/2 in P 6/m m m) has its two images, each with the whole
+// occupancy of the site, as the builders' multiplicity says.
+TEST(AtomExpansion, SpecialPositionsWrittenToFourDecimals) {
+    cs::Space_Group_Type g;
+    cs::set_spacegroup("P 6/m m m", g);
+    at::Atom_List_Type a = one_atom("B1", {0.3333F, 0.6667F, 0.5F}, 2.0F / 24.0F);
+    at::Atom_List_Type c;
+    at::atlist1_extencell_atlist2(g, a, c, true);
+    ASSERT_EQ(c.natoms, 2);
+    for (const auto& image : c.atoms) EXPECT_FLOAT_EQ(image.occ, 1.0F);
+    at::Atoms_Cell_Type ac;
+    at::allocate_atoms_cell(1, g.multiplicity, 0.0F, ac);
+    at::multi(6, false, true, g, a, ac);
+    EXPECT_EQ(a.atoms[0].mult, 2);
+    EXPECT_EQ(ac.natoms, 2);
+}

@@ -81,13 +81,15 @@ TEST(CifAtoms, SiteAndAnisotropicLoops) {
     EXPECT_FLOAT_EQ(c1.u[2], 0.023F);
     EXPECT_FLOAT_EQ(c1.u[5], 0.003F);
 
-    // Labels are matched on their first four characters: C101B's entry goes to C101A.
+    // Labels are matched whole: C101B's entry goes to C101B, not to C101A
+    // or C10, which share its first characters.
     EXPECT_EQ(list.atoms[3].label, "C10");
     EXPECT_EQ(list.atoms[3].thermal_type, "isotr");
     EXPECT_EQ(list.atoms[4].label, "C101A");
-    EXPECT_EQ(list.atoms[4].thermal_type, "aniso");
-    EXPECT_FLOAT_EQ(list.atoms[4].u[0], 0.031F);
-    EXPECT_EQ(list.atoms[5].thermal_type, "isotr");
+    EXPECT_EQ(list.atoms[4].thermal_type, "isotr");
+    EXPECT_EQ(list.atoms[5].label, "C101B");
+    EXPECT_EQ(list.atoms[5].thermal_type, "aniso");
+    EXPECT_FLOAT_EQ(list.atoms[5].u[0], 0.031F);
 
     // The bond loop after the anisotropic loop gives no displacement parameters.
     EXPECT_FLOAT_EQ(c1.u[0], 0.021F);

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -176,6 +177,106 @@ TEST(CifBuilder, SymmetryFromSymbolsOrOperators) {
     EXPECT_FLOAT_EQ(s.atoms.atoms[2].occ, 0.5F);  // read, not converted
     EXPECT_EQ(s.atoms.atoms[2].u_type, "u_ij");
     EXPECT_FLOAT_EQ(s.atoms.atoms[2].u[0], 0.01F);
+}
+
+// Files as databases and refinement programs write them, against gemmi: the
+// operators the file lists make the group (an origin or setting other than
+// the symbol's, a symbol no construction reads, all 192 operators of a
+// centric F group); B columns, anisotropic B and beta; special positions
+// written to four decimals; anisotropic entries matched by whole labels.
+TEST(CifBuilder, DatabaseAndRefinementFilesAgreeWithAnIndependentReader) {
+    struct Site {
+        std::string label, kind;
+        int mult = 0;
+        float occ = 0, biso = 0, beta[6]{};
+    };
+    std::map<std::string, std::pair<int, std::vector<Site>>> files;
+    std::ifstream f(formats_data("cif_files_reference.tsv"));
+    for (std::string line; std::getline(f, line);) {
+        std::istringstream in(line[0] == '#' ? line.substr(1) : line);
+        std::string file;
+        in >> file;
+        if (line[0] == '#') {
+            in >> files[file].first;
+            continue;
+        }
+        Site site;
+        in >> site.label >> site.mult >> site.occ >> site.biso >> site.kind;
+        for (float& b : site.beta) in >> b;
+        files[file].second.push_back(site);
+    }
+    ASSERT_EQ(files.size(), 4U);
+    for (const auto& [file, reference] : files) {
+        SCOPED_TRACE(file);
+        const Structure s = cif(fixture_lines(file));
+        EXPECT_FALSE(err_form) << err_form_mess.trimmed();
+        EXPECT_EQ(s.spg.multiplicity, reference.first);
+        ASSERT_EQ(s.atoms.natoms, static_cast<int>(reference.second.size()));
+        for (std::size_t k = 0; k < reference.second.size(); ++k) {
+            const Site& want = reference.second[k];
+            const Atom_Type& a = s.atoms.atoms[k];
+            SCOPED_TRACE(want.label);
+            EXPECT_EQ(a.label, want.label);
+            EXPECT_EQ(a.mult, want.mult);
+            EXPECT_FLOAT_EQ(a.occ, want.occ);
+            if (want.kind == "iso") {
+                EXPECT_EQ(a.thermal_type, "isotr");
+                EXPECT_NEAR(a.biso, want.biso, 1e-6F * want.biso);
+            } else {
+                EXPECT_EQ(a.thermal_type, "aniso");
+                EXPECT_EQ(a.u_type, "beta");
+                for (std::size_t i = 0; i < 6; ++i)
+                    EXPECT_NEAR(a.u[i], want.beta[i], 2e-6 * std::fabs(want.beta[i]) + 1e-9) << i;
+            }
+        }
+    }
+    // Cl103's anisotropic entry is its own, not Cl101's.
+    const Structure cl = cif(fixture_lines("shelxl97_cl_labels.cif"));
+    EXPECT_EQ(cl.atoms.atoms[0].label, "Cl101");
+    EXPECT_FLOAT_EQ(cl.atoms.atoms[1].ueq, 0.0456F);
+    // The B column gives U too.
+    const Structure mgb2 = cif(fixture_lines("mgb2_icsd.cif"));
+    EXPECT_FLOAT_EQ(mgb2.atoms.atoms[1].ueq, 0.42F / u_to_b);
+    EXPECT_FLOAT_EQ(mgb2.atoms.atoms[1].biso_std, 0.02F);
+    EXPECT_EQ(mgb2.spg.number, 191);  // the symbol's group holds the listed operators
+}
+
+// What cannot be made into a group is an error, not a group of fewer
+// operators.
+TEST(CifBuilder, SymmetryThatBuildsNoGroupIsAnError) {
+    const std::vector<std::string> atoms = {"_cell_length_a 5", "loop_", "_atom_site_label", "_atom_site_fract_x",
+                                            "_atom_site_fract_y", "_atom_site_fract_z", "Fe1 0 0 0", ""};
+    struct Case {
+        std::vector<std::string> symmetry;
+        const char* message;
+    } cases[] = {
+        {{"_symmetry_space_group_name_H-M 'P 21/c'", "loop_", "_symmetry_equiv_pos_as_xyz", "see the text", ""},
+         " => Symmetry operator not understood: see"},
+        {{"_symmetry_space_group_name_H-M 'P21/c'"},
+         " => No space group from the symbol: The symbol P21/c is neither a space-group symbol of the catalogue "
+         "nor a valid Hall symbol"},
+        {{"loop_", "_space_group_symop_operation_xyz", "x,y,z", "x-y,x,z", "x,-z,y", ""},
+         " => The symmetry operators give no space group: Dimension of Table exceeded (II)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.symmetry[0]);
+        std::vector<std::string> text = {"data_x"};
+        text.insert(text.end(), c.symmetry.begin(), c.symmetry.end());
+        text.insert(text.end(), atoms.begin(), atoms.end());
+        const Structure s = cif(to_lines(text));
+        EXPECT_TRUE(err_form);
+        EXPECT_EQ(err_form_mess.trimmed(), c.message);
+        EXPECT_EQ(s.atoms.natoms, 1);
+        EXPECT_EQ(s.atoms.atoms[0].mult, 1);  // not converted
+    }
+    // A symbol no construction reads, with the operators listed: the list.
+    const Structure s = cif(to_lines({"data_x", "_symmetry_space_group_name_H-M 'P21/n'", "loop_",
+                                      "_symmetry_equiv_pos_as_xyz", "x,y,z", "-x+1/2,y+1/2,-z+1/2", "-x,-y,-z",
+                                      "x-1/2,-y-1/2,z-1/2", atoms[0], atoms[1], atoms[2], atoms[3], atoms[4],
+                                      atoms[5], atoms[6]}));
+    EXPECT_FALSE(err_form) << err_form_mess.trimmed();
+    EXPECT_EQ(s.spg.multiplicity, 4);
+    EXPECT_EQ(s.atoms.atoms[0].mult, 2);
 }
 
 TEST(ShelxBuilder, InstructionFileIntoAStructure) {

@@ -377,7 +377,7 @@ TEST(CifItems, FormulaSumLongerThanTheArrays) {
     EXPECT_FLOAT_EQ(amounts[2], 3.0F);
 }
 
-TEST(CifItems, SymmetryListToTheNextBlankLine) {
+TEST(CifItems, SymmetryListIsTheColumnOfItsLoop) {
     const Lines l = lines_of({
         "data_x",                              // 1
         "loop_",                               // 2
@@ -386,10 +386,10 @@ TEST(CifItems, SymmetryListToTheNextBlankLine) {
         "1 'x, y, z'",                         // 5
         "# a comment 'not an operator'",       // 6
         "2 \"-x, y+1/2, -z\"",                 // 7
-        "3 ?",                                 // 8
-        "_cell_length_a 'quoted too'",         // 9: no blank line before it
-        "",                                    // 10
-        "'after the blank line'",              // 11
+        "",                                    // 8: blank lines do not end a loop
+        "3 ?   4 x,-y,z+1/2",                  // 9: an unknown value; two rows on one line
+        "_cell_length_a 'not an operator'",    // 10: the next data name ends the list
+        "'after the data name'",               // 11
     });
     std::array<Text<20>, 8> ops;
     int count = 0;
@@ -398,8 +398,9 @@ TEST(CifItems, SymmetryListToTheNextBlankLine) {
     ASSERT_EQ(count, 3);
     EXPECT_EQ(ops[0], "x, y, z");
     EXPECT_EQ(ops[1], "-x, y+1/2, -z");
-    EXPECT_EQ(ops[2], "quoted too");
-    EXPECT_EQ(start, 11);
+    EXPECT_EQ(ops[2], "x,-y,z+1/2");
+    EXPECT_TRUE(ops[3].is_blank());
+    EXPECT_EQ(start, 10);
 
     // The list runs to the end line: the start line stays on the data name.
     start = 1;
@@ -424,7 +425,42 @@ TEST(CifItems, SymmetryValueOnTheLineOfTheName) {
     ASSERT_EQ(count, 2);
     EXPECT_EQ(ops[0], "x,y,z");
     EXPECT_EQ(ops[1], "-x,-y,-z");
-    EXPECT_EQ(start, 4);
+    EXPECT_EQ(start, 1);
+}
+
+// The lists as database and refinement programs write them: the name of the
+// current dictionary, operators without quotes (also with blanks after their
+// commas), an index column after the operators, a text field.
+TEST(CifItems, SymmetryListsAsFilesWriteThem) {
+    struct Case {
+        std::vector<std::string> text;
+        std::vector<std::string> ops;
+    } cases[] = {
+        {{"loop_", "_space_group_symop_id", "_space_group_symop_operation_xyz", "1 x,y,z", "2 -x,-y,-z",
+          "loop_"},
+         {"x,y,z", "-x,-y,-z"}},
+        {{"loop_", "_space_group_symop_operation_xyz", "  x,y,z", "  x,1/2-y,1/2+z", "", "loop_"},
+         {"x,y,z", "x,1/2-y,1/2+z"}},
+        {{"loop_", " _space_group_symop_operation_xyz", " 'x, y, z'", " 'x, -y-1/2, z-1/2'"},
+         {"x, y, z", "x, -y-1/2, z-1/2"}},
+        {{"loop_", "_symmetry_equiv_pos_as_xyz", "_symmetry_equiv_pos_site_id", "x,y,z 1", "-x,-y,-z 2"},
+         {"x,y,z", "-x,-y,-z"}},
+        {{"loop_", "_symmetry_equiv_pos_as_xyz", "x, y, z", "-x, -y, -z # inversion"}, {"x, y, z", "-x, -y, -z"}},
+        {{"_symmetry_equiv_pos_as_xyz", ";", "x,y,z", ";"}, {"x,y,z"}},
+        // Prose where the operators should be: its words, which the builder refuses.
+        {{"_symmetry_equiv_pos_as_xyz", "see International Tables"}, {"see", "International", "Tables"}},
+        {{"_symmetry_equiv_pos_as_xyz ?"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.back());
+        const Lines l = to_lines(c.text);
+        std::array<Text<30>, 8> ops;
+        int count = -1;
+        int start = 1;
+        read_cif_symm(l, start, last(l), count, ops);
+        ASSERT_EQ(count, static_cast<int>(c.ops.size()));
+        for (std::size_t k = 0; k < c.ops.size(); ++k) EXPECT_EQ(ops[k], c.ops[k]);
+    }
 }
 
 TEST(CifItems, NoSymmetryListWithoutItsDataName) {

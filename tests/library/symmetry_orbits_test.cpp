@@ -58,19 +58,39 @@ TEST(SiteMultiplicity, CentredGroupCountsTheWholeCell) {
     EXPECT_EQ(head(ptr, 5), (std::vector<int>{1, 2, 3, 4, 0}));
 }
 
-// Same position when the difference is within 1.0e-5 of a lattice vector.
-TEST(SiteMultiplicity, PositionsCompareWithinTheLatticeTolerance) {
+// Same position when the difference is within 2.0e-4 of a lattice vector:
+// the precision coordinates are written with in files.
+TEST(SiteMultiplicity, PositionsCompareWithinTheSiteTolerance) {
     struct Case {
         const char* op;
         const char* lattice;
         int mult;
     };
-    for (const Case c : {Case{"x+0.000005,y,z", "P", 1}, Case{"x+0.00002,y,z", "P", 2},
-                         Case{"x+1.000005,y-2,z", "P", 1}, Case{"x+0.5,y+0.5,z+0.000005", "P", 2},
-                         Case{"x+0.5,y+0.5,z+0.000005", "C", 2}, Case{"x+0.5,y+0.5,z+0.00002", "C", 4}}) {
+    for (const Case c : {Case{"x+0.00015,y,z", "P", 1}, Case{"x+0.0003,y,z", "P", 2},
+                         Case{"x+1.00015,y-2,z", "P", 1}, Case{"x+0.5,y+0.5,z+0.00015", "P", 2},
+                         Case{"x+0.5,y+0.5,z+0.00015", "C", 2}, Case{"x+0.5,y+0.5,z+0.0003", "C", 4}}) {
         const auto g = group({"x,y,z", c.op}, c.lattice);
         EXPECT_EQ(cs::get_multip_pos({0.2F, 0.3F, 0.4F}, g), c.mult) << c.op << " " << c.lattice;
     }
+}
+
+// A special position written to four decimals, as files write 1/3 and 2/3:
+// the boron site of MgB2 (2d of P 6/m m m) and the oxygen of rutile written
+// with a rounded x = y.
+TEST(SiteMultiplicity, SpecialPositionsWrittenToFourDecimals) {
+    cs::Space_Group_Type g;
+    cs::set_spacegroup("P 6/m m m", g);
+    EXPECT_EQ(cs::get_multip_pos({0.3333F, 0.6667F, 0.5F}, g), 2);
+    EXPECT_EQ(cs::get_multip_pos({0.6667F, 0.3333F, 0.0F}, g), 2);
+    EXPECT_FLOAT_EQ(cs::get_occ_site({0.3333F, 0.6667F, 0.5F}, g), 2.0F / 24.0F);
+    int mult = 0;
+    std::array<Vec3f, 24> orb{};
+    cs::get_orbit({0.3333F, 0.6667F, 0.5F}, g, mult, orb);
+    EXPECT_EQ(mult, 2);
+    // Distinct sites a few hundredths of an angstrom apart stay distinct.
+    EXPECT_EQ(cs::get_multip_pos({0.3333F, 0.6600F, 0.5F}, g), 12);
+    cs::set_spacegroup("P 42/m n m", g);
+    EXPECT_EQ(cs::get_multip_pos({0.3049F, 0.3048F, 0.0F}, g), 4);
 }
 
 TEST(Orbit, FirstPointAsGivenImagesReduced) {

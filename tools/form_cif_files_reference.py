@@ -1,0 +1,109 @@
+#!/usr/bin/python3
+"""Reference values for the CIF fixtures written in the styles of database
+and refinement programs (tests/data/formats/mgb2_icsd.cif, zircon_amcsd.cif,
+spinel_icsd.cif, shelxl97_cl_labels.cif).
+
+gemmi (an independent CIF parser and symmetry library) reads each file; the
+space group is the group of the operators the file lists, and every site
+gets its multiplicity from those operators, images within 0.01 A counting
+as one site.  Writes tests/data/formats/cif_files_reference.tsv:
+
+    # file  order                                   (one line per file)
+    file  label  mult  occ*mult/order  biso  kind  b11 b22 b33 b12 b13 b23
+
+kind is "iso" for an isotropic site, else "u", "b" or "beta" for the kind
+of its anisotropic values; the six values are the betas of an anisotropic
+site (2 pi^2 a*_i a*_j U_ij, a*_i a*_j B_ij / 4, or beta as written) and 0
+otherwise.  biso is 8 pi^2 U_iso, or B_iso as written.
+
+Run once with /usr/bin/python3 (python3-gemmi); commit the output.
+"""
+import math
+import os
+
+import gemmi
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+DATA = os.path.join(ROOT, 'tests', 'data', 'formats')
+FILES = ['mgb2_icsd.cif', 'zircon_amcsd.cif', 'spinel_icsd.cif', 'shelxl97_cl_labels.cif']
+OUT = os.path.join(DATA, 'cif_files_reference.tsv')
+
+
+def number(text):
+    """The value of a CIF number, without its s.u.; 0 for '.' and '?'."""
+    return 0.0 if text in ('.', '?') else gemmi.cif.as_number(text)
+
+
+def listed_ops(block):
+    for tag in ('_symmetry_equiv_pos_as_xyz', '_space_group_symop_operation_xyz'):
+        values = block.find_values(tag)
+        if len(values):
+            return [gemmi.Op(gemmi.cif.as_string(v).replace(' ', '')) for v in values]
+    raise ValueError('no operators')
+
+
+def multiplicity(cell, ops, xyz):
+    images = []
+    for op in ops:
+        p = gemmi.Fractional(*op.apply_to_xyz(xyz))
+        p = gemmi.Fractional(p.x % 1.0, p.y % 1.0, p.z % 1.0)
+        near = False
+        for q in images:
+            d = gemmi.Fractional(p.x - q.x, p.y - q.y, p.z - q.z)
+            d = gemmi.Fractional(d.x - round(d.x), d.y - round(d.y), d.z - round(d.z))
+            if cell.orthogonalize(d).length() < 0.01:
+                near = True
+                break
+        if not near:
+            images.append(p)
+    return len(images)
+
+
+def table(block, prefix, names):
+    t = block.find(prefix, names)
+    return {row.str(0): [row[i] for i in range(1, len(names))] for row in t} if t.width() else {}
+
+
+def main():
+    lines = []
+    for name in FILES:
+        block = gemmi.cif.read_file(os.path.join(DATA, name)).sole_block()
+        cell = gemmi.UnitCell(*[number(block.find_value('_cell_' + k)) for k in
+                                ('length_a', 'length_b', 'length_c', 'angle_alpha', 'angle_beta', 'angle_gamma')])
+        group = gemmi.GroupOps(listed_ops(block))
+        ops = list(group)
+        order = len(ops)
+        lines.append('# %s\t%d' % (name, order))
+        rec = cell.reciprocal()
+        astar = (rec.a, rec.b, rec.c)
+        pairs = ((0, 0), (1, 1), (2, 2), (0, 1), (0, 2), (1, 2))
+        aniso = {}
+        for kind, tags, factor in (('u', ['U_11', 'U_22', 'U_33', 'U_12', 'U_13', 'U_23'], 2 * math.pi ** 2),
+                                   ('b', ['B_11', 'B_22', 'B_33', 'B_12', 'B_13', 'B_23'], 0.25),
+                                   ('beta', ['beta_11', 'beta_22', 'beta_33', 'beta_12', 'beta_13', 'beta_23'],
+                                    None)):
+            for label, values in table(block, '_atom_site_aniso_', ['label'] + tags).items():
+                v = [number(x) for x in values]
+                if factor is not None:
+                    v = [factor * astar[i] * astar[j] * x for (i, j), x in zip(pairs, v)]
+                aniso[label] = (kind, v)
+        sites = block.find('_atom_site_', ['label', 'fract_x', 'fract_y', 'fract_z', '?occupancy',
+                                           '?U_iso_or_equiv', '?B_iso_or_equiv'])
+        for row in sites:
+            label = row.str(0)
+            xyz = [number(row[i]) for i in (1, 2, 3)]
+            occ = number(row[4]) if row.has(4) else 1.0
+            if row.has(5):
+                biso = 8 * math.pi ** 2 * number(row[5])
+            else:
+                biso = number(row[6]) if row.has(6) else 0.0
+            m = multiplicity(cell, ops, xyz)
+            kind, betas = aniso.get(label, ('iso', [0.0] * 6))
+            lines.append('\t'.join([name, label, str(m)] + ['%.9g' % v for v in (occ * m / order, biso)] +
+                                   [kind] + ['%.9g' % v for v in betas]))
+    with open(OUT, 'w') as f:
+        f.write('\n'.join(lines) + '\n')
+
+
+if __name__ == '__main__':
+    main()
