@@ -80,44 +80,22 @@ TEST(ChemInfo, RowsRunByAtomicNumberThenTheThreeExtraRows) {
 }
 
 TEST(ChemInfo, RowsGivenWhole) {
-    struct Fixed {
-        int row;
-        std::string symbol, name;
-        int z;
-        float weight, covalent, radius_2, volume;
-        std::array<std::int32_t, 5> states;
-        std::array<float, 5> radii;
-        float length, incoherent, absorption;
-    };
-    const std::vector<Fixed> rows = {
-        {1, "H ", "Hydrogen", 1, 1.00797f, 0.32f, 1.33f, 14.1f, {-1, 1, 0, 0, 0}, {2.08f, 0, 0, 0, 0}, -0.3739f, 80.26f, 0.3326f},
-        {6, "C ", "Carbon", 6, 12.011f, 0.77f, 1.7f, 5.3f, {2, -4, 4, 0, 0}, {2.6f, 0.15f, 0, 0, 0}, 0.6646f, 0.001f, 0.0035f},
-        {8, "O ", "Oxygen", 8, 15.9994f, 0.73f, 1.5f, 14.0f, {-2, 6, 0, 0, 0}, {1.4f, 0.09f, 0, 0, 0}, 0.5803f, 0, 0.00019f},
-        {25, "MN", "Manganese", 25, 54.938f, 1.17f, 2.45f, 7.4f, {2, 3, 4, 6, 7}, {0.8f, 0.72f, 0.53f, 0.46f, 0.46f}, -0.373f, 0.4f, 13.3f},
-        {26, "FE", "Iron", 26, 55.847f, 1.17f, 2.44f, 7.1f, {2, 3, 0, 0, 0}, {0.76f, 0.64f, 0, 0, 0}, 0.945f, 0.4f, 2.56f},
-        {104, "KU", "", 104, 261, 0, 0, 0, {4, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, 0, 0, 0},
-        {105, "HA", "", 105, 262, 0, 0, 0, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, 0, 0, 0},
-        {106, "BS", "Boron-11", 5, 10.81f, 0.82f, 1.93f, 4.6f, {3, 0, 0, 0, 0}, {0.2f, 0, 0, 0, 0}, 0.665f, 1.7f, 767},
-        {107, "ZE", "Zero-scatter", 1, 0, 0.82f, 1.93f, 4.6f, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, 0, 0, 0},
-        {108, "D ", "Deuterium", 1, 2.00797f, 0.32f, 1.33f, 14.1f, {-1, 1, 0, 0, 0}, {2.08f, 0, 0, 0, 0}, 0.6671f, 0, 0},
+    // Row, then symbol, name, Z, weight, covalent radius, radius 2, volume,
+    // oxidation states, ionic radii, scattering length, incoherent, absorption.
+    const std::vector<std::pair<int, cs::Chem_Info_Type>> rows = {
+        {1, {"H ", "Hydrogen", 1, 1.00797f, 0.32f, 1.33f, 14.1f, {-1, 1, 0, 0, 0}, {2.08f, 0, 0, 0, 0}, -0.3739f, 80.26f, 0.3326f}},
+        {6, {"C ", "Carbon", 6, 12.011f, 0.77f, 1.7f, 5.3f, {2, -4, 4, 0, 0}, {2.6f, 0.15f, 0, 0, 0}, 0.6646f, 0.001f, 0.0035f}},
+        {8, {"O ", "Oxygen", 8, 15.9994f, 0.73f, 1.5f, 14.0f, {-2, 6, 0, 0, 0}, {1.4f, 0.09f, 0, 0, 0}, 0.5803f, 0, 0.00019f}},
+        {25, {"MN", "Manganese", 25, 54.938f, 1.17f, 2.45f, 7.4f, {2, 3, 4, 6, 7}, {0.8f, 0.72f, 0.53f, 0.46f, 0.46f}, -0.373f, 0.4f, 13.3f}},
+        {26, {"FE", "Iron", 26, 55.847f, 1.17f, 2.44f, 7.1f, {2, 3, 0, 0, 0}, {0.76f, 0.64f, 0, 0, 0}, 0.945f, 0.4f, 2.56f}},
+        {104, {"KU", "", 104, 261, 0, 0, 0, {4, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, 0, 0, 0}},
+        {105, {"HA", "", 105, 262, 0, 0, 0, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, 0, 0, 0}},
+        {106, {"BS", "Boron-11", 5, 10.81f, 0.82f, 1.93f, 4.6f, {3, 0, 0, 0, 0}, {0.2f, 0, 0, 0, 0}, 0.665f, 1.7f, 767}},
+        {107, {"ZE", "Zero-scatter", 1, 0, 0.82f, 1.93f, 4.6f, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, 0, 0, 0}},
+        {108, {"D ", "Deuterium", 1, 2.00797f, 0.32f, 1.33f, 14.1f, {-1, 1, 0, 0, 0}, {2.08f, 0, 0, 0, 0}, 0.6671f, 0, 0}},
     };
     cs::set_chem_info();
-    for (const auto& f : rows) {
-        cs::Chem_Info_Type want;
-        want.symbol = f.symbol;
-        want.name = f.name;
-        want.atomic_number = f.z;
-        want.atomic_weight = f.weight;
-        want.covalent_radius = f.covalent;
-        want.radius_2 = f.radius_2;
-        want.atomic_volume = f.volume;
-        want.oxidation_states = f.states;
-        want.ionic_radii = f.radii;
-        want.scattering_length = f.length;
-        want.incoherent_xs = f.incoherent;
-        want.absorption_xs = f.absorption;
-        EXPECT_TRUE(same_row(cs::chem_info[f.row - 1], want)) << "row " << f.row;
-    }
+    for (const auto& [row, want] : rows) EXPECT_TRUE(same_row(cs::chem_info[row - 1], want)) << "row " << row;
 }
 
 TEST(ChemInfo, ColumnStatements) {
