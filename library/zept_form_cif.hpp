@@ -154,8 +154,11 @@ void read_shx_cont(CTextSpan filevar, int& n_ini, int n_end, int& n_elem_type, T
 
 // The atom lines of lines n_ini to n_end, recognised by their words:
 //   label sfac x y z [occ [Uiso [any]]]   or
-//   label sfac x y z occ U11 U22 =        followed by   U33 U23 U13 U12
-// The label keeps 4 characters, the chemical symbol is the SFAC name of the
+//   label sfac x y z occ U11 U22 U33 U23 U13 U12
+// A line ending in "=" goes on in the next one, in any split (also beyond
+// n_end).  Instructions (FVAR, AFIX, DFIX ...) and difference-map peaks (Q1,
+// Q2 ...) are no atoms, whatever numbers follow them; the atoms end at HKLF
+// or END.  The label keeps 4 characters, the chemical symbol is the SFAC name of the
 // atom's type.  Coordinates and occupancies of 10 or more are fixed values
 // plus 10; an occupancy +-(10 m + p) is p fv(m), or p (1 - fv(m)) when
 // negative; a Uiso of -0.5 to -5 rides on the Ueq of the atom before it that

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -23,6 +24,36 @@ using detail::u_to_b;
 constexpr std::size_t atom_columns = 80;
 
 using Words = std::array<Text<30>, 15>;
+
+// The instructions of SHELX-style files: a line whose first word begins with
+// one of them is no atom, whatever numbers follow (FVAR, DFIX, SUMP ...).
+constexpr std::array<std::string_view, 94> instructions = {
+    "ABIN", "ACTA", "AFIX", "ANIS", "ANSC", "ANSR", "BASF", "BEDE", "BIND", "BLOC", "BOND", "BUMP", "CELL", "CGLS",
+    "CHIV", "CONF", "CONN", "DAMP", "DANG", "DEFS", "DELU", "DFIX", "DISP", "DSUL", "EADP", "EGEN", "END ", "EQIV",
+    "ESEL", "EXTI", "EXYZ", "FEND", "FIND", "FLAT", "FMAP", "FRAG", "FREE", "FVAR", "GRID", "HFIX", "HKLF", "HOPE",
+    "HTAB", "INIT", "ISOR", "L.S.", "LATT", "LAUE", "LIST", "LONE", "MERG", "MOLE", "MORE", "MOVE", "MPLA", "NCSY",
+    "NEUT", "NOTR", "OMIT", "PART", "PATT", "PHAN", "PLAN", "PRIG", "PSEE", "REM ", "RESI", "RIGU", "RTAB", "SADI",
+    "SAME", "SFAC", "SHEL", "SIMU", "SIZE", "SPEC", "SPIN", "STIR", "SUMP", "SWAT", "SYMM", "TEMP", "TIME", "TITL",
+    "TREF", "TWIN", "TWST", "UNIT", "VECT", "WGHT", "WIGL", "WPDB", "XNPD", "ZERR"};
+
+// The first four characters of a word, upper case, padded with blanks.
+std::string keyword_of(std::string_view word) {
+    std::string k(word.substr(0, std::min<std::size_t>(word.size(), 4)));
+    k.resize(4, ' ');
+    for (char& c : k) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return k;
+}
+
+bool is_instruction(std::string_view word) {
+    const std::string k = keyword_of(word);
+    return std::find(instructions.begin(), instructions.end(), k) != instructions.end();
+}
+
+// A difference-map peak: Q followed by its number (Q1, Q12).
+bool is_peak(std::string_view word) {
+    return word.size() >= 2 && (word[0] == 'Q' || word[0] == 'q') &&
+           word.substr(1).find_first_not_of("0123456789") == std::string_view::npos;
+}
 
 // The number of a word, when it reads as exactly one.
 bool number_word(std::string_view word, float& value, int& int_part) {
@@ -46,12 +77,30 @@ bool numbers_of(const Words& words, int last, std::array<float, 15>& v, int& sfa
     return true;
 }
 
-// The continuation of an anisotropic atom: exactly four numbers.
-bool continuation(std::string_view line, std::array<float, 4>& u) {
+// The continuation of an anisotropic atom written without "=": exactly four
+// numbers.
+bool continuation(std::string_view line) {
+    std::array<float, 4> u{};
     std::array<int, 4> iu{};
     int n = 0;
     su::getnum(line, u, iu, n);
     return n == 4;
+}
+
+// Line i with the lines that continue it: a line ending in "=" goes on in
+// the next one, in any split.  `last` becomes the last line taken; false
+// when a line ends in "=" and no line follows it.
+bool logical_line(CTextSpan filevar, int i, std::string& text, int& last) {
+    const int nlines = static_cast<int>(filevar.size());
+    text.assign(trim_right(detail::line_at(filevar, i).substr(0, atom_columns)));
+    last = i;
+    while (!text.empty() && text.back() == '=') {
+        text.pop_back();
+        if (last >= nlines) return false;
+        text += ' ';
+        text += trim_right(detail::line_at(filevar, ++last).substr(0, atom_columns));
+    }
+    return true;
 }
 
 // An occupancy in the SHELX-style convention: 10 plus a fixed value, or a
@@ -80,18 +129,37 @@ void read_shx_atom(CTextSpan filevar, int n_ini, int n_end, int n_fvar, std::spa
     const int nlines = static_cast<int>(filevar.size());
     std::vector<Atom_Type> atoms;
     Words words;
+    std::string line;
     for (int i = std::max(n_ini, 1); i <= std::min(n_end, nlines); ++i) {
-        const std::string_view line = detail::line_at(filevar, i).substr(0, atom_columns);
+        // Continuation lines, also beyond the range, belong to this line.
+        int last = i;
+        const bool whole = logical_line(filevar, i, line, last);
+        const int first = i;
+        i = last;
         if (is_blank(line)) continue;
         for (auto& w : words) w.clear();
         int nw = 0;
         su::getword(line, words, nw);
-        if (nw < 5 || nw > 9) continue;
+        const std::string_view head = words[0].trimmed();
+        // The atoms end with the reflection data; instructions and the
+        // difference-map peaks are no atoms.
+        const std::string key = keyword_of(head);
+        if (key == "HKLF" || key == "END ") break;
+        if (!whole || is_instruction(head) || is_peak(head)) continue;
+        // The old form of an anisotropic atom: eight values and a mark, the
+        // four others on the next line.
+        if (nw == 9 && last == first && first < nlines && continuation(detail::line_at(filevar, first + 1))) {
+            line = std::string(trim_right(line));
+            line.resize(line.size() - words[8].trimmed().size());
+            line += ' ';
+            line += detail::line_at(filevar, ++i).substr(0, atom_columns);
+            for (auto& w : words) w.clear();
+            su::getword(line, words, nw);
+        }
+        if (nw < 5 || (nw > 8 && nw != 12)) continue;
         std::array<float, 15> v{};
         int sfac = 0;
-        if (!numbers_of(words, nw == 5 ? 5 : nw == 6 ? 6 : nw == 9 ? 8 : 7, v, sfac)) continue;
-        std::array<float, 4> cont{};
-        if (nw == 9 && (i >= nlines || !continuation(detail::line_at(filevar, i + 1), cont))) continue;
+        if (!numbers_of(words, nw == 8 ? 7 : nw, v, sfac)) continue;
 
         Atom_Type a;
         a.label = words[0].view().substr(0, 4);
@@ -102,9 +170,9 @@ void read_shx_atom(CTextSpan filevar, int n_ini, int n_end, int n_fvar, std::spa
         a.u_type = "u_ij";
         if (nw == 7 || nw == 8) {
             a.ueq = v[6];
-        } else if (nw == 9) {
-            // The continuation holds U33, U23, U13, U12; the record keeps 12, 13, 23.
-            a.u = {v[6], v[7], cont[0], cont[3], cont[2], cont[1]};
+        } else if (nw == 12) {
+            // The file gives U11 U22 U33 U23 U13 U12; the record keeps 12, 13, 23.
+            a.u = {v[6], v[7], v[8], v[11], v[10], v[9]};
             a.thermal_type = "aniso";
         }
         atoms.push_back(a);

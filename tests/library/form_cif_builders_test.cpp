@@ -303,6 +303,22 @@ TEST(ShelxBuilder, InstructionFileIntoAStructure) {
     EXPECT_FLOAT_EQ(s.atoms.atoms[8].biso, 0.0F);             // C2, five words
 }
 
+// A refined .res file: FVAR with its free variables, restraints and peaks
+// give no atoms; atoms continued with "=" are all there.
+TEST(ShelxBuilder, ResultFileGivesItsAtomsOnly) {
+    const Lines l = fixture_lines("shelxl_peaks.res");
+    Structure s;
+    init_err_form();
+    readn_set_xtal_shx(l, last(l), s.cell, s.spg, s.atoms);
+    EXPECT_FALSE(err_form);
+    EXPECT_EQ(s.spg.multiplicity, 4);
+    ASSERT_EQ(s.atoms.natoms, 6);
+    EXPECT_EQ(s.atoms.atoms[0].label, "CL1");
+    EXPECT_EQ(s.atoms.atoms[5].label, "C2");
+    for (const Atom_Type& a : s.atoms.atoms) EXPECT_EQ(a.mult, 4) << a.label.trimmed();
+    EXPECT_EQ(s.atoms.atoms[1].u_type, "beta");
+}
+
 TEST(ShelxBuilder, GeneratorsFromTheLatticeCode) {
     struct Case {
         std::vector<std::string> text;

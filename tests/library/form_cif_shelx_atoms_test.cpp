@@ -110,15 +110,33 @@ TEST(ShelxAtoms, LinesThatFitTheTable) {
         std::vector<std::string> text;
         int atoms;
     } cases[] = {
-        {{"FVAR 0.85 0.6 0.5 0.3"}, 1},                  // five words that read: an atom named FVAR
+        // Instructions are no atoms, whatever numbers follow them.
+        {{"FVAR 0.85 0.6 0.5 0.3"}, 0},
+        {{"UNIT 24 16 8 4"}, 0},
+        {{"fvar 0.85 0.6 0.5 0.3"}, 0},
+        {{"REM 1 2 3 4 5"}, 0},
+        {{"SADI 0.02 0.1 0.2 0.3 0.4"}, 0},
+        // Difference-map peaks are no atoms.
+        {{"Q1 1 0.1234 0.2345 0.3456 11.00000 0.05 0.32"}, 0},
+        {{"Q12 1 0.1 0.2 0.3"}, 0},
+        {{"Q 1 0.1 0.2 0.3"}, 1},
+        // The atoms end at the reflection data.
+        {{"C1 1 0.1 0.2 0.3", "HKLF 4", "C2 1 0.1 0.2 0.3"}, 1},
+        {{"END", "C2 1 0.1 0.2 0.3"}, 0},
         {{"C1 1 0.1 0.2 0.3 1 0.05 junk"}, 1},           // the eighth word is not read
         {{"C1 1 0.1 0.2 0.3 1 junk"}, 0},
         {{"C1 C 0.1 0.2 0.3"}, 0},
         {{"C1 1 0.1 0.2"}, 0},
-        // No continuation of four numbers: the next line, five words that
-        // read, is an atom of its own.
-        {{"C1 1 0.1 0.2 0.3 1 0.01 0.02 =", "0.03 0.04 0.05 0.06 0.07"}, 1},
+        // A line ending in "=" goes on in the next: twelve values in any
+        // split are an anisotropic atom; any other count is none, and the
+        // continuation is no line of its own.
+        {{"C1 1 0.1 0.2 0.3 1 0.01 0.02 =", "0.03 0.04 0.05 0.06 0.07"}, 0},
         {{"C1 1 0.1 0.2 0.3 1 0.01 0.02 =", "0.03 x 0.05 0.06"}, 0},
+        {{"C1 1 0.1 0.2 0.3 1 0.01 0.02 0.03 =", "0.04 0.05 0.06"}, 1},
+        {{"C1 1 0.1 0.2 0.3 =", "1 0.01 0.02 0.03 0.04 =", "0.05 0.06"}, 1},
+        {{"C1 1 0.1 0.2 0.3 1=", "0.05"}, 1},
+        {{"C1 1 0.1 0.2 0.3 1 0.01 0.02 ="}, 0},         // nothing to go on with
+        {{"C1 1 0.1 0.2 0.3 1 0.01 0.02 0.03 =", "0.04 0.05"}, 0},
         {{"C1 1 0.1 0.2 0.3 1 2 3 4 5"}, 0},             // ten words
         {{"", "   "}, 0},
     };
@@ -131,4 +149,33 @@ TEST(ShelxAtoms, LinesThatFitTheTable) {
         read_shx_atom(l, 1, static_cast<int>(l.size()), 1, fvar, sfac, orthorhombic(), list);
         EXPECT_EQ(list.natoms, c.atoms) << c.text[0];
     }
+}
+
+// A refined .res file: instructions with numbers among the atoms, "="
+// continuations in the splits SHELXL writes and accepts, and the peaks of
+// the difference map after HKLF and END.
+TEST(ShelxAtoms, ResultFileWithInstructionsContinuationsAndPeaks) {
+    const Lines l = fixture_lines("shelxl_peaks.res");
+    const std::array<Text<2>, 15> sfac = {"C", "H", "CL"};
+    const std::array<float, 10> fvar = {0.54321F, 0.7321F, 0.5F, 0.25F};
+    Atom_List_Type list;
+    read_shx_atom(l, 1, last(l), 4, fvar, sfac, orthorhombic(), list);
+    std::vector<std::string> labels;
+    for (const auto& a : list.atoms) labels.emplace_back(a.label.trimmed());
+    EXPECT_EQ(labels, (std::vector<std::string>{"CL1", "CL2", "C1", "H1", "C1'", "C2"}));
+
+    // The record keeps 11 22 33 12 13 23; the file writes 11 22 33 23 13 12.
+    const auto expect_u = [](const Atom_Type& a, std::array<float, 6> u) {
+        EXPECT_EQ(a.thermal_type, "aniso") << a.label.trimmed();
+        for (std::size_t k = 0; k < 6; ++k) EXPECT_FLOAT_EQ(a.u[k], u[k]) << a.label.trimmed() << " " << k;
+    };
+    expect_u(*find(list, "CL1"), {0.0301F, 0.0322F, 0.034F, 0.0021F, 0.0087F, -0.0012F});
+    expect_u(*find(list, "CL2"), {0.0402F, 0.0455F, 0.0511F, -0.0045F, 0.0123F, 0.0034F});  // split after U33
+    const Atom_Type& c2 = *find(list, "C2");  // split after y and after U23
+    EXPECT_FLOAT_EQ(c2.x[2], 0.3333F);
+    EXPECT_FLOAT_EQ(c2.occ, 1.0F);
+    expect_u(c2, {0.02F, 0.021F, 0.022F, 0.003F, 0.002F, 0.001F});
+    EXPECT_FLOAT_EQ(find(list, "C1")->occ, 0.7321F);
+    EXPECT_FLOAT_EQ(find(list, "C1'")->occ, 1.0F - 0.7321F);
+    EXPECT_FLOAT_EQ(find(list, "H1")->ueq, 1.2F * find(list, "C1")->ueq);
 }
