@@ -1,11 +1,14 @@
 // General mathematics: the general tolerance and the tests built on it,
 // index sorting, trigonometry in degrees, integer arithmetic and primes, and
-// small vector and matrix utilities.  The numerical algorithms of the module
-// (eigenvalues, singular values, LU, splines, Bessel functions) share its
-// error state.
+// small vector and matrix utilities; the numerical algorithms (symmetric and
+// Hermitian eigenproblems, singular values and rank, LU, inversion and
+// determinants, linear dependence, splines, smoothing, Bessel functions),
+// which share the module's error state.
 //
 // Positions are counted from 1 wherever they are values: the permutations of
-// the sorts and the positions returned by the searches.
+// the sorts and the positions returned by the searches, the permutation
+// vectors of the LU decomposition.  Element (i,j) of a matrix argument is
+// a(i-1, j-1) of its view.
 #pragma once
 
 #include "zept_core.hpp"
@@ -201,5 +204,159 @@ int imaxloc_i(std::span<const int> arr);
 // Euclidean norm of x(1..n) that neither overflows nor underflows on the
 // way (scaled one-pass sums); 0 for n <= 0.
 float euclidean_norm(int n, std::span<const float> x);
+
+// ---------------------------------------------------------------------------
+// Numerical algorithms
+//
+// Orders given as arguments use the leading n x n block of a matrix and the
+// first n elements of a vector.  Where the caller's arrays are smaller than
+// an order asks for, a routine writes nothing outside them: what it does
+// instead is said with it.
+
+// An owned matrix of any shape, row by row; view() gives it to the routines
+// that take a MatView.
+template <class T>
+struct Matrix {
+    std::size_t rows = 0;
+    std::size_t cols = 0;
+    std::vector<T> v;
+
+    Matrix() = default;
+    Matrix(std::size_t r, std::size_t c, T fill = T{}) : rows(r), cols(c), v(r * c, fill) {}
+    T& operator()(std::size_t i, std::size_t j) { return v[i * cols + j]; }
+    const T& operator()(std::size_t i, std::size_t j) const { return v[i * cols + j]; }
+    MatView<T> view() { return {v.data(), rows, cols}; }
+    MatView<const T> view() const { return {v.data(), rows, cols}; }
+};
+
+// Symmetric eigenproblem in single precision, in steps.  Tridiagonal form:
+// d(1..n) the diagonal, e(i) for i = 2..n the element (i, i-1), e(1) = 0.
+// Zero and negligibility tests use the absolute tolerance 1.0e-12.  Only the
+// diagonal and the lower triangle of a are read.  tred2 replaces a by the
+// orthogonal Q of the reduction; tred1 leaves work values in it.  tqli2
+// applies every rotation to the columns of z (the eigenvectors of the input
+// of tred2 when z is its Q), tqli1 gives the eigenvalues alone; both clear
+// the error state at entry and report an eigenvalue not found in 40 sweeps
+// through it, going on with the next one.  eigsrt sorts d(1..n) descending
+// by straight selection (ties move the last one forward) and, for io = 1
+// only, carries the columns of v along.  Arrays smaller than the order:
+// nothing is done (n < 1 likewise).
+void tred2(MatView<float> a, int n, std::span<float> d, std::span<float> e);
+void tred1(MatView<float> a, int n, std::span<float> d, std::span<float> e);
+void tqli2(std::span<float> d, std::span<float> e, int n, MatView<float> z);
+void tqli1(std::span<float> d, std::span<float> e, int n);
+void eigsrt(std::span<float> d, MatView<float> v, int n, int io);
+namespace detail {
+// The plane rotation of tqli2 applied to two contiguous columns of n rows:
+// (zi, zj) -> (c zi - s zj, s zi + c zj), each element rounded to single
+// from its extended-precision value (declared here for its tests).
+void rotate_columns(float* zi, float* zj, std::size_t n, float s, float c);
+}  // namespace detail
+
+// Eigenvalues in descending order (the whole vector zeroed first) and, when
+// asked for, the unit eigenvectors as columns, of the symmetric a(1..n,1..n)
+// (lower triangle read) or the Hermitian one (solved as the real symmetric
+// problem of order 2n: of the real part the lower triangle is read, of the
+// imaginary part every element).  n beyond the extents of a is an error of
+// dimension; so is an eigenvalue vector or eigenvector matrix smaller than
+// the order (nothing but the zeroing is then written).
+void diagonalize_symm(MatView<const float> a, int n, std::span<float> eigenvalues,
+                      std::optional<MatView<float>> eigenvectors = std::nullopt);
+void diagonalize_herm(MatView<const Complex> a, int n, std::span<float> eigenvalues,
+                      std::optional<MatView<Complex>> eigenvectors = std::nullopt);
+
+// sqrt(a^2 + b^2) without squaring the larger operand (in extended
+// precision); 0 when the larger magnitude is below the smallest normal.
+float pythag_sp(float a, float b);
+double pythag_dp(double a, double b);
+// R(i,j) = x(i) y(j).
+Matrix<float> outerprod_sp(std::span<const float> x, std::span<const float> y);
+Matrix<double> outerprod_dp(std::span<const double> x, std::span<const double> y);
+
+// a (m x n) = U diag(w) V^T: U overwrites a, w gets the n singular values
+// (non-negative, unsorted, w(j) belonging to column j of U and of V), v gets
+// V.  v must be n x n and w of n elements, else an error of dimension with
+// everything untouched; a singular value not converged in 500 sweeps is an
+// error with the intermediate state left.
+void svdcmp_sp(MatView<float> a, std::span<float> w, MatView<float> v);
+void svdcmp_dp(MatView<double> a, std::span<double> w, MatView<double> v);
+
+// Number of singular values of a above the absolute tolerance tol; 0 with
+// the error state of the decomposition when it fails.
+void rank_sp(MatView<const float> a, float tol, int& r);
+void rank_dp(MatView<const double> a, double tol, int& r);
+
+// LU decomposition with partial pivoting on implicitly scaled rows, in place
+// (n the number of rows; more columns take part in the row maxima and the
+// exchanges only).  d is the parity of the interchanges; indx(j) the row
+// exchanged with row j at step j (the first entries only, when indx is
+// shorter).  A row or pivot of magnitude at most 1.0e-20 is singular: at a
+// row nothing changes, at a pivot it becomes +1.0e-20 and the decomposition
+// stops there.  A matrix with fewer columns than rows is singular untouched.
+void lu_decomp(MatView<float> a, float& d, bool& singular, std::optional<std::span<int>> indx = std::nullopt);
+// Solves A x = b in place with the factors and the permutation vector of one
+// complete decomposition; a vector shorter than the order, or a permutation
+// entry outside 1..n, leaves b unchanged.
+void lu_backsub(MatView<const float> a, std::span<const int> indx, std::span<float> b);
+
+// b = inverse of the square a through its LU factors; singular when the
+// decomposition stops or the determinant of the factors is at most 1.0e-30
+// in magnitude, and b then holds the working copy as the decomposition left
+// it.  perm receives the permutation vector (0 where the decomposition did
+// not reach).  b not of the shape of a: singular, b untouched.
+void invert_matrix(MatView<const float> a, MatView<float> b, bool& singular,
+                   std::optional<std::span<int>> perm = std::nullopt);
+// Determinant of a(1..n,1..n) (0 when singular), and the determinant of the
+// real 2n x 2n form [[Re a, -Im a], [Im a, Re a]] of a complex a, which is
+// |det a|^2.  n below 1 acts as 0; n beyond the extents gives not-a-number.
+void determinant_r(MatView<const float> a, int n, float& det);
+void determinant_c(MatView<const Complex> a, int n, float& det);
+// In-place Gauss-Jordan inverse of a(1..n,1..n) with full pivoting; no
+// singularity test (a zero pivot leaves infinities and not-a-numbers).
+// n beyond the extents of a leaves a unchanged.
+void matinv(MatView<float> a, int n);
+
+// Whether a(1..na) with the mb rows (na = nb) or the nb columns (na = mb) of
+// b forms a linearly dependent set, by the double-precision rank at 1.0e-6;
+// the complex variant over the complex numbers.  Errors of dimension and of
+// incompatible sizes set the error state; dependent is then true.
+void linear_dependentr(std::span<const float> a, int na, MatView<const float> b, int mb, int nb, bool& dependent);
+void linear_dependenti(std::span<const int> a, int na, MatView<const int> b, int mb, int nb, bool& dependent);
+void linear_dependentc(std::span<const Complex> a, int na, MatView<const Complex> b, int mb, int nb,
+                       bool& dependent);
+
+// Cubic splines through x(1..n) (strictly increasing), y(1..n).  spline: a
+// slope above 1.0e30 asks for a natural end; second_derivative clamps both
+// ends to the slopes of the end chords.  splint evaluates the spline at x_at
+// (the end cubics extrapolate); first_derivative differentiates it at every
+// node by a central difference over the neighbouring step.  n is limited to
+// the sizes of the arrays; a single point gives a zero second derivative, a
+// not-a-number value from splint and first_derivative, and none at all
+// (n < 1) leaves everything unchanged (splint: not-a-number).
+void spline(std::span<const float> x, std::span<const float> y, int n, float slope_1, float slope_n,
+            std::span<float> y_second);
+void second_derivative(std::span<const float> x, std::span<const float> y, int n, std::span<float> y_second);
+void splint(std::span<const float> x, std::span<const float> y, std::span<const float> y_second, int n, float x_at,
+            float& y_at);
+void first_derivative(std::span<const float> x, std::span<const float> y, int n, std::span<const float> y_second,
+                      std::span<float> y_first);
+
+// passes of a seven-point smoothing with weights 1, 5, 10, 0, 10, 5, 1 over
+// values(1..n), the neighbours that do not exist dropped with their weights;
+// in place, or into smoothed (the passes then chain through it and values is
+// unchanged).  n is limited to the arrays; a single value stays as it is.
+void smoothingvec(std::span<float> values, int n, int passes, std::optional<std::span<float>> smoothed = std::nullopt);
+// n points equally spaced from start_point to end_point, both included, in
+// the columns of the 2-row points (every other element zeroed); all zero for
+// n <= 1 or points within 1.0e-4 of each other.  Columns beyond those of
+// points are not written.
+void points_in_line2d(const Vec<float, 2>& start_point, const Vec<float, 2>& end_point, int n,
+                      MatView<float> points);
+
+// Bessel functions of the first kind J0, J1 and Jn (any integer order; a
+// negative order gives (-1)^n J|n|).
+float bessj0(float x);
+float bessj1(float x);
+float bessj(int n, float x);
 
 }  // namespace zept::math_general
