@@ -264,6 +264,10 @@ void diagonalize_symm(MatView<const float> a, int n, std::span<float> eigenvalue
                       std::optional<MatView<float>> eigenvectors = std::nullopt);
 void diagonalize_herm(MatView<const Complex> a, int n, std::span<float> eigenvalues,
                       std::optional<MatView<Complex>> eigenvectors = std::nullopt);
+namespace detail {
+// The real 2n x 2n form [[Re a, -Im a], [Im a, Re a]] of a(1..n,1..n).
+Matrix<float> real_form(MatView<const Complex> a, std::size_t n);
+}  // namespace detail
 
 // sqrt(a^2 + b^2) without squaring the larger operand (in extended
 // precision); 0 when the larger magnitude is below the smallest normal.
@@ -299,11 +303,12 @@ void lu_decomp(MatView<float> a, float& d, bool& singular, std::optional<std::sp
 // entry outside 1..n, leaves b unchanged.
 void lu_backsub(MatView<const float> a, std::span<const int> indx, std::span<float> b);
 
-// b = inverse of the square a through its LU factors; singular when the
+// b = inverse of a(1..n,1..n), n the rows of a, through its LU factors (a
+// with fewer columns, or b not n x n: singular, b untouched); singular when the
 // decomposition stops or the determinant of the factors is at most 1.0e-30
 // in magnitude, and b then holds the working copy as the decomposition left
 // it.  perm receives the permutation vector (0 where the decomposition did
-// not reach).  b not of the shape of a: singular, b untouched.
+// not reach).
 void invert_matrix(MatView<const float> a, MatView<float> b, bool& singular,
                    std::optional<std::span<int>> perm = std::nullopt);
 // Determinant of a(1..n,1..n) (0 when singular), and the determinant of the

@@ -298,59 +298,63 @@ MatView<float> by_columns(Matrix<float>& w) {
     return {w.v.data(), w.rows, w.cols, 1, static_cast<std::ptrdiff_t>(w.rows)};
 }
 
+// Reduction, QL iteration and sort of the work matrix w of order n, the
+// eigenvalues into d; with the vectors, the view of w that holds them as
+// columns.
+MatView<float> solve_work(Matrix<float>& w, int n, std::span<float> d, bool vectors) {
+    std::vector<float> e(w.rows);
+    if (!vectors) {
+        tred1(w.view(), n, d, e);
+        tqli1(d, e, n);
+        eigsrt(d, w.view(), n, 0);
+        return w.view();
+    }
+    tred2(w.view(), n, d, e);
+    const MatView<float> q = by_columns(w);  // the rotations run down the columns
+    tqli2(d, e, n, q);
+    eigsrt(d, q, n, 1);
+    return q;
+}
+
 }  // namespace
+
+Matrix<float> detail::real_form(MatView<const Complex> a, std::size_t n) {
+    Matrix<float> m(2 * n, 2 * n);
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = 0; j < n; ++j) {
+            m(i, j) = m(n + i, n + j) = a(i, j).real();
+            m(n + i, j) = a(i, j).imag();
+            m(i, n + j) = -a(i, j).imag();
+        }
+    return m;
+}
 
 void diagonalize_symm(MatView<const float> a, int n, std::span<float> eigenvalues,
                       std::optional<MatView<float>> eigenvectors) {
     if (!start_driver(a.rows, a.cols, n, eigenvalues, eigenvectors, "Diagonalize_SYMM")) return;
     const auto un = static_cast<std::size_t>(n);
     Matrix<float> w(un, un);
-    std::vector<float> e(un);
     for (std::size_t i = 0; i < un; ++i)
         for (std::size_t j = 0; j < un; ++j) w(i, j) = a(i, j);
-    if (eigenvectors) {
-        tred2(w.view(), n, eigenvalues, e);
-        // The rotations run down the columns: hold them contiguous.
-        const MatView<float> q = by_columns(w);
-        tqli2(eigenvalues, e, n, q);
-        eigsrt(eigenvalues, q, n, 1);
+    const MatView<float> q = solve_work(w, n, eigenvalues, eigenvectors.has_value());
+    if (eigenvectors)
         for (std::size_t i = 0; i < un; ++i)
             for (std::size_t j = 0; j < un; ++j) (*eigenvectors)(i, j) = q(i, j);
-    } else {
-        tred1(w.view(), n, eigenvalues, e);
-        tqli1(eigenvalues, e, n);
-        eigsrt(eigenvalues, w.view(), n, 0);
-    }
 }
 
 void diagonalize_herm(MatView<const Complex> a, int n, std::span<float> eigenvalues,
                       std::optional<MatView<Complex>> eigenvectors) {
     if (!start_driver(a.rows, a.cols, n, eigenvalues, eigenvectors, "Diagonalize_HERM")) return;
     const auto un = static_cast<std::size_t>(n);
-    const int n2 = 2 * n;
-    Matrix<float> m(2 * un, 2 * un);
-    std::vector<float> d(2 * un), e(2 * un);
-    for (std::size_t i = 0; i < un; ++i)
-        for (std::size_t j = 0; j < un; ++j) {
-            m(i, j) = m(un + i, un + j) = a(i, j).real();
-            m(un + i, j) = a(i, j).imag();
-            m(i, un + j) = -a(i, j).imag();
-        }
-    if (eigenvectors) {
-        tred2(m.view(), n2, d, e);
-        const MatView<float> q = by_columns(m);
-        tqli2(d, e, n2, q);
-        eigsrt(d, q, n2, 1);
-        // Of each pair of equal eigenvalues of the doubled problem, the
-        // first column: its halves are the real and imaginary parts.
+    Matrix<float> m = detail::real_form(a, un);
+    std::vector<float> d(2 * un);
+    const MatView<float> q = solve_work(m, 2 * n, d, eigenvectors.has_value());
+    // Of each pair of equal eigenvalues of the doubled problem the first,
+    // and its column: the halves are the real and imaginary parts.
+    for (std::size_t j = 0; j < un; ++j) eigenvalues[j] = d[2 * j];
+    if (eigenvectors)
         for (std::size_t j = 0; j < un; ++j)
             for (std::size_t i = 0; i < un; ++i) (*eigenvectors)(i, j) = Complex(q(i, 2 * j), q(un + i, 2 * j));
-    } else {
-        tred1(m.view(), n2, d, e);
-        tqli1(d, e, n2);
-        eigsrt(d, m.view(), n2, 0);
-    }
-    for (std::size_t j = 0; j < un; ++j) eigenvalues[j] = d[2 * j];
 }
 
 }  // namespace zept::math_general

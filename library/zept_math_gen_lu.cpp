@@ -127,7 +127,7 @@ void lu_backsub(MatView<const float> a, std::span<const int> indx, std::span<flo
 
 void invert_matrix(MatView<const float> a, MatView<float> b, bool& singular, std::optional<std::span<int>> perm) {
     const std::size_t n = a.rows;
-    if (a.cols != n || b.rows != n || b.cols != n) {
+    if (a.cols < n || b.rows != n || b.cols != n) {
         singular = true;
         return;
     }
@@ -175,13 +175,7 @@ void determinant_c(MatView<const Complex> a, int n, float& det) {
         det = std::numeric_limits<float>::quiet_NaN();
         return;
     }
-    Matrix<float> m(2 * un, 2 * un);
-    for (std::size_t i = 0; i < un; ++i)
-        for (std::size_t j = 0; j < un; ++j) {
-            m(i, j) = m(un + i, un + j) = a(i, j).real();
-            m(un + i, j) = a(i, j).imag();
-            m(i, un + j) = -a(i, j).imag();
-        }
+    Matrix<float> m = detail::real_form(a, un);
     det = determinant_of(m);
 }
 

@@ -73,6 +73,25 @@ void decompose(MatView<T> av, std::span<T> w, MatView<T> vv, const char* dimensi
         }
     };
 
+    // The Householder vector of the section x(first..last): divides it by
+    // scale, returns g = -(its norm with the sign of x(first)) and h, and
+    // subtracts g from x(first).
+    struct Reflection {
+        T g, h;
+    };
+    auto reflect = [](auto&& x, int first, int last, T scale) {
+        ext s = 0;
+        for (int k = first; k <= last; ++k) {
+            x(k) /= scale;
+            s += ext(x(k)) * x(k);
+        }
+        const T ss = static_cast<T>(s);
+        const T f = x(first);
+        const T g = -sign(std::sqrt(ss), f);
+        x(first) = f - g;
+        return Reflection{g, f * g - ss};
+    };
+
     // Householder reduction to upper bidiagonal form.
     T g = 0, scale = 0;
     int l = 1;
@@ -84,16 +103,8 @@ void decompose(MatView<T> av, std::span<T> w, MatView<T> vv, const char* dimensi
         if (i <= m) {
             for (int k = i; k <= m; ++k) scale += std::fabs(a(k, i));
             if (std::fabs(scale) > tiny) {
-                ext s = 0;
-                for (int k = i; k <= m; ++k) {
-                    a(k, i) /= scale;
-                    s += ext(a(k, i)) * a(k, i);
-                }
-                const T ss = static_cast<T>(s);
-                const T f = a(i, i);
-                g = -sign(std::sqrt(ss), f);
-                const T h = f * g - ss;
-                a(i, i) = f - g;
+                const auto [gi, h] = reflect([&](int k) -> T& { return a(k, i); }, i, m, scale);
+                g = gi;
                 for (int j = l; j <= n; ++j) {
                     ext p = 0;
                     for (int k = i; k <= m; ++k) p += ext(a(k, i)) * a(k, j);
@@ -110,16 +121,8 @@ void decompose(MatView<T> av, std::span<T> w, MatView<T> vv, const char* dimensi
         if (i <= m && i != n) {
             for (int j = l; j <= n; ++j) scale += std::fabs(a(i, j));
             if (std::fabs(scale) > tiny) {
-                ext s = 0;
-                for (int j = l; j <= n; ++j) {
-                    a(i, j) /= scale;
-                    s += ext(a(i, j)) * a(i, j);
-                }
-                const T ss = static_cast<T>(s);
-                const T f = a(i, l);
-                g = -sign(std::sqrt(ss), f);
-                const T h = f * g - ss;
-                a(i, l) = f - g;
+                const auto [gi, h] = reflect([&](int j) -> T& { return a(i, j); }, l, n, scale);
+                g = gi;
                 for (int j = l; j <= n; ++j) e[j] = a(i, j) / h;
                 for (int k = l; k <= m; ++k) t_m[k] = 0;
                 for (int j = l; j <= n; ++j)

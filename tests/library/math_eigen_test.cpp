@@ -24,14 +24,7 @@ namespace {
 const float nan_f = std::numeric_limits<float>::quiet_NaN();
 
 Matrix<float> from_rows(std::initializer_list<std::initializer_list<float>> rows) {
-    Matrix<float> m(rows.size(), rows.begin()->size());
-    std::size_t i = 0;
-    for (const auto& r : rows) {
-        std::size_t j = 0;
-        for (float x : r) m(i, j++) = x;
-        ++i;
-    }
-    return m;
+    return zept::test::from_rows<float>(rows);
 }
 
 Matrix<float> identity(std::size_t n) {

@@ -2,6 +2,8 @@
 // integer and complex.
 #include "zept_math_gen.hpp"
 
+#include "matrix_fixtures.hpp"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -10,20 +12,9 @@
 namespace mg = zept::math_general;
 using mg::Complex;
 using mg::Matrix;
+using zept::test::from_rows;
 
 namespace {
-
-template <class T>
-Matrix<T> from_rows(std::initializer_list<std::initializer_list<T>> rows) {
-    Matrix<T> m(rows.size(), rows.begin()->size());
-    std::size_t i = 0;
-    for (const auto& r : rows) {
-        std::size_t j = 0;
-        for (T x : r) m(i, j++) = x;
-        ++i;
-    }
-    return m;
-}
 
 struct Case {
     const char* what;

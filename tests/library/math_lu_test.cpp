@@ -20,14 +20,7 @@ using mg::Matrix;
 namespace {
 
 Matrix<float> from_rows(std::initializer_list<std::initializer_list<float>> rows) {
-    Matrix<float> m(rows.size(), rows.size() ? rows.begin()->size() : 0);
-    std::size_t i = 0;
-    for (const auto& r : rows) {
-        std::size_t j = 0;
-        for (float x : r) m(i, j++) = x;
-        ++i;
-    }
-    return m;
+    return zept::test::from_rows<float>(rows);
 }
 
 // A relative tolerance of a few units of single precision per order,

@@ -16,20 +16,9 @@
 
 namespace mg = zept::math_general;
 using mg::Matrix;
+using zept::test::from_rows;
 
 namespace {
-
-template <class T>
-Matrix<T> from_rows(std::initializer_list<std::initializer_list<T>> rows) {
-    Matrix<T> m(rows.size(), rows.size() ? rows.begin()->size() : 0);
-    std::size_t i = 0;
-    for (const auto& r : rows) {
-        std::size_t j = 0;
-        for (T x : r) m(i, j++) = x;
-        ++i;
-    }
-    return m;
-}
 
 // The decomposition of a case in the precision T, checked against the
 // reference singular values and the invariants, to a tolerance of a few

@@ -9,12 +9,26 @@
 
 #include <complex>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace zept::test {
+
+// A matrix from its rows.
+template <class T>
+math_general::Matrix<T> from_rows(std::initializer_list<std::initializer_list<T>> rows) {
+    math_general::Matrix<T> m(rows.size(), rows.size() ? rows.begin()->size() : 0);
+    std::size_t i = 0;
+    for (const auto& r : rows) {
+        std::size_t j = 0;
+        for (T x : r) m(i, j++) = x;
+        ++i;
+    }
+    return m;
+}
 
 struct MatrixCase {
     std::string name;
