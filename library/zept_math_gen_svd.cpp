@@ -190,7 +190,7 @@ void decompose(MatView<T> av, std::span<T> w, MatView<T> vv, const char* dimensi
             int nm = 0;
             for (l = k; l >= 1; --l) {
                 nm = l - 1;
-                if (negligible(e[l], bound)) break;
+                if (l == 1 || negligible(e[l], bound)) break;  // e(1) is zero
                 if (negligible(W(nm), bound)) {
                     T c = 0, s = 1;
                     for (int i = l; i <= k; ++i) {
