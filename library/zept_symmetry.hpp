@@ -399,4 +399,56 @@ void write_spacegroup(const Space_Group_Type& spg, std::optional<int> unit = std
 void write_wyckoff(const Wyckoff_Type& wyckoff, std::string_view symbol, std::optional<int> unit = std::nullopt,
                    std::optional<int> sort = std::nullopt);
 
+// ===========================================================================
+// Group transformations and subgroups
+//
+// A 3x3 transformation matrix holds the new basis vectors in its rows,
+// unless `mat_kind` is given and begins with "IT" or "it": then its columns
+// hold them (the convention of the International Tables).  An origin shift
+// is the new origin in old fractional coordinates.
+
+// Derives the Hall symbol of a built group from its lattice letter, centre
+// code and reduced operators ("-P 2ybc"; a symbol without a leading "-"
+// gets a leading blank) and stores it in hall_symbol.  When the settings
+// catalogue holds it, the catalogue's number, Hermann-Mauguin symbol,
+// classes, setting choice and asymmetric unit are copied too.  `text`, when
+// given, receives the 20-character symbol.  More than four generator
+// entries set err_symm; the error state is not cleared at entry.
+void get_hallsymb_from_gener(Space_Group_Type& spg, std::optional<TextRef> text = std::nullopt);
+
+// Two built groups hold the same operator texts (as sets).
+bool spgr_equal(const Space_Group_Type& group1, const Space_Group_Type& group2);
+// The subgroups that keep every lattice translation of a built group: those
+// that one or two of its operators generate with the centrings, each
+// followed by its extension by the inversion centre for a centric group.
+// The list holds at most subgroups.size() records.
+void get_t_subgroups(const Space_Group_Type& spg, std::span<Space_Group_Type> subgroups, int& num_subgroups);
+
+// The most centred conventional lattice ("P", "A", "B", "C", "I", "R", "F")
+// whose centring translations are among the first num_vec vectors.
+void max_conv_lattice_type(int num_vec, std::span<const Vec3f> vectors, TextRef lat_type);
+// A change of basis in words: "a'=a+b, b'=-a+b, c'=c  -> Origin: (1/2,0,0)".
+void get_setting_info(const Mat3f& mat, const Vec3f& origin, TextRef setting,
+                      std::optional<std::string_view> mat_kind = std::nullopt);
+// The group in a new basis and origin, built from its transformed
+// generators.  `fix_lat` imposes the lattice letter of the new cell (its
+// first character) instead of finding it.
+void similar_transf_sg(const Mat3f& mat, const Vec3f& origin, const Space_Group_Type& spg,
+                       Space_Group_Type& new_group, std::optional<std::string_view> mat_kind = std::nullopt,
+                       std::optional<std::string_view> fix_lat = std::nullopt);
+
+// table(i-1, j-1) := the operator k (1-based) that operator i applied after
+// operator j equals up to a lattice translation: over the operators modulo
+// the centrings (and the group's lattice), or with `all_ops` true over all
+// operators of the cell (and whole-cell translations).  Everything else is 0.
+void set_spg_mult_table(const Space_Group_Type& spg, MatView<int> table, std::optional<bool> all_ops = std::nullopt);
+
+// Rewrites the operators of a group, their texts and its setting_type from
+// one conventional description to another: "IT" (International Tables),
+// "ML", "KO", "BC" or "ZA" (first two characters, either case).
+// `equiv_text` receives the table text used last, `extra_text` the
+// transformation applied, as a Jones symbol of the old coordinates.
+void setting_change(std::string_view from_option, std::string_view to_option, Space_Group_Type& spg,
+                    TextRef equiv_text, TextRef extra_text);
+
 }  // namespace zept::crystallographic_symmetry

@@ -5,7 +5,9 @@
 #include "zept_core.hpp"
 #include "zept_symmetry.hpp"
 
+#include <cmath>
 #include <fstream>
+#include <set>
 #include <span>
 #include <sstream>
 #include <string>
@@ -91,6 +93,48 @@ inline zept::crystallographic_symmetry::Sym_Op_Type op(std::string_view text) {
     zept::crystallographic_symmetry::Sym_Op_Type o;
     zept::crystallographic_symmetry::read_xsym(text, 1, o.rot, &o.tr);
     return o;
+}
+
+// The operators of a record modulo its centring translations, in the code
+// of tools/gen_spacegroup_fixtures.py: the nine rotation entries as "-",
+// "0", "+", then the translation in twelfths as base-12 digits, the
+// smallest over the centrings.
+inline std::set<std::string> ops_mod_centring(const zept::crystallographic_symmetry::Space_Group_Type& g) {
+    namespace cs = zept::crystallographic_symmetry;
+    static constexpr char digits[] = "0123456789ab";
+    auto twelfths = [](float t) { return ((cs::detail::nint12(t) % 12) + 12) % 12; };
+    std::set<std::string> out;
+    for (int k = 0; k < g.multiplicity; ++k) {
+        std::string best;
+        for (int c = 0; c < g.num_lattice_points; ++c) {
+            std::string code;
+            for (const auto& row : g.ops[k].rot)
+                for (int e : row) code += e < 0 ? '-' : e == 0 ? '0' : '+';
+            for (int i = 0; i < 3; ++i)
+                code += digits[(twelfths(g.ops[k].tr[i]) + twelfths(g.centring_vectors[c][i])) % 12];
+            if (best.empty() || code < best) best = code;
+        }
+        out.insert(best);
+    }
+    return out;
+}
+
+// The operators of a record modulo whole cells, in the code of
+// tools/gen_group_transform_fixtures.py: the nine rotation entries and the
+// translation in 24ths, as integers separated by ",".
+inline std::set<std::string> ops_mod_cell(const zept::crystallographic_symmetry::Space_Group_Type& g) {
+    std::set<std::string> out;
+    for (int k = 0; k < g.multiplicity; ++k) {
+        std::string c;
+        for (const auto& row : g.ops[k].rot)
+            for (int e : row) c += std::to_string(e) + ",";
+        for (int i = 0; i < 3; ++i) {
+            const long t = std::lround(24.0 * g.ops[k].tr[i]);
+            c += std::to_string(((t % 24) + 24) % 24) + (i < 2 ? "," : "");
+        }
+        out.insert(c);
+    }
+    return out;
 }
 
 }  // namespace symmetry_fixture
