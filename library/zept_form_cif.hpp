@@ -16,6 +16,7 @@
 #include "zept_core.hpp"
 #include "zept_cryst_types.hpp"
 #include "zept_geom_calc.hpp"
+#include "zept_molecules.hpp"
 #include "zept_symmetry.hpp"
 
 #include <array>
@@ -304,6 +305,9 @@ void readn_set_xtal_qex(CTextSpan file_dat, int nlines, crystal_metrics::Cell_Ty
                         Job_Info_Type* job_info = nullptr);
 
 namespace detail {
+// The kind of structure file a mode names: "cif", "pcr", "shx" (its first
+// three characters, in any case), or "qex" for any other mode or none.
+std::string_view file_kind(std::optional<std::string_view> mode);
 // Line numbers that open the phases (or data blocks) of a file: entry k
 // (0-based) opens phase k+1, which runs to the line of entry k+1.
 struct Phase_Table {
@@ -343,6 +347,29 @@ void readn_set_xtal_structure_split(std::string_view filename, crystal_metrics::
                                     std::optional<int> iphase = std::nullopt, Job_Info_Type* job_info = nullptr,
                                     File_List_Type* file_list = nullptr,
                                     std::optional<std::string_view> ctype = std::nullopt);
+
+// A molecular crystal from a structure file, read as by
+// readn_set_xtal_structure_split: the cell, the space group and the atoms,
+// which become the free atoms; a QEX file also gives the molecules of its
+// blocks (readn_set_xtal_qex_molec).  With a cell of positive lengths every
+// molecule is placed in the crystal.  After a failure the crystal keeps no
+// free atoms; a QEX file whose structure failed is not searched for blocks.
+void readn_set_xtal_structure_molcr(std::string_view filename, molecular_crystals::Molecular_Crystal_Type& molcrys,
+                                    std::optional<std::string_view> mode = std::nullopt,
+                                    std::optional<int> iphase = std::nullopt, Job_Info_Type* job_info = nullptr,
+                                    File_List_Type* file_list = nullptr,
+                                    std::optional<std::string_view> cartype = std::nullopt);
+
+// The molecule blocks of lines 1 to nlines of a QEX file into the molecules
+// of the crystal, one per line that holds "MOLE" in any case and is neither
+// blank nor a comment.  A line
+//   XYZ_FRAME x1 y1 z1 x2 y2 z2 xo yo zo
+// after a block (before the next line starting with MOLE) places that
+// molecule: centre xo, z axis towards x1, x2 in its xz plane (fractional
+// points of the crystal's cell).  The molecule reader's error state is
+// copied into this module's after each block; a failed block ends the
+// reading, num_molecules counting the blocks before it.
+void readn_set_xtal_qex_molec(CTextSpan file_dat, int nlines, molecular_crystals::Molecular_Crystal_Type& molcrys);
 
 // Reads the file into `file_list` (emptied first).  An empty or missing file
 // sets the error state ("The file ... contains nothing"), which is not

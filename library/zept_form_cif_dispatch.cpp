@@ -23,6 +23,13 @@ int count_records(std::string_view filename) {
 
 }  // namespace
 
+std::string_view detail::file_kind(std::optional<std::string_view> mode) {
+    const std::string kind = su::l_case(padded(mode.value_or(""), 3));
+    for (std::string_view k : {"cif", "pcr", "shx"})
+        if (kind == k) return k;
+    return "qex";
+}
+
 void readn_set_xtal_structure_split(std::string_view filename, crystal_metrics::Cell_Type& celda,
                                     crystallographic_symmetry::Space_Group_Type& spgr,
                                     atom_typedef::Atom_List_Type& atm_list, std::optional<std::string_view> mode,
@@ -40,7 +47,7 @@ void readn_set_xtal_structure_split(std::string_view filename, crystal_metrics::
         file_list->nlines = n;
         file_list->line = lines;
     }
-    const std::string kind = su::l_case(padded(mode.value_or(""), 3));
+    const std::string_view kind = detail::file_kind(mode);
     if (kind == "cif") readn_set_xtal_cif(lines, n, celda, spgr, atm_list, ctype, iphase);
     else if (kind == "pcr") readn_set_xtal_pcr(lines, n, celda, spgr, atm_list, ctype, iphase);
     else if (kind == "shx") readn_set_xtal_shx(lines, n, celda, spgr, atm_list, ctype);

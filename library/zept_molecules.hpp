@@ -276,4 +276,85 @@ void fix_orient_cartesian(Molecule_Type& mol, Molecule_Type* newmol = nullptr,
                           std::optional<int> n_origin = std::nullopt, std::optional<int> n_xaxis = std::nullopt,
                           std::optional<int> n_xyplane = std::nullopt, Mat3f* frame_axes = nullptr);
 
+// ---------------------------------------------------------------------------
+// Z-matrices
+//
+// Atom 1 of a Z-matrix has no reference atoms, atom 2 its distance to atom
+// 1, atom 3 its distance to N1 and bond angle N1-N2 (N1 N2 being 1 2 or 2 1),
+// every later atom its distance to N1, bond angle at N1 towards N2 and
+// torsion angle with N1 N2 N3 (degrees, above -180 up to 180, the sign
+// opposite to the IUPAC one).  A Z-matrix converted to Cartesian coordinates
+// has atom 1 at the origin, atom 2 on +x and atom 3 in the xy plane.
+
+// The distance, bond angle and torsion of an atom from the positions of its
+// reference atoms, and the inverse.
+void get_z_from_cartesian(Vec3f& zcoord, const Vec3f& x_atom, const Vec3f& x_n1, const Vec3f& x_n2, const Vec3f& x_n3);
+void get_cartesian_from_z(const Vec3f& zcoord, Vec3f& x_atom, const Vec3f& x_n1, const Vec3f& x_n2, const Vec3f& x_n3);
+
+// An atom after the third with a reference atom 0 keeps its Z-matrix values.
+void zmatrix_to_cartesian(Molecule_Type& mol, Molecule_Type* newmol = nullptr);
+// Needs three atoms.  Without a valid connectivity it is searched for first
+// (between dmin and dmax), renumbering and connecting mol itself.  A placed
+// molecule keeps its atoms in place: its orientation matrix takes in the turn
+// to the Z-matrix frame, and its centre moves to the first atom, which needs
+// the cell unless that atom is at the origin.
+void cartesian_to_zmatrix(Molecule_Type& mol, Molecule_Type* newmol = nullptr,
+                          const crystal_metrics::Cell_Type* cell = nullptr, std::optional<float> dmin = std::nullopt,
+                          std::optional<float> dmax = std::nullopt);
+void spherical_to_zmatrix(Molecule_Type& mol, Molecule_Type* newmol = nullptr,
+                          const crystal_metrics::Cell_Type* cell = nullptr);
+void fractional_to_zmatrix(Molecule_Type& mol, const crystal_metrics::Cell_Type& cell, Molecule_Type* newmol = nullptr);
+void zmatrix_to_spherical(Molecule_Type& mol, Molecule_Type* newmol = nullptr);
+// Stores the record of both steps whatever they report: an unplaced molecule
+// comes back in Cartesian coordinates with the error state set.
+void zmatrix_to_fractional(Molecule_Type& mol, const crystal_metrics::Cell_Type& cell, Molecule_Type* newmol = nullptr);
+
+// ---------------------------------------------------------------------------
+// Connectivity
+//
+// The reference atoms N1 N2 N3 of every atom of a Cartesian molecule, all
+// numbered below it, from the bonds between dmin and dmax (0.6 and 3.0
+// angstrom by default; two hydrogen atoms, symbol "H", are never bonded).
+// When some atom has no bonded atom before it, the atoms are renumbered once
+// in the order in which a sweep over the bonds meets them (atoms without any
+// bond last).  N1 is the nearest bonded atom before the atom.  The error
+// state is only ever set, never cleared.
+void create_connectivity_cartesian(Molecule_Type& mol, std::optional<float> dmin = std::nullopt,
+                                   std::optional<float> dmax = std::nullopt);
+
+// ---------------------------------------------------------------------------
+// Atom lists
+
+// One atom per atom of the molecule, with coordinates converted to the kind
+// of the first character of coord_type ("F" when absent; a letter other than
+// C, F, S and Z converts nothing).  Conversions to or from fractional
+// coordinates need the cell.
+void molec_to_atomlist(const Molecule_Type& molecule, atom_typedef::Atom_List_Type& atom_list,
+                       std::optional<std::string_view> coord_type = std::nullopt,
+                       const crystal_metrics::Cell_Type* cell = nullptr);
+// The free atoms as they are, then the atoms of every molecule placed in the
+// crystal, in fractional coordinates.
+void molcrys_to_atomlist(const Molecular_Crystal_Type& molcrys, atom_typedef::Atom_List_Type& atom_list);
+
+// ---------------------------------------------------------------------------
+// Empirical formulae
+//
+// The atoms counted by element of the element table, in its row order, each
+// symbol followed by its count ("H6C2O1"), and the summed atomic weight.  The
+// element table is filled for the count and released afterwards.
+
+void empiric_formula_molec(const Molecule_Type& molecule, TextRef formula, float* mol_weight = nullptr);
+void empiric_formula_molcrys(const Molecular_Crystal_Type& molcrys, TextRef formula, float* mol_weight = nullptr);
+void empiric_formula_fatom(const atom_typedef::Atom_List_Type& atom_list, TextRef formula,
+                           float* mol_weight = nullptr);
+
+// ---------------------------------------------------------------------------
+// Listings (unit 6 unless iunit is given)
+
+void write_molecule(const Molecule_Type& molecule, std::optional<int> iunit = std::nullopt);
+// The first natoms atoms (as many as the span holds).
+void write_free_atoms(std::span<const atom_typedef::Atom_Type> atoms, int natoms,
+                      std::optional<int> iunit = std::nullopt);
+void write_molecular_crystal(const Molecular_Crystal_Type& molcrys, std::optional<int> iunit = std::nullopt);
+
 }  // namespace zept::molecular_crystals

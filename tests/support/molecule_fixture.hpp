@@ -4,6 +4,7 @@
 
 #include "zept_molecules.hpp"
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -57,8 +58,8 @@ inline double torsion(const Vec3f& a, const Vec3f& b, const Vec3f& c, const Vec3
     const auto b1 = sub(b, a), b2 = sub(c, b), b3 = sub(d, c);
     const auto n1 = cross(b1, b2), n2 = cross(b2, b3);
     const double nb2 = std::sqrt(dot(b2, b2));
-    const std::array<double, 3> m1 = cross(n1, {b2[0] / nb2, b2[1] / nb2, b2[2] / nb2});
-    return std::atan2(dot(m1, n2), dot(n1, n2)) * 180.0 / M_PI;
+    const std::array<double, 3> u{b2[0] / nb2, b2[1] / nb2, b2[2] / nb2};
+    return std::atan2(dot(u, cross(n1, n2)), dot(n1, n2)) * 180.0 / M_PI;
 }
 
 }  // namespace zept::test

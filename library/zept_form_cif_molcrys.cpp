@@ -1,0 +1,104 @@
+// Molecular crystals from structure files: cell, space group and free atoms
+// from the builder of the file's kind, molecules from the blocks of a QEX
+// file placed by their XYZ_FRAME lines.
+#include "zept_form_cif.hpp"
+#include "zept_geom_calc.hpp"
+#include "zept_io.hpp"
+#include "zept_string_util.hpp"
+
+#include <algorithm>
+#include <string>
+
+namespace zept::io_formats {
+
+namespace mc = molecular_crystals;
+namespace su = string_utilities;
+
+namespace {
+
+// A line that may open a block: not blank, no comment, "MOLE" anywhere.
+bool block_line(std::string_view line) {
+    const std::string s = su::u_case(trim_left(line));
+    return !is_blank(s) && s[0] != '!' && s.find("MOLE") != std::string::npos;
+}
+
+bool begins_with(std::string_view line, std::string_view key) {
+    return su::u_case(line.substr(0, std::min(key.size(), line.size()))) == key;
+}
+
+// Places molecule m from the three points of an XYZ_FRAME line.
+void place(mc::Molecule_Type& m, const Vec3f& x1, const Vec3f& x2, const Vec3f& xo, const crystal_metrics::Cell_Type& cell) {
+    float phi = 0.0F, theta = 0.0F, chi = 0.0F;
+    Mat3f frame;
+    geometry_calc::get_euler_from_fract(x1, x2, xo, cell.Cr_Orth_cel, phi, theta, chi, &frame, "D");
+    m.orientation = {phi, theta, chi};
+    m.centre_xyz = xo;
+    mc::set_euler_matrix(m.rotation_type, phi, theta, chi, m.euler_matrix);
+    m.euler_set = true;
+    m.in_crystal = true;
+}
+
+}  // namespace
+
+void readn_set_xtal_qex_molec(CTextSpan file_dat, int nlines, mc::Molecular_Crystal_Type& molcrys) {
+    const int n = std::min(nlines, static_cast<int>(file_dat.size()));
+    auto line = [&file_dat](int i) { return file_dat[static_cast<std::size_t>(i) - 1]; };
+    int count = 0;
+    for (int i = 1; i <= n; ++i)
+        if (block_line(line(i))) ++count;
+    if (count == 0) return;
+
+    molcrys.molecules.assign(static_cast<std::size_t>(count), mc::Molecule_Type{});
+    molcrys.num_molecules = count;
+    int p = 1;
+    for (int k = 1; k <= count; ++k) {
+        mc::Molecule_Type& m = molcrys.molecules[static_cast<std::size_t>(k) - 1];
+        bool found = false;
+        for (int i = p; i <= n && !found; ++i) found = block_line(line(i));
+        if (found) {
+            mc::read_molecule_in_var(file_dat, p, n, m);
+            err_form = mc::err_molec;
+            err_form_mess = mc::err_molec_mess;
+            if (err_form) {
+                molcrys.num_molecules = k - 1;
+                return;
+            }
+        }
+        // The frame line of this block, before the next line starting with MOLE.
+        for (; p <= n; ++p) {
+            const std::string_view l = trim_left(line(p));
+            if (begins_with(l, "XYZ_FRAME")) {
+                std::array<Vec3f, 3> pts{};
+                if (io::read_text_free(l.substr(std::min<std::size_t>(9, l.size())), pts) == io::iostat_ok)
+                    place(m, pts[0], pts[1], pts[2], molcrys.crystal_cell);
+                ++p;
+                break;
+            }
+            if (begins_with(l, "MOLE")) break;
+        }
+    }
+}
+
+void readn_set_xtal_structure_molcr(std::string_view filename, mc::Molecular_Crystal_Type& molcrys,
+                                    std::optional<std::string_view> mode, std::optional<int> iphase,
+                                    Job_Info_Type* job_info, File_List_Type* file_list,
+                                    std::optional<std::string_view> cartype) {
+    molcrys = mc::Molecular_Crystal_Type{};
+    File_List_Type own;
+    File_List_Type& lines = file_list ? *file_list : own;
+    atom_typedef::Atom_List_Type atoms;
+    readn_set_xtal_structure_split(filename, molcrys.crystal_cell, molcrys.space_group, atoms, mode, iphase, job_info,
+                                   &lines, cartype);
+    // Blocks are read only for a structure that was built: otherwise their
+    // error state would replace the builder's report.
+    if (!err_form && detail::file_kind(mode) == "qex") readn_set_xtal_qex_molec(lines.line, lines.nlines, molcrys);
+    if (err_form) return;
+
+    molcrys.num_free_atoms = atoms.natoms;
+    molcrys.free_atoms.assign(atoms.atoms.begin(), atoms.atoms.begin() + static_cast<std::ptrdiff_t>(atom_typedef::held_atoms(atoms)));
+    const Vec3f& abc = molcrys.crystal_cell.cell;
+    if (abc[0] > 0.0F && abc[1] > 0.0F && abc[2] > 0.0F)
+        for (std::size_t k = 0; k < mc::held_molecules(molcrys); ++k) molcrys.molecules[k].in_crystal = true;
+}
+
+}  // namespace zept::io_formats
