@@ -353,7 +353,8 @@ void readn_set_xtal_structure_split(std::string_view filename, crystal_metrics::
 // which become the free atoms; a QEX file also gives the molecules of its
 // blocks (readn_set_xtal_qex_molec).  With a cell of positive lengths every
 // molecule is placed in the crystal.  After a failure the crystal keeps no
-// free atoms; a QEX file whose structure failed is not searched for blocks.
+// free atoms; the blocks of a QEX file are read also when its structure
+// failed, and that failure is then still reported.
 void readn_set_xtal_structure_molcr(std::string_view filename, molecular_crystals::Molecular_Crystal_Type& molcrys,
                                     std::optional<std::string_view> mode = std::nullopt,
                                     std::optional<int> iphase = std::nullopt, Job_Info_Type* job_info = nullptr,

@@ -89,9 +89,17 @@ void readn_set_xtal_structure_molcr(std::string_view filename, mc::Molecular_Cry
     atom_typedef::Atom_List_Type atoms;
     readn_set_xtal_structure_split(filename, molcrys.crystal_cell, molcrys.space_group, atoms, mode, iphase, job_info,
                                    &lines, cartype);
-    // Blocks are read only for a structure that was built: otherwise their
-    // error state would replace the builder's report.
-    if (!err_form && detail::file_kind(mode) == "qex") readn_set_xtal_qex_molec(lines.line, lines.nlines, molcrys);
+    // The blocks are read whatever the builder reported, but a failure of the
+    // builder is not lost when they then read without error.
+    const bool built = !err_form;
+    const Text<150> builder_mess = err_form_mess;
+    if (lines.nlines > 0 && detail::file_kind(mode) == "qex") {
+        readn_set_xtal_qex_molec(lines.line, lines.nlines, molcrys);
+        if (!built && !err_form) {
+            err_form = true;
+            err_form_mess = builder_mess;
+        }
+    }
     if (err_form) return;
 
     molcrys.num_free_atoms = atoms.natoms;
