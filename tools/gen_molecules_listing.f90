@@ -55,6 +55,7 @@ contains
     character(len=*), intent(in) :: name, ctype, rtype, flags
     logical, intent(in) :: placed
     character(len=82) :: head
+    character(len=43) :: title
     real :: centre(3), sums(3), t(6), l(6), s(3,3), tc(6), lc(6), sc(3,3)
     integer :: i
     character(len=2) :: dummy
@@ -89,13 +90,11 @@ contains
     if (placed) then
       write(lun, '(a,3f11.5)') '         Fractional coordinates of centre: ', centre
       write(lun, '(a,3f11.5)') '                         Refinement codes: ', [11.0, 0.0, 0.0]
-      if (rtype == 'E') then
-        write(lun, '(a,3f11.5,a,3f9.5,a)') '   Orientation EULER angles (alp,bet,gam): ', [30.0, 45.5, -60.0], &
-          ' (radians:', [30.0d0, dble(45.5), -60.0d0] * 0.017453292519943295d0, ')'
-      else
-        write(lun, '(a,3f11.5,a,3f9.5,a)') '   Orientation POLAR angles (PHI,THE,CHI): ', [30.0, 45.5, -60.0], &
-          ' (radians:', [30.0d0, dble(45.5), -60.0d0] * 0.017453292519943295d0, ')'
-      end if
+      title = '   Orientation POLAR angles (PHI,THE,CHI): '
+      if (rtype == 'E') title = '   Orientation EULER angles (alp,bet,gam): '
+      write(lun, '(a,3f11.5,a,3f9.5,a)') title, [30.0, 45.5, -60.0], &
+        ' (radians:', [30.0d0, dble(45.5), -60.0d0] * 0.017453292519943295d0, ')'
+
       write(lun, '(a,3f11.5)') '                         Refinement codes: ', [0.0, 21.0, 0.0]
       if (flags(1:1) == 'T') then
         write(lun, '(a,6f11.5)') '       T-tensor (T11,T22,T33,T12,T13,T23): ', t

@@ -20,17 +20,6 @@ using zept::molecular_crystals::Molecule_Type;
 
 namespace {
 
-std::string molecules_data(const std::string& name) { return std::string(ZEPT_TEST_DATA) + "/molecules/" + name; }
-
-struct TempFile {
-    std::string path;
-    TempFile(const std::string& name, const std::vector<std::string>& lines) : path(zept::test::temp_path(name)) {
-        std::ofstream out(path, std::ios::binary);
-        for (const auto& l : lines) out << l << "\n";
-    }
-    ~TempFile() { std::filesystem::remove(path); }
-};
-
 // Column j of a matrix.
 Vec3d column(const Mat3f& m, int j) { return {m[0][j], m[1][j], m[2][j]}; }
 
@@ -109,7 +98,7 @@ TEST(MolecularCrystal, FreeAtomsFromEveryFileKind) {
 
 TEST(MolecularCrystal, QexMoleculesPlacedByTheirFrames) {
     Molecular_Crystal_Type x;
-    readn_set_xtal_structure_molcr(molecules_data("crystal.qex"), x);
+    readn_set_xtal_structure_molcr(zept::test::molecules_data("crystal.qex"), x);
     ASSERT_FALSE(err_form) << err_form_mess.trimmed();
     EXPECT_EQ(x.num_free_atoms, 2);
     EXPECT_EQ(x.free_atoms[1].label, "Cl1");
@@ -148,7 +137,7 @@ TEST(MolecularCrystal, BlockLinesAndFrames) {
     // A title that mentions a molecule is counted as a block line: the slot
     // left over keeps an empty molecule.  A comment or blank line is never
     // counted, whatever it mentions.
-    TempFile f("titled.qex", {"TITLE one molecule", "CELL 5 5 5 90 90 90", "SPGR P 1", "! not a MOLE line", "",
+    zept::test::Temp_Lines_File f("titled.qex", {"TITLE one molecule", "CELL 5 5 5 90 90 90", "SPGR P 1", "! not a MOLE line", "",
                               "MOLE 1 One C", "A1 C 1 1 1", "note", "XYZ_FRAME 0 0 1 1 0 0 0 0 0"});
     Molecular_Crystal_Type x;
     readn_set_xtal_structure_molcr(f.path, x, "qex");
@@ -161,14 +150,14 @@ TEST(MolecularCrystal, BlockLinesAndFrames) {
     EXPECT_TRUE(x.molecules[1].in_crystal);  // every molecule of a crystal with a cell
 
     // A frame that does not read is passed over; no block lines, no molecules.
-    TempFile g("badframe.qex", {"CELL 5 5 5 90 90 90", "SPGR P 1", "MOLE 1 One C", "A1 C 1 1 1",
+    zept::test::Temp_Lines_File g("badframe.qex", {"CELL 5 5 5 90 90 90", "SPGR P 1", "MOLE 1 One C", "A1 C 1 1 1",
                                 "XYZ_FRAME 0 0 1 1 0 0 0 0", "XYZ_FRAME 0 0 1 1 0 0 0 0 x"});
     readn_set_xtal_structure_molcr(g.path, x);
     ASSERT_FALSE(err_form);
     EXPECT_EQ(x.molecules[0].centre_xyz, (Vec3f{0, 0, 0}));
     EXPECT_FALSE(x.molecules[0].euler_set);
     EXPECT_TRUE(x.molecules[0].in_crystal);
-    TempFile h("none.qex", {"CELL 5 5 5 90 90 90", "SPGR P 1", "ATOM Fe1 Fe 0 0 0"});
+    zept::test::Temp_Lines_File h("none.qex", {"CELL 5 5 5 90 90 90", "SPGR P 1", "ATOM Fe1 Fe 0 0 0"});
     readn_set_xtal_structure_molcr(h.path, x);
     EXPECT_FALSE(err_form);
     EXPECT_EQ(x.num_molecules, 0);
@@ -176,7 +165,7 @@ TEST(MolecularCrystal, BlockLinesAndFrames) {
     EXPECT_EQ(x.num_free_atoms, 1);
 
     // A cell of zero length places nothing by itself.
-    TempFile z("zerocell.qex", {"CELL 0 5 5 90 90 90", "SPGR P 1", "MOLE 1 One C", "A1 C 1 1 1"});
+    zept::test::Temp_Lines_File z("zerocell.qex", {"CELL 0 5 5 90 90 90", "SPGR P 1", "MOLE 1 One C", "A1 C 1 1 1"});
     readn_set_xtal_structure_molcr(z.path, x);
     ASSERT_FALSE(err_form) << err_form_mess.trimmed();
     EXPECT_FALSE(x.molecules[0].in_crystal);
@@ -184,7 +173,7 @@ TEST(MolecularCrystal, BlockLinesAndFrames) {
 
 TEST(MolecularCrystal, Failures) {
     // Missing file.
-    const std::string missing = molecules_data("missing.qex");
+    const std::string missing = zept::test::molecules_data("missing.qex");
     Molecular_Crystal_Type x;
     x.num_free_atoms = 3;
     File_List_Type list;
@@ -199,7 +188,7 @@ TEST(MolecularCrystal, Failures) {
     EXPECT_EQ(job.num_patterns, 0);
 
     // A bad block ends the reading: the blocks before it count, no free atoms.
-    TempFile f("badblock.qex", {"CELL 5 5 5 90 90 90", "SPGR P 1", "ATOM Fe1 Fe 0 0 0", "MOLE 1 One C", "A1 C 1 1 1",
+    zept::test::Temp_Lines_File f("badblock.qex", {"CELL 5 5 5 90 90 90", "SPGR P 1", "ATOM Fe1 Fe 0 0 0", "MOLE 1 One C", "A1 C 1 1 1",
                                 "MOLE 2 Two C", "A1 C 1 1 1 1 1 1 1 1 1"});
     readn_set_xtal_structure_molcr(f.path, x);
     EXPECT_TRUE(err_form);
@@ -212,14 +201,14 @@ TEST(MolecularCrystal, Failures) {
 
     // A block line after the last block and its frame: the reader finds no
     // block there.
-    TempFile g("trailing.qex", {"CELL 5 5 5 90 90 90", "SPGR P 1", "MOLE 1 One C", "A1 C 1 1 1",
+    zept::test::Temp_Lines_File g("trailing.qex", {"CELL 5 5 5 90 90 90", "SPGR P 1", "MOLE 1 One C", "A1 C 1 1 1",
                                 "XYZ_FRAME 0 0 1 1 0 0 0 0 0", "some molecule text"});
     readn_set_xtal_structure_molcr(g.path, x);
     EXPECT_EQ(err_form_mess.trimmed(), "Not found Molecule");
     EXPECT_EQ(x.num_molecules, 1);
 
     // A structure that fails is reported as failed even when its blocks read.
-    TempFile h("nocell.qex", {"SPGR P 1", "ATOM Fe1 Fe 0 0 0", "MOLEX 1 One C", "0.5 0.5 0.5 0 0 0 E X",
+    zept::test::Temp_Lines_File h("nocell.qex", {"SPGR P 1", "ATOM Fe1 Fe 0 0 0", "MOLEX 1 One C", "0.5 0.5 0.5 0 0 0 E X",
                               "0 0 0 0 0 0", "A1 C 1 1 1"});
     readn_set_xtal_structure_molcr(h.path, x);
     EXPECT_TRUE(err_form);

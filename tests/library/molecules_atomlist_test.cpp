@@ -13,11 +13,7 @@ using zept::test::make_molecule;
 
 namespace {
 
-Cell_Type cubic() {
-    Cell_Type c;
-    crystal_metrics::set_crystal_cell({10, 10, 10}, {90, 90, 90}, c, "A");
-    return c;
-}
+Cell_Type cubic() { return zept::test::cell_of({10, 10, 10}, {90, 90, 90}); }
 
 // A placed Cartesian molecule of three atoms.
 Molecule_Type placed(const Vec3f& centre) {

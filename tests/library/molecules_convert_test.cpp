@@ -12,19 +12,12 @@
 using namespace zept;
 using namespace zept::molecular_crystals;
 using zept::crystal_metrics::Cell_Type;
+using zept::test::expect_near;
 using zept::test::make_molecule;
 
 namespace {
 
-Cell_Type monoclinic() {
-    Cell_Type c;
-    crystal_metrics::set_crystal_cell({7.5F, 9.25F, 11.0F}, {90.0F, 103.5F, 90.0F}, c, "A");
-    return c;
-}
-
-void expect_near(const Vec3f& a, const Vec3f& b, float tol) {
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(a[i], b[i], tol) << "component " << i + 1;
-}
+Cell_Type monoclinic() { return zept::test::cell_of({7.5F, 9.25F, 11.0F}, {90.0F, 103.5F, 90.0F}); }
 
 // A placed molecule of four atoms with codes and connectivity to follow.
 Molecule_Type placed_fractional() {

@@ -11,6 +11,7 @@
 
 using namespace zept;
 using namespace zept::molecular_crystals;
+using zept::test::expect_near;
 using zept::test::make_molecule;
 
 namespace {
@@ -26,10 +27,6 @@ std::vector<int> order(const Molecule_Type& m) {
     std::vector<int> o;
     for (const Vec3f& c : m.coords) o.push_back(static_cast<int>(c[0]));
     return o;
-}
-
-void expect_near(const Vec3f& a, const Vec3f& b, float tol) {
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(a[i], b[i], tol) << "component " << i + 1;
 }
 
 }  // namespace

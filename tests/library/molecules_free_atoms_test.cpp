@@ -22,12 +22,8 @@ constexpr int lun = 46;
 // Reads the free atoms of `records` into `atoms`; returns natoms.  The unit
 // is left open so that a test can see where it stands.
 int read_records(const std::vector<std::string>& records, std::span<Atom_Type> atoms) {
-    const std::string path = zept::test::temp_path("free_atoms.qex");
-    {
-        std::ofstream out(path, std::ios::binary);
-        for (const auto& r : records) out << r << "\n";
-    }
-    io::open_file(lun, path, io::Access::read);
+    const zept::test::Temp_Lines_File f("free_atoms.qex", records);
+    io::open_file(lun, f.path, io::Access::read);  // the open unit keeps the file's contents
     int n = -7;
     read_free_atoms(lun, atoms, n);
     return n;

@@ -19,16 +19,6 @@ using zept::test::lines_of;
 
 namespace {
 
-std::string fixture(const std::string& name) { return std::string(ZEPT_TEST_DATA) + "/molecules/" + name; }
-
-Lines fixture_lines(const std::string& name) {
-    int n = 0;
-    string_utilities::number_lines(fixture(name), n);
-    Lines l(static_cast<std::size_t>(n));
-    string_utilities::reading_lines(fixture(name), n, l);
-    return l;
-}
-
 // Reads a block from lines 1 to the end of `l`.
 Molecule_Type read_lines(const Lines& l, int* n_ini = nullptr) {
     int ini = 1;
@@ -73,7 +63,7 @@ void expect_same(const Molecule_Type& a, const Molecule_Type& b) {
 
 // The six blocks of blocks.qex, read one after the other.
 std::vector<Molecule_Type> fixture_blocks(std::vector<int>* last_lines = nullptr) {
-    const Lines l = fixture_lines("blocks.qex");
+    const Lines l = zept::test::file_lines(zept::test::molecules_data("blocks.qex"));
     std::vector<Molecule_Type> out;
     int ini = 1;
     for (int b = 0; b < 6; ++b) {
@@ -165,7 +155,7 @@ TEST(MoleculeBlock, EveryCoordinateKindFromLines) {
 
 TEST(MoleculeBlock, FromAUnitAsFromLines) {
     const auto from_lines = fixture_blocks();
-    io::open_file(43, fixture("blocks.qex"), io::Access::read);
+    io::open_file(43, zept::test::molecules_data("blocks.qex"), io::Access::read);
     for (const Molecule_Type& want : from_lines) {
         Molecule_Type m;
         read_molecule_in_file(43, m);
@@ -385,19 +375,19 @@ TEST(MoleculeBlock, LinesRunningOut) {
 }
 
 TEST(MoleculeBlock, UnitWithoutBlockOrCutShort) {
-    const std::string path = zept::test::temp_path("mole_cut.qex");
+    // A carriage return ends no record; the last line has no line feed.
+    const zept::test::Temp_Lines_File f("mole_cut.qex", {"MOLE 3 Tri C\r", "\tA1 C 1 1 1"});
     {
-        std::ofstream out(path, std::ios::binary);
-        out << "MOLE 3 Tri C\r\n\tA1 C 1 1 1\nA2 C 2 2 2";  // no line feed after the last line
+        std::ofstream out(f.path, std::ios::binary | std::ios::app);
+        out << "A2 C 2 2 2";
     }
-    io::open_file(44, path, io::Access::read);
+    io::open_file(44, f.path, io::Access::read);
     Molecule_Type m;
     read_molecule_in_file(44, m);
     io::close_unit(44);
     EXPECT_TRUE(err_molec);
     EXPECT_EQ(err_molec_mess.trimmed(), "Error reading Molecule information!");
     EXPECT_EQ(m.atom_labels[0], "\tA1");  // a tab is no blank
-    std::filesystem::remove(path);
 
     // A unit that is not connected holds no block.
     read_molecule_in_file(45, m);

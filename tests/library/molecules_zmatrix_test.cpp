@@ -13,19 +13,12 @@
 using namespace zept;
 using namespace zept::molecular_crystals;
 using zept::crystal_metrics::Cell_Type;
+using zept::test::expect_near;
 using zept::test::make_molecule;
 
 namespace {
 
-void expect_near(const Vec3f& a, const Vec3f& b, float tol) {
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(a[i], b[i], tol) << "component " << i + 1;
-}
-
-Cell_Type triclinic() {
-    Cell_Type c;
-    crystal_metrics::set_crystal_cell({8.1F, 9.3F, 10.7F}, {78.0F, 96.5F, 104.0F}, c, "A");
-    return c;
-}
+Cell_Type triclinic() { return zept::test::cell_of({8.1F, 9.3F, 10.7F}, {78.0F, 96.5F, 104.0F}); }
 
 // A deterministic molecule: a chain of bonds 1.5 long with angles near the
 // tetrahedral one and scattered torsions, and a branch on every third atom.

@@ -22,15 +22,18 @@ inline Lines to_lines(const std::vector<std::string>& text) {
 inline Lines lines_of(std::initializer_list<std::string> text) { return to_lines(text); }
 
 inline std::string formats_data(const std::string& name) { return std::string(ZEPT_TEST_DATA) + "/formats/" + name; }
+inline std::string molecules_data(const std::string& name) { return std::string(ZEPT_TEST_DATA) + "/molecules/" + name; }
 
-// A fixture file read as the readers' callers read a file.
-inline Lines fixture_lines(const std::string& name) {
+// A file read as the readers' callers read a file.
+inline Lines file_lines(const std::string& path) {
     int n = 0;
-    string_utilities::number_lines(formats_data(name), n);
+    string_utilities::number_lines(path, n);
     Lines l(static_cast<std::size_t>(n));
-    string_utilities::reading_lines(formats_data(name), n, l);
+    string_utilities::reading_lines(path, n, l);
     return l;
 }
+
+inline Lines fixture_lines(const std::string& name) { return file_lines(formats_data(name)); }
 
 inline int last(const Lines& l) { return static_cast<int>(l.size()); }
 

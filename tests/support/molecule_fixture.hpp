@@ -2,7 +2,10 @@
 // labels A1, A2, ... unless given.
 #pragma once
 
+#include "zept_cryst_types.hpp"
 #include "zept_molecules.hpp"
+
+#include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
@@ -27,6 +30,17 @@ inline molecular_crystals::Molecule_Type make_molecule(std::string_view type, co
         m.occ[i] = 1.0F;
     }
     return m;
+}
+
+// A cell with x along a.
+inline crystal_metrics::Cell_Type cell_of(const Vec3f& abc, const Vec3f& angles) {
+    crystal_metrics::Cell_Type c;
+    crystal_metrics::set_crystal_cell(abc, angles, c, "A");
+    return c;
+}
+
+inline void expect_near(const Vec3f& a, const Vec3f& b, float tol) {
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(a[i], b[i], tol) << "component " << i + 1;
 }
 
 inline double distance(const Vec3f& a, const Vec3f& b) {

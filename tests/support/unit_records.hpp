@@ -19,6 +19,19 @@ inline std::string temp_path(const std::string& name) {
     return (std::filesystem::temp_directory_path() / ("zept_" + std::to_string(::getpid()) + "_" + name)).string();
 }
 
+// A file of the given records, each ended by a line feed, removed at the
+// end of the scope.
+struct Temp_Lines_File {
+    std::string path;
+    Temp_Lines_File(const std::string& name, const std::vector<std::string>& lines) : path(temp_path(name)) {
+        std::ofstream out(path, std::ios::binary);
+        for (const auto& l : lines) out << l << "\n";
+    }
+    Temp_Lines_File(const Temp_Lines_File&) = delete;
+    Temp_Lines_File& operator=(const Temp_Lines_File&) = delete;
+    ~Temp_Lines_File() { std::filesystem::remove(path); }
+};
+
 inline std::string file_bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
