@@ -30,7 +30,7 @@ std::vector<Vec3f> generated_molecule(std::uint32_t seed, int n) {
     std::vector<Vec3f> x{{0, 0, 0}, {1.5F, 0, 0}, {2.0F, 1.41F, 0}};
     while (static_cast<int>(x.size()) < n) {
         const std::size_t k = x.size();
-        const std::size_t a = (k % 3 == 0) ? k - 2 : k - 1;  // branch or extend
+        const std::size_t a = (k % 3 == 0 && k >= 4) ? k - 2 : k - 1;  // branch or extend
         const Vec3f& p1 = x[a];
         const Vec3f& p2 = x[a - 1];
         const Vec3f& p3 = x[a - 2];
