@@ -49,8 +49,9 @@ TEST(MoleculeSpherical, BothDirections) {
     EXPECT_EQ(s.coordinates_type, "C");
     expect_near(s.coords[0], {0, 2, 0}, 1e-6F);
     expect_near(s.coords[1], {0, 0, -1}, 1e-6F);
-    // Back and forth.
-    spherical_to_cartesian(m);
+    // Back and forth; an output record that is the input is no second record.
+    spherical_to_cartesian(m, &m);
+    EXPECT_EQ(m.coordinates_type, "C");
     expect_near(m.coords[4], {1, 1, 1}, 1e-6F);
 }
 

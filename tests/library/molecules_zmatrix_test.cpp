@@ -147,6 +147,13 @@ TEST(MoleculeZMatrix, WorkedExamples) {
     EXPECT_EQ(six.coordinates_type, "C");
     EXPECT_EQ(six.coords[5], (Vec3f{1.4F, 120, 33}));
 
+    // One or two atoms: as far as the molecule goes.
+    Molecule_Type two = make_molecule("Z", {{3, 3, 3}, {1.25F, 9, 9}});
+    init_err_molec();
+    zmatrix_to_cartesian(two);
+    EXPECT_FALSE(err_molec);
+    EXPECT_EQ(two.coords, (std::vector<Vec3f>{{0, 0, 0}, {1.25F, 0, 0}}));
+
     // From a Z-matrix to spherical coordinates.
     Molecule_Type zs = make_molecule("Z", {{0, 0, 0}, {1.25F, 0, 0}, {1, 90, 0}});
     zs.connectivity[2] = {1, 2, 0};
