@@ -66,8 +66,8 @@ void flush_unit(int unit);
 void flush_all_units();
 
 // One record in, without its line feed and without a carriage return just
-// before it.  A last line without a line feed is not a record: reading it
-// reports the end of the file.
+// before it.  A last line without a line feed is a record as well; reading
+// past it reports the end of the file.
 void read_record(int unit, std::string& record);
 int try_read_record(int unit, std::string& record);
 

@@ -172,8 +172,18 @@ int read_one(Unit& u, std::string& record) {
             return iostat_ok;
         }
         int status = iostat_ok;
-        // A last line without a line feed is not a record.
-        if (u.at_end || !refill(u, status)) return status == iostat_ok ? iostat_end : status;
+        if (u.at_end || !refill(u, status)) {
+            if (status != iostat_ok) return status;
+            // A last line without a line feed is a record too, as every
+            // editor and Fortran runtime reads it.
+            if (u.in_pos == u.in_len) return iostat_end;
+            const char* rest = u.in.data() + u.in_pos;  // refill may have moved the buffer
+            std::size_t len = u.in_len - u.in_pos;
+            if (rest[len - 1] == '\r') --len;
+            record.assign(rest, len);
+            u.in_pos = u.in_len;
+            return iostat_ok;
+        }
     }
 }
 

@@ -279,6 +279,16 @@ TEST(CifBuilder, SymmetryThatBuildsNoGroupIsAnError) {
     EXPECT_EQ(s.atoms.atoms[0].mult, 2);
 }
 
+// A file saved without a final line feed keeps its last line: here its last atom.
+TEST(CifBuilder, FileWithoutAFinalLineFeedKeepsItsLastAtom) {
+    const Structure s = cif(fixture_lines("no_final_line_feed.cif"));
+    EXPECT_FALSE(err_form);
+    ASSERT_EQ(s.atoms.natoms, 2);
+    EXPECT_EQ(s.atoms.atoms[1].label, "O1");
+    EXPECT_EQ(s.atoms.atoms[1].mult, 4);
+    EXPECT_FLOAT_EQ(s.atoms.atoms[1].biso, u_to_b * 0.0062F);
+}
+
 TEST(ShelxBuilder, InstructionFileIntoAStructure) {
     const Lines l = fixture_lines("shelx_atoms.ins");
     Structure s;

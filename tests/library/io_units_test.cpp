@@ -47,7 +47,8 @@ TEST(Units, RecordsEndAtLineFeedsAndDropTheCarriageReturnBeforeThem) {
         std::vector<std::string> records;
     } cases[] = {
         {"a\nb\nc\n", {"a", "b", "c"}},
-        {"a\nb\nc", {"a", "b"}},                 // last line without a line feed is not a record
+        {"a\nb\nc", {"a", "b", "c"}},            // a last line without a line feed is a record too
+        {"a\r\nc \r", {"a", "c "}},
         {"", {}},
         {"a\r\n\r\nc \r\n", {"a", "", "c "}},   // blank line and trailing blank kept
         {"x\ry\n", {"x\ry"}},                    // a carriage return inside a record stays

@@ -48,12 +48,13 @@ TEST(NumberLines, CountsRecordsEndedByLineFeeds) {
         int n;
     } cases[] = {
         {"a\nb\nc\n", 3},
-        {"a\nb\nc", 2},          // a last line without a line feed is not a record
+        {"a\nb\nc", 3},          // a last line without a line feed is a record too
+        {"a\nb\nc\r", 3},
         {"", 0},
         {"\n", 1},
         {"a\n\nc\n", 3},         // a blank line counts
         {"a\r\nb\r\nc\r\n", 3},
-        {"a\tb\nno end", 1},
+        {"a\tb\nno end", 2},
     };
     for (const auto& c : cases) {
         TempFile f("count.txt", c.bytes);
@@ -71,7 +72,7 @@ TEST(ReadingLines, ReadsRecordsCutOrPadded) {
     TempFile f("read.txt", "first\r\n\tsecond  \n\nfourth line is long\nlast without end");
     int n = 0;
     number_lines(f.path, n);
-    ASSERT_EQ(n, 4);
+    ASSERT_EQ(n, 5);
     std::vector<Text<8>> lines(static_cast<std::size_t>(n), Text<8>("old"));
     reading_lines(f.path, n, lines);
     EXPECT_FALSE(err_string);
@@ -79,6 +80,7 @@ TEST(ReadingLines, ReadsRecordsCutOrPadded) {
     EXPECT_EQ(lines[1].view(), "\tsecond ");
     EXPECT_EQ(lines[2].view(), "        ");
     EXPECT_EQ(lines[3].view(), "fourth l");
+    EXPECT_EQ(lines[4].view(), "last wit");
 }
 
 TEST(ReadingLines, NeverWritesPastTheArrayOrTheCount) {
@@ -109,7 +111,7 @@ TEST(ReadingLines, MissingFileSetsTheFlag) {
 TEST(ReadingLines, ReadPastTheEndIsAnInputError) {
     TempFile f("short.txt", "1\n2");
     std::array<Text<4>, 3> lines{};
-    EXPECT_EXIT(reading_lines(f.path, 2, lines), testing::ExitedWithCode(2), "end of file");
+    EXPECT_EXIT(reading_lines(f.path, 3, lines), testing::ExitedWithCode(2), "end of file");
 }
 
 TEST(LineFiles, FileAlreadyOpenIsReadOnItsUnitAndLeftRewound) {
