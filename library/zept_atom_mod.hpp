@@ -191,7 +191,7 @@ bool equiv_atm(std::string_view nam1, std::string_view nam2, std::string_view na
 int expansion_ops(const crystallographic_symmetry::Space_Group_Type& spg, bool conv);
 
 // The atoms of a and their images distinct modulo the lattice of the group
-// (centring included) into ac: labels stem_j, coordinates (image 1 as
+// (centring included, within the site tolerance) into ac: labels stem_j, coordinates (image 1 as
 // stored, the others in [0,1)), charges and moments; the mult of every atom
 // of a becomes its image count.  Images beyond the room of ac are counted
 // but not stored; natoms of ac = the images stored.  With iprin the images
@@ -199,8 +199,8 @@ int expansion_ops(const crystallographic_symmetry::Space_Group_Type& spg, bool c
 void multi(int lun, bool iprin, bool conv, const crystallographic_symmetry::Space_Group_Type& spg,
            Atom_List_Type& a, Atoms_Cell_Type& ac);
 
-// The active atoms of a and their distinct images in [0,1) (equal within
-// epss), whole records, in ac.  Image 1 is the atom reduced into the cell
+// The active atoms of a and their distinct images in [0,1) (one site within
+// the site tolerance, modulo whole cells), whole records, in ac.  Image 1 is the atom reduced into the cell
 // with its own label; image j > 1 is labelled stem_j, active, multiplicity 1.
 // Every operator that maps image 1 onto an image already found adds the
 // atom's occupancy to that image.

@@ -112,8 +112,10 @@ void read_cif_symm(CTextSpan filevar, int& n_ini, int n_end, int& n_oper, TextSp
 // CIF atom loops
 
 // The atoms of the atom-site loop ("_atom_site_" names: label, type symbol,
-// fractional coordinates, occupancy, U iso or equiv, with their s.u.; columns
-// in any order), then their anisotropic U from the "_atom_site_aniso_" loop.
+// fractional coordinates, occupancy, U iso or equiv (else B iso or equiv),
+// with their s.u.; columns in any order), then their anisotropic U, B or beta
+// from the "_atom_site_aniso_" loop, each entry matched to its atom by the
+// whole label.
 // The list is emptied first and holds exactly the atoms read.  A loop without
 // the three coordinate columns sets the error state (" Error reading atoms").
 void read_cif_atom(CTextSpan filevar, int& n_ini, int n_end, int& n_atom, atom_typedef::Atom_List_Type& atm_list);

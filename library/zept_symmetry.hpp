@@ -326,7 +326,8 @@ void get_crystal_system_r_st(int n, CTextSpan ops, int& system, TextRef letter);
 //
 // These apply operators 2 to multiplicity of a built group (the identity,
 // operator 1, is never applied); images are reduced into [0, 1) and two
-// positions are the same when they differ by a lattice translation.  An array
+// positions are the same when they differ by a lattice translation within
+// site_tolerance (same_site).  An array
 // shorter than the orbit receives its first entries only; the counts are
 // always the full ones.
 
