@@ -2,6 +2,7 @@
 #include "zept_atom_mod.hpp"
 
 #include "zept_io.hpp"
+#include "zept_math_3d.hpp"
 #include "zept_math_gen.hpp"
 
 #include <cmath>
@@ -27,7 +28,7 @@ bool peak_on_atom(const crystal_metrics::Cell_Type& cell, const cs::Space_Group_
             t[i] = u[i] - xa[i];
             t[i] -= std::nearbyint(t[i]);
         }
-        const Vec3f d = crystal_metrics::detail::mat_vec(cell.Cr_Orth_cel, t);
+        const Vec3f d = math_3d::mat_vec(cell.Cr_Orth_cel, t);
         if (std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) <= 0.25F) return true;
     }
     return false;

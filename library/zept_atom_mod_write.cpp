@@ -52,7 +52,7 @@ void write_tensor_analysis(int lun, const cm::Cell_Type& cell, const Adp6& beta)
                    {u_of(beta[3]), u_of(beta[1]), u_of(beta[5])},
                    {u_of(beta[4]), u_of(beta[5]), u_of(beta[2])}}};
     const Mat3f uc =
-        cm::detail::mat_mul(cm::detail::mat_mul(cell.Cr_Orth_cel, m), cm::detail::transposed(cell.Cr_Orth_cel));
+        math_3d::mat_mul(math_3d::mat_mul(cell.Cr_Orth_cel, m), math_3d::transposed(cell.Cr_Orth_cel));
     Vec3f values{};
     Mat3f vectors{};
     math_3d::matrix_diageigen(uc, values, vectors);

@@ -77,11 +77,6 @@ namespace detail {
 inline bool frame_x_along_a(std::optional<std::string_view> code) {
     return code && !code->empty() && ((*code)[0] == 'A' || (*code)[0] == 'a');
 }
-// Matrix products, each element accumulated in single precision in the
-// order of the inner index.
-Vec3f mat_vec(const Mat3f& m, const Vec3f& v);
-Mat3f mat_mul(const Mat3f& a, const Mat3f& b);
-Mat3f transposed(const Mat3f& m);
 // n1 a + n2 b + n3 c in single precision.
 Vec3f lattice_vector(const Vec3i& n, const Vec3f& a, const Vec3f& b, const Vec3f& c);
 // Dot product accumulated in extended precision, and the length from it.

@@ -142,7 +142,7 @@ void get_cryst_family(const Cell_Type& cell, TextRef car_family, TextRef car_sym
 }
 
 Mat3f rot_matrix(const Vec3f& axis, float phi, const Cell_Type* celda) {
-    Vec3f u = celda ? detail::mat_vec(celda->Cr_Orth_cel, axis) : axis;
+    Vec3f u = celda ? math_3d::mat_vec(celda->Cr_Orth_cel, axis) : axis;
     const float r = length_ext(u);
     if (r < 1.1754944e-38F) {
         u = {0.0F, 0.0F, 1.0F};

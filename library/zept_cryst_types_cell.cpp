@@ -12,7 +12,7 @@ namespace zept::crystal_metrics {
 using math_general::acosd_sp;
 using math_general::cosd_sp;
 using math_general::sind_sp;
-using detail::transposed;
+using math_3d::transposed;
 
 bool err_crys = false;
 Text<150> err_crys_mess;

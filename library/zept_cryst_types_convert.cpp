@@ -2,6 +2,7 @@
 // components of vectors and the derivatives of the orthogonalisation matrix.
 #include "zept_cryst_types.hpp"
 
+#include "zept_math_3d.hpp"
 #include "zept_math_gen.hpp"
 
 #include <cmath>
@@ -10,7 +11,7 @@ namespace zept::crystal_metrics {
 
 using math_general::cosd_sp;
 using math_general::sind_sp;
-using detail::mat_vec;
+using math_3d::mat_vec;
 
 namespace {
 
@@ -31,29 +32,6 @@ Adp6 scale_adp(const Adp6& x, Diag diag, Off off) {
 }
 
 }  // namespace
-
-// Each element accumulated in single precision, one column at a time.
-Vec3f detail::mat_vec(const Mat3f& m, const Vec3f& v) {
-    Vec3f r{};
-    for (int j = 0; j < 3; ++j)
-        for (int i = 0; i < 3; ++i) r[i] += m[i][j] * v[j];
-    return r;
-}
-
-Mat3f detail::mat_mul(const Mat3f& a, const Mat3f& b) {
-    Mat3f c{};
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            for (int k = 0; k < 3; ++k) c[i][j] += a[i][k] * b[k][j];
-    return c;
-}
-
-Mat3f detail::transposed(const Mat3f& m) {
-    Mat3f t;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) t[i][j] = m[j][i];
-    return t;
-}
 
 long double detail::dot_ext(const Vec3f& u, const Vec3f& v) {
     long double s = 0.0L;

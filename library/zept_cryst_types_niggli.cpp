@@ -25,13 +25,7 @@ struct Reduction {
     Mat3i m;
 
     // The current basis becomes s applied to it.
-    void apply(const Mat3i& s) {
-        Mat3i r{};
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j)
-                for (int k = 0; k < 3; ++k) r[i][j] += s[i][k] * m[k][j];
-        m = r;
-    }
+    void apply(const Mat3i& s) { m = math_3d::mat_mul(s, m); }
 
     // The basis change that goes with giving xi, eta and zeta new signs:
     // flipping basis vectors i, j, k multiplies xi by s_j s_k, eta by s_i s_k
@@ -163,9 +157,7 @@ void niggli_cell_nigglimat(Niggli_Mat& n_mat, Niggli_Point* niggli_point, Cell_T
     }
     // The transformation is the product of the steps taken, so it maps the
     // input basis exactly onto the reduced one.
-    if (trans)
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j) (*trans)[i][j] = static_cast<float>(r.m[i][j]);
+    if (trans) *trans = math_3d::real_matrix(r.m);
 }
 
 void niggli_cell_vect(const Vec3f& a, const Vec3f& b, const Vec3f& c, Niggli_Point* niggli_point, Cell_Type* cell,

@@ -10,8 +10,8 @@
 
 namespace zept::crystal_metrics {
 
-using detail::mat_mul;
-using detail::transposed;
+using math_3d::mat_mul;
+using math_3d::transposed;
 using math_general::acosd_sp;
 
 // Lengths and angles of a direct metric tensor, then the cell.
@@ -67,8 +67,7 @@ void get_transfm_matrix(const Cell_Type& cella, const Cell_Type& cellb, Mat3f& t
     for (m[1][2] = -2; m[1][2] <= 2; ++m[1][2])
     for (m[2][2] = -2; m[2][2] <= 2; ++m[2][2]) {
         if (math_3d::determ_a_i(m) != 1) continue;
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j) trm[i][j] = static_cast<float>(m[i][j]);
+        trm = math_3d::real_matrix(m);
         change_setting_cell(cella, trm, celln);
         float d = 0.0F;
         for (int i = 0; i < 3; ++i)

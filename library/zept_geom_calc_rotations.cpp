@@ -13,7 +13,7 @@ namespace zept::geometry_calc {
 namespace {
 
 using crystal_metrics::detail::dot_ext;
-using crystal_metrics::detail::mat_vec;
+using math_3d::mat_vec;
 
 bool in_degrees(const std::optional<std::string_view>& mode) {
     return mode && !mode->empty() && ((*mode)[0] == 'D' || (*mode)[0] == 'd');
@@ -65,7 +65,7 @@ Mat3f matrix_phithechi(float phi, float theta, float chi, std::optional<std::str
 }
 
 void get_phithechi(const Mat3f& m, float& phi, float& theta, float& chi, std::optional<std::string_view> mode) {
-    const Mat3f mtm = crystal_metrics::detail::mat_mul(crystal_metrics::detail::transposed(m), m);
+    const Mat3f mtm = math_3d::mat_mul(math_3d::transposed(m), m);
     float s = 0.0F;
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) s += std::fabs(mtm[i][j] - (i == j ? 1.0F : 0.0F));

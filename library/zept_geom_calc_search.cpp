@@ -10,6 +10,7 @@
 // loops.  The trials found are sorted into the order of the loops, so the
 // callers see what the loops would have given them.
 #include "zept_geom_calc.hpp"
+#include "zept_math_3d.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -20,7 +21,7 @@ namespace zept::geometry_calc::detail {
 namespace {
 
 using crystal_metrics::detail::dot_ext;
-using crystal_metrics::detail::mat_vec;
+using math_3d::mat_vec;
 
 constexpr int max_range = 1 << 20;
 // Fractional slack of the grid over the rounding of the positions; the grid

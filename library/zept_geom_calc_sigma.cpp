@@ -3,6 +3,7 @@
 #include "zept_geom_calc.hpp"
 
 #include "zept_io.hpp"
+#include "zept_math_3d.hpp"
 #include "zept_math_gen.hpp"
 #include "zept_string_util.hpp"
 
@@ -16,7 +17,7 @@ namespace {
 using atom_typedef::Atom_List_Type;
 using crystal_metrics::Cell_Type;
 using crystal_metrics::detail::dot_ext;
-using crystal_metrics::detail::mat_vec;
+using math_3d::mat_vec;
 using crystallographic_symmetry::Space_Group_Type;
 
 constexpr std::string_view columns_sigma =

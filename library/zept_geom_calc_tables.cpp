@@ -3,6 +3,7 @@
 #include "zept_geom_calc.hpp"
 
 #include "zept_io.hpp"
+#include "zept_math_3d.hpp"
 #include "zept_math_gen.hpp"
 #include "zept_string_util.hpp"
 
@@ -153,7 +154,7 @@ void calc_dist_angle(float dmax, float dangl, const Cell_Type& cell, const Space
                 const std::string_view name2 = name5(a.atoms[c.neighbour_index[eq] - 1]);
                 const Vec3f& xp = image[static_cast<std::size_t>(p)];
                 const Vec3f& xq = image[static_cast<std::size_t>(q)];
-                const Vec3f w = crystal_metrics::detail::mat_vec(
+                const Vec3f w = math_3d::mat_vec(
                     cell.Cr_Orth_cel, {xq[0] - xp[0], xq[1] - xp[1], xq[2] - xp[2]});
                 const long double d13 = std::sqrt(crystal_metrics::detail::dot_ext(w, w));
                 const float ratio = d1 / d2 + d2 / d1;

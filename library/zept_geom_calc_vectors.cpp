@@ -20,7 +20,7 @@ void init_err_geom() {
 namespace {
 
 using crystal_metrics::detail::dot_ext;
-using crystal_metrics::detail::mat_vec;
+using math_3d::mat_vec;
 
 Vec3f difference(const Vec3f& a, const Vec3f& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
 

@@ -1,4 +1,4 @@
-// 3-D mathematics: 3x3 determinants and inverses, cross products, planes,
+// 3-D mathematics: 3x3 products, determinants and inverses, cross products, planes,
 // spherical and cylindrical coordinates, small linear systems with free
 // coordinates, the Jacobi diagonalisation of a symmetric 3x3 matrix,
 // rotations about the axes, centroids and polyhedron volumes.
@@ -57,6 +57,52 @@ Mat3d invert_dp(const Mat3d& a);
 Vec3f cross_product_sp(const Vec3f& u, const Vec3f& v);
 Vec3i cross_product_in(const Vec3i& u, const Vec3i& v);
 Vec3d cross_product_dp(const Vec3d& u, const Vec3d& v);
+
+// ---------------------------------------------------------------------------
+// Products, transposes and real copies of 3x3 matrices.  Unlike the formulas
+// above, a product accumulates each element in the type of its result: from
+// zero, adding the terms in the order of the inner index (a matrix times a
+// vector thus one column of the matrix at a time).  An integer matrix times
+// a real vector converts each matrix element first.
+
+namespace detail {
+template <class R, class M, class V>
+Vec<R, 3> mat_vec(const Mat<M, 3>& m, const Vec<V, 3>& v) {
+    Vec<R, 3> r{};
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i) r[i] += static_cast<R>(m[i][j]) * v[j];
+    return r;
+}
+template <class T>
+Mat<T, 3> mat_mul(const Mat<T, 3>& a, const Mat<T, 3>& b) {
+    Mat<T, 3> c{};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            for (int k = 0; k < 3; ++k) c[i][j] += a[i][k] * b[k][j];
+    return c;
+}
+template <class T>
+Mat<T, 3> transposed(const Mat<T, 3>& m) {
+    Mat<T, 3> t;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) t[i][j] = m[j][i];
+    return t;
+}
+}  // namespace detail
+
+inline Vec3f mat_vec(const Mat3f& m, const Vec3f& v) { return detail::mat_vec<float>(m, v); }
+inline Vec3f mat_vec(const Mat3i& m, const Vec3f& v) { return detail::mat_vec<float>(m, v); }
+inline Vec3i mat_vec(const Mat3i& m, const Vec3i& v) { return detail::mat_vec<int>(m, v); }
+inline Mat3f mat_mul(const Mat3f& a, const Mat3f& b) { return detail::mat_mul(a, b); }
+inline Mat3i mat_mul(const Mat3i& a, const Mat3i& b) { return detail::mat_mul(a, b); }
+inline Mat3f transposed(const Mat3f& m) { return detail::transposed(m); }
+inline Mat3i transposed(const Mat3i& m) { return detail::transposed(m); }
+inline Mat3f real_matrix(const Mat3i& m) {
+    Mat3f r;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) r[i][j] = static_cast<float>(m[i][j]);
+    return r;
+}
 
 // ---------------------------------------------------------------------------
 // Spherical and cylindrical coordinates

@@ -115,12 +115,9 @@ void get_plane_from_points(const Vec3f& pt1, const Vec3f& pt2, const Vec3f& pt3,
 }
 
 float veclength(const Mat3f& a, const Vec3f& b) {
+    const Vec3f v = mat_vec(a, b);
     ext s = 0;
-    for (int i = 0; i < 3; ++i) {
-        float v = 0.0f;  // a matrix-times-vector element, accumulated in single precision
-        for (int j = 0; j < 3; ++j) v += a[i][j] * b[j];
-        s += ext(v) * v;
-    }
+    for (int i = 0; i < 3; ++i) s += ext(v[i]) * v[i];
     return static_cast<float>(std::sqrt(s));
 }
 

@@ -12,29 +12,21 @@ namespace {
 
 using ext = long double;
 
-// R.v, each element accumulated in single precision one column of R at a time.
-Vec3f apply(const Mat3f& r, const Vec3f& v) {
-    Vec3f out{0.0f, 0.0f, 0.0f};
-    for (int j = 0; j < 3; ++j)
-        for (int i = 0; i < 3; ++i) out[i] += r[i][j] * v[j];
-    return out;
-}
-
 }  // namespace
 
 Vec3f rotate_ox(const Vec3f& vec, float angle) {
     const float c = math_general::cosd_sp(angle), s = math_general::sind_sp(angle);
-    return apply({{{1, 0, 0}, {0, c, -s}, {0, s, c}}}, vec);
+    return mat_vec(Mat3f{{{1, 0, 0}, {0, c, -s}, {0, s, c}}}, vec);
 }
 
 Vec3f rotate_oy(const Vec3f& vec, float angle) {
     const float c = math_general::cosd_sp(angle), s = math_general::sind_sp(angle);
-    return apply({{{c, 0, s}, {0, 1, 0}, {-s, 0, c}}}, vec);
+    return mat_vec(Mat3f{{{c, 0, s}, {0, 1, 0}, {-s, 0, c}}}, vec);
 }
 
 Vec3f rotate_oz(const Vec3f& vec, float angle) {
     const float c = math_general::cosd_sp(angle), s = math_general::sind_sp(angle);
-    return apply({{{c, -s, 0}, {s, c, 0}, {0, 0, 1}}}, vec);
+    return mat_vec(Mat3f{{{c, -s, 0}, {s, c, 0}, {0, 0, 1}}}, vec);
 }
 
 namespace {

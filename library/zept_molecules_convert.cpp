@@ -53,8 +53,8 @@ Vec3f unit_vector(const Vec3f& v) {
 namespace {
 
 using crystal_metrics::detail::dot_ext;
-using crystal_metrics::detail::mat_vec;
-using crystal_metrics::detail::transposed;
+using math_3d::mat_vec;
+using math_3d::transposed;
 
 // The coordinates of every atom of w replaced by f of them.
 template <class F>

@@ -90,8 +90,8 @@ void fix_orient_cartesian(Molecule_Type& mol, Molecule_Type* newmol, std::option
     const Vec3f ez = detail::unit_vector(math_3d::cross_product_sp(ex, c[2]));
     const Vec3f ey = math_3d::cross_product_sp(ez, ex);
     const Mat3f r{ex, ey, ez};
-    if (frame_axes) *frame_axes = crystal_metrics::detail::transposed(r);
-    for (std::size_t i = 1; i < n; ++i) c[i] = crystal_metrics::detail::mat_vec(r, c[i]);
+    if (frame_axes) *frame_axes = math_3d::transposed(r);
+    for (std::size_t i = 1; i < n; ++i) c[i] = math_3d::mat_vec(r, c[i]);
     detail::store_result(mol, newmol, std::move(w));
 }
 

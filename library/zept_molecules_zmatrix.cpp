@@ -11,7 +11,7 @@ namespace zept::molecular_crystals {
 
 using crystal_metrics::Cell_Type;
 using crystal_metrics::detail::dot_ext;
-using crystal_metrics::detail::mat_vec;
+using math_3d::mat_vec;
 using detail::fail;
 using math_3d::cross_product_sp;
 
@@ -159,7 +159,7 @@ void cartesian_to_zmatrix(Molecule_Type& mol, Molecule_Type* newmol, const Cell_
         }();
         const Vec3f x21 = difference(x[1], x[0]);
         const Mat3f f = frame_of(x21, cross_product_sp(detail::unit_vector(x21), difference(x[2], x[0])));
-        w.euler_matrix = crystal_metrics::detail::mat_mul(e, f);
+        w.euler_matrix = math_3d::mat_mul(e, f);
         w.euler_set = true;
         // A matrix that is not orthogonal gives no angles: the old ones stay.
         geometry_calc::get_phithechi(w.euler_matrix, w.orientation[0], w.orientation[1], w.orientation[2], "D");

@@ -270,14 +270,7 @@ struct Seitz {
 };
 // a b (b applied first), the translation not reduced.
 Seitz seitz_product(const Seitz& a, const Seitz& b);
-// The product a b and the negation of integer rotations.
-inline Mat3i rot_product(const Mat3i& a, const Mat3i& b) {
-    Mat3i p{};
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            for (int k = 0; k < 3; ++k) p[i][j] += a[i][k] * b[k][j];
-    return p;
-}
+// The negation of an integer rotation.
 inline Mat3i rot_negated(Mat3i r) {
     for (auto& row : r)
         for (int& e : row) e = -e;

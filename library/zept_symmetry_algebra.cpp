@@ -25,9 +25,7 @@ void inverse_symm(const Mat3i& rot, const Vec3f& tr, Mat3i& inv_rot, Vec3f& inv_
     init_err_symm();
     inv_rot = {};
     inv_tr = {};
-    Mat3f a;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) a[i][j] = static_cast<float>(rot[i][j]);
+    const Mat3f a = zept::math_3d::real_matrix(rot);
     Mat3f b;
     int ifail = 0;
     zept::math_3d::matrix_inverse(a, b, ifail);
@@ -44,9 +42,8 @@ void inverse_symm(const Mat3i& rot, const Vec3f& tr, Mat3i& inv_rot, Vec3f& inv_
 
 Sym_Op_Type product_symop(const Sym_Op_Type& a, const Sym_Op_Type& b) {
     Sym_Op_Type r;
-    r.rot = detail::rot_product(a.rot, b.rot);
-    for (int j = 0; j < 3; ++j)
-        for (int i = 0; i < 3; ++i) r.tr[i] += static_cast<float>(a.rot[i][j]) * b.tr[j];
+    r.rot = zept::math_3d::mat_mul(a.rot, b.rot);
+    r.tr = zept::math_3d::mat_vec(a.rot, b.tr);
     for (int i = 0; i < 3; ++i) r.tr[i] += a.tr[i];
     return r;
 }

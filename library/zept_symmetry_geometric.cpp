@@ -12,20 +12,15 @@ namespace zept::crystallographic_symmetry {
 
 namespace m3 = zept::math_3d;
 
+using zept::math_3d::mat_mul;
+using zept::math_3d::mat_vec;
+
 namespace {
 
 constexpr float tol = 0.0002F;  // every equality test of a symbol
 constexpr float identity_tol = 0.0006F;
 
 bool is_zero(const Vec3f& v) { return std::fabs(v[0]) <= tol && std::fabs(v[1]) <= tol && std::fabs(v[2]) <= tol; }
-
-// R v with R converted to single precision, accumulated column by column.
-Vec3f times(const Mat3i& r, const Vec3f& v) {
-    Vec3f p{0.0F, 0.0F, 0.0F};
-    for (int j = 0; j < 3; ++j)
-        for (int i = 0; i < 3; ++i) p[i] += static_cast<float>(r[i][j]) * v[j];
-    return p;
-}
 
 Vec3f plus(const Vec3f& a, const Vec3f& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
 Vec3f minus(const Vec3f& a, const Vec3f& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
@@ -92,7 +87,7 @@ char sense(const Location& axis, const Mat3i& r, const Vec3f& t, bool improper) 
     static constexpr float shift[3] = {0.5F, 1.0F, 1.5F};
     for (int i = 0; i < 3; ++i)
         if (std::fabs(q[i] - p0[i]) <= tol) q[i] = q[i] * q[i] + shift[i];
-    const Vec3f image = plus(times(r, q), t);
+    const Vec3f image = plus(mat_vec(r, q), t);
     const Mat3f rows{minus(p1, p0), minus(q, p0), minus(image, p0)};
     const bool positive = m3::determ_a_r(rows) > 0.0F;
     return positive != improper ? '+' : '-';
@@ -126,7 +121,7 @@ char glide_letter(const Vec3f& g) {
 
 std::string reflection_symbol(const Mat3i& r, const Vec3f& t) {
     const Mat3i w = minus_identity(r);
-    const Vec3f square = plus(times(r, t), t);  // translation of the operator squared
+    const Vec3f square = plus(mat_vec(r, t), t);  // translation of the operator squared
     if (is_zero(square)) return "m " + text_of(solve(w, negated(t)));
     const Vec3f g = scaled(square, 0.5F);
     const std::string plane = text_of(solve(w, negated(minus(t, g))));
@@ -140,8 +135,8 @@ std::string rotation_symbol(int n, const Mat3i& r, const Vec3f& t) {
     Mat3i power{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
     Vec3f s = t;
     for (int k = 1; k < n; ++k) {
-        power = detail::rot_product(power, r);
-        s = plus(s, times(power, t));
+        power = mat_mul(power, r);
+        s = plus(s, mat_vec(power, t));
     }
     const Mat3i w = minus_identity(r);
     const bool screw = !is_zero(s);
@@ -155,7 +150,7 @@ std::string rotation_symbol(int n, const Mat3i& r, const Vec3f& t) {
 
 std::string rotoinversion_symbol(int n, const Mat3i& r, const Vec3f& t) {
     const Location centre = solve(minus_identity(r), negated(t));
-    const Location axis = solve(minus_identity(detail::rot_product(r, r)), negated(plus(times(r, t), t)));
+    const Location axis = solve(minus_identity(mat_mul(r, r)), negated(plus(mat_vec(r, t), t)));
     std::string sym = std::to_string(n);
     sym += sense(axis, r, t, true);
     return sym + " " + text_of(axis) + "; " + text_of(centre);

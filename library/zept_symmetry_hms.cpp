@@ -1,6 +1,7 @@
 // The Hermann-Mauguin symbol interpreter: the reduced set of a group read
 // from the characters of its symbol by fixed rules for each crystal system,
 // centrosymmetric groups with the inversion centre at the origin.
+#include "zept_math_3d.hpp"
 #include "zept_string_util.hpp"
 #include "zept_symmetry.hpp"
 
@@ -54,7 +55,7 @@ bool near(float a, float b) { return std::fabs(a - b) < tol; }
 // {M | g} times {R_k | t_k} for k = 1..n into operators n+1..2n.
 void extend(Hm& h, const Mat3i& m, const Vec3f& g, int n) {
     for (int k = 1; k <= n; ++k) {
-        const Mat3i p = detail::rot_product(m, h.rot(k));
+        const Mat3i p = zept::math_3d::mat_mul(m, h.rot(k));
         Vec3f v;
         for (int i = 0; i < 3; ++i) {
             v[i] = g[i];
@@ -233,7 +234,7 @@ void build_tetragonal(Hm& h) {
     h.tr(3) = {t[0] + static_cast<float>(r2[0][1]) * t[1], t[1] + static_cast<float>(r2[1][0]) * t[0],
                t[2] + static_cast<float>(r2[2][2]) * t[2]};
     // Operator 4 is operator 2 times operator 3.
-    const Mat3i r4 = detail::rot_product(r2, h.rot(3));
+    const Mat3i r4 = zept::math_3d::mat_mul(r2, h.rot(3));
     Vec3f t4;
     for (int i = 0; i < 3; ++i) {
         t4[i] = t[i];
@@ -292,7 +293,7 @@ void build_hexagonal_family(Hm& h) {
         if (s2 >= '1' && s2 <= '5') h.tr(2)[2] = screws[s2 - '1'];
         c_screw = h.tr(2)[2];
         for (int k = 3; k <= 6; ++k) {
-            h.rot(k) = detail::rot_product(h.rot(2), h.rot(k - 1));
+            h.rot(k) = zept::math_3d::mat_mul(h.rot(2), h.rot(k - 1));
             for (int i = 0; i < 3; ++i) {
                 float v = h.tr(2)[i];
                 for (int j = 0; j < 3; ++j) {

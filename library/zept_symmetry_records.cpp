@@ -1,4 +1,5 @@
 // Module state of the symmetry routines, the error report and applyso.
+#include "zept_math_3d.hpp"
 #include "zept_symmetry.hpp"
 
 namespace zept::crystallographic_symmetry {
@@ -25,10 +26,8 @@ void set_error(std::string_view message) {
 }  // namespace detail
 
 Vec3f applyso(const Sym_Op_Type& op, const Vec3f& x) {
-    // R x accumulated in single precision one column at a time, then + t.
-    Vec3f r{0.0F, 0.0F, 0.0F};
-    for (int j = 0; j < 3; ++j)
-        for (int i = 0; i < 3; ++i) r[i] += static_cast<float>(op.rot[i][j]) * x[j];
+    // R x, then + t.
+    Vec3f r = zept::math_3d::mat_vec(op.rot, x);
     for (int i = 0; i < 3; ++i) r[i] += op.tr[i];
     return r;
 }

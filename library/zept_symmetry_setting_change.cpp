@@ -16,6 +16,8 @@
 namespace zept::crystallographic_symmetry {
 
 namespace tab = zept::symmetry_tables;
+using zept::math_3d::mat_mul;
+using zept::math_3d::mat_vec;
 
 namespace {
 
@@ -42,13 +44,6 @@ Mat3i adjugate(const Mat3i& a) {
             c[i][j] = a[r0][c0] * a[r1][c1] - a[r0][c1] * a[r1][c0];
         }
     return c;
-}
-
-Vec3i times(const Mat3i& a, const Vec3i& v) {
-    Vec3i r{};
-    for (int i = 0; i < 3; ++i)
-        for (int k = 0; k < 3; ++k) r[i] += a[i][k] * v[k];
-    return r;
 }
 
 // Reads a table text; false (with the error state of the inversion) when
@@ -84,11 +79,11 @@ bool divide(A& a, int d) {
 
 // T S T^-1 = {M R M^-1 | t + M s - (M R M^-1) t}.
 bool conjugate(const Transform& tf, Op24& op) {
-    Mat3i r = detail::rot_product(detail::rot_product(tf.m, op.r), tf.adj);
+    Mat3i r = mat_mul(mat_mul(tf.m, op.r), tf.adj);
     for (auto& row : r)
         if (!divide(row, tf.det)) return false;
-    const Vec3i ms = times(tf.m, op.s);
-    const Vec3i rt = times(r, tf.t);
+    const Vec3i ms = mat_vec(tf.m, op.s);
+    const Vec3i rt = mat_vec(r, tf.t);
     for (int i = 0; i < 3; ++i) op.s[i] = mod24(tf.t[i] + ms[i] - rt[i]);
     op.r = r;
     return true;
@@ -96,13 +91,13 @@ bool conjugate(const Transform& tf, Op24& op) {
 
 // T^-1 S T = {M^-1 R M | M^-1 (s + R t - t)}.
 bool conjugate_inverse(const Transform& tf, Op24& op) {
-    Mat3i r = detail::rot_product(detail::rot_product(tf.adj, op.r), tf.m);
+    Mat3i r = mat_mul(mat_mul(tf.adj, op.r), tf.m);
     for (auto& row : r)
         if (!divide(row, tf.det)) return false;
-    const Vec3i rt = times(op.r, tf.t);
+    const Vec3i rt = mat_vec(op.r, tf.t);
     Vec3i v;
     for (int i = 0; i < 3; ++i) v[i] = op.s[i] + rt[i] - tf.t[i];
-    Vec3i s = times(tf.adj, v);
+    Vec3i s = mat_vec(tf.adj, v);
     if (!divide(s, tf.det)) return false;
     for (int i = 0; i < 3; ++i) op.s[i] = mod24(s[i]);
     op.r = r;
@@ -111,7 +106,7 @@ bool conjugate_inverse(const Transform& tf, Op24& op) {
 
 // The real matrix and translation of x' = M x + t, and of its inverse.
 void real_form(const Transform& tf, bool inverse, Mat3f& m, Vec3f& t) {
-    const Vec3i adj_t = times(tf.adj, tf.t);
+    const Vec3i adj_t = mat_vec(tf.adj, tf.t);
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j)
             m[i][j] = inverse ? static_cast<float>(tf.adj[i][j]) / static_cast<float>(tf.det)
@@ -131,15 +126,11 @@ void applied_text(const Transform* first, const Transform* second, TextRef text)
         Mat3f m2;
         Vec3f t2;
         real_form(*second, false, m2, t2);
-        Mat3f p{};
-        Vec3f u = t2;
+        // t2 + M2 t, accumulated from t2.
         for (int i = 0; i < 3; ++i)
-            for (int k = 0; k < 3; ++k) {
-                u[i] += m2[i][k] * t[k];
-                for (int j = 0; j < 3; ++j) p[i][j] += m2[i][k] * m[k][j];
-            }
-        m = p;
-        t = u;
+            for (int k = 0; k < 3; ++k) t2[i] += m2[i][k] * t[k];
+        m = mat_mul(m2, m);
+        t = t2;
     }
     for (float& c : t) c -= std::round(c);
     get_symsymbr(m, t, text);

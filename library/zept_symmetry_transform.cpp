@@ -16,6 +16,10 @@ namespace zept::crystallographic_symmetry {
 
 namespace mg = zept::math_general;
 namespace su = zept::string_utilities;
+using zept::math_3d::mat_mul;
+using zept::math_3d::mat_vec;
+using zept::math_3d::real_matrix;
+using zept::math_3d::transposed;
 
 namespace {
 
@@ -35,37 +39,6 @@ bool it_convention(std::optional<std::string_view> mat_kind) {
     if (!mat_kind || mat_kind->size() < 2) return false;
     const std::string_view k = mat_kind->substr(0, 2);
     return k == "it" || k == "IT";
-}
-
-Mat3f transposed(const Mat3f& m) {
-    Mat3f t;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) t[i][j] = m[j][i];
-    return t;
-}
-
-// Products accumulated in single precision, one column of the left operand
-// at a time.
-Vec3f mat_vec(const Mat3f& m, const Vec3f& v) {
-    Vec3f r{};
-    for (int j = 0; j < 3; ++j)
-        for (int i = 0; i < 3; ++i) r[i] += m[i][j] * v[j];
-    return r;
-}
-
-Mat3f mat_mul(const Mat3f& a, const Mat3f& b) {
-    Mat3f r{};
-    for (int k = 0; k < 3; ++k)
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j) r[i][j] += a[i][k] * b[k][j];
-    return r;
-}
-
-Mat3f real_of(const Mat3i& m) {
-    Mat3f r;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) r[i][j] = static_cast<float>(m[i][j]);
-    return r;
 }
 
 float component_sum(const Vec3f& v) { return v[0] + v[1] + v[2]; }
@@ -166,7 +139,7 @@ int new_lattice(const Space_Group_Type& spg, const Mat3f& pinv, float det, std::
 // The image of an operator in the new setting: P^-1 R P and
 // P^-1 (t - (I - R) p), reduced into the cell.
 Vec3f new_translation(const Sym_Op_Type& op, const Mat3f& pinv, const Vec3f& origin) {
-    const Vec3f rp = mat_vec(real_of(op.rot), origin);
+    const Vec3f rp = mat_vec(op.rot, origin);
     Vec3f u;
     for (int i = 0; i < 3; ++i) u[i] = op.tr[i] - (origin[i] - rp[i]);
     return mg::modulo_lat(mat_vec(pinv, u));
@@ -175,7 +148,7 @@ Vec3f new_translation(const Sym_Op_Type& op, const Mat3f& pinv, const Vec3f& ori
 // The rotation P^-1 R P rounded, and whether it is integral with entries
 // of at most 1 in magnitude.
 bool new_rotation(const Mat3i& rot, const Mat3f& p, const Mat3f& pinv, Mat3i& r) {
-    const Mat3f rn = mat_mul(mat_mul(pinv, real_of(rot)), p);
+    const Mat3f rn = mat_mul(mat_mul(pinv, real_matrix(rot)), p);
     bool usable = true;
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) {
@@ -208,7 +181,7 @@ bool whole_image(const Space_Group_Type& spg, const Space_Group_Type& built, con
     for (int k = 0; k < std::min(built.multiplicity, max_ops); ++k) {
         const Sym_Op_Type& op = built.ops[k];
         // Back in the old cell: {P R' P^-1 | P t' + (I - R) p}.
-        const Mat3f rf = mat_mul(mat_mul(p, real_of(op.rot)), pinv);
+        const Mat3f rf = mat_mul(mat_mul(p, real_matrix(op.rot)), pinv);
         Mat3i r;
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j) r[i][j] = static_cast<int>(std::lround(std::clamp(rf[i][j], -1.0e6F, 1.0e6F)));

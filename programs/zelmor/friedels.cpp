@@ -16,6 +16,8 @@
 // hexagonal axes have the same d-spacing.
 #include "reflections.hpp"
 
+#include "zept_math_3d.hpp"
+
 #include <algorithm>
 #include <cstdint>
 #include <unordered_map>
@@ -55,13 +57,6 @@ bool signed_permutation(const Mat3i& w) {
         if (in_row != 1 || in_col != 1) return false;
     }
     return true;
-}
-
-Mat3i transposed(const Mat3i& w) {
-    Mat3i t{};
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) t[i][j] = w[j][i];
-    return t;
 }
 
 // Adjugate and determinant of an integer matrix, exact in 64 bits.
@@ -176,7 +171,8 @@ void match_friedel_pairs(int nref, std::span<Ref_Data_Type> refl, std::span<cons
 
     std::vector<Mat3i> mats(rotations.begin(), rotations.end());
     if (!std::all_of(mats.begin(), mats.end(), signed_permutation))
-        std::transform(mats.begin(), mats.end(), mats.begin(), transposed);
+        std::transform(mats.begin(), mats.end(), mats.begin(),
+                       [](const Mat3i& w) { return zept::math_3d::transposed(w); });
 
     std::vector<Inverse> inverses;
     for (const auto& w : mats) inverses.push_back(integer_inverse(w));

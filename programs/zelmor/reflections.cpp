@@ -3,6 +3,7 @@
 #include "reflections.hpp"
 
 #include "zept_io.hpp"
+#include "zept_math_3d.hpp"
 
 #include <cmath>
 #include <cstdint>
@@ -33,15 +34,7 @@ int nint(float x) noexcept {
 
 Vec3i row_indices(const Ref_Data_Type& r) noexcept { return {nint(r.h), nint(r.k), nint(r.l)}; }
 
-Vec3f mvmul(const Mat3f& m, const Vec3f& v) noexcept {
-    Vec3f r{};
-    for (int i = 0; i < 3; ++i) {
-        float s = 0.0F;
-        for (int j = 0; j < 3; ++j) s = s + m[i][j] * v[j];
-        r[i] = s;
-    }
-    return r;
-}
+Vec3f mvmul(const Mat3f& m, const Vec3f& v) noexcept { return math_3d::mat_vec(m, v); }
 
 Vec<std::int64_t, 3> mvmuli(const Mat3i& m, const Vec3i& v) noexcept {
     Vec<std::int64_t, 3> r{};

@@ -2,6 +2,7 @@
 // cells of centred lattices, and the search for a transformation between two
 // cells.
 #include "zept_cryst_types.hpp"
+#include "zept_math_3d.hpp"
 
 #include "cryst_types_fixture.hpp"
 
@@ -84,8 +85,8 @@ TEST(ChangeSetting, RowAndColumnConventionsAgree) {
     const Mat3f m{{{1, 1, 0}, {0, 1, 0}, {-1, 0, 2}}};
     Cell_Type rows, cols, lower;
     cm::change_setting_cell(c, m, rows);
-    cm::change_setting_cell(c, cm::detail::transposed(m), cols, "IT");
-    cm::change_setting_cell(c, cm::detail::transposed(m), lower, "it");
+    cm::change_setting_cell(c, zept::math_3d::transposed(m), cols, "IT");
+    cm::change_setting_cell(c, zept::math_3d::transposed(m), lower, "it");
     EXPECT_EQ(rows.cell, cols.cell);
     EXPECT_EQ(rows.angles, cols.angles);
     EXPECT_EQ(rows.cell, lower.cell);

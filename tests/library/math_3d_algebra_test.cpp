@@ -1,5 +1,5 @@
-// 3x3 determinants, inverses, cross products, planes and lengths, and the
-// state of the 3-D mathematics module.
+// 3x3 products, determinants, inverses, cross products, planes and lengths,
+// and the state of the 3-D mathematics module.
 #include "zept_math_3d.hpp"
 
 #include <gtest/gtest.h>
@@ -99,6 +99,22 @@ TEST(Algebra3D, LengthOfATransformedVector) {
     EXPECT_EQ(m3::veclength(identity(), {3, 4, 0}), 5.0f);
     const Mat3f cell{{{2, 0, 0}, {0, 3, 0}, {0, 0, 4}}};
     EXPECT_EQ(m3::veclength(cell, {0.5f, 0, 0.75f}), std::sqrt(10.0f));
+}
+
+TEST(Algebra3D, ProductsAccumulateInTheResultTypeInTheOrderOfTheInnerIndex) {
+    // 1e8 + 1 rounds back to 1e8 in single precision: the terms added in
+    // the order of the inner index cancel to zero, any other order keeps 1.
+    const Mat3f m{{{1.0e8f, 1, -1.0e8f}, {0, 2, 0}, {1, 0, 0}}};
+    EXPECT_EQ(m3::mat_vec(m, {1, 1, 1}), (Vec3f{0, 2, 1}));
+    EXPECT_EQ(m3::mat_mul(m, identity())[0], (Vec3f{1.0e8f, 1, -1.0e8f}));
+    EXPECT_EQ(m3::mat_mul(m, Mat3f{{{1, 0, 0}, {1, 0, 0}, {1, 0, 0}}})[0][0], 0.0f);
+    // An integer matrix times a real vector, and integer products.
+    const Mat3i r{{{0, -1, 0}, {1, -1, 0}, {0, 0, 1}}};
+    EXPECT_EQ(m3::mat_vec(r, Vec3f{0.1f, 0.2f, 0.75f}), (Vec3f{-0.2f, 0.1f - 0.2f, 0.75f}));
+    EXPECT_EQ(m3::mat_vec(r, Vec3i{1, 2, 3}), (Vec3i{-2, -1, 3}));
+    EXPECT_EQ(m3::mat_mul(m3::mat_mul(r, r), r), (Mat3i{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}));
+    EXPECT_EQ(m3::transposed(r), (Mat3i{{{0, 1, 0}, {-1, -1, 0}, {0, 0, 1}}}));
+    EXPECT_EQ(m3::real_matrix(r)[1][1], -1.0f);
 }
 
 TEST(Algebra3D, InverseOfRegularAndSingularMatrices) {

@@ -2,6 +2,7 @@
 // the calling convention they share.
 #include "molecule_fixture.hpp"
 #include "zept_cryst_types.hpp"
+#include "zept_math_3d.hpp"
 #include "zept_molecules.hpp"
 
 #include <gtest/gtest.h>
@@ -189,7 +190,7 @@ TEST(MoleculeFractional, UnplacedMoleculeGetsTheFrameOfItsFirstAtoms) {
     EXPECT_GT(c.coords[2][1], 0.0F);
     EXPECT_NEAR(c.coords[2][2], 0.0F, 1e-6F);
     // Distances as in the cell.
-    auto cart = [&cell](const Vec3f& x) { return crystal_metrics::detail::mat_vec(cell.Cr_Orth_cel, x); };
+    auto cart = [&cell](const Vec3f& x) { return math_3d::mat_vec(cell.Cr_Orth_cel, x); };
     for (int a = 0; a < 4; ++a)
         for (int b = a + 1; b < 4; ++b)
             EXPECT_NEAR(zept::test::distance(c.coords[a], c.coords[b]),
