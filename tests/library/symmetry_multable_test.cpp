@@ -5,6 +5,7 @@
 #include "zept_symmetry.hpp"
 
 #include "group_from_ops.hpp"
+#include "symmetry_fixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 namespace cs = zept::crystallographic_symmetry;
+namespace fx = symmetry_fixture;
 namespace tab = zept::symmetry_tables;
 
 namespace {
@@ -25,16 +27,10 @@ Table table_of(const cs::Space_Group_Type& g, int size, std::optional<bool> all_
     return t;
 }
 
-cs::Space_Group_Type built(const char* symbol) {
-    cs::Space_Group_Type g;
-    cs::set_spacegroup(symbol, g);
-    return g;
-}
-
 TEST(MultTable, WorkedCases) {
-    EXPECT_EQ(table_of(built("P 1"), 1), Table({1}));
-    EXPECT_EQ(table_of(built("P -1"), 2), Table({1, 2, 2, 1}));
-    const cs::Space_Group_Type c2 = built("C 1 2 1");
+    EXPECT_EQ(table_of(fx::built("P 1"), 1), Table({1}));
+    EXPECT_EQ(table_of(fx::built("P -1"), 2), Table({1, 2, 2, 1}));
+    const cs::Space_Group_Type c2 = fx::built("C 1 2 1");
     EXPECT_EQ(table_of(c2, 2), Table({1, 2, 2, 1}));
     // All four operators of the cell: two centring translations add up to a
     // whole-cell one.
@@ -57,7 +53,7 @@ TEST(MultTable, FailuresAreReported) {
               " Problems constructing the multiplication Table of the space group: unknown");
     EXPECT_EQ(t, Table({1, 2, 2, 0}));
     // A table without room for every operator is refused, all zeros.
-    EXPECT_EQ(table_of(built("P 1 21/c 1"), 3), Table(9, 0));
+    EXPECT_EQ(table_of(fx::built("P 1 21/c 1"), 3), Table(9, 0));
     EXPECT_TRUE(cs::err_symm);
 }
 
@@ -109,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(Quarters, MultTableOfEverySetting, ::testing::Range(0, 
 TEST(MultTable, AllOperatorsOfTheCell) {
     for (const char* symbol : {"I a -3 d", "F d d d", "R -3 c", "P 63/m m c", "C m c m"}) {
         SCOPED_TRACE(symbol);
-        const cs::Space_Group_Type g = built(symbol);
+        const cs::Space_Group_Type g = fx::built(symbol);
         const Table t = table_of(g, g.multiplicity, true);
         ASSERT_FALSE(cs::err_symm) << cs::err_symm_mess.trimmed();
         expect_group_table(g, t, g.multiplicity, "P");

@@ -117,12 +117,6 @@ TEST_P(EveryGroupInto, TheDescription) {
 
 INSTANTIATE_TEST_SUITE_P(Descriptions, EveryGroupInto, ::testing::Values("ML", "KO", "BC", "ZA"));
 
-cs::Space_Group_Type built(const char* symbol) {
-    cs::Space_Group_Type g;
-    cs::set_spacegroup(symbol, g);
-    return g;
-}
-
 std::string_view table_text(int number, std::string_view code) {
     const auto& row = zept::symmetry_tables::system_equiv[number - 1];
     if (code == "ML") return zept::trim_right(row.ml_setting.view());
@@ -137,11 +131,11 @@ TEST(SettingChange, BetweenTwoPublishedDescriptions) {
     int compared = 0;
     for (const char* symbol : {"P 1 21/c 1", "P n m a", "I 41/a m d", "P 63/m m c", "F d -3 m", "C m c m", "R -3 c"}) {
         SCOPED_TRACE(symbol);
-        const int number = built(symbol).number;
+        const int number = fx::built(symbol).number;
         for (const char* x : {"ML", "KO", "BC", "ZA"})
             for (const char* y : {"ML", "KO", "BC", "ZA"}) {
                 if (std::string(x) == y) continue;
-                cs::Space_Group_Type direct = built(symbol), twice = built(symbol);
+                cs::Space_Group_Type direct = fx::built(symbol), twice = fx::built(symbol);
                 change("IT", x, direct);
                 const Change c = change(x, y, direct);
                 ASSERT_FALSE(cs::err_symm) << x << " " << y;
@@ -159,7 +153,7 @@ TEST(SettingChange, BetweenTwoPublishedDescriptions) {
 }
 
 TEST(SettingChange, TextsOfTheTransformationApplied) {
-    cs::Space_Group_Type g = built("P 1 21/c 1");
+    cs::Space_Group_Type g = fx::built("P 1 21/c 1");
     Change c = change("it", "ko", g);
     EXPECT_EQ(c.equiv.trimmed(), "-z+1/4,x,-y+1/4");
     EXPECT_EQ(c.extra.trimmed(), "-z+1/4,x,-y+1/4");
@@ -167,10 +161,10 @@ TEST(SettingChange, TextsOfTheTransformationApplied) {
     c = change("KOX", "ITA", g);
     EXPECT_EQ(c.equiv.trimmed(), "-z+1/4,x,-y+1/4");
     EXPECT_EQ(c.extra.trimmed(), "y,-z+1/4,-x+1/4");
-    EXPECT_EQ(fx::ops_mod_cell(g), fx::ops_mod_cell(built("P 1 21/c 1")));
+    EXPECT_EQ(fx::ops_mod_cell(g), fx::ops_mod_cell(fx::built("P 1 21/c 1")));
     // A primitive cell of a centred lattice: the way back has halves.  The
     // table texts keep the blank some of them start with.
-    cs::Space_Group_Type c2 = built("C 1 2 1");
+    cs::Space_Group_Type c2 = fx::built("C 1 2 1");
     c = change("IT", "BC", c2);
     EXPECT_EQ(c.equiv.trimmed(), " z,-x+y,-x-y");
     EXPECT_EQ(c.extra.trimmed(), "z,-x+y,-x-y");
@@ -184,7 +178,7 @@ TEST(SettingChange, TextsOfTheTransformationApplied) {
 TEST(SettingChange, NonUnimodularDescriptionsGiveTheGroupInThePrimitiveCell) {
     // F 2 2 2 in the BC description: a primitive cell of a quarter of the
     // volume, so the sixteen operators fall on four modulo whole cells.
-    cs::Space_Group_Type g = built("F 2 2 2");
+    cs::Space_Group_Type g = fx::built("F 2 2 2");
     change("IT", "BC", g);
     ASSERT_FALSE(cs::err_symm) << cs::err_symm_mess.trimmed();
     EXPECT_EQ(g.multiplicity, 16);
@@ -193,7 +187,7 @@ TEST(SettingChange, NonUnimodularDescriptionsGiveTheGroupInThePrimitiveCell) {
 }
 
 TEST(SettingChange, OptionsAndFailures) {
-    const cs::Space_Group_Type original = built("P 1 21/c 1");
+    const cs::Space_Group_Type original = fx::built("P 1 21/c 1");
     cs::Space_Group_Type g = original;
     // The same description changes only the setting text.
     Change c = change("KO", "ko", g);
@@ -204,7 +198,7 @@ TEST(SettingChange, OptionsAndFailures) {
     EXPECT_EQ(fx::ops_mod_cell(g), fx::ops_mod_cell(original));
     // A description whose text for the group is x,y,z: the operators stay,
     // their texts are rewritten.
-    cs::Space_Group_Type p1 = built("P -1");
+    cs::Space_Group_Type p1 = fx::built("P -1");
     p1.op_symbols[1] = "stale";
     change("IT", "ML", p1);
     EXPECT_EQ(p1.op_symbols[1].trimmed(), "-x,-y,-z");

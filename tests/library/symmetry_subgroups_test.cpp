@@ -18,14 +18,8 @@ namespace fx = symmetry_fixture;
 
 namespace {
 
-cs::Space_Group_Type group(const std::string& symbol) {
-    cs::Space_Group_Type g;
-    cs::set_spacegroup(symbol, g);
-    return g;
-}
-
 TEST(SpgrEqual, SameOperatorTextsInAnyOrder) {
-    const cs::Space_Group_Type a = group("P 1 21/c 1");
+    const cs::Space_Group_Type a = fx::built("P 1 21/c 1");
     EXPECT_TRUE(cs::spgr_equal(a, a));
     EXPECT_FALSE(cs::spgr_equal(cs::Space_Group_Type{}, cs::Space_Group_Type{}));
     cs::Space_Group_Type b = a;
@@ -34,8 +28,8 @@ TEST(SpgrEqual, SameOperatorTextsInAnyOrder) {
     // Equal operators written otherwise are not the same texts.
     b.op_symbols[1] = "-x+1,y+1/2,-z+1/2";
     EXPECT_FALSE(cs::spgr_equal(a, b));
-    EXPECT_FALSE(cs::spgr_equal(a, group("P 1 21 1")));
-    EXPECT_FALSE(cs::spgr_equal(a, group("P 1 2/c 1")));
+    EXPECT_FALSE(cs::spgr_equal(a, fx::built("P 1 21 1")));
+    EXPECT_FALSE(cs::spgr_equal(a, fx::built("P 1 2/c 1")));
 }
 
 // One test for each group of the reference.
@@ -89,20 +83,20 @@ INSTANTIATE_TEST_SUITE_P(Reference, TSubgroupsOf, ::testing::Range(0, 17));
 TEST(TSubgroups, OrderOfDiscoveryAndCapacity) {
     std::vector<cs::Space_Group_Type> subgroups(8);
     int n = -1;
-    cs::get_t_subgroups(group("P 1"), subgroups, n);
+    cs::get_t_subgroups(fx::built("P 1"), subgroups, n);
     EXPECT_EQ(n, 0);
     // P -1: only itself; its extension by the inversion is no new group.
-    cs::get_t_subgroups(group("P -1"), subgroups, n);
+    cs::get_t_subgroups(fx::built("P -1"), subgroups, n);
     ASSERT_EQ(n, 1);
     EXPECT_EQ(subgroups[0].hall_symbol.trimmed(), "-P 1");
     // C 2: itself, from the centring and the 2-fold axis.
-    cs::get_t_subgroups(group("C 1 2 1"), subgroups, n);
+    cs::get_t_subgroups(fx::built("C 1 2 1"), subgroups, n);
     ASSERT_EQ(n, 1);
     EXPECT_EQ(subgroups[0].hm_symbol.trimmed(), "C 1 2 1");
     EXPECT_EQ(subgroups[0].multiplicity, 4);
     // P 21/c: P 21 (its axis off the origin, no catalogue setting) and its
     // extension P 21/c, P -1, then P c.
-    cs::get_t_subgroups(group("P 1 21/c 1"), subgroups, n);
+    cs::get_t_subgroups(fx::built("P 1 21/c 1"), subgroups, n);
     ASSERT_EQ(n, 4);
     const char* hall[] = {" P 2ybc", "-P 2ybc", "-P 1", " P -2ybc"};
     const char* hm[] = {"unknown", "P 1 21/C 1", "P -1", "unknown"};
@@ -112,10 +106,10 @@ TEST(TSubgroups, OrderOfDiscoveryAndCapacity) {
     }
     // A smaller list holds the first ones.
     std::vector<cs::Space_Group_Type> two(2);
-    cs::get_t_subgroups(group("P 1 21/c 1"), two, n);
+    cs::get_t_subgroups(fx::built("P 1 21/c 1"), two, n);
     EXPECT_EQ(n, 2);
     EXPECT_EQ(two[1].hm_symbol.trimmed(), "P 1 21/C 1");
-    cs::get_t_subgroups(group("P 1 21/c 1"), std::span<cs::Space_Group_Type>(), n);
+    cs::get_t_subgroups(fx::built("P 1 21/c 1"), std::span<cs::Space_Group_Type>(), n);
     EXPECT_EQ(n, 0);
     cs::get_t_subgroups(cs::Space_Group_Type{}, subgroups, n);
     EXPECT_EQ(n, 0);

@@ -118,14 +118,8 @@ TEST(SimilarTransfSg, AgreesWithTheChangeOfBasis) {
 
 const Mat3f identity{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
 
-cs::Space_Group_Type group(const char* symbol) {
-    cs::Space_Group_Type g;
-    cs::set_spacegroup(symbol, g);
-    return g;
-}
-
 TEST(SimilarTransfSg, SameSettingFindsTheCatalogueRow) {
-    const cs::Space_Group_Type g = group("P 1 21/c 1");
+    const cs::Space_Group_Type g = fx::built("P 1 21/c 1");
     cs::Space_Group_Type t;
     cs::similar_transf_sg(identity, {0, 0, 0}, g, t);
     EXPECT_FALSE(cs::err_symm);
@@ -144,7 +138,7 @@ TEST(SimilarTransfSg, SameSettingFindsTheCatalogueRow) {
 }
 
 TEST(SimilarTransfSg, SettingOutsideTheCatalogueKeepsItsOwnName) {
-    const cs::Space_Group_Type g = group("P 1 21/c 1");
+    const cs::Space_Group_Type g = fx::built("P 1 21/c 1");
     cs::Space_Group_Type t;
     cs::similar_transf_sg(identity, {0, 0.25F, 0.25F}, g, t);
     EXPECT_FALSE(cs::err_symm);
@@ -155,8 +149,8 @@ TEST(SimilarTransfSg, SettingOutsideTheCatalogueKeepsItsOwnName) {
 }
 
 TEST(SimilarTransfSg, SingularMatrixLeavesTheNewGroupAlone) {
-    const cs::Space_Group_Type g = group("P 1 21/c 1");
-    cs::Space_Group_Type t = group("P -1");
+    const cs::Space_Group_Type g = fx::built("P 1 21/c 1");
+    cs::Space_Group_Type t = fx::built("P -1");
     cs::similar_transf_sg(Mat3f{}, {0, 0, 0}, g, t);
     EXPECT_TRUE(cs::err_symm);
     EXPECT_EQ(cs::err_symm_mess.trimmed(), "Inversion Matrix Failed on: similar_SG");
@@ -164,7 +158,7 @@ TEST(SimilarTransfSg, SingularMatrixLeavesTheNewGroupAlone) {
 }
 
 TEST(SimilarTransfSg, ImposedLatticeLetter) {
-    const cs::Space_Group_Type g = group("P 21 21 21");
+    const cs::Space_Group_Type g = fx::built("P 21 21 21");
     cs::Space_Group_Type t;
     // The I centring joins the generators: I 21 21 21, which the group in
     // the same cell is not.
@@ -173,13 +167,13 @@ TEST(SimilarTransfSg, ImposedLatticeLetter) {
     EXPECT_EQ(t.hm_symbol.trimmed(), "I 21 21 21");
     EXPECT_TRUE(cs::err_symm);
     // A lower-case letter names no centring; the symbol keeps the text.
-    const cs::Space_Group_Type m = group("P 1 21/c 1");
+    const cs::Space_Group_Type m = fx::built("P 1 21/c 1");
     cs::similar_transf_sg(identity, {0, 0.25F, 0.25F}, m, t, std::nullopt, "i");
     EXPECT_EQ(t.lattice_letter.view(), "P");
     EXPECT_EQ(t.hm_symbol.trimmed(), "From(P121/c1) Lat:i");
     EXPECT_FALSE(cs::err_symm);
     // The name is cut to its 20 characters.
-    const cs::Space_Group_Type h = group("P 63/m m c");
+    const cs::Space_Group_Type h = fx::built("P 63/m m c");
     cs::similar_transf_sg(identity, {0, 0, 0.25F}, h, t, std::nullopt, "P");
     EXPECT_EQ(t.hm_symbol.view(), "From(P63/mmc) Lat:P ");
 }
@@ -188,7 +182,7 @@ TEST(SimilarTransfSg, ItConventionReadsTheColumns) {
     // a' = a + b, b' = b: as rows a C cell of a P monoclinic group along c,
     // as columns a' = a, b' = a + b.
     const Mat3f m{{{1, 1, 0}, {0, 1, 0}, {0, 0, 1}}};
-    const cs::Space_Group_Type g = group("P 1 1 2");
+    const cs::Space_Group_Type g = fx::built("P 1 1 2");
     cs::Space_Group_Type rows, columns;
     cs::similar_transf_sg(m, {0, 0, 0}, g, rows);
     EXPECT_EQ(rows.setting_type.trimmed(), "a'=a+b, b'=b, c'=c  -> Origin: (0,0,0)");

@@ -1,5 +1,5 @@
 // Readers of the symmetry fixtures written by tools/gen_symmetry_fixtures.py,
-// and of operator texts.
+// and of operator texts; groups built from their symbols.
 #pragma once
 
 #include "zept_core.hpp"
@@ -135,6 +135,13 @@ inline std::set<std::string> ops_mod_cell(const zept::crystallographic_symmetry:
         out.insert(c);
     }
     return out;
+}
+
+// The group of a symbol, built by set_spacegroup.
+inline zept::crystallographic_symmetry::Space_Group_Type built(std::string_view symbol) {
+    zept::crystallographic_symmetry::Space_Group_Type g;
+    zept::crystallographic_symmetry::set_spacegroup(symbol, g);
+    return g;
 }
 
 }  // namespace symmetry_fixture
