@@ -5,6 +5,7 @@
 #include "zept_math_gen.hpp"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace zept::math_general {
@@ -87,11 +88,12 @@ float bessj(int n, float x) {
         value = bj;
     } else {
         const int k = static_cast<int>(std::sqrt(40.0f * static_cast<float>(n)));
-        const int m = 2 * ((n + k) / 2);
+        // In 64 bits: for the largest orders n + k is beyond the int range.
+        const std::int64_t m = 2 * ((std::int64_t{n} + k) / 2);
         float bjp = 0.0f, bj = 1.0f, sum = 0.0f;
         bool even = false;
         value = 0.0f;
-        for (int j = m; j >= 1; --j) {
+        for (std::int64_t j = m; j >= 1; --j) {
             const float bjm = static_cast<float>(j * ext(tox) * bj - bjp);
             bjp = bj;
             bj = bjm;
