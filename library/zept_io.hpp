@@ -3,6 +3,9 @@
 // Every record the library and the programs write or read passes through
 // here.  A unit is an integer naming an open text stream: 5 is standard
 // input, 6 standard output and 0 standard error, connected from the start.
+// The three console units read and write through the C streams stdin, stdout
+// and stderr, so that the library's records and a calling program's printf,
+// std::cout and std::cin texts stay in order.
 //
 // Status values ("iostat"): 0 success, -1 end of file, a positive value an
 // error.  The plain routines treat any failure as fatal: they print a message

@@ -27,6 +27,10 @@ struct Unit {
     bool reading = false;
     bool owns_fd = false;
     bool at_end = false;     // the reader reached the end of the file
+    // The C stream of a console unit: the library reads and writes the
+    // console through the streams the calling program uses (printf, and
+    // std::cout, which is synchronised with them), so their texts stay in order.
+    std::FILE* stream = nullptr;
     std::string name;        // as opened, trailing blanks removed
     dev_t dev = 0;
     ino_t ino = 0;
@@ -40,14 +44,15 @@ struct UnitTable {
     std::vector<std::unique_ptr<Unit>> units;
 
     UnitTable() {
-        add_console(stdin_unit, 0, true, "stdin");
-        add_console(stdout_unit, 1, false, "stdout");
-        add_console(stderr_unit, 2, false, "stderr");
+        add_console(stdin_unit, 0, stdin, true, "stdin");
+        add_console(stdout_unit, 1, stdout, false, "stdout");
+        add_console(stderr_unit, 2, stderr, false, "stderr");
     }
-    void add_console(int number, int fd, bool reading, const char* name) {
+    void add_console(int number, int fd, std::FILE* stream, bool reading, const char* name) {
         auto u = std::make_unique<Unit>();
         u->number = number;
         u->fd = fd;
+        u->stream = stream;
         u->console = true;
         u->reading = reading;
         u->name = name;
@@ -84,18 +89,28 @@ bool write_all(int fd, const char* p, std::size_t n) {
     return true;
 }
 
+// Hands the buffered records to the file, or to the C stream of a console
+// unit.  The buffer is emptied first, so the fatal path does not write it again.
 void flush(Unit& u) {
     if (u.out.empty()) return;
-    std::string pending;
-    pending.swap(u.out);
-    if (!write_all(u.fd, pending.data(), pending.size()))
+    const bool ok = u.stream != nullptr ? std::fwrite(u.out.data(), 1, u.out.size(), u.stream) == u.out.size()
+                                        : write_all(u.fd, u.out.data(), u.out.size());
+    u.out.clear();
+    if (!ok) fatal_io_error("cannot write to " + describe(u) + ": " + std::strerror(errno));
+}
+
+// As flush, and a console unit's C stream too: what it holds reaches the
+// terminal or the pipe.
+void flush_through(Unit& u) {
+    flush(u);
+    if (u.stream != nullptr && !u.reading && std::fflush(u.stream) != 0)
         fatal_io_error("cannot write to " + describe(u) + ": " + std::strerror(errno));
 }
 
 // Flushes the console output before the program waits for an answer.
 void flush_console_output() {
-    if (Unit* u = table().find(stdout_unit)) flush(*u);
-    if (Unit* u = table().find(stderr_unit)) flush(*u);
+    if (Unit* u = table().find(stdout_unit)) flush_through(*u);
+    if (Unit* u = table().find(stderr_unit)) flush_through(*u);
 }
 
 void flush_at_exit() { flush_all_units(); }
@@ -128,9 +143,30 @@ Unit& output_unit(int unit) {
 
 std::string_view record_end(const Unit& u) { return u.console ? "\n" : "\r\n"; }
 
-// Standard error is written at once, other units when their buffer is full.
+// Console records go to their C stream at once, which buffers them as it
+// buffers the calling program's own output; files are written when their
+// buffer is full.
 void after_write(Unit& u) {
-    if (u.fd == 2 || u.out.size() >= write_flush_at) flush(u);
+    if (u.stream != nullptr || u.out.size() >= write_flush_at) flush(u);
+}
+
+// Standard input is read one line at a time from its C stream, which the
+// calling program's scanf and std::cin share.
+bool refill_from_stream(Unit& u, int& status) {
+    const std::size_t before = u.in_len;
+    for (int c; (c = getc_unlocked(u.stream)) != EOF;) {
+        if (u.in_len == u.in.size()) u.in.resize(u.in.size() * 2);
+        u.in[u.in_len++] = static_cast<char>(c);
+        if (c == '\n') break;
+    }
+    if (u.in_len > before) return true;
+    if (std::ferror(u.stream)) {
+        std::clearerr(u.stream);
+        status = iostat_error;
+    } else {
+        u.at_end = true;
+    }
+    return false;
 }
 
 // Fills the read buffer; returns false at the end of the file.
@@ -142,6 +178,7 @@ bool refill(Unit& u, int& status) {
         u.in_pos = 0;
     }
     if (u.in_len == u.in.size()) u.in.resize(u.in.size() * 2);
+    if (u.stream != nullptr) return refill_from_stream(u, status);
     for (;;) {
         ssize_t k = ::read(u.fd, u.in.data() + u.in_len, u.in.size() - u.in_len);
         if (k < 0) {
@@ -214,12 +251,16 @@ int open_unit(int unit, std::string_view filename, Access access) {
 }  // namespace
 
 void flush_all_units() {
-    for (auto& u : table().units)
-        if (!u->out.empty()) {
-            // Never recurse into the fatal path while flushing for it.
+    // Never recurse into the fatal path while flushing for it.
+    for (auto& u : table().units) {
+        if (u->stream != nullptr) {
+            if (!u->out.empty()) std::fwrite(u->out.data(), 1, u->out.size(), u->stream);
+            if (!u->reading) std::fflush(u->stream);
+        } else if (!u->out.empty()) {
             write_all(u->fd, u->out.data(), u->out.size());
-            u->out.clear();
         }
+        u->out.clear();
+    }
 }
 
 void fatal_io_error(std::string_view what) {
@@ -279,7 +320,7 @@ void close_unit(int unit) {
 
 void rewind_unit(int unit) {
     Unit& u = connected(unit, "rewind");
-    flush(u);
+    flush_through(u);
     if (u.console) return;
     if (::lseek(u.fd, 0, SEEK_SET) < 0) fatal_io_error("cannot rewind " + describe(u));
     u.in_pos = u.in_len = 0;
@@ -287,7 +328,7 @@ void rewind_unit(int unit) {
 }
 
 void flush_unit(int unit) {
-    if (Unit* u = table().find(unit)) flush(*u);
+    if (Unit* u = table().find(unit)) flush_through(*u);
 }
 
 int try_read_record(int unit, std::string& record) {
