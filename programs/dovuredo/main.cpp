@@ -3,7 +3,8 @@
 // Run in the refinement's working directory; reads publish.cif and
 // publish.fcf, reports wR2, writes the Bijvoet differences to fcf.dat and,
 // on request, re-weights the pairs whose normal scores stand out, writing
-// dovuredoing_info.dat, junk.dat and dovuredo.dat.
+// dovuredoing_info.dat, junk.dat and dovuredo.dat.  Without publish.cif it
+// says so and ends with status 1.
 #include "dovuredo.hpp"
 
 #include "zept_io.hpp"
@@ -29,6 +30,8 @@ bool get_info(int& nref, Mat3f& G, crystallographic_symmetry::Space_Group_Type& 
 namespace {
 
 int run() {
+    // Without publish.cif not even the number of reflections can be known.
+    if (!zelmor::input_present("publish.cif", "Publish.cif is not present.")) return zelmor::status_input_missing;
     int nref = 0;
     Mat3f G{};
     crystallographic_symmetry::Space_Group_Type spg;

@@ -40,10 +40,7 @@ void check_files(int& ok) {
                                                    {"design.m", "Design.m is not present."},
                                                    {"normal0.m", "Normal0.m is not present."}};
     for (const auto& f : files)
-        if (!io::file_exists(f[0])) {
-            io::write_free(io::stdout_unit, f[1]);
-            ok = 0;
-        }
+        if (!input_present(f[0], f[1])) ok = 0;
 }
 
 }  // namespace zept::zelmor

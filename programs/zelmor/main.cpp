@@ -3,7 +3,8 @@
 // Run in the refinement's working directory; reads publish.cif, publish.fcf,
 // design.m and normal0.m (and parameters.dat on request), asks its questions
 // on standard input and writes zelmor.out, and on request zelmor.dat and
-// friedels.dat.
+// friedels.dat.  When an input file is missing it names it and ends with
+// status 1.
 #include "zelmor.hpp"
 
 #include "zept_io.hpp"
@@ -31,7 +32,7 @@ int run() {
     heading(Text<80>("27 May 2011."));
     int ok = 0;
     check_files(ok);
-    if (ok == 0) return 0;
+    if (ok == 0) return status_input_missing;
 
     announce("Reading publish.cif...");
     int npar = 0, nref = 0, nrestr = 0;

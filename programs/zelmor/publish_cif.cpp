@@ -8,10 +8,20 @@
 #include "zept_string_util.hpp"
 #include "zept_symmetry.hpp"
 
+#include <filesystem>
+#include <system_error>
+
 namespace zept::zelmor {
 
 namespace io = zept::io;
 namespace su = zept::string_utilities;
+
+bool input_present(std::string_view file, std::string_view message) {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(std::filesystem::path(file), ec)) return true;
+    io::write_free(io::stdout_unit, message);
+    return false;
+}
 
 bool read_publish_cif(Cif_Lines& lines) {
     int n = 0;

@@ -85,6 +85,12 @@ int fsq_flag();
 // The file held whole, as lines of 132 characters.
 using Cif_Lines = std::vector<Text<132>>;
 
+// An input file is present when it is a regular file (a directory of that
+// name is not); otherwise `message` is written as a free-form record.
+bool input_present(std::string_view file, std::string_view message);
+// The exit status of a run that stops because an input file is missing.
+inline constexpr int status_input_missing = 1;
+
 // Reads publish.cif into lines; false, after "Error: cif contains nothing.",
 // when the file holds no records.
 bool read_publish_cif(Cif_Lines& lines);

@@ -3,8 +3,8 @@
 // expected standard output (stdout.txt; a line beginning "@@CONTAINS@@" need
 // only contain the rest of it) and the files the run writes (files/), byte
 // for byte.  A run works on a copy of an input directory; its own input/
-// directory adds or replaces files and a file `omit` lists input files left
-// out.  stderr.txt, when present, lists texts that standard error must
+// directory adds or replaces files (a directory there stands in the place of
+// an input file) and a file `omit` lists input files left out.  stderr.txt, when present, lists texts that standard error must
 // contain; otherwise standard error must be empty.
 #pragma once
 
@@ -164,7 +164,8 @@ inline void check_run(const fs::path& program, const fs::path& scratch_root, con
         }
     if (fs::is_directory(r.run / "input"))
         for (const auto& e : fs::directory_iterator(r.run / "input")) {
-            fs::copy_file(e.path(), dir / e.path().filename(), fs::copy_options::overwrite_existing);
+            fs::remove_all(dir / e.path().filename());
+            fs::copy(e.path(), dir / e.path().filename(), fs::copy_options::recursive);
             inputs.insert(e.path().filename().string());
         }
 
