@@ -1,5 +1,5 @@
 // Links the installed library and writes one record through it.
-#include <zept_io.hpp>
+#include <zept/zept_io.hpp>
 
 int main() {
     zept::io::write_free(zept::io::stdout_unit, 3, 1.5F);
