@@ -1,0 +1,20 @@
+# Runs one example program in a fresh directory (with its input file, if
+# any) and compares its exit status and standard output with the expected.
+file(REMOVE_RECURSE ${WORK_DIR})
+file(MAKE_DIRECTORY ${WORK_DIR})
+if(INPUT)
+  file(COPY ${INPUT} DESTINATION ${WORK_DIR})
+endif()
+string(REPLACE "|" ";" args "${ARGS}")
+execute_process(COMMAND ${PROGRAM} ${args} WORKING_DIRECTORY ${WORK_DIR}
+  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+file(READ ${EXPECTED} expected)
+if(NOT rc STREQUAL STATUS)
+  message(FATAL_ERROR "exit status ${rc}, expected ${STATUS}\n${err}")
+endif()
+if(NOT out STREQUAL expected)
+  message(FATAL_ERROR "standard output differs from ${EXPECTED}:\n${out}")
+endif()
+if(NOT err STREQUAL "")
+  message(FATAL_ERROR "standard error is not empty:\n${err}")
+endif()
