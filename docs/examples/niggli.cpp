@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
+#include <iostream>
 
 namespace cm = zept::crystal_metrics;
 
@@ -16,25 +16,23 @@ int main(int argc, char** argv) {
         for (int i = 0; i < 6; ++i) p[i] = std::strtof(argv[i + 1], nullptr);
 
     cm::Cell_Type cell;
-    cm::init_err_crys();
-    cm::set_crystal_cell({p[0], p[1], p[2]}, {p[3], p[4], p[5]}, cell);
+    cm::set_crystal_cell({p[0], p[1], p[2]}, {p[3], p[4], p[5]}, cell);  // clears err_crys first
     if (cm::err_crys) {
-        std::printf("Not a cell\n%s\n", std::string(cm::err_crys_mess.trimmed()).c_str());
+        std::cout << "Not a cell\n" << cm::err_crys_mess.trimmed() << '\n';
         return 1;
     }
 
     cm::Cell_Type reduced;
     zept::Mat3f trans{};  // row i: reduced vector i on the given vectors
-    cm::niggli_cell_type(cell, nullptr, &reduced, &trans);
+    cm::niggli_cell_type(cell, nullptr, &reduced, &trans);  // clears err_crys first
     if (cm::err_crys) {
-        std::printf("No Niggli cell\n%s\n", std::string(cm::err_crys_mess.trimmed()).c_str());
+        std::cout << "No Niggli cell\n" << cm::err_crys_mess.trimmed() << '\n';
         return 1;
     }
 
-    std::printf("Given cell   %8.4f %8.4f %8.4f %8.3f %8.3f %8.3f  V = %.3f\n", cell.cell[0], cell.cell[1],
-                cell.cell[2], cell.angles[0], cell.angles[1], cell.angles[2], cell.cell_volume);
-    std::printf("Niggli cell  %8.4f %8.4f %8.4f %8.3f %8.3f %8.3f  V = %.3f\n", reduced.cell[0], reduced.cell[1],
-                reduced.cell[2], reduced.angles[0], reduced.angles[1], reduced.angles[2], reduced.cell_volume);
+    for (const auto* c : {&cell, &reduced})
+        std::printf("%-12s %8.4f %8.4f %8.4f %8.3f %8.3f %8.3f  V = %.3f\n", c == &cell ? "Given cell" : "Niggli cell",
+                    c->cell[0], c->cell[1], c->cell[2], c->angles[0], c->angles[1], c->angles[2], c->cell_volume);
     const char* names[3] = {"a'", "b'", "c'"};
     for (int i = 0; i < 3; ++i)
         std::printf("  %s = %2ld a %+ld b %+ld c\n", names[i], std::lround(trans[i][0]), std::lround(trans[i][1]),
