@@ -1,5 +1,6 @@
 // Units and text files: record ends, the last line without a line feed, the
 // unit table, the prompt seen before its answer is read, and the fatal paths.
+#include "console_child.hpp"
 #include "zept_io.hpp"
 
 #include <gtest/gtest.h>
@@ -7,9 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <poll.h>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace io = zept::io;
@@ -115,49 +114,22 @@ TEST(Units, TableKnowsWhichFileIsOpenOnWhichUnit) {
     std::remove(path.c_str());
 }
 
-namespace {
-
-// What is on the pipe within five seconds (empty when nothing comes).
-std::string read_within(int fd) {
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, 5000) != 1) return {};
-    char buf[256];
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
-}
-
-}  // namespace
-
 // A child process whose console is a pair of pipes: its prompt must reach the
 // pipe while it waits for the answer, and console records end with LF alone.
 TEST(Units, PromptReachesTheConsoleBeforeTheAnswerIsRead) {
-    int in[2], out[2];
-    ASSERT_EQ(::pipe(in), 0);
-    ASSERT_EQ(::pipe(out), 0);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::dup2(in[0], 0);
-        ::dup2(out[1], 1);
-        for (int fd : {in[0], in[1], out[0], out[1]}) ::close(fd);
+    const zept::test::Console_Child c = zept::test::start_on_pipes([] {
         io::write_record(io::stdout_unit, "Question");
         io::write_partial(io::stdout_unit, "=> ");
         std::string answer;
         io::read_record(io::stdin_unit, answer);
         io::write_record(io::stdout_unit, "got " + answer);
         io::flush_all_units();
-        ::_exit(0);
-    }
-    ::close(in[0]);
-    ::close(out[1]);
-    EXPECT_EQ(read_within(out[0]), "Question\n=> ");
-    ASSERT_EQ(::write(in[1], "42\n", 3), 3);
-    ::close(in[1]);
-    EXPECT_EQ(read_within(out[0]), "got 42\n");
-    ::close(out[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    });
+    ASSERT_GT(c.pid, 0);
+    EXPECT_EQ(zept::test::read_until(c.from_child, 12), "Question\n=> ");
+    ASSERT_EQ(::write(c.to_child, "42\n", 3), 3);
+    EXPECT_EQ(zept::test::read_until(c.from_child, 8), "got 42\n");
+    EXPECT_EQ(zept::test::finish(c), 0);
 }
 
 TEST(UnitsDeathTest, UncheckedErrorsEndTheProcessWithStatusTwo) {
