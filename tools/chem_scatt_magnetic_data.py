@@ -4,7 +4,7 @@ magnetic form-factor tables j0 (117 rows), j2 (96), j4 (96) and j6 (38).
 
 Coefficients A, a, B, b, C, c, D of the analytic approximations of
 International Tables for Crystallography Vol. C, section 4.4.5.  The symbols
-of every table and the rows fixed for these tables (STATED) are data of this
+of every table and the rows fixed for these tables (FIXED_ROWS) are data of this
 script; every other row comes from shared/data/magnetic_form_factors.tsv,
 which holds the McPhase coefficient list (Dans_Diffraction,
 McPhase_Mag_FormFactors.txt, Apache-2.0): j0 and the A, B, C, D of j2, j4
@@ -32,7 +32,7 @@ if not os.path.exists(DATA):
     DATA = '/work/shared/data/magnetic_form_factors.tsv'
 
 # Table, row, symbol, A a B b C c D.
-STATED = [
+FIXED_ROWS = [
     ('j0', 1, 'MSC0', ('0.2512', '90.0296', '0.329', '39.4021', '0.4235', '14.3222', '-0.0043')),
     ('j0', 3, 'MSC2', ('0.5048', '31.4035', '0.5186', '10.9897', '-0.0241', '1.1831', '0')),
     ('j0', 15, 'MCR2', ('1.2024', '-0.0055', '0.4158', '20.5475', '0.6032', '6.956', '-1.2218')),
@@ -96,7 +96,7 @@ def main():
     rows = read_rows()
     for table, _, _, symbols in TABLES:
         assert [s for s, _ in rows[table]] == symbols, table
-    for table, row, symbol, values in STATED:
+    for table, row, symbol, values in FIXED_ROWS:
         s, v = rows[table][row - 1]
         assert s == symbol and [float(x) for x in v] == [float(x) for x in values], (table, row)
         rows[table][row - 1] = (symbol, list(values))

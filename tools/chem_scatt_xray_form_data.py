@@ -7,7 +7,7 @@ Rows 1-211 (H to CF, neutral atoms, valence rows and ions): International
 Tables for Crystallography Vol. C (1992), Table 6.1.1.4, as python3-cctbx
 gives them (cctbx.eltbx.xray_scattering.it1992(label, True).fetch()), with
 the row symbols mapped to cctbx's labels ("fe+3" -> "Fe3+", "cv" -> "Cval",
-"siv" -> "Sival").  The rows fixed for this table (STATED) hold their own
+"siv" -> "Sival").  The rows fixed for this table (FIXED_ROWS) hold their own
 values, among them three that differ from that source (a3 of "zn", c of
 "tb", b1 of "pu+3"); rows 212-214 ("o-2", "ze", "d") are the table's own.
 The atomic number of each row is that of its element (gemmi).
@@ -33,7 +33,7 @@ S_VALUES = ['0', '0.2', '0.5', '1', '2']
 
 # Row symbols in order; then the rows fixed whole: row, symbol, z, a1-a4, b1-b4, c.
 SYMBOLS = ['h', 'h-1', 'he', 'li', 'li+1', 'be', 'be+2', 'b', 'c', 'cv', 'n', 'o', 'o-1', 'f', 'f-1', 'ne', 'na', 'na+1', 'mg', 'mg+2', 'al', 'al+3', 'si', 'siv', 'si+4', 'p', 's', 'cl', 'cl-1', 'ar', 'k', 'k+1', 'ca', 'ca+2', 'sc', 'sc+3', 'ti', 'ti+2', 'ti+3', 'ti+4', 'v', 'v+2', 'v+3', 'v+5', 'cr', 'cr+2', 'cr+3', 'mn', 'mn+2', 'mn+3', 'mn+4', 'fe', 'fe+2', 'fe+3', 'co', 'co+2', 'co+3', 'ni', 'ni+2', 'ni+3', 'cu', 'cu+1', 'cu+2', 'zn', 'zn+2', 'ga', 'ga+3', 'ge', 'ge+4', 'as', 'se', 'br', 'br-1', 'kr', 'rb', 'rb+1', 'sr', 'sr+2', 'y', 'y+3', 'zr', 'zr+4', 'nb', 'nb+3', 'nb+5', 'mo', 'mo+3', 'mo+5', 'mo+6', 'tc', 'ru', 'ru+3', 'ru+4', 'rh', 'rh+3', 'rh+4', 'pd', 'pd+2', 'pd+4', 'ag', 'ag+1', 'ag+2', 'cd', 'cd+2', 'in', 'in+3', 'sn', 'sn+2', 'sn+4', 'sb', 'sb+3', 'sb+5', 'te', 'i', 'i-1', 'xe', 'cs', 'cs+1', 'ba', 'ba+2', 'la', 'la+3', 'ce', 'ce+3', 'ce+4', 'pr', 'pr+3', 'pr+4', 'nd', 'nd+3', 'pm', 'pm+3', 'sm', 'sm+3', 'eu', 'eu+2', 'eu+3', 'gd', 'gd+3', 'tb', 'tb+3', 'dy', 'dy+3', 'ho', 'ho+3', 'er', 'er+3', 'tm', 'tm+3', 'yb', 'yb+2', 'yb+3', 'lu', 'lu+3', 'hf', 'hf+4', 'ta', 'ta+5', 'w', 'w+6', 're', 'os', 'os+4', 'ir', 'ir+3', 'ir+4', 'pt', 'pt+2', 'pt+4', 'au', 'au+1', 'au+3', 'hg', 'hg+1', 'hg+2', 'tl', 'tl+1', 'tl+3', 'pb', 'pb+2', 'pb+4', 'bi', 'bi+3', 'bi+5', 'po', 'at', 'rn', 'fr', 'ra', 'ra+2', 'ac', 'ac+3', 'th', 'th+4', 'pa', 'u', 'u+3', 'u+4', 'u+6', 'np', 'np+3', 'np+4', 'np+6', 'pu', 'pu+3', 'pu+4', 'pu+6', 'am', 'cm', 'bk', 'cf', 'o-2', 'ze', 'd']
-STATED = [
+FIXED_ROWS = [
     (1, 'h', 1, ('0.493002', '0.322912', '0.140191', '0.04081'), ('10.5109', '26.1257', '3.14236', '57.7997'), '0.003038'),
     (34, 'ca+2', 20, ('15.6348', '7.9518', '8.4372', '0.8537'), ('-0.0074', '0.6089', '10.3116', '25.9905'), '-14.875'),
     (64, 'zn', 30, ('14.0743', '7.0318', '5.1625', '2.41'), ('3.2655', '0.2333', '10.3163', '58.7097'), '1.3041'),
@@ -74,11 +74,11 @@ def lit(text):
 
 def main():
     assert len(SYMBOLS) == 214
-    stated = {row: rest for row, *rest in STATED}
+    fixed = {row: rest for row, *rest in FIXED_ROWS}
     rows = []
     for index, symbol in enumerate(SYMBOLS, start=1):
-        if index in stated:
-            s, z, a, b, c = stated[index]
+        if index in fixed:
+            s, z, a, b, c = fixed[index]
             assert s == symbol
             rows.append((symbol, z, list(a), list(b), c))
             continue

@@ -1,5 +1,5 @@
 // The magnetic form-factor tables: symbols and order of the four tables, the
-// rows given with their values (tests/data/chem_scatt_magnetic_stated.tsv),
+// rows given with their values (tests/data/chem_scatt_magnetic_given_rows.tsv),
 // what the tables hold as a whole, the fill cycle, and the form factors of a
 // sample of rows against the analytic formula evaluated from the published
 // decimals (tests/data/chem_scatt_magnetic_values.tsv, written by
@@ -117,7 +117,7 @@ TEST(MagneticForm, SymbolsAndOrderOfTheFourTables) {
 
 TEST(MagneticForm, RowsGivenWithTheirValues) {
     cs::set_magnetic_form();
-    const auto lines = zept::test::read_tsv("chem_scatt_magnetic_stated.tsv");
+    const auto lines = zept::test::read_tsv("chem_scatt_magnetic_given_rows.tsv");
     ASSERT_EQ(lines.size(), 37u);
     for (const auto& f : lines) {
         ASSERT_EQ(f.size(), 10u);
