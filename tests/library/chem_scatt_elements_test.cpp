@@ -113,6 +113,8 @@ TEST(ChemInfo, ColumnStatements) {
             ku_ha || is_one_of(s, {"YB", "AT", "RN", "FR", "RA", "AC", "PA"}) || is_one_of(s, from_np_to_lr);
         if (no_covalent) {
             EXPECT_EQ(row.covalent_radius, 0.0f) << s;
+        } else {
+            EXPECT_GT(row.covalent_radius, 0.0f) << s;
         }
         const bool no_radius_2 = ku_ha || is_one_of(s, {"ES", "FM", "MD", "NO", "LR"});
         if (no_radius_2) {
