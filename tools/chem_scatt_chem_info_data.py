@@ -18,7 +18,9 @@ column:
   the NIST tables of X-ray mass attenuation coefficients (Hubbell and
   Seltzer, NISTIR 5632), as cctbx.eltbx.attenuation_coefficient gives them;
   an element that table gives as a gas (or does not list: NP, AM) has no
-  condensed-phase density there and holds 0;
+  condensed-phase density there and holds 0 (bodr has no densities, and
+  the element cells of its crystalstructures.xml list one site per structure,
+  so their volumes are wrong for NP, AM and many others);
 - oxidation states and ionic radii: the ion radii of cctbx.eltbx.icsd_radii
   (the ICSD table of ionic radii): the element's ions, negative charges
   first (-1 before -2), then positive ones ascending; an element with more
