@@ -3,32 +3,61 @@
 // It follows the free-form input rules: values separated by blanks, commas
 // or record ends; a comma after a comma (or at the start of a read) is a null
 // value that leaves its target unchanged; a slash ends the read.  Each read
-// starts at a new record and ignores the rest of its last record.  Plain
-// decimal numbers take a fast path straight into single precision, so that
-// the design matrix of a large refinement is read at the speed of the disk;
-// any other text is a number when the record formatter reads it as one.
+// starts at a new record and ignores the rest of its last record.  Records
+// end at a line feed (a carriage return just before it is not part of the
+// record); a last line without a line feed is not a record.  Plain decimal
+// numbers take a fast path straight into single precision, so that the
+// design matrix of a large refinement is read at the speed of memory; any
+// other text is a number when the record formatter reads it as one.
 #pragma once
 
 #include <cstddef>
-#include <string>
 #include <string_view>
 
 namespace zept::zelmor {
 
+// Where a free-form read has got to within its records.
+struct Free_Read_State {
+    std::size_t got = 0;       // values (and null values) taken
+    bool after_comma = true;   // a comma here is a null value
+};
+
+enum class Record_Scan { done, needs_more, bad_value };
+
+// Continues a read of n values into dst over one record (its text, without
+// the record end).  The characters after the record, up to `readable`, may
+// be looked at; the first of them ends the record (a carriage return or a
+// line feed).  done: the read is complete (n values, or a slash);
+// needs_more: the record ran out first; bad_value: `bad` is a text that is
+// not a number.
+Record_Scan scan_record(std::string_view record, const char* readable, float* dst, std::size_t n,
+                        Free_Read_State& state, std::string_view& bad);
+
+// The record that starts at `pos` of `text`: its text and the start of the
+// next one; false when no line feed ends it.
+bool next_record(std::string_view text, std::size_t pos, std::string_view& record, std::size_t& next) noexcept;
+
+// A read of n values that takes exactly the record at `pos`: true, with
+// `pos` moved to the next record, when the record holds the whole read and
+// every value in it is a number.  Otherwise false, and nothing is known of
+// dst; the exact reader then reads from the same place.
+bool read_within_record(std::string_view text, std::size_t& pos, float* dst, std::size_t n);
+
+// Reads successive records of a text held in memory (a whole file).
 struct Free_Value_Reader {
-    int unit = 0;
-    std::string_view file;  // for messages
-    std::string record;
+    std::string_view text;
+    std::size_t pos = 0;          // start of the next record
+    std::string_view file;        // for messages
     std::size_t records_read = 0;
 
-    // Reads n values into dst[0..n).  The end of the file or a value that is
+    // Reads n values into dst[0..n).  The end of the text or a value that is
     // not a number is fatal, with a message naming the file and the record.
     void read(float* dst, std::size_t n);
     // Reads one record and ignores it.
     void skip_record();
 
 private:
-    void next_record();
+    std::string_view take_record();
     [[noreturn]] void bad_value(std::string_view token) const;
 };
 

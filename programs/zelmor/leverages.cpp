@@ -1,9 +1,10 @@
 // Leverages and the t-matrix.
 //
-// Every product keeps the order of the column-at-a-time single-precision
-// accumulation, one rounding per addition; the loops run across rows or
-// across the elements of a column, never reordering a sum, so that they
-// vectorise without changing a result.
+// The products run over blocks of rows (see products.cpp), shared among the
+// machine's threads; every row is summed on its own, in the same order
+// whatever the number of threads, so the results never depend on it.
+#include "products.hpp"
+#include "threads.hpp"
 #include "zelmor.hpp"
 
 #include "zept_io.hpp"
@@ -19,48 +20,11 @@ namespace {
 
 namespace io = zept::io;
 
-// C(:,i) = M A(i,:)^T for `count` consecutive rows (count <= 8), a column of
-// M at a time, so that each column of M is loaded once per block.  The
-// accumulation of every element keeps its order whatever the vector width,
-// so each instruction set gives the same sums; on x86-64 the widest one the
-// machine has is chosen when the program starts.
-#if defined(__x86_64__)
-__attribute__((target_clones("avx512f", "avx2", "default")))
-#endif
-void accumulate_columns(const float* __restrict m, std::size_t np, const float* const* a, std::size_t count,
-                        float* __restrict c) {
-    std::fill(c, c + count * np, 0.0F);
-    for (std::size_t j = 0; j < np; ++j) {
-        const float* __restrict mj = m + j * np;
-        for (std::size_t r = 0; r < count; ++r) {
-            const float arj = a[r][j];
-            float* __restrict cr = c + r * np;
-            for (std::size_t k = 0; k < np; ++k) cr[k] = cr[k] + mj[k] * arj;
-        }
-    }
-}
+// Rows to a task: enough to keep a thread busy, few enough to share well.
+constexpr std::size_t rows_per_task = 64;
 
-// Leverages of rows i .. i+count-1.
-void leverage_block(const Normal_Matrix_Type& M, const Design_Matrix_Type& A, std::size_t i, std::size_t count,
-                    float* c, Two_Column_Table& lev) {
-    const std::size_t np = A.npar;
-    const float* a[8];
-    for (std::size_t r = 0; r < count; ++r) a[r] = A.row(i + r);
-    accumulate_columns(M.v.data(), np, a, count, c);
-    for (std::size_t r = 0; r < count; ++r) {
-        const float* cr = c + r * np;
-        float s = 0.0F;
-        for (std::size_t k = 0; k < np; ++k) s = cr[k] * a[r][k] + s;
-        lev[i + r - 1][0] = s;
-    }
-}
-
-// The t of parameter p for observation i, before scaling: A(i,:) M(:,p)
-// summed in column order.
-float t_term(const float* a, const float* mp, std::size_t np) {
-    float s = 0.0F;
-    for (std::size_t k = 0; k < np; ++k) s = s + a[k] * mp[k];
-    return s;
+Product_Operands operands(const Design_Matrix_Type& A, const Normal_Matrix_Type& M) {
+    return {A.v.data(), M.v.data(), A.npar};
 }
 
 }  // namespace
@@ -69,22 +33,30 @@ void get_lev(const Normal_Matrix_Type& M, const Design_Matrix_Type& A, Two_Colum
              int nrestr) {
     const std::size_t nobs = count_of(nref) + count_of(nrestr);
     for (auto& row : lev) row = {0.0F, 0.0F};
-    constexpr std::size_t block = 8;
-    std::vector<float> c(block * count_of(npar));
-    for (std::size_t i = 1; i <= nobs; i += block) leverage_block(M, A, i, std::min(block, nobs - i + 1), c.data(), lev);
-    for (std::size_t r = 0; r < nobs; ++r)
-        lev[r][1] = static_cast<float>(static_cast<long double>(lev[r][0]) * static_cast<long double>(nobs) /
+    std::vector<float> l(nobs);
+    const Product_Operands ops = operands(A, M);
+    const Instruction_Set set = widest_instruction_set();
+    for_row_ranges(nobs, rows_per_task,
+                   [&](std::size_t first, std::size_t last) { leverage_rows(ops, first, last, l.data() + first, set); });
+    for (std::size_t r = 0; r < nobs; ++r) {
+        lev[r][0] = l[r];
+        lev[r][1] = static_cast<float>(static_cast<long double>(l[r]) * static_cast<long double>(nobs) /
                                        static_cast<long double>(npar));
+    }
 }
 
 void make_t_single(int p, const Design_Matrix_Type& A, const Normal_Matrix_Type& M, const Two_Column_Table& lev,
                    Two_Column_Table& T) {
     const std::size_t nobs = A.nobs;
-    const std::size_t np = A.npar;
     for (auto& row : T) row = {0.0F, 0.0F};
-    const float* mp = M.col(static_cast<std::size_t>(p));
-    for (std::size_t i = 1; i <= nobs; ++i)
-        T[i - 1][0] = t_term(A.row(i), mp, np) / std::sqrt(lev[i - 1][0] + 1.0F);
+    const std::size_t q = static_cast<std::size_t>(p) - 1;
+    std::vector<float> t(nobs);
+    const Product_Operands ops = operands(A, M);
+    const Instruction_Set set = widest_instruction_set();
+    for_row_ranges(nobs, rows_per_task, [&](std::size_t first, std::size_t last) {
+        column_sums(ops, std::span(&q, 1), first, last, t.data() + first, set);
+    });
+    for (std::size_t i = 0; i < nobs; ++i) T[i][0] = t[i] / std::sqrt(lev[i][0] + 1.0F);
 
     // Both columns take part; the second is still 0 here.
     float smallest = FLT_MAX;
@@ -104,15 +76,27 @@ void make_t_single(int p, const Design_Matrix_Type& A, const Normal_Matrix_Type&
 void make_t_combined(std::span<const int> params, const Design_Matrix_Type& A, const Normal_Matrix_Type& M,
                      const Two_Column_Table& lev, Two_Column_Table& T) {
     const std::size_t nobs = A.nobs;
-    const std::size_t np = A.npar;
     for (auto& row : T) row = {0.0F, 0.0F};
-    for (int q : params) {
-        const float* mq = M.col(static_cast<std::size_t>(q));
-        for (std::size_t i = 1; i <= nobs; ++i) {
-            const float s = t_term(A.row(i), mq, np);
-            T[i - 1][1] = T[i - 1][1] + s * s;
+    std::vector<std::size_t> columns(params.size());
+    std::transform(params.begin(), params.end(), columns.begin(),
+                   [](int q) { return static_cast<std::size_t>(q) - 1; });
+    // The columns go a batch at a time, so that the sums of a task stay small
+    // however long the list is; each row still adds them in list order.
+    constexpr std::size_t batch = 64;
+    const Product_Operands ops = operands(A, M);
+    const Instruction_Set set = widest_instruction_set();
+    for_row_ranges(nobs, rows_per_task, [&](std::size_t first, std::size_t last) {
+        std::vector<float> s((last - first) * batch);
+        for (std::size_t c0 = 0; c0 < columns.size(); c0 += batch) {
+            const auto cols = std::span(columns).subspan(c0, std::min(batch, columns.size() - c0));
+            column_sums(ops, cols, first, last, s.data(), set);
+            for (std::size_t i = first; i < last; ++i)
+                for (std::size_t c = 0; c < cols.size(); ++c) {
+                    const float v = s[(i - first) * cols.size() + c];
+                    T[i][1] = T[i][1] + v * v;
+                }
         }
-    }
+    });
     for (std::size_t i = 0; i < nobs; ++i) T[i][1] = T[i][1] / (lev[i][0] + 1.0F);
     float largest = -FLT_MAX;
     for (std::size_t i = 0; i < nobs; ++i)

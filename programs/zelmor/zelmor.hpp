@@ -75,6 +75,8 @@ void check_files(int& ok);
 bool get_info(int& npar, int& nref, int& nrestr, Mat3f& G, float& goof,
               crystallographic_symmetry::Space_Group_Type& spg);
 
+// A must be as allocate() leaves it, all zero: a null value in the file
+// leaves its element 0.
 void read_design_dot_m(int npar, int nref, int nrestr, Design_Matrix_Type& A);
 void read_inm(int npar, Normal_Matrix_Type& M);
 

@@ -7,11 +7,14 @@
 #include "zept_io.hpp"
 
 #include <gtest/gtest.h>
+#include <omp.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -95,7 +98,7 @@ TEST_F(MatrixReaders, DesignMatrixInEveryLayout) {
 }
 
 TEST_F(MatrixReaders, InverseNormalMatrixInEveryLayout) {
-    for (std::size_t npar : {5U, 6U, 10U, 11U, 12U, 17U}) {
+    for (std::size_t npar : {5U, 6U, 10U, 11U, 12U, 17U, 37U, 70U}) {
         Scratch_Dir::write("normal0.m", normal_text(npar));
         Normal_Matrix_Type m;
         m.allocate(npar);
@@ -137,14 +140,13 @@ TEST_F(MatrixReaders, TruncatedDesignMatrixStopsTheRun) {
 
 // The free-form values of the matrix files, one read at a time.
 std::vector<float> free_read(const std::vector<std::string>& records, std::size_t n) {
-    Scratch_Dir::write("values.txt", records);
-    zept::io::open_file(30, "values.txt", zept::io::Access::read);
+    std::string text;
+    for (const auto& r : records) text += r + "\r\n";
     Free_Value_Reader in;
-    in.unit = 30;
+    in.text = text;
     in.file = "values.txt";
     std::vector<float> v(n, -7.0F);
     in.read(v.data(), n);
-    zept::io::close_unit(30);
     return v;
 }
 
@@ -203,6 +205,201 @@ TEST(FreeFormNumbers, AgreeWithCorrectRounding) {
         ++checked;
     }
     EXPECT_GT(checked, 150000);
+}
+
+}  // namespace
+
+namespace {
+
+// A random number text of one of the forms a matrix file may hold, with the
+// text that std::from_chars reads for it (no '+' sign, no D exponent).
+struct Number_Text {
+    std::string text;
+    std::string plain;
+};
+
+Number_Text random_number(std::mt19937& rng) {
+    std::uniform_real_distribution<double> mantissa(1.0, 10.0);
+    std::uniform_int_distribution<int> power(-40, 38);
+    std::uniform_int_distribution<int> pick(0, 99);
+    const char* formats[] = {"%16.8G", "%.8G", "%.9g", "%.7E", "%.6f", "%.12f", "%.17g", "%.19g", "%#.0f", "%.3e"};
+    double x = mantissa(rng) * std::pow(10.0, pick(rng) < 70 ? power(rng) / 4 : power(rng));
+    if (pick(rng) < 30 && x < 1e38) {
+        // half-way between a float and the next one
+        const auto f = static_cast<float>(x);
+        x = (static_cast<double>(f) + static_cast<double>(std::nextafter(f, INFINITY))) / 2.0;
+    }
+    if (pick(rng) < 50) x = -x;
+    char buf[96];
+    std::snprintf(buf, sizeof buf, formats[pick(rng) % 10], x);
+    std::string t = buf;
+    t.erase(0, t.find_first_not_of(' '));
+    Number_Text n{t, t};
+    const int change = pick(rng);
+    if (change < 8 && t[0] != '-') {
+        n.text = "+" + t;
+    } else if (change < 16) {
+        const auto e = t.find_first_of("eE");
+        if (e != std::string::npos) n.text[e] = change < 12 ? 'D' : 'd';
+    } else if (change < 22) {
+        // leading zeros
+        const std::size_t at = t[0] == '-' ? 1 : 0;
+        n.text.insert(at, "000");
+        n.plain.insert(at, "000");
+    }
+    return n;
+}
+
+// Every path of the value reader (the direct reading of a record, with its
+// vector and word-at-a-time parsers, and the exact record scan) gives the
+// correctly rounded value of every number, near half-way too.
+TEST(FreeFormNumbers, EveryPathGivesTheCorrectlyRoundedValue) {
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> gap(1, 4);
+    std::string text;
+    std::vector<float> expected;
+    std::vector<bool> known;
+    for (int r = 0; r < 20000; ++r) {
+        std::string record;
+        for (int v = 0; v < 5; ++v) {
+            const Number_Text n = random_number(rng);
+            record += std::string(static_cast<std::size_t>(gap(rng)), ' ') + n.text;
+            float f = 0.0F;
+            const auto res = std::from_chars(n.plain.data(), n.plain.data() + n.plain.size(), f);
+            known.push_back(res.ec == std::errc() && res.ptr == n.plain.data() + n.plain.size());
+            expected.push_back(f);
+        }
+        text += record + (r % 3 == 0 ? "\n" : r % 3 == 1 ? " ...\r\n" : "\r\n");
+    }
+    std::vector<float> direct(expected.size(), -7.0F);
+    std::vector<float> exact(expected.size(), -7.0F);
+    std::size_t pos = 0;
+    Free_Value_Reader in;
+    in.text = text;
+    in.file = "values";
+    for (std::size_t r = 0; r < expected.size() / 5; ++r) {
+        ASSERT_TRUE(read_within_record(text, pos, direct.data() + 5 * r, 5)) << "record " << r + 1 << ": [" << text.substr(pos, text.find('\n', pos) - pos) << "]";
+        in.read(exact.data() + 5 * r, 5);
+    }
+    EXPECT_EQ(pos, text.size());
+    int checked = 0;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_EQ(std::memcmp(&direct[i], &exact[i], sizeof(float)), 0) << "value " << i + 1;
+        if (!known[i]) continue;
+        ASSERT_EQ(std::memcmp(&direct[i], &expected[i], sizeof(float)), 0)
+            << "value " << i + 1 << ": " << direct[i] << ", not " << expected[i];
+        ++checked;
+    }
+    EXPECT_GT(checked, 90000);
+}
+
+// A design matrix of many rows as CRYSTALS writes it, with `edit` applied
+// to the records of some rows.
+std::vector<std::string> large_design(std::size_t npar, std::size_t nref, std::size_t nrestr,
+                                      const std::function<void(std::size_t, std::vector<std::string>&)>& edit) {
+    std::mt19937 rng(5);
+    std::normal_distribution<double> value(0.0, 300.0);
+    std::vector<std::string> r = {"a=["};
+    char buf[32];
+    for (std::size_t i = 1; i <= nref + nrestr; ++i) {
+        std::vector<std::string> row;
+        if (i <= nref) row.push_back(" %   1   2   3");
+        std::string rec;
+        for (std::size_t k = 1; k <= npar; ++k) {
+            std::snprintf(buf, sizeof buf, "%16.8G", value(rng));
+            rec += buf;
+            if (i > nref) {
+                row.push_back(rec + (k < npar ? " ..." : ""));
+                rec.clear();
+            } else if (k % 5 == 0 || k == npar) {
+                row.push_back(rec + (k < npar ? " ..." : ""));
+                rec.clear();
+            }
+        }
+        if (i > nref) row.push_back(" % restraint");
+        edit(i, row);
+        r.insert(r.end(), row.begin(), row.end());
+    }
+    r.push_back("];");
+    return r;
+}
+
+// The matrix as the exact reader alone reads it, record by record.
+Design_Matrix_Type read_exactly(const std::string& text, std::size_t npar, std::size_t nref, std::size_t nrestr) {
+    Design_Matrix_Type a;
+    a.allocate(nref + nrestr, npar);
+    Free_Value_Reader in;
+    in.text = text;
+    in.file = "design.m";
+    in.skip_record();
+    for (std::size_t i = 1; i <= nref; ++i) {
+        in.skip_record();
+        std::size_t k = 0;
+        for (; k + 5 <= npar; k += 5) in.read(a.row(i) + k, 5);
+        if (k < npar) in.read(a.row(i) + k, npar - k);
+    }
+    for (std::size_t i = nref + 1; i <= nref + nrestr; ++i) {
+        for (std::size_t k = 0; k < npar; ++k) in.read(a.row(i) + k, 1);
+        in.skip_record();
+    }
+    return a;
+}
+
+// The design matrix is read in pieces by several threads, each value
+// directly where the layout allows; wherever a file departs from the layout
+// the exact reader takes over, and the matrix is the same for any number of
+// threads.
+TEST_F(MatrixReaders, LargeDesignMatrixReadsAsTheExactReaderDoes) {
+    constexpr std::size_t npar = 37, nref = 2500, nrestr = 4;
+    using Edit = std::function<void(std::size_t, std::vector<std::string>&)>;
+    const std::vector<std::pair<std::string, Edit>> cases = {
+        {"layout", [](std::size_t, std::vector<std::string>&) {}},
+        {"values over two records", [](std::size_t i, std::vector<std::string>& row) {
+             if (i == 1700) {
+                 row.insert(row.begin() + 2, row[1].substr(48));
+                 row[1].resize(48);
+             }
+         }},
+        {"null values and a slash", [](std::size_t i, std::vector<std::string>& row) {
+             if (i == 900) row[3] = "   1.5,,2.5 ,   4.5   5.5 ...";
+             if (i == 901) row[2] = "   7.25  / 8.0";
+         }},
+        {"more values than read", [](std::size_t i, std::vector<std::string>& row) {
+             if (i % 97 == 0) row[4] += "  9.0  10.0";
+         }},
+        {"restraint values over two records", [](std::size_t i, std::vector<std::string>& row) {
+             if (i == nref + 2) row.insert(row.begin() + 5, "");
+         }},
+    };
+    for (const auto& [name, edit] : cases) {
+        const auto records = large_design(npar, nref, nrestr, edit);
+        std::string text;
+        for (const auto& r : records) text += r + "\r\n";
+        const Design_Matrix_Type expected = read_exactly(text, npar, nref, nrestr);
+        Scratch_Dir::write("design.m", records);
+        for (int threads : {1, 2, 3, 8}) {
+            omp_set_num_threads(threads);
+            Design_Matrix_Type a;
+            a.allocate(nref + nrestr, npar);
+            read_design_dot_m(npar, nref, nrestr, a);
+            ASSERT_EQ(std::memcmp(a.v.data(), expected.v.data(), a.v.size() * sizeof(float)), 0)
+                << name << ", " << threads << " threads";
+        }
+    }
+    omp_set_num_threads(omp_get_num_procs());
+}
+
+TEST_F(MatrixReaders, LargeDesignMatrixEndingEarlyStopsTheRun) {
+    // The threads of the reader do not survive a fork: the run that dies
+    // starts afresh.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto records = large_design(12, 3000, 0, [](std::size_t, std::vector<std::string>&) {});
+    records.resize(records.size() - 40);
+    Scratch_Dir::write("design.m", records);
+    Design_Matrix_Type a;
+    a.allocate(3000, 12);
+    EXPECT_EXIT(read_design_dot_m(12, 3000, 0, a), testing::ExitedWithCode(2),
+                "end of file reading design.m after record " + std::to_string(records.size()));
 }
 
 }  // namespace

@@ -1,0 +1,189 @@
+// The leverage and t-matrix products over blocks of rows, one row to a
+// vector lane.
+//
+// A block of rows is first transposed, so that a vector holds one value of
+// every row of the block.  C = M A^T is then formed a few of its rows at a
+// time (a tile of K values of k for every row of the block), each C(k,i)
+// summed over j in order in a register; the leverage sum over k takes the
+// tiles in order of k as they are finished.  Only the rows of the block are
+// in the lanes: each lane does exactly the arithmetic of the plain loops.
+#include "products.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+namespace zept::zelmor {
+namespace {
+
+template <class V>
+constexpr std::size_t lanes = sizeof(V) / sizeof(float);
+
+// Lanes of vectors are filled and read through memcpy (no vector value
+// crosses a call, so no call depends on the vector width).
+template <class V>
+[[gnu::always_inline]] inline void load(V& v, const float* p) {
+    std::memcpy(&v, p, sizeof v);
+}
+
+// Rows i0 .. i0+count-1 of A, transposed into at: at[j*L + r] = A(i0+r, j),
+// the lanes past count 0.
+template <class V>
+[[gnu::always_inline]] inline void transpose_rows(const Product_Operands& x, std::size_t i0, std::size_t count,
+                                                  float* at) {
+    constexpr std::size_t L = lanes<V>;
+    const std::size_t np = x.npar;
+    for (std::size_t r = 0; r < L; ++r) {
+        if (r < count) {
+            const float* row = x.a + (i0 + r) * np;
+            for (std::size_t j = 0; j < np; ++j) at[j * L + r] = row[j];
+        } else {
+            for (std::size_t j = 0; j < np; ++j) at[j * L + r] = 0.0F;
+        }
+    }
+}
+
+// C(k,i) for k0 <= k < k0+K and the rows of the block, each summed over the
+// columns j of M in order; then lev = C(k,i) A(i,k) + lev in order of k.
+template <class V, std::size_t K>
+[[gnu::always_inline]] inline void leverage_tile(const Product_Operands& x, const float* at, std::size_t k0,
+                                                 V& lev) {
+    constexpr std::size_t L = lanes<V>;
+    const std::size_t np = x.npar;
+    V c[K];
+#pragma GCC unroll 32
+    for (std::size_t k = 0; k < K; ++k) c[k] = V{};
+    for (std::size_t j = 0; j < np; ++j) {
+        V aj;
+        load(aj, at + j * L);
+        const float* mj = x.m + j * np + k0;
+#pragma GCC unroll 32
+        for (std::size_t k = 0; k < K; ++k) c[k] = c[k] + aj * mj[k];
+    }
+#pragma GCC unroll 32
+    for (std::size_t k = 0; k < K; ++k) {
+        V ak;
+        load(ak, at + (k0 + k) * L);
+        lev = c[k] * ak + lev;
+    }
+}
+
+template <class V, std::size_t K>
+[[gnu::always_inline]] inline void leverages_with(const Product_Operands& x, std::size_t first, std::size_t last,
+                                                  float* out) {
+    constexpr std::size_t L = lanes<V>;
+    const std::size_t np = x.npar;
+    std::vector<float> at(np * L);
+    for (std::size_t i0 = first; i0 < last; i0 += L) {
+        const std::size_t count = std::min(L, last - i0);
+        transpose_rows<V>(x, i0, count, at.data());
+        V lev{};
+        std::size_t k0 = 0;
+        for (; k0 + K <= np; k0 += K) leverage_tile<V, K>(x, at.data(), k0, lev);
+        for (; k0 + 4 <= np; k0 += 4) leverage_tile<V, 4>(x, at.data(), k0, lev);
+        for (; k0 < np; ++k0) leverage_tile<V, 1>(x, at.data(), k0, lev);
+        float v[L];
+        std::memcpy(v, &lev, sizeof v);
+        std::copy(v, v + count, out + (i0 - first));
+    }
+}
+
+// s = s + A(i,k) M(k,q) over k in order, for each listed column q.
+template <class V>
+[[gnu::always_inline]] inline void column_sums_with(const Product_Operands& x, std::span<const std::size_t> columns,
+                                                    std::size_t first, std::size_t last, float* out) {
+    constexpr std::size_t L = lanes<V>;
+    const std::size_t np = x.npar;
+    const std::size_t nc = columns.size();
+    std::vector<float> at(np * L);
+    for (std::size_t i0 = first; i0 < last; i0 += L) {
+        const std::size_t count = std::min(L, last - i0);
+        transpose_rows<V>(x, i0, count, at.data());
+        for (std::size_t c = 0; c < nc; ++c) {
+            const float* mq = x.m + columns[c] * np;
+            V s{};
+            for (std::size_t k = 0; k < np; ++k) {
+                V ak;
+                load(ak, at.data() + k * L);
+                s = s + ak * mq[k];
+            }
+            float v[L];
+            std::memcpy(v, &s, sizeof v);
+            for (std::size_t r = 0; r < count; ++r) out[(i0 - first + r) * nc + c] = v[r];
+        }
+    }
+}
+
+using V4 = float __attribute__((vector_size(16)));
+
+void leverages_generic(const Product_Operands& x, std::size_t first, std::size_t last, float* out) {
+    leverages_with<V4, 12>(x, first, last, out);
+}
+void column_sums_generic(const Product_Operands& x, std::span<const std::size_t> columns, std::size_t first,
+                         std::size_t last, float* out) {
+    column_sums_with<V4>(x, columns, first, last, out);
+}
+
+#if defined(__x86_64__)
+using V8 = float __attribute__((vector_size(32)));
+using V16 = float __attribute__((vector_size(64)));
+
+[[gnu::target("avx2")]] void leverages_avx2(const Product_Operands& x, std::size_t first, std::size_t last,
+                                            float* out) {
+    leverages_with<V8, 12>(x, first, last, out);
+}
+[[gnu::target("avx2")]] void column_sums_avx2(const Product_Operands& x, std::span<const std::size_t> columns,
+                                              std::size_t first, std::size_t last, float* out) {
+    column_sums_with<V8>(x, columns, first, last, out);
+}
+[[gnu::target("avx512f")]] void leverages_avx512(const Product_Operands& x, std::size_t first, std::size_t last,
+                                                 float* out) {
+    leverages_with<V16, 24>(x, first, last, out);
+}
+[[gnu::target("avx512f")]] void column_sums_avx512(const Product_Operands& x, std::span<const std::size_t> columns,
+                                                   std::size_t first, std::size_t last, float* out) {
+    column_sums_with<V16>(x, columns, first, last, out);
+}
+#endif
+
+}  // namespace
+
+std::vector<Instruction_Set> usable_instruction_sets() {
+    std::vector<Instruction_Set> sets;
+#if defined(__x86_64__)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f")) sets.push_back(Instruction_Set::avx512);
+    if (__builtin_cpu_supports("avx2")) sets.push_back(Instruction_Set::avx2);
+#endif
+    sets.push_back(Instruction_Set::generic);
+    return sets;
+}
+
+Instruction_Set widest_instruction_set() {
+    static const Instruction_Set widest = usable_instruction_sets().front();
+    return widest;
+}
+
+void leverage_rows(const Product_Operands& x, std::size_t first, std::size_t last, float* lev, Instruction_Set set) {
+    if (first >= last) return;
+    switch (set) {
+#if defined(__x86_64__)
+        case Instruction_Set::avx512: leverages_avx512(x, first, last, lev); return;
+        case Instruction_Set::avx2: leverages_avx2(x, first, last, lev); return;
+#endif
+        default: leverages_generic(x, first, last, lev); return;
+    }
+}
+
+void column_sums(const Product_Operands& x, std::span<const std::size_t> columns, std::size_t first,
+                 std::size_t last, float* s, Instruction_Set set) {
+    if (first >= last || columns.empty()) return;
+    switch (set) {
+#if defined(__x86_64__)
+        case Instruction_Set::avx512: column_sums_avx512(x, columns, first, last, s); return;
+        case Instruction_Set::avx2: column_sums_avx2(x, columns, first, last, s); return;
+#endif
+        default: column_sums_generic(x, columns, first, last, s); return;
+    }
+}
+
+}  // namespace zept::zelmor
