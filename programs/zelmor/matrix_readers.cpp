@@ -31,6 +31,21 @@ constexpr std::string_view vc_marker = "VC{length(VC)+1} = [";
     io::fatal_io_error("normal0.m: " + what);
 }
 
+// The fields of 16 columns of a record, read as the edit descriptor G16.8
+// reads them.  A field that holds a plain number with a point is read
+// straight; the edit descriptor's decimals and its blanks matter only to
+// the others, which go to the record formatter's field reader.
+bool read_g16_8(std::string_view record, std::span<float> dst) {
+    for (std::size_t c = 0; c < dst.size(); ++c) {
+        const std::string_view field = record.substr(16 * c, 16);
+        const std::string_view token = adjusted(field);
+        const bool plain = token.find(blank) == std::string_view::npos && token.find('.') != std::string_view::npos;
+        if (plain ? !parse_real(token, dst[c]) : io::detail::parse_real_field(field, 8, dst[c]) != io::iostat_ok)
+            return false;
+    }
+    return true;
+}
+
 // The square n x n matrix in v transposed, a tile at a time.
 void transpose_in_place(std::vector<float>& v, std::size_t n) {
     constexpr std::size_t tile = 32;
@@ -377,8 +392,6 @@ void read_design_dot_m(int npar, int nref, int nrestr, Design_Matrix_Type& A) {
 }
 
 void read_inm(int npar, Normal_Matrix_Type& M) {
-    static const io::Format five("(5G16.8)");
-    static const io::Format six("(6G16.8)");
     // The rows are laid out five values first, then six to a record; fewer
     // than five parameters do not fit that layout.
     if (npar < 5)
@@ -399,9 +412,10 @@ void read_inm(int npar, Normal_Matrix_Type& M) {
         if (io::try_read_record(normal_unit, record) != io::iostat_ok)
             normal_matrix_fault("end of file in row " + std::to_string(row) + " of the matrix");
     };
-    auto read_values = [&](const io::Format& f, int row, std::span<float> dst) {
+    // A record read with "(5G16.8)" or "(6G16.8)".
+    auto read_values = [&](int row, std::span<float> dst) {
         next_record(row);
-        if (io::read_text_fmt(padded(record, 129), f, dst) != io::iostat_ok)
+        if (!read_g16_8(padded(record, 129), dst))
             normal_matrix_fault("bad value in row " + std::to_string(row) + " of the matrix");
     };
 
@@ -411,8 +425,8 @@ void read_inm(int npar, Normal_Matrix_Type& M) {
     const auto n = static_cast<std::size_t>(npar);
     for (int i = 1; i <= npar; ++i) {
         const std::span<float> r(M.v.data() + static_cast<std::size_t>(i - 1) * n, n);
-        read_values(five, i, r.first(5));
-        for (int b = 0; b < nfull; ++b) read_values(six, i, r.subspan(5 + 6 * static_cast<std::size_t>(b), 6));
+        read_values(i, r.first(5));
+        for (int b = 0; b < nfull; ++b) read_values(i, r.subspan(5 + 6 * static_cast<std::size_t>(b), 6));
         if (rem != 0) {
             next_record(i);
             std::string text = padded(record, 132);

@@ -12,6 +12,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace zept::zelmor {
 namespace {
 
@@ -27,10 +31,10 @@ template <class V>
 
 // Rows i0 .. i0+count-1 of A, transposed into at: at[j*L + r] = A(i0+r, j),
 // the lanes past count 0.
-template <class V>
-[[gnu::always_inline]] inline void transpose_rows(const Product_Operands& x, std::size_t i0, std::size_t count,
-                                                  float* at) {
-    constexpr std::size_t L = lanes<V>;
+using Transpose = void (*)(const Product_Operands& x, std::size_t i0, std::size_t count, float* at);
+
+template <std::size_t L>
+void transpose_rows(const Product_Operands& x, std::size_t i0, std::size_t count, float* at) {
     const std::size_t np = x.npar;
     for (std::size_t r = 0; r < L; ++r) {
         if (r < count) {
@@ -67,7 +71,7 @@ template <class V, std::size_t K>
     }
 }
 
-template <class V, std::size_t K>
+template <class V, std::size_t K, Transpose transpose>
 [[gnu::always_inline]] inline void leverages_with(const Product_Operands& x, std::size_t first, std::size_t last,
                                                   float* out) {
     constexpr std::size_t L = lanes<V>;
@@ -75,7 +79,7 @@ template <class V, std::size_t K>
     std::vector<float> at(np * L);
     for (std::size_t i0 = first; i0 < last; i0 += L) {
         const std::size_t count = std::min(L, last - i0);
-        transpose_rows<V>(x, i0, count, at.data());
+        transpose(x, i0, count, at.data());
         V lev{};
         std::size_t k0 = 0;
         for (; k0 + K <= np; k0 += K) leverage_tile<V, K>(x, at.data(), k0, lev);
@@ -88,7 +92,7 @@ template <class V, std::size_t K>
 }
 
 // s = s + A(i,k) M(k,q) over k in order, for each listed column q.
-template <class V>
+template <class V, Transpose transpose>
 [[gnu::always_inline]] inline void column_sums_with(const Product_Operands& x, std::span<const std::size_t> columns,
                                                     std::size_t first, std::size_t last, float* out) {
     constexpr std::size_t L = lanes<V>;
@@ -97,7 +101,7 @@ template <class V>
     std::vector<float> at(np * L);
     for (std::size_t i0 = first; i0 < last; i0 += L) {
         const std::size_t count = std::min(L, last - i0);
-        transpose_rows<V>(x, i0, count, at.data());
+        transpose(x, i0, count, at.data());
         for (std::size_t c = 0; c < nc; ++c) {
             const float* mq = x.m + columns[c] * np;
             V s{};
@@ -116,11 +120,11 @@ template <class V>
 using V4 = float __attribute__((vector_size(16)));
 
 void leverages_generic(const Product_Operands& x, std::size_t first, std::size_t last, float* out) {
-    leverages_with<V4, 12>(x, first, last, out);
+    leverages_with<V4, 12, transpose_rows<4>>(x, first, last, out);
 }
 void column_sums_generic(const Product_Operands& x, std::span<const std::size_t> columns, std::size_t first,
                          std::size_t last, float* out) {
-    column_sums_with<V4>(x, columns, first, last, out);
+    column_sums_with<V4, transpose_rows<4>>(x, columns, first, last, out);
 }
 
 #if defined(__x86_64__)
@@ -129,19 +133,65 @@ using V16 = float __attribute__((vector_size(64)));
 
 [[gnu::target("avx2")]] void leverages_avx2(const Product_Operands& x, std::size_t first, std::size_t last,
                                             float* out) {
-    leverages_with<V8, 12>(x, first, last, out);
+    leverages_with<V8, 12, transpose_rows<8>>(x, first, last, out);
 }
 [[gnu::target("avx2")]] void column_sums_avx2(const Product_Operands& x, std::span<const std::size_t> columns,
                                               std::size_t first, std::size_t last, float* out) {
-    column_sums_with<V8>(x, columns, first, last, out);
+    column_sums_with<V8, transpose_rows<8>>(x, columns, first, last, out);
 }
+// The unpack intrinsics of GCC 12 pass an undefined vector for the lanes no
+// mask selects, which its flow analysis takes for an uninitialised one.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+// transpose_rows for sixteen lanes, sixteen columns at a time in registers:
+// pairs of rows interleaved by values, then by pairs of values, then the
+// 128-bit quarters of four rows gathered into the columns.
+[[gnu::target("avx512f")]] void transpose_rows_avx512(const Product_Operands& x, std::size_t i0, std::size_t count,
+                                                     float* at) {
+    const std::size_t np = x.npar;
+    std::size_t j0 = 0;
+    for (; j0 + 16 <= np; j0 += 16) {
+        __m512 r[16];
+        for (std::size_t i = 0; i < 16; ++i)
+            r[i] = i < count ? _mm512_loadu_ps(x.a + (i0 + i) * np + j0) : _mm512_setzero_ps();
+        __m512 t[16];
+        for (std::size_t i = 0; i < 16; i += 2) {
+            t[i] = _mm512_unpacklo_ps(r[i], r[i + 1]);
+            t[i + 1] = _mm512_unpackhi_ps(r[i], r[i + 1]);
+        }
+        __m512 u[16];
+        for (std::size_t g = 0; g < 16; g += 4) {
+            const __m512d a0 = _mm512_castps_pd(t[g]), a1 = _mm512_castps_pd(t[g + 1]);
+            const __m512d a2 = _mm512_castps_pd(t[g + 2]), a3 = _mm512_castps_pd(t[g + 3]);
+            u[g] = _mm512_castpd_ps(_mm512_unpacklo_pd(a0, a2));
+            u[g + 1] = _mm512_castpd_ps(_mm512_unpackhi_pd(a0, a2));
+            u[g + 2] = _mm512_castpd_ps(_mm512_unpacklo_pd(a1, a3));
+            u[g + 3] = _mm512_castpd_ps(_mm512_unpackhi_pd(a1, a3));
+        }
+        // u[4g + c], quarter L: rows 4g .. 4g+3 of column c + 4L.
+        for (std::size_t c = 0; c < 4; ++c) {
+            const __m512 lo01 = _mm512_shuffle_f32x4(u[c], u[4 + c], 0x88);
+            const __m512 hi01 = _mm512_shuffle_f32x4(u[c], u[4 + c], 0xDD);
+            const __m512 lo23 = _mm512_shuffle_f32x4(u[8 + c], u[12 + c], 0x88);
+            const __m512 hi23 = _mm512_shuffle_f32x4(u[8 + c], u[12 + c], 0xDD);
+            _mm512_storeu_ps(at + (j0 + c) * 16, _mm512_shuffle_f32x4(lo01, lo23, 0x88));
+            _mm512_storeu_ps(at + (j0 + c + 8) * 16, _mm512_shuffle_f32x4(lo01, lo23, 0xDD));
+            _mm512_storeu_ps(at + (j0 + c + 4) * 16, _mm512_shuffle_f32x4(hi01, hi23, 0x88));
+            _mm512_storeu_ps(at + (j0 + c + 12) * 16, _mm512_shuffle_f32x4(hi01, hi23, 0xDD));
+        }
+    }
+    for (; j0 < np; ++j0)
+        for (std::size_t r = 0; r < 16; ++r) at[j0 * 16 + r] = r < count ? x.a[(i0 + r) * np + j0] : 0.0F;
+}
+#pragma GCC diagnostic pop
+
 [[gnu::target("avx512f")]] void leverages_avx512(const Product_Operands& x, std::size_t first, std::size_t last,
                                                  float* out) {
-    leverages_with<V16, 24>(x, first, last, out);
+    leverages_with<V16, 24, transpose_rows_avx512>(x, first, last, out);
 }
 [[gnu::target("avx512f")]] void column_sums_avx512(const Product_Operands& x, std::span<const std::size_t> columns,
                                                    std::size_t first, std::size_t last, float* out) {
-    column_sums_with<V16>(x, columns, first, last, out);
+    column_sums_with<V16, transpose_rows_avx512>(x, columns, first, last, out);
 }
 #endif
 

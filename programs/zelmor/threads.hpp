@@ -1,31 +1,35 @@
 // Work shared among the machine's threads.
 //
-// The number of threads is the OpenMP one: every core the process may use,
-// unless OMP_NUM_THREADS says otherwise.  Work is shared only where its parts
-// are independent (rows of a table, each computed on its own), so that the
-// results are the same for any number of threads.
+// The number of threads is the number of processors the process may run
+// on, or the positive number in the environment variable ZEPT_THREADS.  Work
+// is shared only where its parts are independent (rows of a table, each
+// computed on its own), so that the results are the same for any number of
+// threads.  Threads that have nothing to do sleep; they never spin, so that
+// they take nothing from the rest of the run or from other programs.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdint>
 
 namespace zept::zelmor {
 
 // The number of threads a parallel part may use.
 int thread_count();
 
+// Runs task(0) .. task(tasks - 1), each once, on up to thread_count()
+// threads (the caller's among them), handing out the tasks in order.  A
+// task must not end the process.
+void run_tasks(std::size_t tasks, void (*call)(const void*, std::size_t), const void* task);
+
 // Calls body(first, last) for consecutive ranges of [0, n), at most `grain`
 // long, on the machine's threads.  The body must not end the process or write
 // outside its own range's results.
 template <class Body>
 void for_row_ranges(std::size_t n, std::size_t grain, const Body& body) {
-    const auto tasks = static_cast<std::int64_t>((n + grain - 1) / grain);
-#pragma omp parallel for schedule(dynamic, 1) if (tasks > 1)
-    for (std::int64_t t = 0; t < tasks; ++t) {
-        const auto first = static_cast<std::size_t>(t) * grain;
-        body(first, std::min(n, first + grain));
-    }
+    const std::size_t tasks = (n + grain - 1) / grain;
+    auto range = [&](std::size_t t) { body(t * grain, std::min(n, (t + 1) * grain)); };
+    run_tasks(
+        tasks, [](const void* f, std::size_t t) { (*static_cast<const decltype(range)*>(f))(t); }, &range);
 }
 
 }  // namespace zept::zelmor

@@ -2,12 +2,12 @@
 // parameters decides, and the free-form values they take.
 #include "free_values.hpp"
 #include "scratch_dir.hpp"
+#include "thread_count.hpp"
 #include "zelmor.hpp"
 
 #include "zept_io.hpp"
 
 #include <gtest/gtest.h>
-#include <omp.h>
 
 #include <algorithm>
 #include <charconv>
@@ -106,6 +106,41 @@ TEST_F(MatrixReaders, InverseNormalMatrixInEveryLayout) {
         for (std::size_t i = 1; i <= npar; ++i)
             for (std::size_t j = 1; j <= npar; ++j)
                 ASSERT_EQ(m(i, j), value(i, j)) << "npar " << npar << ", M(" << i << "," << j << ")";
+    }
+}
+
+// Fields of every form the edit descriptor G16.8 reads: the plain numbers
+// that are read straight and the others (no point, blanks within, a sign
+// for an exponent letter, blank fields) give what the record formatter
+// gives.
+TEST_F(MatrixReaders, InverseNormalMatrixFieldsReadAsTheFormatterReadsThem) {
+    const std::vector<std::vector<std::string>> fields = {
+        {"1.2345678E-01", "-0.98765432", "12345678", "  1.2 34", ""},
+        {"1.0+05", "-7.5D-03", "+.5", "-0.", "12."},
+        {"", "1.0e38", "-1E-40", "000000001.50000", "3.25   "},
+        {"0.33333333", "0.66666667", "1.0000000", "1.2345678E+20", "-3"},
+        {"-0.0", "1.0e-45", "9.9999999E-01", "99999999.", "-.000001"},
+    };
+    std::vector<std::string> rows;
+    for (const auto& f : fields) {
+        std::string r;
+        for (const auto& x : f) r += std::string(16 - x.size(), ' ') + x;
+        rows.push_back(r);
+    }
+    std::vector<std::string> text = {"VC{length(VC)+1} = ["};
+    for (std::size_t i = 0; i < rows.size(); ++i) text.push_back(rows[i] + (i + 1 < rows.size() ? ";" : "];"));
+    Scratch_Dir::write("normal0.m", text);
+    Normal_Matrix_Type m;
+    m.allocate(5);
+    read_inm(5, m);
+    static const zept::io::Format five("(5G16.8)");
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        std::vector<float> expected(5, 0.0F);
+        ASSERT_EQ(zept::io::read_text_fmt(zept::padded(text[i + 1], 129), five, std::span<float>(expected)),
+                  zept::io::iostat_ok);
+        for (std::size_t j = 0; j < 5; ++j)
+            EXPECT_EQ(std::memcmp(&m.v[j * 5 + i], &expected[j], sizeof(float)), 0)
+                << "M(" << i + 1 << "," << j + 1 << ") = " << m(i + 1, j + 1) << ", not " << expected[j];
     }
 }
 
@@ -378,7 +413,7 @@ TEST_F(MatrixReaders, LargeDesignMatrixReadsAsTheExactReaderDoes) {
         const Design_Matrix_Type expected = read_exactly(text, npar, nref, nrestr);
         Scratch_Dir::write("design.m", records);
         for (int threads : {1, 2, 3, 8}) {
-            omp_set_num_threads(threads);
+            const zept::test::Thread_Count count(threads);
             Design_Matrix_Type a;
             a.allocate(nref + nrestr, npar);
             read_design_dot_m(npar, nref, nrestr, a);
@@ -386,7 +421,6 @@ TEST_F(MatrixReaders, LargeDesignMatrixReadsAsTheExactReaderDoes) {
                 << name << ", " << threads << " threads";
         }
     }
-    omp_set_num_threads(omp_get_num_procs());
 }
 
 TEST_F(MatrixReaders, LargeDesignMatrixEndingEarlyStopsTheRun) {

@@ -2,10 +2,10 @@
 // instruction set the machine has and for any number of threads, the bits of
 // the plain loops in the order the sums are defined.
 #include "products.hpp"
+#include "thread_count.hpp"
 #include "zelmor.hpp"
 
 #include <gtest/gtest.h>
-#include <omp.h>
 
 #include <cstring>
 #include <random>
@@ -93,7 +93,7 @@ TEST(Products, LeveragesAndTMatrixDoNotDependOnTheNumberOfThreads) {
     const std::vector<int> params = {3, 23, 3, 1};
     std::vector<Two_Column_Table> results;
     for (int threads : {1, 2, 5}) {
-        omp_set_num_threads(threads);
+        const zept::test::Thread_Count count(threads);
         Two_Column_Table lev(x.nobs), t(x.nobs), tc(x.nobs);
         get_lev(m, a, lev, 23, 1000, 3);
         make_t_single(7, a, m, lev, t);
@@ -103,7 +103,6 @@ TEST(Products, LeveragesAndTMatrixDoNotDependOnTheNumberOfThreads) {
         all.insert(all.end(), tc.begin(), tc.end());
         results.push_back(all);
     }
-    omp_set_num_threads(omp_get_num_procs());
     for (std::size_t r = 1; r < results.size(); ++r)
         ASSERT_EQ(std::memcmp(results[r].data(), results[0].data(), results[0].size() * sizeof results[0][0]), 0);
 }
