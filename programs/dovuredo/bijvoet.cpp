@@ -57,14 +57,16 @@ void write_fcf_dot_dat(std::span<const Ref_Data_Type> reflections, int nref) {
     io::open_file(fcf_dat_unit, "fcf.dat", io::Access::replace);
     io::write_record(fcf_dat_unit, "  h1  k1  l1  h2  k2  l2        Fo21        Fo22        Fc21        Fc22        Bo    "
                                    "      Bc         sig12      D/sig");
-    for (const auto& [i, j] : zelmor::friedel_pairs(nref, reflections)) {
+    const auto pairs = zelmor::friedel_pairs(nref, reflections);
+    zelmor::write_rows(fcf_dat_unit, pair_line, pairs.size(), [&](std::size_t p, std::vector<io::OutValue>& v) {
+        const auto [i, j] = pairs[p];
         const Ref_Data_Type& ri = reflections[i];
         const Ref_Data_Type& rj = reflections[j];
         float bo = 0.0F, bc = 0.0F, sig12 = 0.0F, d_sig = 0.0F;
         pair_differences(ri, rj, bo, bc, sig12, d_sig);
-        io::write_fmt(fcf_dat_unit, pair_line, row_indices(ri), row_indices(rj), ri.fo, rj.fo, ri.fc, rj.fc, bo, bc,
-                      sig12, d_sig);
-    }
+        io::detail::collect_out(v, row_indices(ri), row_indices(rj), ri.fo, rj.fo, ri.fc, rj.fc, bo, bc, sig12,
+                                d_sig);
+    });
     io::close_unit(fcf_dat_unit);
     io::write_record(io::stdout_unit, "  File fcf.dat contains information on Friedel pairs (14 columns).");
     io::write_record(io::stdout_unit, "");

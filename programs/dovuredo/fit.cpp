@@ -66,8 +66,9 @@ bool fit(int n, std::span<Bijvoet_Pair_Type> pairs) {
     }
 
     io::open_file(junk_unit, "junk.dat", io::Access::replace);
-    for (std::size_t i = 0; i < np; ++i)
-        io::write_fmt(junk_unit, junk_line, static_cast<int>(i + 1), xy[i][0], xy[i][1], w[i]);
+    zelmor::write_rows(junk_unit, junk_line, np, [&](std::size_t i, std::vector<io::OutValue>& v) {
+        io::detail::collect_out(v, static_cast<int>(i + 1), xy[i][0], xy[i][1], w[i]);
+    });
     io::close_unit(junk_unit);
 
     for (auto& p : pairs.first(np)) {

@@ -17,12 +17,15 @@ void write_dovuredoing_info(int npairs, std::span<const Bijvoet_Pair_Type> pairs
     static const io::Format largest_line("('  Largest dovuredoing factor = ', f12.5)");
     io::open_file(info_unit, "dovuredoing_info.dat", io::Access::replace);
     io::write_record(info_unit, "   h   k   l   Bo-Bc/sig12   nscore      ideal          f       diff  ");
-    float largest = 0.0F;
-    for (const auto& p : pairs.first(zelmor::count_rows(npairs, pairs.size()))) {
+    const auto listed = pairs.first(zelmor::count_rows(npairs, pairs.size()));
+    zelmor::write_rows(info_unit, pair_line, listed.size(), [&](std::size_t k, std::vector<io::OutValue>& v) {
+        const Bijvoet_Pair_Type& p = listed[k];
         const Ref_Data_Type& first = reflections[static_cast<std::size_t>(zelmor::nint(p.first_row) - 1)];
-        io::write_fmt(info_unit, pair_line, zelmor::row_indices(first), p.d_sig, p.nscore, p.ideal, p.f, p.diff);
+        io::detail::collect_out(v, zelmor::row_indices(first), p.d_sig, p.nscore, p.ideal, p.f, p.diff);
+    });
+    float largest = 0.0F;
+    for (const auto& p : listed)
         if (p.f > largest) largest = p.f;
-    }
     for (std::string_view note : notes) io::write_record(info_unit, note);
     io::close_unit(info_unit);
     io::write_record(io::stdout_unit, "");

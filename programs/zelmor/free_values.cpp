@@ -206,6 +206,18 @@ bool parse_real(std::string_view t, float& value) {
     return io::detail::parse_real_field(t, 0, value) == io::iostat_ok;
 }
 
+bool read_fixed_real(std::string_view field, int d, float& value) {
+    std::string_view token = field;
+    while (!token.empty() && token.front() == ' ') token.remove_prefix(1);
+    while (!token.empty() && token.back() == ' ') token.remove_suffix(1);
+    // Blanks within a field are no part of its number, and a field without a
+    // point has d decimals: such fields go to the general reader.
+    if (!token.empty() && token.find(' ') == std::string_view::npos &&
+        (d == 0 || token.find('.') != std::string_view::npos))
+        return parse_real(token, value);
+    return io::detail::parse_real_field(field, d, value) == io::iostat_ok;
+}
+
 Record_Scan scan_record(std::string_view record, const char* readable, float* dst, std::size_t n,
                         Free_Read_State& state, std::string_view& bad) {
     const char* p = record.data();

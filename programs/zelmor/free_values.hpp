@@ -65,4 +65,10 @@ private:
 // precision; false when it is not a number.
 bool parse_real(std::string_view token, float& value);
 
+// Reads a real from the columns of a field as the edit descriptors Fw.d and
+// Gw.d read it (d decimals when the field has no point); false when the
+// field holds no number.  A field that holds a plain number takes the fast
+// path; the record formatter's field reader takes the others.
+bool read_fixed_real(std::string_view field, int d, float& value);
+
 }  // namespace zept::zelmor

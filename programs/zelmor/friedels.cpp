@@ -15,12 +15,13 @@
 // and W is used as stored; otherwise the transpose is used, so that mates on
 // hexagonal axes have the same d-spacing.
 #include "reflections.hpp"
+#include "threads.hpp"
 
 #include "zept_math_3d.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 namespace zept::zelmor {
@@ -77,10 +78,15 @@ Inverse integer_inverse(const Mat3i& w) {
     return r;
 }
 
-// The h2 with -W h2 = h1; false when it is not integral.
+// The h2 with -W h2 = h1; false when it is not integral.  The rotations
+// of a space group have determinant 1 or -1, the inverse of itself.
 bool solve_mate(const Inverse& inv, const Vec3i& h1, Index3& h2) {
     for (int i = 0; i < 3; ++i) {
         const std::int64_t num = -(inv.adj[i][0] * h1[0] + inv.adj[i][1] * h1[1] + inv.adj[i][2] * h1[2]);
+        if (inv.det == 1 || inv.det == -1) {
+            h2[i] = num * inv.det;
+            continue;
+        }
         if (num % inv.det != 0) return false;
         h2[i] = num / inv.det;
     }
@@ -119,44 +125,72 @@ void direct_scan(std::size_t n, std::span<Ref_Data_Type> refl, std::span<const M
 }
 
 // Rows grouped by their indices, each group in row order, with a cursor
-// that moves past rows that can no longer be a later mate.
+// that moves past rows that can no longer be a later mate.  The groups are
+// found by their key in an open-addressed table of group numbers, the keys
+// of the groups kept apart: both small enough to stay in the cache.
 struct Row_Index {
     struct Group {
         std::uint32_t begin = 0;
         std::uint32_t end = 0;
         std::uint32_t next = 0;
     };
+    static constexpr std::uint32_t none = ~std::uint32_t{0};
+
     std::vector<std::uint32_t> rows;
     std::vector<Group> groups;
-    std::unordered_map<Key, std::uint32_t> group_of;
+    std::vector<Key> keys;              // of each group
+    std::vector<std::uint32_t> slots;   // group numbers, or none
+    unsigned shift = 64;
 
-    explicit Row_Index(std::span<const Ref_Data_Type> refl) {
-        std::vector<std::pair<Key, std::uint32_t>> keyed;
-        keyed.reserve(refl.size());
-        for (std::size_t r = 0; r < refl.size(); ++r) {
-            const Index3 h = widen(row_indices(refl[r]));
-            if (keyable(h)) keyed.emplace_back(make_key(h), static_cast<std::uint32_t>(r));
-        }
-        std::sort(keyed.begin(), keyed.end());
-        rows.reserve(keyed.size());
-        group_of.reserve(keyed.size());
-        for (std::size_t p = 0; p < keyed.size(); ++p) {
-            if (p == 0 || keyed[p].first != keyed[p - 1].first) {
-                const auto g = static_cast<std::uint32_t>(p);
-                group_of.emplace(keyed[p].first, static_cast<std::uint32_t>(groups.size()));
-                groups.push_back({g, g, g});
+    // Each row goes to the group of its key, found or added in the table;
+    // the groups are then laid out one after the other, each in row order.
+    explicit Row_Index(std::span<const Vec3i> hkl) {
+        std::size_t size = 2;
+        while (size < 2 * hkl.size()) size *= 2;
+        slots.assign(size, none);
+        shift = 64 - static_cast<unsigned>(std::countr_zero(size));
+        std::vector<std::uint32_t> group_of_row(hkl.size(), none);
+        for (std::size_t r = 0; r < hkl.size(); ++r) {
+            const Index3 h = widen(hkl[r]);
+            if (!keyable(h)) continue;
+            const Key key = make_key(h);
+            std::size_t s = slot_of(key);
+            while (slots[s] != none && keys[slots[s]] != key) s = (s + 1) & (slots.size() - 1);
+            if (slots[s] == none) {
+                slots[s] = static_cast<std::uint32_t>(groups.size());
+                groups.emplace_back();
+                keys.push_back(key);
             }
-            rows.push_back(keyed[p].second);
-            ++groups.back().end;
+            group_of_row[r] = slots[s];
+            ++groups[slots[s]].end;
+        }
+        std::uint32_t at = 0;
+        for (Group& g : groups) {
+            const std::uint32_t count = g.end;
+            g = {at, at, at};
+            at += count;
+        }
+        rows.resize(at);
+        for (std::size_t r = 0; r < hkl.size(); ++r)
+            if (group_of_row[r] != none) rows[groups[group_of_row[r]].end++] = static_cast<std::uint32_t>(r);
+    }
+
+    std::size_t slot_of(Key key) const { return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15U) >> shift); }
+
+    // The group of the rows whose indices are h, or none.
+    std::uint32_t group_of(const Index3& h) const {
+        if (!keyable(h)) return none;
+        const Key key = make_key(h);
+        for (std::size_t s = slot_of(key);; s = (s + 1) & (slots.size() - 1)) {
+            if (slots[s] == none) return none;
+            if (keys[slots[s]] == key) return slots[s];
         }
     }
 
-    // The first row after `after` without a mate whose indices are h, or
-    // refl.size() when there is none.
-    std::size_t first_free_after(const Index3& h, std::size_t after, std::span<const Ref_Data_Type> refl) {
-        const auto it = group_of.find(make_key(h));
-        if (it == group_of.end()) return refl.size();
-        Group& g = groups[it->second];
+    // The first row of a group after `after` without a mate, or refl.size()
+    // when there is none.
+    std::size_t first_free_after(std::uint32_t group, std::size_t after, std::span<const Ref_Data_Type> refl) {
+        Group& g = groups[group];
         while (g.next < g.end && (rows[g.next] <= after || has_mate(refl[rows[g.next]]))) ++g.next;
         return g.next < g.end ? rows[g.next] : refl.size();
     }
@@ -176,25 +210,45 @@ void match_friedel_pairs(int nref, std::span<Ref_Data_Type> refl, std::span<cons
 
     std::vector<Inverse> inverses;
     for (const auto& w : mats) inverses.push_back(integer_inverse(w));
+    std::vector<Vec3i> hkl(n);
+    for_row_ranges(n, 4096, [&](std::size_t first, std::size_t last) {
+        for (std::size_t i = first; i < last; ++i) hkl[i] = row_indices(rows[i]);
+    });
     const bool indexable =
         std::none_of(inverses.begin(), inverses.end(), [](const Inverse& v) { return v.det == 0; }) &&
-        std::all_of(rows.begin(), rows.end(), [](const Ref_Data_Type& r) { return keyable(widen(row_indices(r))); });
+        std::all_of(hkl.begin(), hkl.end(), [](const Vec3i& h) { return keyable(widen(h)); });
     if (!indexable) {
         direct_scan(n, rows, mats);
         return;
     }
 
-    Row_Index index(rows);
-    for (std::size_t i = 0; i < n; ++i) {
-        if (has_mate(rows[i])) continue;
-        const Vec3i h1 = row_indices(rows[i]);
-        if (is_origin(h1)) return;
-        std::size_t mate = n;
-        for (const auto& inv : inverses) {
-            Index3 h2{};
-            if (solve_mate(inv, h1, h2) && keyable(h2)) mate = std::min(mate, index.first_free_after(h2, i, rows));
+    Row_Index index(hkl);
+    // The groups where each row's mates would be depend on its indices
+    // alone: they are found for a block of rows at a time on the machine's
+    // threads, and the rows of the block then take their mates in order.
+    const std::size_t nops = inverses.size();
+    constexpr std::size_t block = 8192;
+    std::vector<std::uint32_t> mate_groups(std::min(block, n) * nops);
+    for (std::size_t b0 = 0; b0 < n; b0 += block) {
+        const std::size_t b1 = std::min(n, b0 + block);
+        for_row_ranges(b1 - b0, 512, [&](std::size_t first, std::size_t last) {
+            for (std::size_t i = b0 + first; i < b0 + last; ++i)
+                for (std::size_t k = 0; k < nops; ++k) {
+                    Index3 h2{};
+                    mate_groups[(i - b0) * nops + k] =
+                        solve_mate(inverses[k], hkl[i], h2) ? index.group_of(h2) : Row_Index::none;
+                }
+        });
+        for (std::size_t i = b0; i < b1; ++i) {
+            if (has_mate(rows[i])) continue;
+            if (is_origin(hkl[i])) return;
+            std::size_t mate = n;
+            for (std::size_t k = 0; k < nops; ++k) {
+                const std::uint32_t g = mate_groups[(i - b0) * nops + k];
+                if (g != Row_Index::none) mate = std::min(mate, index.first_free_after(g, i, rows));
+            }
+            if (mate < n) pair_rows(rows, i, mate);
         }
-        if (mate < n) pair_rows(rows, i, mate);
     }
 }
 

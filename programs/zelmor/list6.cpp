@@ -26,10 +26,10 @@ void write_list6_file(std::string_view filename, std::span<const Ref_Data_Type> 
                                   "STORE NCOEF= 9", "OUTPUT H K L /FO/ SIGMA(/FO/) /FC/ PHASE RATIO SQRTW", "END"})
         io::write_record(list6_unit, line);
     const std::size_t n = count_rows(nref, reflections.size());
-    for (std::size_t i = 0; i < n; ++i) {
+    write_rows(list6_unit, row, n, [&](std::size_t i, std::vector<io::OutValue>& v) {
         const Ref_Data_Type& r = reflections[i];
-        io::write_fmt(list6_unit, row, row_indices(r), r.fo, r.sigma, sqrtw[i]);
-    }
+        io::detail::collect_out(v, row_indices(r), r.fo, r.sigma, sqrtw[i]);
+    });
     for (std::string_view line : screen) io::write_record(io::stdout_unit, line);
     for (std::string_view line : {"-512", "\\list 28", "end", "\\list 4", "scheme number=6 type=normal", "end",
                                   "\\weight", "end"})

@@ -32,17 +32,10 @@ constexpr std::string_view vc_marker = "VC{length(VC)+1} = [";
 }
 
 // The fields of 16 columns of a record, read as the edit descriptor G16.8
-// reads them.  A field that holds a plain number with a point is read
-// straight; the edit descriptor's decimals and its blanks matter only to
-// the others, which go to the record formatter's field reader.
+// reads them.
 bool read_g16_8(std::string_view record, std::span<float> dst) {
-    for (std::size_t c = 0; c < dst.size(); ++c) {
-        const std::string_view field = record.substr(16 * c, 16);
-        const std::string_view token = adjusted(field);
-        const bool plain = token.find(blank) == std::string_view::npos && token.find('.') != std::string_view::npos;
-        if (plain ? !parse_real(token, dst[c]) : io::detail::parse_real_field(field, 8, dst[c]) != io::iostat_ok)
-            return false;
-    }
+    for (std::size_t c = 0; c < dst.size(); ++c)
+        if (!read_fixed_real(record.substr(16 * c, 16), 8, dst[c])) return false;
     return true;
 }
 

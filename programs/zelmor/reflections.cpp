@@ -1,5 +1,6 @@
 // The publish.fcf reader, the F or F-squared test and the small helpers of
 // the reflection table.
+#include "free_values.hpp"
 #include "reflections.hpp"
 
 #include "zept_io.hpp"
@@ -18,9 +19,21 @@ bool starts_with(const std::string& record, std::string_view key) {
     return record.size() >= key.size() && record.compare(0, key.size(), key) == 0;
 }
 
-const io::Format& fcf_row_format() {
-    static const io::Format f("(3F4.0, 3F12.2,a2,G13.4)");
-    return f;
+// The columns of a record, as the record formatter hands them to an edit
+// descriptor: what the record holds of them, nothing past its end.
+std::string_view columns(std::string_view record, std::size_t first, std::size_t width) {
+    return first < record.size() ? record.substr(first, width) : std::string_view();
+}
+
+// A data record of publish.fcf as the format "(3F4.0, 3F12.2,a2,G13.4)"
+// reads it; false when a field cannot be read.
+bool read_fcf_record(std::string_view record, float& h, float& k, float& l, float& fo, float& fc, float& sigma,
+                     Text<2>& flag, float& w) {
+    flag = columns(record, 48, 2);
+    return read_fixed_real(columns(record, 0, 4), 0, h) && read_fixed_real(columns(record, 4, 4), 0, k) &&
+           read_fixed_real(columns(record, 8, 4), 0, l) && read_fixed_real(columns(record, 12, 12), 2, fo) &&
+           read_fixed_real(columns(record, 24, 12), 2, fc) && read_fixed_real(columns(record, 36, 12), 2, sigma) &&
+           read_fixed_real(columns(record, 50, 13), 4, w);
 }
 
 }  // namespace
@@ -78,44 +91,82 @@ void make_ref_data(int nref, const Mat3f& G, std::span<Ref_Data_Type> reflection
     int used = 0;
     float largest_fo = 0.0F;
 
-    for (;;) {
+    // The records are read a block at a time and their fields on the
+    // machine's threads; they are then taken in order, up to the record
+    // that ends the list.
+    struct Fields {
         float h = 0, k = 0, l = 0, fo = 0, fc = 0, sigma = 0, w = 0;
         Text<2> flag;
-        if (io::try_read_fmt(fcf_unit, fcf_row_format(), h, k, l, fo, fc, sigma, flag, w) != io::iostat_ok) break;
-        const Vec3i hkl{nint(h), nint(k), nint(l)};
-        if (hkl[0] == 0 && hkl[1] == 0 && hkl[2] == 0) break;
-
-        const std::string_view status = adjusted(flag);
-        if (status != "o") {
-            io::write_fmt(io::stdout_unit, status == "<" ? sigma_cutoff : other_condition, hkl);
-            continue;
+        bool read = false;
+    };
+    constexpr std::size_t block = 8192;
+    std::string text;
+    std::vector<std::size_t> ends;
+    std::vector<Fields> fields(block);
+    bool listed = true;
+    for (bool more = true; more && listed;) {
+        text.clear();
+        ends.clear();
+        while (ends.size() < block) {
+            if (io::try_read_record(fcf_unit, record) != io::iostat_ok) {
+                more = false;
+                break;
+            }
+            text += record;
+            ends.push_back(text.size());
         }
+        for_row_ranges(ends.size(), 256, [&](std::size_t first, std::size_t last) {
+            for (std::size_t i = first; i < last; ++i) {
+                const std::size_t begin = i == 0 ? 0 : ends[i - 1];
+                Fields& f = fields[i];
+                f.read = read_fcf_record(std::string_view(text).substr(begin, ends[i] - begin), f.h, f.k, f.l, f.fo,
+                                         f.fc, f.sigma, f.flag, f.w);
+            }
+        });
+        for (std::size_t i = 0; i < ends.size(); ++i) {
+            const Fields& f = fields[i];
+            if (!f.read) {
+                listed = false;
+                break;
+            }
+            const float h = f.h, k = f.k, l = f.l, fo = f.fo, fc = f.fc, sigma = f.sigma, w = f.w;
+            const Vec3i hkl{nint(h), nint(k), nint(l)};
+            if (hkl[0] == 0 && hkl[1] == 0 && hkl[2] == 0) {
+                listed = false;
+                break;
+            }
 
-        ++used;
-        if (fo > largest_fo) largest_fo = fo;
-        // Rows beyond the table are counted for the warning below, never stored.
-        if (static_cast<std::size_t>(used) > rows) continue;
-        Ref_Data_Type& r = reflections[static_cast<std::size_t>(used - 1)];
-        r.h = h;
-        r.k = k;
-        r.l = l;
-        r.fo = fo;
-        r.sigma = sigma;
-        r.fc = fc;
-        const Vec3f hv{h, k, l};
-        const Vec3f gh = mvmul(G, hv);
-        const long double hgh = static_cast<long double>(hv[0]) * gh[0] + static_cast<long double>(hv[1]) * gh[1] +
-                                static_cast<long double>(hv[2]) * gh[2];
-        r.sth_l = std::sqrt(static_cast<float>(hgh)) / 2.0F;
-        if (sigma > 0.001F) {
-            r.f_sig = fo / sigma;
-        } else {
-            r.f_sig = fo / 0.01F;
-            io::write_fmt(io::stdout_unit, sigma_reset, hkl);
+            const std::string_view status = adjusted(f.flag);
+            if (status != "o") {
+                io::write_fmt(io::stdout_unit, status == "<" ? sigma_cutoff : other_condition, hkl);
+                continue;
+            }
+
+            ++used;
+            if (fo > largest_fo) largest_fo = fo;
+            // Rows beyond the table are counted for the warning below, never stored.
+            if (static_cast<std::size_t>(used) > rows) continue;
+            Ref_Data_Type& r = reflections[static_cast<std::size_t>(used - 1)];
+            r.h = h;
+            r.k = k;
+            r.l = l;
+            r.fo = fo;
+            r.sigma = sigma;
+            r.fc = fc;
+            const Vec3f hv{h, k, l};
+            const Vec3f gh = mvmul(G, hv);
+            const long double hgh = static_cast<long double>(hv[0]) * gh[0] + static_cast<long double>(hv[1]) * gh[1] +
+                                    static_cast<long double>(hv[2]) * gh[2];
+            r.sth_l = std::sqrt(static_cast<float>(hgh)) / 2.0F;
+            if (sigma > 0.001F) {
+                r.f_sig = fo / sigma;
+            } else {
+                r.f_sig = fo / 0.01F;
+                io::write_fmt(io::stdout_unit, sigma_reset, hkl);
+            }
+            r.weight = w;
         }
-        r.weight = w;
     }
-
     if (nref != used) io::write_fmt(io::stdout_unit, counts_differ, nref, used);
     for (std::size_t i = 0; i < rows; ++i) reflections[i].f_pct_max = reflections[i].fo * 100.0F / largest_fo;
     io::close_unit(fcf_unit);

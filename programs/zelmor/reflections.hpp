@@ -4,12 +4,16 @@
 // the upper-casing of answers.
 #pragma once
 
+#include "threads.hpp"
+
 #include "zept_core.hpp"
+#include "zept_io.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -122,6 +126,35 @@ void match_friedel_pairs(int nref, std::span<Ref_Data_Type> reflections, std::sp
 // The matched pairs of rows 1..nref as 0-based row pairs (i, j), each once,
 // in the order of their lower row i, which comes first.
 std::vector<std::array<std::size_t, 2>> friedel_pairs(int nref, std::span<const Ref_Data_Type> reflections);
+
+// Writes n records on a unit: record r is what the record formatter makes
+// of format f and the values that values(r, v) collects into v (with
+// io::detail::collect_out).  The records are made on the machine's threads, a
+// block of rows at a time, and written in row order.
+template <class Values>
+void write_rows(int unit, const io::Format& f, std::size_t n, const Values& values) {
+    constexpr std::size_t rows_per_task = 512;
+    constexpr std::size_t rows_per_block = 64 * rows_per_task;
+    std::vector<std::string> parts;
+    for (std::size_t b0 = 0; b0 < n; b0 += rows_per_block) {
+        const std::size_t b1 = std::min(n, b0 + rows_per_block);
+        parts.assign((b1 - b0 + rows_per_task - 1) / rows_per_task, std::string());
+        for_row_ranges(b1 - b0, rows_per_task, [&](std::size_t first, std::size_t last) {
+            std::vector<io::OutValue> v;
+            std::string& out = parts[first / rows_per_task];
+            for (std::size_t r = b0 + first; r < b0 + last; ++r) {
+                values(r, v);
+                io::format_write(f, v, out, "\n");
+            }
+        });
+        for (const std::string& part : parts)
+            for (std::size_t at = 0; at < part.size();) {
+                const std::size_t end = part.find('\n', at);
+                io::write_record(unit, std::string_view(part).substr(at, end - at));
+                at = end + 1;
+            }
+    }
+}
 
 // Writes a CRYSTALS "#LIST 6" command file of rows 1..nref (a negative nref
 // counts as 0) with the square roots of the weights in sqrtw, one per row.

@@ -99,14 +99,15 @@ void write_results(int nref, int nrestr, const Two_Column_Table& lev, const Two_
                                 "Norm_lev      T       T^2 ");
     const std::size_t nr = count_of(nref);
     const std::size_t nobs = nr + count_of(nrestr);
-    for (std::size_t i = 0; i < nr; ++i) {
+    write_rows(results_unit, reflection_line, nr, [&](std::size_t i, std::vector<io::OutValue>& v) {
         const Ref_Data_Type& r = reflections[i];
-        io::write_fmt(results_unit, reflection_line, row_indices(r), r.fo, r.sigma, r.fc, r.sth_l, r.f_sig,
-                      r.f_pct_max, 100.0F * lev[i][0], lev[i][1], T[i][0], T[i][1]);
-    }
-    for (std::size_t i = nr; i < nobs; ++i)
-        io::write_fmt(results_unit, restraint_line, static_cast<int>(i - nr + 101), 100.0F * lev[i][0], lev[i][1],
-                      T[i][0], T[i][1]);
+        io::detail::collect_out(v, row_indices(r), r.fo, r.sigma, r.fc, r.sth_l, r.f_sig, r.f_pct_max,
+                                100.0F * lev[i][0], lev[i][1], T[i][0], T[i][1]);
+    });
+    write_rows(results_unit, restraint_line, nobs - nr, [&](std::size_t k, std::vector<io::OutValue>& v) {
+        const std::size_t i = nr + k;
+        io::detail::collect_out(v, static_cast<int>(k + 101), 100.0F * lev[i][0], lev[i][1], T[i][0], T[i][1]);
+    });
     // Closed at once, so that the table is complete on disk whatever ends the
     // run later.
     io::close_unit(results_unit);

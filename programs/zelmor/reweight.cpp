@@ -118,7 +118,9 @@ void write_friedels_dot_dat(std::span<const Ref_Data_Type> reflections, int nref
                            "<|T|>  sqrtw1      sqrtw2     <sqrtw>"
                          : "  h1  k1  l1  h2  k2  l2        Fc1         Fc2        sig12        T1          T2         "
                            "<|T|>  sqrtw1      sqrtw2     <sqrtw>");
-    for (const auto& [i, j] : friedel_pairs(nref, reflections)) {
+    const auto pairs = friedel_pairs(nref, reflections);
+    write_rows(friedels_unit, pair_line, pairs.size(), [&](std::size_t p, std::vector<io::OutValue>& v) {
+        const auto [i, j] = pairs[p];
         const Ref_Data_Type& ri = reflections[i];
         const Ref_Data_Type& rj = reflections[j];
         const auto sig12 = static_cast<float>(
@@ -127,9 +129,9 @@ void write_friedels_dot_dat(std::span<const Ref_Data_Type> reflections, int nref
         const float tj = T[j][0];
         const float sw1 = modified_sqrtw(ri);
         const float sw2 = modified_sqrtw(rj);
-        io::write_fmt(friedels_unit, pair_line, row_indices(ri), row_indices(rj), ri.fc, rj.fc, sig12, ti, tj,
-                      (std::abs(ti) + std::abs(tj)) / 2.0F, sw1, sw2, (sw1 + sw2) / 2.0F);
-    }
+        io::detail::collect_out(v, row_indices(ri), row_indices(rj), ri.fc, rj.fc, sig12, ti, tj,
+                                (std::abs(ti) + std::abs(tj)) / 2.0F, sw1, sw2, (sw1 + sw2) / 2.0F);
+    });
     io::close_unit(friedels_unit);
     say("  File friedels.dat contains information of Friedel pairs (15 columns).");
 }

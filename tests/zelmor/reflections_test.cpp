@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,49 @@ TEST_F(Reflections, TheListEndsAtZerosOrAnUnreadableRecord) {
 
 // Rows that the list does not fill stay zero; rows beyond the table are
 // counted for the warning and never stored.
+// Records of every form the columns may hold (numbers without a point,
+// which take the decimals of their edit descriptor, blanks within a field,
+// an exponent given by its sign, short records, a flag of one column) are
+// read as the record formatter reads them with the list's format.
+TEST_F(Reflections, FieldsReadAsTheFormatterReadsThem) {
+    // Each field right-adjusted in its columns; a record ends after its
+    // last field.
+    const std::vector<std::vector<std::string>> fields = {
+        {"1", "2", "3", "123456", "1.5E+02", "2.5", " o", "0.1000E-01"},
+        {"-4", "+5", "- 6", "12 34.56", "100.0", "-3.25", "o ", "1.5+01"},
+        {"7", "8", "9", "100.00", "99.00", "10.00", "o"},
+        {"10", "11", "12", "2.0D+01", "1000", "0.5", "o ", ".25"},
+        {"13", "14", "15", "5."},
+        {"16", "17", "18", "0.000001", "-1234567.8", "00012.50", " o", "00000012345"},
+    };
+    const std::size_t widths[] = {4, 4, 4, 12, 12, 12, 2, 13};
+    std::vector<std::string> records;
+    for (const auto& f : fields) {
+        std::string r;
+        for (std::size_t c = 0; c < f.size(); ++c)
+            r += c == 6 ? f[c] : std::string(widths[c] - f[c].size(), ' ') + f[c];
+        records.push_back(r);
+    }
+    Scratch_Dir::write("publish.fcf", fcf(records));
+    std::vector<Ref_Data_Type> t;
+    read_list(static_cast<int>(records.size()), t);
+    static const zept::io::Format format("(3F4.0, 3F12.2,a2,G13.4)");
+    std::size_t used = 0;
+    for (const std::string& r : records) {
+        float h = 0, k = 0, l = 0, fo = 0, fc = 0, sigma = 0, w = 0;
+        zept::Text<2> flag;
+        ASSERT_EQ(zept::io::read_text_fmt(r, format, h, k, l, fo, fc, sigma, flag, w), zept::io::iostat_ok) << r;
+        if (adjusted(flag) != "o") continue;
+        const Ref_Data_Type& got = t[used++];
+        const std::vector<float> want = {h, k, l, fo, fc, sigma, w};
+        const std::vector<float> have = {got.h, got.k, got.l, got.fo, got.fc, got.sigma, got.weight};
+        for (std::size_t c = 0; c < want.size(); ++c)
+            EXPECT_EQ(std::memcmp(&have[c], &want[c], sizeof(float)), 0)
+                << r << ", column " << c + 1 << ": " << have[c] << ", not " << want[c];
+    }
+    EXPECT_EQ(used, 5U);
+}
+
 TEST_F(Reflections, CountsThatDifferFromTheTable) {
     Scratch_Dir::write("publish.fcf", fcf({row(1, 0, 0, "10.00", "1.00", "1.00", " o", "1.0"),
                                            row(2, 0, 0, "20.00", "1.00", "1.00", " o", "1.0"),
