@@ -18,13 +18,15 @@ namespace {
 
 constexpr std::size_t file_bytes = 50u << 20;
 
-// Lines of 20 to 120 characters, like a CIF or a reflection list.
-const std::string& bench_file() {
-    static const std::string path = [] {
-        std::string p = (std::filesystem::temp_directory_path() /
-                         ("zept_line_files_bench_" + std::to_string(::getpid()) + ".txt"))
-                            .string();
-        std::ofstream out(p, std::ios::binary);
+// Lines of 20 to 120 characters, like a CIF or a reflection list, in a
+// file made once and removed when the benchmarks end (by the destructor of
+// the static object, which runs after the path it holds is complete).
+struct Bench_File {
+    std::string path = (std::filesystem::temp_directory_path() /
+                        ("zept_line_files_bench_" + std::to_string(::getpid()) + ".txt"))
+                           .string();
+    Bench_File() {
+        std::ofstream out(path, std::ios::binary);
         std::string line;
         std::size_t written = 0;
         unsigned seed = 12345;
@@ -37,10 +39,13 @@ const std::string& bench_file() {
             out << line;
             written += line.size();
         }
-        std::atexit([] { std::remove(path.c_str()); });
-        return p;
-    }();
-    return path;
+    }
+    ~Bench_File() { std::remove(path.c_str()); }
+};
+
+const std::string& bench_file() {
+    static const Bench_File file;
+    return file.path;
 }
 
 std::int64_t size_of(const std::string& path) { return static_cast<std::int64_t>(std::filesystem::file_size(path)); }

@@ -4,13 +4,23 @@ scripts doing the same reading and arithmetic, in the same session, and
 reports the ratios:
 
   zelmor:   20,000 observations x 400 parameters (bench/make_large_refinement.py)
-            against bench/zelmor_numpy.py; at least 3 times faster is wanted;
+            against bench/zelmor_numpy.py, with one thread and with every
+            core (at least 8 and 20 times faster are wanted);
   dovuredo: 100,000 reflections (bench/make_large_fcf.py) against
-            bench/dovuredo_numpy.py; under a second is wanted.
+            bench/dovuredo_numpy.py.
+
+The numpy scripts run on one thread (their BLAS is told so).  Each figure is
+the best of several runs, taken in turns so that a change of load hits every
+program alike.  The peak memory of each program run (its largest resident
+set) is reported beside the memory its tables need.  With --reference DIR
+the programs of another build (say, of an earlier commit) are timed in the
+same turns, for a ratio between the two builds.  The load average at the
+start and at the end is printed: the all-core figures mean something only on
+an otherwise idle machine.
 
 The inputs are made under build/bench/ on first use.
 
-    bench/programs_timing.py [--build DIR] [--runs N]
+    bench/programs_timing.py [--build DIR] [--reference DIR] [--runs N]
 """
 import argparse
 import os
@@ -21,14 +31,35 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 
+ONE_THREAD = {"ZEPT_THREADS": "1", "OMP_NUM_THREADS": "1", "OPENBLAS_NUM_THREADS": "1", "MKL_NUM_THREADS": "1"}
 
-def best_time(cmd, cwd, answers, runs):
-    best = None
+
+def run_once(cmd, cwd, answers, env):
+    """Wall time and peak resident set (bytes) of one run."""
+    full_env = dict(os.environ)
+    for key in ONE_THREAD:
+        full_env.pop(key, None)
+    full_env.update(env)
+    start = time.perf_counter()
+    p = subprocess.Popen(cmd, cwd=cwd, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, env=full_env, text=True)
+    p.stdin.write(answers)
+    p.stdin.close()
+    _, status, usage = os.wait4(p.pid, 0)
+    elapsed = time.perf_counter() - start
+    p.returncode = os.waitstatus_to_exitcode(status)
+    if p.returncode != 0:
+        sys.exit("%s failed with status %d" % (" ".join(cmd), p.returncode))
+    return elapsed, usage.ru_maxrss * 1024
+
+
+def best_of(entries, runs):
+    """entries: name -> (cmd, cwd, answers, env); best time and peak memory of each, runs taken in turns."""
+    best = {name: (None, 0) for name in entries}
     for _ in range(runs):
-        start = time.perf_counter()
-        subprocess.run(cmd, cwd=cwd, input=answers, stdout=subprocess.DEVNULL, check=True, text=True)
-        elapsed = time.perf_counter() - start
-        best = elapsed if best is None else min(best, elapsed)
+        for name, (cmd, cwd, answers, env) in entries.items():
+            t, rss = run_once(cmd, cwd, answers, env)
+            b, m = best[name]
+            best[name] = (t if b is None else min(b, t), max(m, rss))
     return best
 
 
@@ -39,31 +70,65 @@ def prepared(maker, name, marker):
     return data
 
 
-def compare(title, program, data, answers, reference, runs):
-    t_program = best_time([program], data, answers, runs)
-    t_numpy = best_time([sys.executable, os.path.join(HERE, reference)], data, "", runs)
-    print("%s (best of %d runs)" % (title, runs))
-    print("  %-16s %7.3f s" % (os.path.basename(program), t_program))
-    print("  %-16s %7.3f s" % ("numpy reference", t_numpy))
-    print("  ratio numpy/%s %.1f" % (os.path.basename(program), t_numpy / t_program))
+def report(title, best, reference_name, tables_bytes):
+    print(title)
+    t_ref = best[reference_name][0]
+    for name, (t, rss) in best.items():
+        line = "  %-34s %7.3f s  peak %6.1f MB" % (name, t, rss / 1e6)
+        if name != reference_name:
+            line += "   %s / this %5.1f" % (reference_name, t_ref / t)
+        print(line)
+    print("  tables the run must hold: %.1f MB" % (tables_bytes / 1e6))
+
+
+def load():
+    return "%.2f %.2f %.2f" % os.getloadavg()
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", default=os.path.join(ROOT, "build", "release"))
-    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--reference", help="another build whose programs are timed in the same turns")
+    parser.add_argument("--runs", type=int, default=5)
     args = parser.parse_args()
-    programs = os.path.join(args.build, "programs")
+    print("load average at the start: %s (%d processors)" % (load(), os.cpu_count()))
+
+    def programs(build, program):
+        return os.path.join(os.path.abspath(build), "programs", program, program)
 
     data = prepared("make_large_refinement.py", "large-refinement", "design.m")
     size = os.path.getsize(os.path.join(data, "design.m")) / 1e6
     # Test parameter 1, sort on t squared, weights for another parameter.
-    compare("zelmor: 20,000 observations x 400 parameters, design.m %.0f MB" % size,
-            os.path.join(programs, "zelmor", "zelmor"), data, "1\n1\nO\n\n", "zelmor_numpy.py", args.runs)
+    answers = "1\n1\nO\n\n"
+    numpy = [sys.executable, os.path.join(HERE, "zelmor_numpy.py")]
+    entries = {"numpy reference (1 thread)": (numpy, data, "", ONE_THREAD),
+               "zelmor, 1 thread": ([programs(args.build, "zelmor")], data, answers, {"ZEPT_THREADS": "1"}),
+               "zelmor, every core": ([programs(args.build, "zelmor")], data, answers, {})}
+    if args.reference:
+        entries["reference zelmor, 1 thread"] = ([programs(args.reference, "zelmor")], data, answers,
+                                                 {"ZEPT_THREADS": "1"})
+        entries["reference zelmor, every core"] = ([programs(args.reference, "zelmor")], data, answers, {})
+    nobs, npar, nref = 20000, 400, 19990
+    # A and M, lev and T, and the reflection table of twelve values a row.
+    tables = 4 * (nobs * npar + npar * npar + 4 * nobs + 12 * nref)
+    report("zelmor: 20,000 observations x 400 parameters, design.m %.0f MB (best of %d runs)" % (size, args.runs),
+           best_of(entries, args.runs), "numpy reference (1 thread)", tables)
 
     data = prepared("make_large_fcf.py", "large-fcf", "publish.fcf")
-    compare("dovuredo: 100,000 reflections", os.path.join(programs, "dovuredo", "dovuredo"), data, "Y\n\n",
-            "dovuredo_numpy.py", args.runs)
+    answers = "Y\n\n"
+    numpy = [sys.executable, os.path.join(HERE, "dovuredo_numpy.py")]
+    entries = {"numpy reference (1 thread)": (numpy, data, "", ONE_THREAD),
+               "dovuredo, 1 thread": ([programs(args.build, "dovuredo")], data, answers, {"ZEPT_THREADS": "1"}),
+               "dovuredo, every core": ([programs(args.build, "dovuredo")], data, answers, {})}
+    if args.reference:
+        entries["reference dovuredo, 1 thread"] = ([programs(args.reference, "dovuredo")], data, answers,
+                                                   {"ZEPT_THREADS": "1"})
+        entries["reference dovuredo, every core"] = ([programs(args.reference, "dovuredo")], data, answers, {})
+    # The reflection table, and the pairs of ten values each.
+    tables = 4 * (12 * 100000 + 10 * 50000)
+    report("dovuredo: 100,000 reflections (best of %d runs)" % args.runs, best_of(entries, args.runs),
+           "numpy reference (1 thread)", tables)
+    print("load average at the end: %s" % load())
 
 
 if __name__ == "__main__":

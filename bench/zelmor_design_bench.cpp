@@ -1,12 +1,18 @@
-// Reading design.m: the free-form reader of the design matrix against the
-// bare reading of the same records (the floor set by the file layer), on a
-// design matrix of 4,000 observations by 400 parameters.
+// Reading design.m: the reader of the design matrix against two references
+// measured in the same run, on a design matrix of 4,000 observations by 400
+// parameters with the spread of values of a real one: the exact reader
+// alone, record by record (the path of files that leave CRYSTALS' layout),
+// and the bare reading of the same records (the floor set by the file
+// layer).  Compare the bytes_per_second columns; run with ZEPT_THREADS=1 for
+// the rate of one core.
+#include "free_values.hpp"
 #include "zelmor.hpp"
 
 #include "zept_io.hpp"
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -19,22 +25,25 @@ constexpr int nref = 3990;
 constexpr int nrestr = 10;
 constexpr int npar = 400;
 
-// A design.m in CRYSTALS' layout in a scratch directory, made once; the
-// benchmarks run in that directory.
-std::uintmax_t prepare() {
-    static std::uintmax_t size = [] {
-        const auto dir = std::filesystem::temp_directory_path() / "zelmor-design-bench";
+// A design.m in CRYSTALS' layout in a scratch directory, made once and
+// removed when the benchmarks end; they run in that directory.
+struct Design_File {
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / "zelmor-design-bench";
+    std::uintmax_t size = 0;
+
+    Design_File() {
         std::filesystem::create_directories(dir);
         std::filesystem::current_path(dir);
         std::ofstream out("design.m", std::ios::binary);
         std::mt19937 rng(400);
-        std::normal_distribution<double> value(0.0, 300.0);
+        std::normal_distribution<double> value(0.0, 1.0);
+        std::uniform_real_distribution<double> scale(-1.0, 3.0);
         char buf[32];
         out << "a=[\r\n";
         for (int i = 0; i < nref; ++i) {
             out << " %   1   2   3\r\n";
             for (int k = 0; k < npar; ++k) {
-                std::snprintf(buf, sizeof buf, "%16.8G", value(rng));
+                std::snprintf(buf, sizeof buf, "%16.8G", value(rng) * std::pow(10.0, scale(rng)));
                 out << buf << ((k + 1) % 5 == 0 || k + 1 == npar ? (k + 1 == npar ? "\r\n" : " ...\r\n") : "");
             }
         }
@@ -44,23 +53,56 @@ std::uintmax_t prepare() {
         }
         out << "];\r\n";
         out.close();
-        return std::filesystem::file_size("design.m");
-    }();
-    return size;
+        size = std::filesystem::file_size("design.m");
+    }
+    ~Design_File() {
+        std::error_code ec;
+        std::filesystem::current_path(dir.parent_path(), ec);
+        std::filesystem::remove_all(dir, ec);
+    }
+};
+
+std::uintmax_t prepare() {
+    static const Design_File file;
+    return file.size;
 }
 
 void BM_ReadDesignMatrix(benchmark::State& state) {
     const auto bytes = prepare();
     zept::zelmor::Design_Matrix_Type a;
-    a.allocate(nref + nrestr, npar);
     for (auto _ : state) {
+        a.allocate(nref + nrestr, npar);
         zept::zelmor::read_design_dot_m(npar, nref, nrestr, a);
         benchmark::DoNotOptimize(a.v.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 
-void BM_ReadRecordsOnly(benchmark::State& state) {
+void BM_ReferenceExactReader(benchmark::State& state) {
+    const auto bytes = prepare();
+    std::ifstream in("design.m", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    zept::zelmor::Design_Matrix_Type a;
+    a.allocate(nref + nrestr, npar);
+    for (auto _ : state) {
+        zept::zelmor::Free_Value_Reader r;
+        r.text = text;
+        r.file = "design.m";
+        r.skip_record();
+        for (int i = 1; i <= nref; ++i) {
+            r.skip_record();
+            for (int k = 0; k < npar; k += 5) r.read(a.row(static_cast<std::size_t>(i)) + k, 5);
+        }
+        for (int i = nref + 1; i <= nref + nrestr; ++i) {
+            for (int k = 0; k < npar; ++k) r.read(a.row(static_cast<std::size_t>(i)) + k, 1);
+            r.skip_record();
+        }
+        benchmark::DoNotOptimize(a.v.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+
+void BM_ReferenceRecordsOnly(benchmark::State& state) {
     const auto bytes = prepare();
     std::string record;
     for (auto _ : state) {
@@ -73,7 +115,8 @@ void BM_ReadRecordsOnly(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 
-BENCHMARK(BM_ReadDesignMatrix)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadRecordsOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadDesignMatrix)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReferenceExactReader)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReferenceRecordsOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

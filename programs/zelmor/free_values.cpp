@@ -272,11 +272,18 @@ namespace {
     return *p == ' ' || *p == '\n' || (*p == '\r' && p[1] == '\n');
 }
 
+// The start of the record after the one that holds p, or nullptr when no
+// line feed ends it.
+const char* after_record(const char* p, const char* readable) noexcept {
+    const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(readable - p));
+    return nl != nullptr ? static_cast<const char*>(nl) + 1 : nullptr;
+}
+
 // Each of the readers of n plain numbers below takes the numbers separated
 // by blanks from p on, well inside the text, without looking for the record
 // end first (the characters that end a record end a number and a run of
-// blanks too); p is left after the last.  False when the record holds
-// anything else.  They differ only in the parser of a number.
+// blanks too); p is left at the start of the next record.  False when the
+// record holds anything else.  They differ only in the parser of a number.
 bool plain_values_generic(const char*& p, const char* readable, float* dst, std::size_t n) {
     for (std::size_t got = 0; got < n; ++got) {
         if (readable - p < 64) return false;
@@ -284,7 +291,8 @@ bool plain_values_generic(const char*& p, const char* readable, float* dst, std:
         p = parse_decimal(p, readable, readable, dst[got]);
         if (p == nullptr || !value_ends(p)) return false;
     }
-    return true;
+    p = after_record(p, readable);
+    return p != nullptr;
 }
 
 #if defined(__x86_64__)
@@ -353,11 +361,14 @@ bool plain_values_generic(const char*& p, const char* readable, float* dst, std:
         std::uint64_t starts0 = text0 & ~(text0 << 1);
         std::uint64_t starts1 = text1 & ~((text1 << 1) | (text0 >> 63));
         // Nothing from the first line feed on.
+        const char* next = nullptr;
         if (feeds0 != 0) {
             starts0 &= (feeds0 & (0 - feeds0)) - 1;
             starts1 = 0;
+            next = p + __builtin_ctzll(feeds0) + 1;
         } else if (feeds1 != 0) {
             starts1 &= (feeds1 & (0 - feeds1)) - 1;
+            next = p + 64 + __builtin_ctzll(feeds1) + 1;
         }
         const char* last = p;
         std::size_t got = 0;
@@ -376,8 +387,8 @@ bool plain_values_generic(const char*& p, const char* readable, float* dst, std:
             if (last == nullptr || !value_ends(last)) return false;
         }
         if (got == n) {
-            p = last;
-            return true;
+            p = next != nullptr ? next : after_record(last, readable);
+            return p != nullptr;
         }
     }
     for (std::size_t got = 0; got < n; ++got) {
@@ -386,32 +397,31 @@ bool plain_values_generic(const char*& p, const char* readable, float* dst, std:
         p = parse_decimal_sse41(p, readable, dst[got]);
         if (p == nullptr || !value_ends(p)) return false;
     }
-    return true;
+    p = after_record(p, readable);
+    return p != nullptr;
 }
 #endif
-
-using Plain_Values = bool (*)(const char*&, const char*, float*, std::size_t);
-
-Plain_Values plain_values_for_this_machine() {
-#if defined(__x86_64__)
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("sse4.1")) return plain_values_sse41;
-#endif
-    return plain_values_generic;
-}
 
 }  // namespace
 
 bool read_within_record(std::string_view text, std::size_t& pos, float* dst, std::size_t n) {
-    static const Plain_Values read_plain = plain_values_for_this_machine();
+    return read_within_record(text, pos, dst, n, widest_instruction_set());
+}
+
+bool read_within_record(std::string_view text, std::size_t& pos, float* dst, std::size_t n, Instruction_Set set) {
     const char* const readable = text.data() + text.size();
     const char* p = text.data() + pos;
-    if (read_plain(p, readable, dst, n)) {
-        const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(readable - p));
-        if (nl != nullptr) {
-            pos = static_cast<std::size_t>(static_cast<const char*>(nl) - text.data()) + 1;
-            return true;
-        }
+#if defined(__x86_64__)
+    // Every processor with AVX2 has SSE4.1.
+    const bool plain = set == Instruction_Set::generic ? plain_values_generic(p, readable, dst, n)
+                                                       : plain_values_sse41(p, readable, dst, n);
+#else
+    (void)set;
+    const bool plain = plain_values_generic(p, readable, dst, n);
+#endif
+    if (plain) {
+        pos = static_cast<std::size_t>(p - text.data());
+        return true;
     }
     // Anything else goes through the general scan of the record.
     std::string_view record;

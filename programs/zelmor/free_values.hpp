@@ -11,6 +11,8 @@
 // other text is a number when the record formatter reads it as one.
 #pragma once
 
+#include "machine.hpp"
+
 #include <cstddef>
 #include <string_view>
 
@@ -42,6 +44,8 @@ bool next_record(std::string_view text, std::size_t pos, std::string_view& recor
 // every value in it is a number.  Otherwise false, and nothing is known of
 // dst; the exact reader then reads from the same place.
 bool read_within_record(std::string_view text, std::size_t& pos, float* dst, std::size_t n);
+// The same with the parsers of the given instruction set.
+bool read_within_record(std::string_view text, std::size_t& pos, float* dst, std::size_t n, Instruction_Set set);
 
 // Reads successive records of a text held in memory (a whole file).
 struct Free_Value_Reader {

@@ -15,7 +15,7 @@
 // and W is used as stored; otherwise the transpose is used, so that mates on
 // hexagonal axes have the same d-spacing.
 #include "reflections.hpp"
-#include "threads.hpp"
+#include "machine.hpp"
 
 #include "zept_math_3d.hpp"
 

@@ -4,7 +4,7 @@
 // machine's threads; every row is summed on its own, in the same order
 // whatever the number of threads, so the results never depend on it.
 #include "products.hpp"
-#include "threads.hpp"
+#include "machine.hpp"
 #include "zelmor.hpp"
 
 #include "zept_io.hpp"

@@ -1,7 +1,7 @@
 // Readers of design.m (the design matrix) and normal0.m (the inverse normal
 // matrix), both in the matrix text that CRYSTALS punches.
 #include "free_values.hpp"
-#include "threads.hpp"
+#include "machine.hpp"
 #include "zelmor.hpp"
 
 #include "zept_io.hpp"
@@ -230,7 +230,7 @@ public:
     template <class Piece_Begin>
     Pages_Behind(const Mapped_File& file, std::size_t pieces, const Piece_Begin& piece_begin)
         : file_(file), done_(pieces, 0), begin_(pieces + 1),
-          ahead_(std::max<std::size_t>(8, 2 * static_cast<std::size_t>(thread_count()))) {
+          ahead_(4 + static_cast<std::size_t>(thread_count())) {
         for (std::size_t c = 0; c < pieces; ++c) begin_[c] = piece_begin(c);
         begin_[pieces] = file.text().size();
     }
@@ -253,8 +253,8 @@ public:
             while (w < done_.size() && done_[w] != 0) ++w;
             if (w == next_) return;
             next_ = w;
-            // A megabyte at a time, so that the mappings change seldom.
-            if (begin_[w] - released_ >= (std::size_t{1} << 20)) {
+            // Half a megabyte at a time, so that the mappings change seldom.
+            if (begin_[w] - released_ >= (std::size_t{512} << 10)) {
                 const std::size_t from = std::max(begin_.front(), released_ > again ? released_ - again : 0);
                 released_ = begin_[w];
                 file_.release(from, released_);

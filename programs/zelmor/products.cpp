@@ -197,22 +197,6 @@ using V16 = float __attribute__((vector_size(64)));
 
 }  // namespace
 
-std::vector<Instruction_Set> usable_instruction_sets() {
-    std::vector<Instruction_Set> sets;
-#if defined(__x86_64__)
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx512f")) sets.push_back(Instruction_Set::avx512);
-    if (__builtin_cpu_supports("avx2")) sets.push_back(Instruction_Set::avx2);
-#endif
-    sets.push_back(Instruction_Set::generic);
-    return sets;
-}
-
-Instruction_Set widest_instruction_set() {
-    static const Instruction_Set widest = usable_instruction_sets().front();
-    return widest;
-}
-
 void leverage_rows(const Product_Operands& x, std::size_t first, std::size_t last, float* lev, Instruction_Set set) {
     if (first >= last) return;
     switch (set) {

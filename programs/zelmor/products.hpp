@@ -9,18 +9,13 @@
 // machine has is chosen when the program starts.
 #pragma once
 
+#include "machine.hpp"
+
 #include <cstddef>
 #include <span>
 #include <vector>
 
 namespace zept::zelmor {
-
-enum class Instruction_Set { generic, avx2, avx512 };
-
-// The instruction sets this machine can run, widest first.
-std::vector<Instruction_Set> usable_instruction_sets();
-// The first of them, found once.
-Instruction_Set widest_instruction_set();
 
 // A design matrix as the products see it: nobs rows of npar values, each row
 // contiguous; m is the npar x npar inverse normal matrix with each column

@@ -4,7 +4,7 @@
 // the upper-casing of answers.
 #pragma once
 
-#include "threads.hpp"
+#include "machine.hpp"
 
 #include "zept_core.hpp"
 #include "zept_io.hpp"
@@ -134,7 +134,7 @@ std::vector<std::array<std::size_t, 2>> friedel_pairs(int nref, std::span<const 
 template <class Values>
 void write_rows(int unit, const io::Format& f, std::size_t n, const Values& values) {
     constexpr std::size_t rows_per_task = 512;
-    constexpr std::size_t rows_per_block = 64 * rows_per_task;
+    constexpr std::size_t rows_per_block = 16 * rows_per_task;
     std::vector<std::string> parts;
     for (std::size_t b0 = 0; b0 < n; b0 += rows_per_block) {
         const std::size_t b1 = std::min(n, b0 + rows_per_block);

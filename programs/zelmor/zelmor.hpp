@@ -6,11 +6,14 @@
 #include "reflections.hpp"
 
 #include "zept_core.hpp"
+#include "zept_io.hpp"
 
 #include <array>
+#include <cstdlib>
 #include <cstddef>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zept::crystallographic_symmetry {
@@ -19,14 +22,43 @@ struct Space_Group_Type;
 
 namespace zept::zelmor {
 
+// Storage that comes zeroed from the system: a fresh vector of n values is
+// zero without being written, so that the pages of a large matrix are first
+// touched by the threads that read it in.  (Only a fresh vector: growing one
+// that once held more would leave the old values.)
+template <class T>
+struct Zeroed_Allocator {
+    using value_type = T;
+    Zeroed_Allocator() = default;
+    template <class U>
+    Zeroed_Allocator(const Zeroed_Allocator<U>&) noexcept {}
+    T* allocate(std::size_t n) {
+        void* p = std::calloc(n, sizeof(T));
+        if (p == nullptr) io::fatal_allocation();
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, std::size_t) noexcept { std::free(p); }
+    template <class U>
+    void construct(U*) noexcept {}
+    template <class U, class... A>
+    void construct(U* p, A&&... a) {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+    friend bool operator==(const Zeroed_Allocator&, const Zeroed_Allocator&) noexcept { return true; }
+};
+
 // The design matrix A: nobs rows of npar derivatives; each row is contiguous,
 // as it is read and used.  Element (i,k) is at (i-1)*npar + k-1.
 struct Design_Matrix_Type {
     std::size_t nobs = 0;
     std::size_t npar = 0;
-    std::vector<float> v;
+    std::vector<float, Zeroed_Allocator<float>> v;
 
-    void allocate(std::size_t rows, std::size_t cols) { nobs = rows; npar = cols; v.assign(rows * cols, 0.0F); }
+    void allocate(std::size_t rows, std::size_t cols) {
+        nobs = rows;
+        npar = cols;
+        v = std::vector<float, Zeroed_Allocator<float>>(rows * cols);
+    }
     float* row(std::size_t i) noexcept { return v.data() + (i - 1) * npar; }
     const float* row(std::size_t i) const noexcept { return v.data() + (i - 1) * npar; }
     float& operator()(std::size_t i, std::size_t k) noexcept { return v[(i - 1) * npar + (k - 1)]; }

@@ -306,26 +306,29 @@ TEST(FreeFormNumbers, EveryPathGivesTheCorrectlyRoundedValue) {
         }
         text += record + (r % 3 == 0 ? "\n" : r % 3 == 1 ? " ...\r\n" : "\r\n");
     }
-    std::vector<float> direct(expected.size(), -7.0F);
     std::vector<float> exact(expected.size(), -7.0F);
-    std::size_t pos = 0;
     Free_Value_Reader in;
     in.text = text;
     in.file = "values";
-    for (std::size_t r = 0; r < expected.size() / 5; ++r) {
-        ASSERT_TRUE(read_within_record(text, pos, direct.data() + 5 * r, 5)) << "record " << r + 1 << ": [" << text.substr(pos, text.find('\n', pos) - pos) << "]";
-        in.read(exact.data() + 5 * r, 5);
+    for (std::size_t r = 0; r < expected.size() / 5; ++r) in.read(exact.data() + 5 * r, 5);
+    for (Instruction_Set set : usable_instruction_sets()) {
+        std::vector<float> direct(expected.size(), -7.0F);
+        std::size_t pos = 0;
+        for (std::size_t r = 0; r < expected.size() / 5; ++r)
+            ASSERT_TRUE(read_within_record(text, pos, direct.data() + 5 * r, 5, set))
+                << "record " << r + 1 << ": [" << text.substr(pos, text.find('\n', pos) - pos) << "]";
+        EXPECT_EQ(pos, text.size());
+        int checked = 0;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            ASSERT_EQ(std::memcmp(&direct[i], &exact[i], sizeof(float)), 0) << "value " << i + 1;
+            if (!known[i]) continue;
+            ASSERT_EQ(std::memcmp(&direct[i], &expected[i], sizeof(float)), 0)
+                << "set " << static_cast<int>(set) << ", value " << i + 1 << ": " << direct[i] << ", not "
+                << expected[i];
+            ++checked;
+        }
+        EXPECT_GT(checked, 90000);
     }
-    EXPECT_EQ(pos, text.size());
-    int checked = 0;
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        ASSERT_EQ(std::memcmp(&direct[i], &exact[i], sizeof(float)), 0) << "value " << i + 1;
-        if (!known[i]) continue;
-        ASSERT_EQ(std::memcmp(&direct[i], &expected[i], sizeof(float)), 0)
-            << "value " << i + 1 << ": " << direct[i] << ", not " << expected[i];
-        ++checked;
-    }
-    EXPECT_GT(checked, 90000);
 }
 
 // A design matrix of many rows as CRYSTALS writes it, with `edit` applied

@@ -86,7 +86,7 @@ TEST(Products, LeveragesAndTMatrixDoNotDependOnTheNumberOfThreads) {
     const Operands x = random_operands(1003, 23, 7);
     Design_Matrix_Type a;
     a.allocate(x.nobs, x.npar);
-    a.v = x.a;
+    a.v.assign(x.a.begin(), x.a.end());
     Normal_Matrix_Type m;
     m.allocate(x.npar);
     m.v = x.m;

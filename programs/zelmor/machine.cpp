@@ -1,4 +1,4 @@
-#include "threads.hpp"
+#include "machine.hpp"
 
 #include <sched.h>
 #include <unistd.h>
@@ -93,6 +93,22 @@ Pool& pool() {
 }
 
 }  // namespace
+
+std::vector<Instruction_Set> usable_instruction_sets() {
+    std::vector<Instruction_Set> sets;
+#if defined(__x86_64__)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f")) sets.push_back(Instruction_Set::avx512);
+    if (__builtin_cpu_supports("avx2")) sets.push_back(Instruction_Set::avx2);
+#endif
+    sets.push_back(Instruction_Set::generic);
+    return sets;
+}
+
+Instruction_Set widest_instruction_set() {
+    static const Instruction_Set widest = usable_instruction_sets().front();
+    return widest;
+}
 
 int thread_count() {
     if (const char* s = std::getenv("ZEPT_THREADS")) {

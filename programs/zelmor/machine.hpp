@@ -1,4 +1,5 @@
-// Work shared among the machine's threads.
+// What the machine offers: its threads, among which work is shared, and
+// the vector instruction sets of its processor.
 //
 // The number of threads is the number of processors the process may run
 // on, or the positive number in the environment variable ZEPT_THREADS.  Work
@@ -10,8 +11,16 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <vector>
 
 namespace zept::zelmor {
+
+enum class Instruction_Set { generic, avx2, avx512 };
+
+// The instruction sets this machine can run, widest first.
+std::vector<Instruction_Set> usable_instruction_sets();
+// The first of them, found once.
+Instruction_Set widest_instruction_set();
 
 // The number of threads a parallel part may use.
 int thread_count();
