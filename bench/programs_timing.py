@@ -93,41 +93,32 @@ def main():
     args = parser.parse_args()
     print("load average at the start: %s (%d processors)" % (load(), os.cpu_count()))
 
-    def programs(build, program):
-        return os.path.join(os.path.abspath(build), "programs", program, program)
+    def entries(program, data, answers):
+        """The runs to time: the numpy script, the program with one thread and with every core, and the same of
+        the reference build."""
+        runs = {"numpy reference (1 thread)": ([sys.executable, os.path.join(HERE, program + "_numpy.py")], data,
+                                               "", ONE_THREAD)}
+        builds = [("", args.build)] + ([("reference ", args.reference)] if args.reference else [])
+        for label, build in builds:
+            path = os.path.join(os.path.abspath(build), "programs", program, program)
+            runs["%s%s, 1 thread" % (label, program)] = ([path], data, answers, {"ZEPT_THREADS": "1"})
+            runs["%s%s, every core" % (label, program)] = ([path], data, answers, {})
+        return runs
 
     data = prepared("make_large_refinement.py", "large-refinement", "design.m")
     size = os.path.getsize(os.path.join(data, "design.m")) / 1e6
-    # Test parameter 1, sort on t squared, weights for another parameter.
-    answers = "1\n1\nO\n\n"
-    numpy = [sys.executable, os.path.join(HERE, "zelmor_numpy.py")]
-    entries = {"numpy reference (1 thread)": (numpy, data, "", ONE_THREAD),
-               "zelmor, 1 thread": ([programs(args.build, "zelmor")], data, answers, {"ZEPT_THREADS": "1"}),
-               "zelmor, every core": ([programs(args.build, "zelmor")], data, answers, {})}
-    if args.reference:
-        entries["reference zelmor, 1 thread"] = ([programs(args.reference, "zelmor")], data, answers,
-                                                 {"ZEPT_THREADS": "1"})
-        entries["reference zelmor, every core"] = ([programs(args.reference, "zelmor")], data, answers, {})
     nobs, npar, nref = 20000, 400, 19990
     # A and M, lev and T, and the reflection table of twelve values a row.
     tables = 4 * (nobs * npar + npar * npar + 4 * nobs + 12 * nref)
+    # Test parameter 1, sort on t squared, weights for another parameter.
     report("zelmor: 20,000 observations x 400 parameters, design.m %.0f MB (best of %d runs)" % (size, args.runs),
-           best_of(entries, args.runs), "numpy reference (1 thread)", tables)
+           best_of(entries("zelmor", data, "1\n1\nO\n\n"), args.runs), "numpy reference (1 thread)", tables)
 
     data = prepared("make_large_fcf.py", "large-fcf", "publish.fcf")
-    answers = "Y\n\n"
-    numpy = [sys.executable, os.path.join(HERE, "dovuredo_numpy.py")]
-    entries = {"numpy reference (1 thread)": (numpy, data, "", ONE_THREAD),
-               "dovuredo, 1 thread": ([programs(args.build, "dovuredo")], data, answers, {"ZEPT_THREADS": "1"}),
-               "dovuredo, every core": ([programs(args.build, "dovuredo")], data, answers, {})}
-    if args.reference:
-        entries["reference dovuredo, 1 thread"] = ([programs(args.reference, "dovuredo")], data, answers,
-                                                   {"ZEPT_THREADS": "1"})
-        entries["reference dovuredo, every core"] = ([programs(args.reference, "dovuredo")], data, answers, {})
     # The reflection table, and the pairs of ten values each.
     tables = 4 * (12 * 100000 + 10 * 50000)
-    report("dovuredo: 100,000 reflections (best of %d runs)" % args.runs, best_of(entries, args.runs),
-           "numpy reference (1 thread)", tables)
+    report("dovuredo: 100,000 reflections (best of %d runs)" % args.runs,
+           best_of(entries("dovuredo", data, "Y\n\n"), args.runs), "numpy reference (1 thread)", tables)
     print("load average at the end: %s" % load())
 
 

@@ -1,10 +1,12 @@
-// Reading design.m: the reader of the design matrix against two references
-// measured in the same run, on a design matrix of 4,000 observations by 400
-// parameters with the spread of values of a real one: the exact reader
-// alone, record by record (the path of files that leave CRYSTALS' layout),
-// and the bare reading of the same records (the floor set by the file
-// layer).  Compare the bytes_per_second columns; run with ZEPT_THREADS=1 for
-// the rate of one core.
+// Reading the matrix files.  design.m: the reader of the design matrix
+// against two references measured in the same run, on a design matrix of
+// 4,000 observations by 400 parameters with the spread of values of a real
+// one: the exact reader alone, record by record (the path of files that
+// leave CRYSTALS' layout), and the bare reading of the same records (the
+// floor set by the file layer).  normal0.m: the reader of the inverse normal
+// matrix at 400 and at 1,000 parameters, whose rates are the same when the
+// time grows with the size of the file.  Compare the bytes_per_second
+// columns; run with ZEPT_THREADS=1 for the rate of one core.
 #include "free_values.hpp"
 #include "zelmor.hpp"
 
@@ -115,8 +117,44 @@ void BM_ReferenceRecordsOnly(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 
+// normal0.m of n parameters in the directory of design.m; its size.
+std::uintmax_t write_normal_matrix(int n) {
+    prepare();
+    std::ofstream out("normal0.m", std::ios::binary);
+    std::mt19937 rng(static_cast<unsigned>(n));
+    std::normal_distribution<double> value(0.0, 1.0);
+    char buf[32];
+    out << "%  " << n << "\r\nVC={};\r\nVC{length(VC)+1} = [\r\n";
+    for (int i = 1; i <= n; ++i)
+        for (int k = 1; k <= n; ++k) {
+            std::snprintf(buf, sizeof buf, "%16.8G", value(rng));
+            out << buf;
+            if (k == n) {
+                out << (i == n ? "];\r\n" : ";\r\n");
+            } else if (k == 5 || (k > 5 && (k - 5) % 6 == 0)) {
+                out << "...\r\n";
+            }
+        }
+    out << "VC=collectBlocks(VC);\r\n";
+    out.close();
+    return std::filesystem::file_size("normal0.m");
+}
+
+void BM_ReadNormalMatrix(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const auto bytes = write_normal_matrix(n);
+    zept::zelmor::Normal_Matrix_Type m;
+    m.allocate(static_cast<std::size_t>(n));
+    for (auto _ : state) {
+        zept::zelmor::read_inm(n, m);
+        benchmark::DoNotOptimize(m.v.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+
 BENCHMARK(BM_ReadDesignMatrix)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReferenceExactReader)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReferenceRecordsOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadNormalMatrix)->Arg(400)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
