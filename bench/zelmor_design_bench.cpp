@@ -155,6 +155,6 @@ void BM_ReadNormalMatrix(benchmark::State& state) {
 BENCHMARK(BM_ReadDesignMatrix)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReferenceExactReader)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReferenceRecordsOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ReadNormalMatrix)->Arg(400)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadNormalMatrix)->Arg(400)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
