@@ -1,6 +1,9 @@
 #include "machine.hpp"
 
 #include <sched.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <unistd.h>
 
 #include <atomic>
@@ -88,7 +91,14 @@ private:
 };
 
 Pool& pool() {
-    static Pool* p = new Pool();
+    static Pool* p = [] {
+#if defined(__GLIBC__)
+        // The helpers allocate little and briefly: with one arena for every
+        // thread, the memory of a run does not grow with their number.
+        ::mallopt(M_ARENA_MAX, 1);
+#endif
+        return new Pool();
+    }();
     return *p;
 }
 
