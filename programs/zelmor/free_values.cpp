@@ -83,28 +83,19 @@ constexpr std::uint64_t pow10_int[] = {1, 10, 100, 1000, 10000, 100000, 1000000,
 // differ from a direct one only when the double lies exactly half-way between
 // two floats; those, and every other form, return nullptr and take the
 // general path.  Returns the end of the number.
-[[gnu::always_inline]] inline const char* finish_decimal(const char* p, const char* const end, bool negative, std::uint64_t mantissa,
-                           std::ptrdiff_t digits, int exponent, float& value) noexcept {
+// m × 10^exponent rounded to single precision, m an integer below 2^53
+// and the exponent within ±22, so that m and the power of ten are exact and
+// one product or quotient rounds; false for a value that single precision
+// holds only as a subnormal or not at all, or that lies exactly half-way
+// between two floats (where rounding the double would round twice).
+[[gnu::always_inline]] inline bool round_to_float(double m, int exponent, bool negative, float& value) noexcept {
     static constexpr double pow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     static constexpr double inv_pow10[] = {1e-0,  1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,
                                            1e-8,  1e-9,  1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15,
                                            1e-16, 1e-17, 1e-18, 1e-19, 1e-20, 1e-21, 1e-22};
-    if (digits == 0 || digits > 19) return nullptr;
-    if (p < end && (*p == 'E' || *p == 'e' || *p == 'D' || *p == 'd')) {
-        ++p;
-        bool minus = false;
-        if (p < end && (*p == '-' || *p == '+')) minus = *p++ == '-';
-        const char* const e0 = p;
-        int e = 0;
-        for (; p < end && digit(*p) < 10 && p - e0 < 4; ++p) e = e * 10 + static_cast<int>(digit(*p));
-        if (p == e0 || (p < end && digit(*p) < 10)) return nullptr;
-        exponent += minus ? -e : e;
-    }
-    if (mantissa > (std::uint64_t{1} << 53) || exponent < -22 || exponent > 22) return nullptr;
     constexpr std::uint64_t below_float = 0x1FFFFFFFU;  // the bits of a double below a float's last
     constexpr std::uint64_t half_way = 0x10000000U;
-    const double m = static_cast<double>(mantissa);
     double d = 0.0;
     std::uint64_t bits = 0;
     if (exponent >= 0) {
@@ -123,12 +114,28 @@ constexpr std::uint64_t pow10_int[] = {1, 10, 100, 1000, 10000, 100000, 1000000,
         }
     }
     // Beyond the normal floats the rounding is not this one.
-    if (d != 0.0 && (d < static_cast<double>(FLT_MIN) || d > static_cast<double>(FLT_MAX))) return nullptr;
-    // Exactly half-way between two floats the double rounds a second time.
-    if ((bits & below_float) == half_way) return nullptr;
+    if (d != 0.0 && (d < static_cast<double>(FLT_MIN) || d > static_cast<double>(FLT_MAX))) return false;
+    if ((bits & below_float) == half_way) return false;
     const auto f = static_cast<float>(d);
     value = negative ? -f : f;
-    return p;
+    return true;
+}
+
+[[gnu::always_inline]] inline const char* finish_decimal(const char* p, const char* const end, bool negative, std::uint64_t mantissa,
+                           std::ptrdiff_t digits, int exponent, float& value) noexcept {
+    if (digits == 0 || digits > 19) return nullptr;
+    if (p < end && (*p == 'E' || *p == 'e' || *p == 'D' || *p == 'd')) {
+        ++p;
+        bool minus = false;
+        if (p < end && (*p == '-' || *p == '+')) minus = *p++ == '-';
+        const char* const e0 = p;
+        int e = 0;
+        for (; p < end && digit(*p) < 10 && p - e0 < 4; ++p) e = e * 10 + static_cast<int>(digit(*p));
+        if (p == e0 || (p < end && digit(*p) < 10)) return nullptr;
+        exponent += minus ? -e : e;
+    }
+    if (mantissa > (std::uint64_t{1} << 53) || exponent < -22 || exponent > 22) return nullptr;
+    return round_to_float(static_cast<double>(mantissa), exponent, negative, value) ? p : nullptr;
 }
 
 // A plain decimal number of at most 19 digits with a small power of ten,
@@ -328,10 +335,17 @@ bool plain_values_generic(const char*& p, const char* readable, float* dst, std:
     const __m128i fours = _mm_madd_epi16(pairs, _mm_setr_epi16(100, 1, 100, 1, 100, 1, 100, 1));
     const __m128i packed = _mm_packus_epi32(fours, fours);
     const __m128i eights = _mm_madd_epi16(packed, _mm_setr_epi16(10000, 1, 10000, 1, 10000, 1, 10000, 1));
-    const std::uint64_t mantissa = static_cast<std::uint64_t>(_mm_cvtsi128_si32(eights)) * 100000000U +
-                                   static_cast<std::uint32_t>(_mm_extract_epi32(eights, 1));
-    return finish_decimal(q + whole + point + fraction, readable, negative, mantissa, n,
-                          -static_cast<int>(fraction), value);
+    const char* const end = q + whole + point + fraction;
+    if ((*end | 0x20) == 'e' || (*end | 0x20) == 'd') {
+        const std::uint64_t mantissa = static_cast<std::uint64_t>(_mm_cvtsi128_si32(eights)) * 100000000U +
+                                       static_cast<std::uint32_t>(_mm_extract_epi32(eights, 1));
+        return finish_decimal(end, readable, negative, mantissa, n, -static_cast<int>(fraction), value);
+    }
+    // At most fourteen digits: the mantissa, formed from its two halves in
+    // double precision, is exact, and so is the power of ten.
+    const __m128d halves = _mm_cvtepi32_pd(eights);
+    const double m = _mm_cvtsd_f64(halves) * 1e8 + _mm_cvtsd_f64(_mm_unpackhi_pd(halves, halves));
+    return round_to_float(m, -static_cast<int>(fraction), negative, value) ? end : nullptr;
 }
 
 // The blanks and the line feeds among the 64 characters at p, one bit each.
