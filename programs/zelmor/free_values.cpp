@@ -116,8 +116,9 @@ constexpr std::uint64_t pow10_int[] = {1, 10, 100, 1000, 10000, 100000, 1000000,
     // Beyond the normal floats the rounding is not this one.
     if (d != 0.0 && (d < static_cast<double>(FLT_MIN) || d > static_cast<double>(FLT_MAX))) return false;
     if ((bits & below_float) == half_way) return false;
-    const auto f = static_cast<float>(d);
-    value = negative ? -f : f;
+    // The sign set without a branch: signs follow no pattern in a matrix.
+    value = std::bit_cast<float>(std::bit_cast<std::uint32_t>(static_cast<float>(d)) |
+                                 static_cast<std::uint32_t>(negative) << 31);
     return true;
 }
 
@@ -147,9 +148,8 @@ constexpr std::uint64_t pow10_int[] = {1, 10, 100, 1000, 10000, 100000, 1000000,
 // the end of the number, which need not be the end of the token, or nullptr.
 [[gnu::always_inline]] inline const char* parse_decimal(const char* p, const char* const end,
                                                        const char* const readable, float& value) noexcept {
-    // The sign without a branch: signs follow no pattern in a design matrix.
     const bool negative = p < end && *p == '-';
-    p += negative || (p < end && *p == '+');
+    p += static_cast<unsigned>(negative) | static_cast<unsigned>(p < end && *p == '+');
     const char* const first = p;
     // Up to seven digits, a point and sixteen digits fit.
     if (readable - p >= 32) {
@@ -313,7 +313,7 @@ bool plain_values_generic(const char*& p, const char* readable, float* dst, std:
                                                                                      const char* readable,
                                                                                      float& value) {
     const bool negative = *p == '-';
-    const unsigned sign = negative || *p == '+';
+    const unsigned sign = static_cast<unsigned>(negative) | static_cast<unsigned>(*p == '+');
     const char* const q = p + sign;
     const __m128i d = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), _mm_set1_epi8('0'));
     const auto is_digit =

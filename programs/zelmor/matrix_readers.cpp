@@ -160,24 +160,51 @@ struct Part_Result {
     std::size_t failed_pos = 0;
 };
 
-// The line feeds among n characters, sixteen at a time: each lane counts up
-// to 255 of them before the lanes are added up.
-std::size_t count_line_feeds(const char* p, std::size_t n) {
-    using Bytes = unsigned char __attribute__((vector_size(16)));
+// The line feeds among n characters, a vector of W at a time: each lane
+// counts up to 255 of them before the lanes are added up.
+using Bytes16 = unsigned char __attribute__((vector_size(16)));
+using Bytes32 = unsigned char __attribute__((vector_size(32)));
+using Bytes64 = unsigned char __attribute__((vector_size(64)));
+
+template <class Bytes>
+[[gnu::always_inline]] inline std::size_t count_line_feeds_by(const char* p, std::size_t n) {
+    constexpr std::size_t W = sizeof(Bytes);
     std::size_t count = 0;
     std::size_t k = 0;
-    while (n - k >= 16) {
+    while (n - k >= W) {
         Bytes lanes{};
-        const std::size_t stop = k + std::min<std::size_t>(255, (n - k) / 16) * 16;
-        for (; k < stop; k += 16) {
+        const std::size_t stop = k + std::min<std::size_t>(255, (n - k) / W) * W;
+        for (; k < stop; k += W) {
             Bytes v;
             std::memcpy(&v, p + k, sizeof v);
             lanes -= reinterpret_cast<Bytes>(v == '\n');
         }
-        for (int b = 0; b < 16; ++b) count += lanes[b];
+        for (std::size_t b = 0; b < W; ++b) count += lanes[b];
     }
     for (; k < n; ++k) count += p[k] == '\n';
     return count;
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx512bw")]] std::size_t count_line_feeds_avx512(const char* p, std::size_t n) {
+    return count_line_feeds_by<Bytes64>(p, n);
+}
+[[gnu::target("avx2")]] std::size_t count_line_feeds_avx2(const char* p, std::size_t n) {
+    return count_line_feeds_by<Bytes32>(p, n);
+}
+#endif
+
+// The line feeds among n characters, with the widest vectors the machine has.
+std::size_t count_line_feeds(const char* p, std::size_t n) {
+#if defined(__x86_64__)
+    static const bool bw = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512bw") != 0;
+    }();
+    if (bw) return count_line_feeds_avx512(p, n);
+    if (widest_instruction_set() != Instruction_Set::generic) return count_line_feeds_avx2(p, n);
+#endif
+    return count_line_feeds_by<Bytes16>(p, n);
 }
 
 // The rows that begin in [b, e), read directly, when row 1 begins at `pos`,
