@@ -362,7 +362,8 @@ bool plain_values_generic(const char*& p, const char* readable, float* dst, std:
     }
 }
 
-[[gnu::target("sse4.1")]] bool plain_values_sse41(const char*& p, const char* readable, float* dst, std::size_t n) {
+[[gnu::target("sse4.1"), gnu::always_inline]] inline bool plain_values_sse41(const char*& p, const char* readable,
+                                                                            float* dst, std::size_t n) {
     // Where the values begin is found first, from the blanks of the next 128
     // characters up to the record end, so that the values are then read
     // independently of each other.
@@ -414,12 +415,51 @@ bool plain_values_generic(const char*& p, const char* readable, float* dst, std:
     p = after_record(p, readable);
     return p != nullptr;
 }
+
+[[gnu::target("sse4.1")]] bool plain_record_sse41(const char*& p, const char* readable, float* dst, std::size_t n) {
+    return plain_values_sse41(p, readable, dst, n);
+}
+
+[[gnu::target("sse4.1")]] bool plain_records_sse41(const char*& p, const char* readable, float* dst, std::size_t n,
+                                                   std::size_t per_read) {
+    for (std::size_t k = 0; k < n; k += per_read)
+        if (!plain_values_sse41(p, readable, dst + k, std::min(per_read, n - k))) return false;
+    return true;
+}
 #endif
+
+bool plain_records_generic(const char*& p, const char* readable, float* dst, std::size_t n, std::size_t per_read) {
+    for (std::size_t k = 0; k < n; k += per_read)
+        if (!plain_values_generic(p, readable, dst + k, std::min(per_read, n - k))) return false;
+    return true;
+}
 
 }  // namespace
 
 bool read_within_record(std::string_view text, std::size_t& pos, float* dst, std::size_t n) {
     return read_within_record(text, pos, dst, n, widest_instruction_set());
+}
+
+bool read_within_records(std::string_view text, std::size_t& pos, float* dst, std::size_t n, std::size_t per_read,
+                         Instruction_Set set) {
+    const char* const readable = text.data() + text.size();
+    const char* p = text.data() + pos;
+#if defined(__x86_64__)
+    const bool plain = set == Instruction_Set::generic ? plain_records_generic(p, readable, dst, n, per_read)
+                                                       : plain_records_sse41(p, readable, dst, n, per_read);
+#else
+    (void)set;
+    const bool plain = plain_records_generic(p, readable, dst, n, per_read);
+#endif
+    if (plain) {
+        pos = static_cast<std::size_t>(p - text.data());
+        return true;
+    }
+    // The reads one at a time, the record scan taking whatever the plain
+    // readers do not.
+    for (std::size_t k = 0; k < n; k += per_read)
+        if (!read_within_record(text, pos, dst + k, std::min(per_read, n - k), set)) return false;
+    return true;
 }
 
 bool read_within_record(std::string_view text, std::size_t& pos, float* dst, std::size_t n, Instruction_Set set) {
@@ -428,7 +468,7 @@ bool read_within_record(std::string_view text, std::size_t& pos, float* dst, std
 #if defined(__x86_64__)
     // Every processor with AVX2 has SSE4.1.
     const bool plain = set == Instruction_Set::generic ? plain_values_generic(p, readable, dst, n)
-                                                       : plain_values_sse41(p, readable, dst, n);
+                                                       : plain_record_sse41(p, readable, dst, n);
 #else
     (void)set;
     const bool plain = plain_values_generic(p, readable, dst, n);

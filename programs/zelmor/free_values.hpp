@@ -46,6 +46,10 @@ bool next_record(std::string_view text, std::size_t pos, std::string_view& recor
 bool read_within_record(std::string_view text, std::size_t& pos, float* dst, std::size_t n);
 // The same with the parsers of the given instruction set.
 bool read_within_record(std::string_view text, std::size_t& pos, float* dst, std::size_t n, Instruction_Set set);
+// n values in reads of per_read values (the last read takes the rest), each
+// read exactly one record, as read_within_record reads them.
+bool read_within_records(std::string_view text, std::size_t& pos, float* dst, std::size_t n, std::size_t per_read,
+                         Instruction_Set set);
 
 // Reads successive records of a text held in memory (a whole file).
 struct Free_Value_Reader {

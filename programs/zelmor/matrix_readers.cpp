@@ -136,15 +136,13 @@ bool read_row_directly(const Design_Layout& layout, std::string_view text, std::
     std::string_view record;
     std::size_t next = 0;
     const std::size_t np = layout.npar;
+    const Instruction_Set set = widest_instruction_set();
     if (i <= layout.nref) {
         if (!next_record(text, pos, record, next)) return false;
         pos = next;
-        for (std::size_t k = 0; k < np; k += 5)
-            if (!read_within_record(text, pos, row + k, std::min<std::size_t>(5, np - k))) return false;
-        return true;
+        return read_within_records(text, pos, row, np, 5, set);
     }
-    for (std::size_t k = 0; k < np; ++k)
-        if (!read_within_record(text, pos, row + k, 1)) return false;
+    if (!read_within_records(text, pos, row, np, 1, set)) return false;
     if (!next_record(text, pos, record, next)) return false;
     pos = next;
     return true;
