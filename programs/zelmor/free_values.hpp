@@ -51,6 +51,10 @@ bool read_within_record(std::string_view text, std::size_t& pos, float* dst, std
 bool read_within_records(std::string_view text, std::size_t& pos, float* dst, std::size_t n, std::size_t per_read,
                          Instruction_Set set);
 
+// The line feeds among n characters, counted with the widest vectors the
+// machine has.
+std::size_t count_line_feeds(const char* p, std::size_t n);
+
 // Reads successive records of a text held in memory (a whole file).
 struct Free_Value_Reader {
     std::string_view text;
