@@ -73,6 +73,11 @@ void BM_coordination_table(benchmark::State& state) {
     state.counters["neighbours"] = neighbours();
 }
 
+// The loops over the translations -n..n, n the nearest integer of
+// dmax / a + 1: the cost of the exhaustive search.  That range misses the
+// neighbours whose image lies two cells away (44 of the 2,524 here, all near
+// an inversion centre on a cell edge), which the library's search and gemmi's
+// find.
 void BM_distance_table_exhaustive_loops(benchmark::State& state) {
     const Structure& s = structure();
     std::vector<zept::Vec3f> x;

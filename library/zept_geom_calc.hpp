@@ -7,7 +7,8 @@
 //
 // The neighbour searches all have one shape: for an atom at x_o and every
 // atom k of the list, every operator j, every lattice translation T (T1
-// outermost, T3 innermost) and every lattice point L, the image
+// outermost, T3 innermost; as many cells as the box lets through, however far
+// R_j x_k + t_j lies from the atom) and every lattice point L, the image
 // x_r = R_j x_k + t_j + (T + c_L) is a neighbour when it lies in the box of
 // half-width dmax (measured through the plane spacings), is not within 0.001
 // (sum of the absolute fractional differences) of x_o or of a neighbour
@@ -137,9 +138,8 @@ void deallocate_coordination_type();
 
 // Fill the rows of every atom / of atom p and of its old and new neighbours
 // (their translations are then left as they were).  Every operator of the
-// group is used, without lattice points; the translation range is
-// trunc(dmax / a) + 1.  A row that would pass max_coor neighbours stops
-// there and sets err_geom.
+// group is used, without lattice points.  A row that would pass max_coor
+// neighbours stops there and sets err_geom.
 void set_tdist_coordination(int max_coor, float dmax, const crystal_metrics::Cell_Type& cell,
                             const crystallographic_symmetry::Space_Group_Type& spg,
                             const atom_typedef::Atom_List_Type& a);
@@ -161,10 +161,10 @@ void distance_and_sigma(const crystal_metrics::Cell_Type& cell, const std::array
 // The neighbours of every atom within dmax into coord_info (index, distance
 // and translation plus centring), and the angles of the triangles whose two
 // sides are at most dangl (none when dangl <= 0.001).  The operators are the
-// reduced set, with their inversion images when the inversion centre is at
-// the origin, each with every lattice point.  The listing is written when
-// lun is given and positive.  More neighbours than the table holds set
-// err_geom and end the search.
+// reduced set, with their inversion images in a centric group, each with
+// every lattice point; the listing's header shows the inversion images.  The
+// listing is written when lun is given and positive.  More neighbours than
+// the table holds set err_geom and end the search.
 void calc_dist_angle(float dmax, float dangl, const crystal_metrics::Cell_Type& cell,
                      const crystallographic_symmetry::Space_Group_Type& spg, const atom_typedef::Atom_List_Type& a,
                      std::optional<int> lun = std::nullopt);
@@ -227,8 +227,9 @@ void get_transf_list(const Mat3f& mat, const Vec3f& orig, const Point_List_Type&
 
 namespace detail {
 
-// Translation ranges: trunc(q) + 1, and the nearest integer of s (halves away
-// from zero), both bounded so that no value makes the loops unbounded.
+// Translation ranges (tried only for positions too far out for the box):
+// trunc(q) + 1, and the nearest integer of s (halves away from zero), both
+// bounded so that no value makes the loops unbounded.
 int range_truncated(float q);
 int range_rounded(float s);
 
@@ -252,7 +253,7 @@ struct Box_Search {
     Mat3f orth{};
     Vec3f spacing{};
     float dmax = 0.0F;
-    Vec3i range{};
+    Vec3i range{};  // translations -range..range for positions too far out for the box
     int nops = 1;
     std::vector<Vec3f> base;
     std::vector<Vec3f> centrings;
@@ -274,9 +275,9 @@ bool within_limits(long double d, float dmax);
 // Whether x lies within 0.001 (sum of the three absolute differences, in
 // single precision) of one of the positions.
 bool repeats(std::span<const Vec3f> positions, const Vec3f& x);
-// The search of the distance tables and listings: translation range the
-// nearest integer of dmax / a + offset, the first nops operators, with the
-// group's lattice points or without.
+// The search of the distance tables and listings: the first nops operators,
+// with the group's lattice points or without; the translation range (for
+// positions too far out) the nearest integer of dmax / a + offset.
 Box_Search table_search(float dmax, const crystal_metrics::Cell_Type& cell,
                         const crystallographic_symmetry::Space_Group_Type& spg, const atom_typedef::Atom_List_Type& a,
                         float offset, int nops, bool lattice_points);

@@ -45,13 +45,17 @@ inline bool in_box(float xj, float c, int T, float xo, float d, float dmax) {
 // The translations lo..hi along one axis whose trial passes the box test.
 // The test is monotone in T, so the passing translations form one range;
 // its ends are found by the test itself from a slightly wider estimate.
+// Every translation the box lets through is tried, however far the image
+// lies from the atom: an image of an atom near a symmetry element on a cell
+// edge, or of an atom outside the cell, can need two or more cells.  Only
+// positions beyond any sensible size (or not numbers) fall back to the range
+// -n..n.
 inline bool axis_range(float xj, float c, float xo, float d, float dmax, double half, int n, int& lo, int& hi) {
     const double centre = static_cast<double>(xo) - static_cast<double>(xj) - static_cast<double>(c);
     double l = -n, u = n;
-    if (std::fabs(centre) < 1.0e5 && half < 1.0e5) {  // otherwise the whole range is tested
-        l = std::max(l, std::floor(centre - half) - 1.0);
-        u = std::min(u, std::ceil(centre + half) + 1.0);
-        if (l > u) return false;
+    if (std::fabs(centre) < 1.0e5 && half < 1.0e5) {
+        l = std::floor(centre - half) - 1.0;
+        u = std::ceil(centre + half) + 1.0;
     }
     lo = static_cast<int>(l);
     hi = static_cast<int>(u);

@@ -23,10 +23,15 @@ const std::string hyphens_55 = "   " + std::string(55, '-');
 constexpr std::string_view columns_plain =
     " Orig. extr. p.equiv.           Distance     tx   ty   tz       x_ext   y_ext   z_ext";
 
-// The operators of the listings: the reduced set, with the inversion images
-// when the inversion centre is at the origin.
+// Whether the group holds the inversion images of its reduced set (after it
+// in ops): a centric group, its centre at the origin or elsewhere.
+bool with_inversion_images(const Space_Group_Type& spg) { return spg.centre_code == 2 || spg.centre_code == 0; }
+
+// The operators of the listings: the reduced set, with its inversion images
+// in a centric group.  Without them a group whose centre lies off the origin
+// would lose the neighbours only the inversion images reach.
 int listing_ops(const Space_Group_Type& spg) {
-    const int n = spg.centre_code == 2 ? 2 * spg.num_reduced_ops : spg.num_reduced_ops;
+    const int n = with_inversion_images(spg) ? 2 * spg.num_reduced_ops : spg.num_reduced_ops;
     return std::clamp(n, 0, crystallographic_symmetry::max_ops);
 }
 
@@ -102,7 +107,7 @@ void calc_dist_angle(float dmax, float dangl, const Cell_Type& cell, const Space
     int max_coor = 0;
     allocate_coordination_type(a.natoms, spg.multiplicity, dmax, max_coor);
     const int lin = listing_ops(spg);
-    if (spg.centre_code == 2 && print) detail::write_operator_header(*lun, spg, "(/,a)");
+    if (with_inversion_images(spg) && print) detail::write_operator_header(*lun, spg, "(/,a)");
     if (a.natoms <= 0) return;
 
     const detail::Box_Search s = detail::table_search(dmax, cell, spg, a, 1.0F, lin, true);
@@ -174,7 +179,7 @@ void calc_dist_angle(float dmax, float dangl, const Cell_Type& cell, const Space
 
 void print_distances(int lun, float dmax, const Cell_Type& cell, const Space_Group_Type& spg, const Atom_List_Type& a) {
     const int lin = listing_ops(spg);
-    if (spg.centre_code == 2) detail::write_operator_header(lun, spg, "(a)");
+    if (with_inversion_images(spg)) detail::write_operator_header(lun, spg, "(a)");
     const detail::Box_Search s = detail::table_search(dmax, cell, spg, a, 1.0F, lin, true);
     std::vector<detail::Trial> trials;
     for (std::size_t i = 0; i < atom_typedef::held_atoms(a); ++i) {

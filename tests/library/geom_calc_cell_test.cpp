@@ -69,13 +69,16 @@ TEST(GeomCell, SearchEqualsTheLoopsAndTheDistancesOfTheAsymmetricUnit) {
         geom_structures::Structure s = geom_structures::make(seed + 500, g, 2);
         s.dmax = std::min(s.dmax, 3.2F);
         atom_typedef::Atoms_Cell_Type ac;
-        atom_typedef::allocate_atoms_cell(2, s.spg.multiplicity, 40.0F, ac);
+        // Room for the neighbours p1_dist allows (three times those of close
+        // packing within dmax: 1.5 dmax gives 3.4 times).
+        atom_typedef::allocate_atoms_cell(2, s.spg.multiplicity, 1.5F * s.dmax, ac);
         atom_typedef::multi(0, false, true, s.spg, s.atoms, ac);
         std::vector<Vec3f> x(ac.xyz.begin(), ac.xyz.begin() + ac.natoms);
         geom_literal::Search lit;
         lit.use_ops = false;
         lit.nlat = s.spg.num_lattice_points;
-        for (int a = 0; a < 3; ++a) lit.range[a] = static_cast<int>(std::lround(s.dmax / s.cell.cell[a] + 3.0F));
+        lit.range = geom_literal::covering_range(s.dmax, s.cell, s.spg, x, 1);
+        lit.axis_first = true;
         const auto rows = geom_literal::search(s.dmax, s.cell, s.spg, x, x, lit);
         p1_dist(s.dmax, s.cell, s.spg, ac);
         if (err_geom) continue;  // a crowded cell

@@ -2,7 +2,9 @@
 // generated structures of several space groups (special positions and atoms
 // on the faces and edges of the cell included): the same neighbours in the
 // same order, with the same distances, operators and translations, and the
-// same listing.
+// same listing.  The loops run over every translation the box can let
+// through (an image can lie two or more cells from the atom it neighbours),
+// testing each axis of the box as soon as its translation is chosen.
 #include "geom_literal_search.hpp"
 #include "geom_structures.hpp"
 #include "unit_records.hpp"
@@ -35,7 +37,16 @@ std::vector<Vec3f> uncertainties(const Structure& s) {
 }
 
 int listing_ops(const crystallographic_symmetry::Space_Group_Type& g) {
-    return g.centre_code == 2 ? 2 * g.num_reduced_ops : g.num_reduced_ops;
+    return g.centre_code == 2 || g.centre_code == 0 ? 2 * g.num_reduced_ops : g.num_reduced_ops;
+}
+
+// The loops of a search with nops operators over every translation the box can let through.
+geom_literal::Search loops(const Structure& s, int nops) {
+    geom_literal::Search p;
+    p.nops = nops;
+    p.range = geom_literal::covering_range(s.dmax, s.cell, s.spg, positions(s), nops);
+    p.axis_first = true;
+    return p;
 }
 
 Vec3i ranges(const Structure& s, float offset) {
@@ -84,10 +95,8 @@ TEST(GeomSearch, FastSearchesGiveWhatTheExhaustiveLoopsGive) {
         const auto x = positions(s);
         const auto sx = uncertainties(s);
 
-        // The coordination table: every operator, no lattice points, range trunc(dmax/a) + 1.
-        geom_literal::Search tab;
-        tab.nops = s.spg.multiplicity;
-        for (int a = 0; a < 3; ++a) tab.range[a] = static_cast<int>(std::trunc(s.dmax / s.cell.cell[a])) + 1;
+        // The coordination table: every operator, no lattice points.
+        geom_literal::Search tab = loops(s, s.spg.multiplicity);
         int cap = 0;
         allocate_coordination_type(natoms, s.spg.multiplicity, s.dmax, cap);
         tab.capacity = cap;
@@ -97,25 +106,26 @@ TEST(GeomSearch, FastSearchesGiveWhatTheExhaustiveLoopsGive) {
         expect_table(rows_tab, true, false, what + " coordination");
 
         // The distance table: reduced operators (with the inversion images
-        // when the centre is at the origin) and lattice points, range nint(dmax/a + 1).
-        geom_literal::Search lst;
-        lst.nops = listing_ops(s.spg);
+        // in a centric group) and lattice points.
+        // A row that would pass the capacity ends the search there, with the
+        // error set: the loops' rows up to it, that row cut to the capacity.
+        geom_literal::Search lst = loops(s, listing_ops(s.spg));
         lst.nlat = s.spg.num_lattice_points;
-        lst.range = ranges(s, 1.0F);
-        lst.capacity = cap;
-        const auto rows_lst = geom_literal::search(s.dmax, s.cell, s.spg, x, sx, lst);
+        auto rows_lst = geom_literal::search(s.dmax, s.cell, s.spg, x, sx, lst);
+        bool full = false;
+        for (auto& row : rows_lst) {
+            if (full) row.clear();
+            if (static_cast<int>(row.size()) > cap) {
+                row.resize(static_cast<std::size_t>(cap));
+                full = true;
+            }
+        }
         calc_dist_angle(s.dmax, 0.0F, s.cell, s.spg, s.atoms);
-        ASSERT_EQ(err_geom, total(rows_lst) < total(geom_literal::search(s.dmax, s.cell, s.spg, x, sx, [&] {
-                                auto l = lst;
-                                l.capacity = 1 << 30;
-                                return l;
-                            }()))) << what;
+        ASSERT_EQ(err_geom, full) << what;
         expect_table(rows_lst, false, false, what + " distance table");
 
-        // With uncertainties: every operator, no lattice points, range nint(dmax/a + 1.5).
-        geom_literal::Search sig;
-        sig.nops = s.spg.multiplicity;
-        sig.range = ranges(s, 1.5F);
+        // With uncertainties: every operator, no lattice points.
+        geom_literal::Search sig = loops(s, s.spg.multiplicity);
         sig.distance = geom_literal::Distance::with_sigma;
         sig.capacity = cap;
         const auto rows_sig = geom_literal::search(s.dmax, s.cell, s.spg, x, sx, sig);
@@ -174,22 +184,20 @@ TEST(GeomSearch, PartialRefillEqualsAFullFillAfterAnAtomMoves) {
     deallocate_coordination_type();
 }
 
-TEST(GeomSearch, AtomsFarOutsideTheCellAndNonFiniteCoordinatesFollowTheLoops) {
+TEST(GeomSearch, AtomsFarOutsideTheCellGetAllTheirNeighbours) {
     const auto& groups = geom_structures::group_cases();
     for (int seed = 1; seed <= 30; ++seed) {
         Structure s = geom_structures::make(seed + 2000, groups[static_cast<std::size_t>(seed) % groups.size()], 3);
-        s.atoms.atoms[0].x = {2.3F, -1.7F, 0.4F};       // beyond the translation range of small limits
+        s.atoms.atoms[0].x = {2.3F, -1.7F, 0.4F};       // images up to five cells away
         if (seed % 3 == 0) s.atoms.atoms[1].x = {150.25F, 0.5F, -99.5F};  // beyond the grid
-        geom_literal::Search sig;
-        sig.nops = s.spg.multiplicity;
-        sig.range = ranges(s, 1.5F);
+        geom_literal::Search sig = loops(s, s.spg.multiplicity);
         sig.distance = geom_literal::Distance::with_sigma;
         const auto rows = geom_literal::search(s.dmax, s.cell, s.spg, positions(s), uncertainties(s), sig);
         calc_dist_angle_sigma(s.dmax, 0.0F, s.cell, s.spg, s.atoms);
         expect_table(rows, true, true, s.symbol + " seed " + std::to_string(seed));
     }
     // A not-a-number coordinate passes every box test and every distance
-    // limit, as in the loops.
+    // limit, as in the loops; its translations are those of the range.
     Structure s = geom_structures::make(7, groups[0], 2);
     s.atoms.atoms[1].x[2] = std::nanf("");
     geom_literal::Search lst;

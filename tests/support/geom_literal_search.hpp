@@ -10,8 +10,10 @@
 #include "zept_geom_calc.hpp"
 #include "zept_symmetry.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 namespace geom_literal {
@@ -34,7 +36,32 @@ struct Search {
     bool use_ops = true;  // false: the positions are taken as they are (atoms of the cell)
     int capacity = 1 << 30;  // neighbours one row holds: a row that would pass it ends the search
     bool row_only = false;   // ... or only that row
+    // Test each axis of the box as soon as its translation is chosen (for
+    // some lattice point): the same trials pass, and a wide range costs
+    // little.  Off, every translation reaches the innermost loop.
+    bool axis_first = false;
 };
+
+// A translation range that holds every translation the box lets through:
+// an image R x + t + c lies within r m + 2 of the origin (m the largest
+// coordinate, r the largest row sum of |R|), the atom within m, and the box
+// reaches dmax / (plane spacing) further.
+inline Vec3i covering_range(float dmax, const crystal_metrics::Cell_Type& cell,
+                            const crystallographic_symmetry::Space_Group_Type& spg, const std::vector<Vec3f>& x,
+                            int nops) {
+    double m = 0.0;
+    for (const Vec3f& v : x)
+        for (float c : v)
+            if (std::isfinite(c)) m = std::max(m, static_cast<double>(std::fabs(c)));
+    int r = 1;
+    for (int j = 0; j < nops; ++j)
+        for (const auto& row : spg.ops[static_cast<std::size_t>(j)].rot)
+            r = std::max(r, std::abs(row[0]) + std::abs(row[1]) + std::abs(row[2]));
+    Vec3i n;
+    for (int a = 0; a < 3; ++a)
+        n[a] = static_cast<int>(std::ceil((r + 1) * m + 2.0 + static_cast<double>(dmax) * cell.rec_cell[a])) + 1;
+    return n;
+}
 
 // Row i of the result: the neighbours of atom i in the order the loops take them.
 inline std::vector<std::vector<Neighbour>> search(float dmax, const crystal_metrics::Cell_Type& cell,
@@ -52,9 +79,21 @@ inline std::vector<std::vector<Neighbour>> search(float dmax, const crystal_metr
             std::vector<Vec3f> list{xo};
             for (int j = 1; j <= p.nops; ++j) {
                 const Vec3f xj = p.use_ops ? crystallographic_symmetry::applyso(spg.ops[j - 1], x[k]) : x[k];
+                // The box test along axis a for the translation T, for some lattice point.
+                auto axis_in_box = [&](int a, int T) {
+                    if (!p.axis_first) return true;
+                    for (int L = 1; L <= p.nlat; ++L) {
+                        const float t = static_cast<float>(T) + (p.nlat > 1 ? spg.centring_vectors[L - 1][a] : 0.0F);
+                        if (!(std::fabs((xj[a] + t) - xo[a]) * dd[a] > dmax)) return true;
+                    }
+                    return false;
+                };
                 for (int t1 = -p.range[0]; t1 <= p.range[0]; ++t1)
+                    if (axis_in_box(0, t1))
                     for (int t2 = -p.range[1]; t2 <= p.range[1]; ++t2)
+                        if (axis_in_box(1, t2))
                         for (int t3 = -p.range[2]; t3 <= p.range[2]; ++t3)
+                            if (axis_in_box(2, t3))
                             for (int L = 1; L <= p.nlat; ++L) {
                                 const Vec3f& c = spg.centring_vectors[L - 1];
                                 Vec3f t{}, xr{};
