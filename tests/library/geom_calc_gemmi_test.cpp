@@ -1,0 +1,365 @@
+// The distance tables against gemmi: the neighbours and angles of small
+// structures in several space groups (special positions, atoms on the faces
+// and edges of the cell and atoms next to a symmetry element across a cell
+// edge), computed once by tools/geom_calc_gemmi_reference.py.
+//
+// What is compared: for each atom of the list, the multiset of its
+// neighbours as (atom of the list, distance).  gemmi's list holds every point
+// of the crystal within the limit, coincident images once; so does each
+// table's row, which holds the images of every atom, reached through any
+// operator, within dmax of the atom (an image of atom k that coincides with
+// one already taken from atom k is dropped, as gemmi's list counts a point
+// once).  Pairs appear in both directions in both lists, once in the row of
+// each atom, so rows compare one to one.  Which operator and translation
+// reach a neighbour differs between the two (the library keeps the first in
+// its loop order): it is not compared, but the table's own operator and
+// translation must reproduce the table's distance.  The order of a row is
+// the library's loop order, not compared either.
+#include "unit_records.hpp"
+#include "zept_geom_calc.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace zept;
+using namespace zept::geometry_calc;
+
+namespace {
+
+struct Neighbour {
+    int k = 0;       // atom of the list, 1-based
+    double d = 0.0;  // angstrom
+};
+
+struct Angle {
+    int i = 0;               // the atom at the vertex, 1-based
+    double at_i = 0.0;       // degrees
+    int k1 = 0, k2 = 0;      // the two neighbours
+    double at_1 = 0.0, at_2 = 0.0;
+};
+
+struct Op {
+    Mat3i rot{};
+    Vec3f tr{};
+};
+
+struct Reference {
+    std::string name, symbol;
+    Vec3f len{}, ang{};
+    float dmax = 0.0F, dangl = 0.0F;
+    std::vector<Op> ops;
+    std::vector<std::string> labels;
+    std::vector<Vec3f> x;
+    std::vector<std::vector<Neighbour>> rows;
+    std::vector<Angle> angles;
+};
+
+std::vector<Reference> read_references() {
+    std::ifstream in(std::string(ZEPT_TEST_DATA) + "/geometry/gemmi_neighbours.txt");
+    std::vector<Reference> out;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream s(line);
+        std::string key;
+        s >> key;
+        if (key == "structure") {
+            out.emplace_back();
+            s >> out.back().name;
+            continue;
+        }
+        if (out.empty()) continue;
+        Reference& r = out.back();
+        if (key == "group") {
+            std::getline(s >> std::ws, r.symbol);
+        } else if (key == "cell") {
+            s >> r.len[0] >> r.len[1] >> r.len[2] >> r.ang[0] >> r.ang[1] >> r.ang[2];
+        } else if (key == "limits") {
+            s >> r.dmax >> r.dangl;
+        } else if (key == "op") {
+            Op op;
+            for (auto& row : op.rot)
+                for (int& v : row) s >> v;
+            s >> op.tr[0] >> op.tr[1] >> op.tr[2];
+            r.ops.push_back(op);
+        } else if (key == "atom") {
+            std::string label;
+            Vec3f x;
+            s >> label >> x[0] >> x[1] >> x[2];
+            r.labels.push_back(label);
+            r.x.push_back(x);
+            r.rows.emplace_back();
+        } else if (key == "dist") {
+            int i = 0;
+            Neighbour n;
+            s >> i >> n.k >> n.d;
+            r.rows.at(static_cast<std::size_t>(i - 1)).push_back(n);
+        } else if (key == "angle") {
+            Angle a;
+            s >> a.i >> a.k1 >> a.k2 >> a.at_i >> a.at_1 >> a.at_2;
+            r.angles.push_back(a);
+        }
+    }
+    return out;
+}
+
+struct Structure {
+    crystal_metrics::Cell_Type cell;
+    crystallographic_symmetry::Space_Group_Type spg;
+    atom_typedef::Atom_List_Type atoms;
+};
+
+Structure build(const Reference& r) {
+    Structure s;
+    crystal_metrics::set_crystal_cell(r.len, r.ang, s.cell, "A");
+    crystallographic_symmetry::set_spacegroup(r.symbol, s.spg);
+    atom_typedef::allocate_atom_list(static_cast<int>(r.x.size()), s.atoms);
+    for (std::size_t i = 0; i < r.x.size(); ++i) {
+        s.atoms.atoms[i].label = r.labels[i];
+        s.atoms.atoms[i].x = r.x[i];
+    }
+    return s;
+}
+
+// The library's group must be gemmi's: the same operators, translations
+// taken modulo whole cells.
+void expect_same_operators(const Reference& r, const Structure& s) {
+    ASSERT_EQ(s.spg.multiplicity, static_cast<int>(r.ops.size())) << r.name;
+    for (int j = 0; j < s.spg.multiplicity; ++j) {
+        const auto& op = s.spg.ops[static_cast<std::size_t>(j)];
+        const bool found = std::any_of(r.ops.begin(), r.ops.end(), [&](const Op& g) {
+            if (g.rot != op.rot) return false;
+            for (int a = 0; a < 3; ++a) {
+                const double t = static_cast<double>(op.tr[a]) - g.tr[a];
+                if (std::fabs(t - std::round(t)) > 1e-5) return false;
+            }
+            return true;
+        });
+        EXPECT_TRUE(found) << r.name << ": operator " << s.spg.op_symbols[static_cast<std::size_t>(j)].trimmed()
+                           << " is not one of gemmi's";
+    }
+}
+
+// Distances are formed from single-precision coordinates (images of size up
+// to about 2) through single-precision products with the cell edges: each
+// is good to a few units of FLT_EPSILON times the sum of the edges.  The
+// tolerance keeps a wide margin over that, and stays far below the
+// differences between distinct neighbours.
+double distance_tolerance(const Reference& r) {
+    return 16.0 * FLT_EPSILON * (static_cast<double>(r.len[0]) + r.len[1] + r.len[2]);
+}
+
+// An angle comes from the arccosine of a ratio of distances, each with the
+// relative error tol/d: the argument is good to about 4 tol/d, and the angle
+// to that over its sine, or, next to 0 and 180 degrees, to the square root of
+// twice it.  The listing prints three decimals.
+double angle_tolerance(double degrees, double d_min, double tol) {
+    const double arg = 4.0 * tol / d_min;
+    const double s = std::sin(degrees * M_PI / 180.0);
+    const double rad = std::min(s > 0.0 ? arg / s : INFINITY, std::sqrt(2.0 * arg));
+    return 0.0006 + rad * 180.0 / M_PI;
+}
+
+std::string describe(const Reference& r, std::size_t i, const Neighbour& n) {
+    std::ostringstream s;
+    s.precision(7);
+    s << r.labels[i] << "-" << r.labels[static_cast<std::size_t>(n.k - 1)] << " " << n.d;
+    return s.str();
+}
+
+// One row against gemmi's: every neighbour matched to one of the same atom
+// within the tolerance; what is left over on either side is reported.
+void expect_same_row(const Reference& r, std::size_t i, const std::vector<Neighbour>& mine, double tol,
+                     const std::string& what) {
+    std::vector<bool> used(mine.size(), false);
+    std::vector<std::string> missed, invented;
+    for (const Neighbour& g : r.rows[i]) {
+        bool found = false;
+        for (std::size_t n = 0; n < mine.size() && !found; ++n)
+            if (!used[n] && mine[n].k == g.k && std::fabs(mine[n].d - g.d) <= tol) found = used[n] = true;
+        if (!found) missed.push_back(describe(r, i, g));
+    }
+    for (std::size_t n = 0; n < mine.size(); ++n)
+        if (!used[n]) invented.push_back(describe(r, i, mine[n]));
+    auto list = [](const std::vector<std::string>& v) {
+        std::string s;
+        for (const auto& t : v) s += "\n    " + t;
+        return s;
+    };
+    EXPECT_TRUE(missed.empty() && invented.empty())
+        << r.name << " (" << r.symbol << ") " << what << ", atom " << r.labels[i] << ": " << mine.size()
+        << " neighbours against gemmi's " << r.rows[i].size() << "\n  not found:" << list(missed)
+        << "\n  not gemmi's:" << list(invented);
+}
+
+std::vector<Neighbour> table_row(std::size_t i) {
+    std::vector<Neighbour> row;
+    for (int n = 0; n < coord_info.neighbour_count[i]; ++n) {
+        const std::size_t e = coord_info.nb(i, static_cast<std::size_t>(n));
+        row.push_back({coord_info.neighbour_index[e], coord_info.neighbour_distance[e]});
+    }
+    return row;
+}
+
+// The operator and translation a table keeps reach the neighbour it lists.
+void expect_operators_reach_neighbours(const Reference& r, const Structure& s, double tol, const std::string& what) {
+    for (std::size_t i = 0; i < r.x.size(); ++i)
+        for (int n = 0; n < coord_info.neighbour_count[i]; ++n) {
+            const std::size_t e = coord_info.nb(i, static_cast<std::size_t>(n));
+            const int k = coord_info.neighbour_index[e];
+            const auto& op = s.spg.ops[static_cast<std::size_t>(coord_info.neighbour_op[e] - 1)];
+            Vec3f x = crystallographic_symmetry::applyso(op, r.x[static_cast<std::size_t>(k - 1)]);
+            for (int a = 0; a < 3; ++a) x[a] += coord_info.neighbour_translation[e][a];
+            EXPECT_NEAR(distance_fr(r.x[i], x, s.cell), coord_info.neighbour_distance[e], tol)
+                << r.name << " " << what << " atom " << r.labels[i] << " neighbour " << n + 1;
+        }
+}
+
+// The triangles of the listing of calc_dist_angle: three angle records per
+// triangle, "(name1)-(name_i)-(name2):" with the angle at atom i, then the
+// angle at neighbour 2, then at neighbour 1.
+std::vector<Angle> listed_angles(const Reference& r, const std::vector<std::string>& records) {
+    static const std::regex angle_line(R"(^    \((.{5})\)-\((.{5})\)-\((.{5})\): *(\S+)$)");
+    auto index = [&](const std::string& name) {
+        const std::string t = name.substr(0, name.find_last_not_of(' ') + 1);
+        const auto it = std::find(r.labels.begin(), r.labels.end(), t);
+        return it == r.labels.end() ? 0 : static_cast<int>(it - r.labels.begin()) + 1;
+    };
+    std::vector<Angle> out;
+    std::smatch m;
+    for (std::size_t p = 0; p + 2 < records.size(); ++p) {
+        if (!std::regex_match(records[p], m, angle_line)) continue;
+        Angle a;
+        a.k1 = index(m[1]);
+        a.i = index(m[2]);
+        a.k2 = index(m[3]);
+        a.at_i = std::stod(m[4]);
+        std::smatch m2, m1;
+        EXPECT_TRUE(std::regex_match(records[p + 1], m2, angle_line) &&
+                    std::regex_match(records[p + 2], m1, angle_line))
+            << records[p];
+        a.at_2 = std::stod(m2[4]);
+        a.at_1 = std::stod(m1[4]);
+        out.push_back(a);
+        p += 2;
+    }
+    return out;
+}
+
+bool same_angle(const Angle& x, const Angle& g, double d_min, double tol) {
+    auto near = [&](double a, double b) { return std::fabs(a - b) <= angle_tolerance(b, d_min, tol); };
+    if (x.i != g.i || !near(x.at_i, g.at_i)) return false;
+    return (x.k1 == g.k1 && x.k2 == g.k2 && near(x.at_1, g.at_1) && near(x.at_2, g.at_2)) ||
+           (x.k1 == g.k2 && x.k2 == g.k1 && near(x.at_1, g.at_2) && near(x.at_2, g.at_1));
+}
+
+}  // namespace
+
+TEST(GeomGemmi, ReferenceFileHoldsItsStructures) {
+    const auto refs = read_references();
+    ASSERT_EQ(refs.size(), 10U);
+    for (const Reference& r : refs) {
+        ASSERT_FALSE(r.x.empty()) << r.name;
+        EXPECT_GT(r.angles.size(), 0U) << r.name;
+    }
+}
+
+// The table of every operator (coordination table) and the table with
+// uncertainties, row by row.
+TEST(GeomGemmi, TablesOfEveryOperatorGiveGemmisNeighbours) {
+    for (const Reference& r : read_references()) {
+        const Structure s = build(r);
+        expect_same_operators(r, s);
+        const double tol = distance_tolerance(r);
+
+        int cap = 0;
+        allocate_coordination_type(static_cast<int>(r.x.size()), s.spg.multiplicity, r.dmax, cap);
+        set_tdist_coordination(cap, r.dmax, s.cell, s.spg, s.atoms);
+        for (std::size_t i = 0; i < r.x.size(); ++i) expect_same_row(r, i, table_row(i), tol, "coordination table");
+        expect_operators_reach_neighbours(r, s, tol, "coordination table");
+
+        calc_dist_angle_sigma(r.dmax, 0.0F, s.cell, s.spg, s.atoms);
+        EXPECT_FALSE(err_geom) << r.name;
+        for (std::size_t i = 0; i < r.x.size(); ++i)
+            expect_same_row(r, i, table_row(i), tol, "table with uncertainties");
+        expect_operators_reach_neighbours(r, s, tol, "table with uncertainties");
+    }
+    deallocate_coordination_type();
+}
+
+// The distance table of the reduced operators and lattice points, and the
+// angles of its listing: at the atom and at both neighbours of every pair of
+// neighbours within dangl.
+TEST(GeomGemmi, DistanceAndAngleTableGivesGemmisNeighboursAndAngles) {
+    for (const Reference& r : read_references()) {
+        const Structure s = build(r);
+        const double tol = distance_tolerance(r);
+        const auto records =
+            test::records_of([&](int u) { calc_dist_angle(r.dmax, r.dangl, s.cell, s.spg, s.atoms, u); });
+        EXPECT_FALSE(err_geom) << r.name;
+        for (std::size_t i = 0; i < r.x.size(); ++i) expect_same_row(r, i, table_row(i), tol, "distance table");
+        // A centric group, its centre at the origin or not, lists the inversion images it uses.
+        EXPECT_EQ(std::count(records.begin(), records.end(), " => Symmetry operators combined with inversion centre:"),
+                  s.spg.centre_code == 1 ? 0 : 1)
+            << r.name;
+
+        // The shortest side of a triangle bounds the error of its angles.
+        std::map<int, double> shortest;
+        for (std::size_t i = 0; i < r.rows.size(); ++i)
+            for (const auto& n : r.rows[i]) {
+                double& d = shortest[static_cast<int>(i) + 1];
+                d = d == 0.0 ? n.d : std::min(d, n.d);
+            }
+        const std::vector<Angle> mine = listed_angles(r, records);
+        std::vector<bool> used(mine.size(), false);
+        int missed = 0;
+        for (const Angle& g : r.angles) {
+            bool found = false;
+            for (std::size_t n = 0; n < mine.size() && !found; ++n)
+                if (!used[n] && same_angle(mine[n], g, shortest[g.i], tol)) found = used[n] = true;
+            if (!found) ++missed;
+            EXPECT_TRUE(found) << r.name << ": angle " << r.labels[static_cast<std::size_t>(g.k1 - 1)] << "-"
+                               << r.labels[static_cast<std::size_t>(g.i - 1)] << "-"
+                               << r.labels[static_cast<std::size_t>(g.k2 - 1)] << " " << g.at_i << " ("
+                               << g.at_1 << ", " << g.at_2 << ") not listed";
+        }
+        EXPECT_EQ(std::count(used.begin(), used.end(), false), 0) << r.name << ": angles gemmi has not";
+        EXPECT_EQ(missed, 0) << r.name;
+    }
+    deallocate_coordination_type();
+}
+
+// The search in the unit cell: the cell holds the images of every atom, one
+// per point of the crystal modulo the lattice; each has the neighbours of the
+// atom it is an image of.
+TEST(GeomGemmi, UnitCellSearchGivesGemmisNeighbours) {
+    for (const Reference& r : read_references()) {
+        Structure s = build(r);
+        const double tol = distance_tolerance(r);
+        atom_typedef::Atoms_Cell_Type ac;
+        atom_typedef::allocate_atoms_cell(static_cast<int>(r.x.size()), s.spg.multiplicity, 2.0F * r.dmax, ac);
+        atom_typedef::multi(0, false, true, s.spg, s.atoms, ac);
+        std::vector<int> parent;
+        for (std::size_t i = 0; i < r.x.size(); ++i) parent.insert(parent.end(), s.atoms.atoms[i].mult, static_cast<int>(i) + 1);
+        ASSERT_EQ(static_cast<int>(parent.size()), ac.natoms) << r.name;
+        p1_dist(r.dmax, s.cell, s.spg, ac);
+        ASSERT_FALSE(err_geom) << r.name << ": " << err_geom_mess.trimmed();
+        for (int c = 0; c < ac.natoms; ++c) {
+            std::vector<Neighbour> row;
+            for (int n = 0; n < ac.neighbour_count[static_cast<std::size_t>(c)]; ++n) {
+                const std::size_t e = ac.nb(static_cast<std::size_t>(c), static_cast<std::size_t>(n));
+                row.push_back({parent[static_cast<std::size_t>(ac.neighbour_index[e] - 1)], ac.neighbour_distance[e]});
+            }
+            expect_same_row(r, static_cast<std::size_t>(parent[static_cast<std::size_t>(c)] - 1), row, tol,
+                            "unit cell, image " + std::string(ac.labels[static_cast<std::size_t>(c)].trimmed()));
+        }
+    }
+}
