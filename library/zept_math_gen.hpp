@@ -323,8 +323,9 @@ void matinv(MatView<float> a, int n);
 
 // Whether a(1..na) with the mb rows (na = nb) or the nb columns (na = mb) of
 // b forms a linearly dependent set, by the double-precision rank at 1.0e-6;
-// the complex variant over the complex numbers.  Errors of dimension and of
-// incompatible sizes set the error state; dependent is then true.
+// the complex variant over the complex numbers.  Errors of dimension (a
+// negative count among them) and of incompatible sizes set the error state;
+// dependent is then true.
 void linear_dependentr(std::span<const float> a, int na, MatView<const float> b, int mb, int nb, bool& dependent);
 void linear_dependenti(std::span<const int> a, int na, MatView<const int> b, int mb, int nb, bool& dependent);
 void linear_dependentc(std::span<const Complex> a, int na, MatView<const Complex> b, int mb, int nb,

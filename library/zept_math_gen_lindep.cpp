@@ -29,7 +29,9 @@ void dependence(std::span<const T> a, int na, MatView<const T> b, int mb, int nb
     init_err_mathgen();
     dependent = true;
     const std::string who = std::string(" Linear_Dependent") + variant + ": ";
-    if (mb > static_cast<int>(b.rows) || nb > static_cast<int>(b.cols) || na > static_cast<int>(a.size())) {
+    // A negative count describes no part of the arrays either.
+    if (mb < 0 || nb < 0 || na < 0 || mb > static_cast<int>(b.rows) || nb > static_cast<int>(b.cols) ||
+        na > static_cast<int>(a.size())) {
         err_mathgen = true;
         err_mathgen_mess = who + "Error in dimension of input matrix or vector";
         return;
@@ -43,7 +45,7 @@ void dependence(std::span<const T> a, int na, MatView<const T> b, int mb, int nb
     // More vectors than components are always dependent.
     if (as_row ? na < mb + 1 : na < nb + 1) return;
 
-    const auto order = static_cast<std::size_t>(k * std::max({mb + 1, nb + 1, 0}));
+    const auto order = static_cast<std::size_t>(k * std::max(mb + 1, nb + 1));
     Matrix<double> c(order, order, 0.0);
     const auto um = static_cast<std::size_t>(mb), un = static_cast<std::size_t>(nb);
     const auto ua = static_cast<std::size_t>(na);

@@ -70,6 +70,14 @@ TEST(LinearDependence, DimensionAndCompatibilityErrors) {
         EXPECT_EQ(mg::err_mathgen_mess, " Linear_DependentR: Error in dimension of input matrix or vector");
     }
     EXPECT_EQ(mg::err_mathgen_mess.len_trim(), 64u);
+    // A negative count is no dimension either, and nothing past the arrays
+    // is read for it.
+    for (const auto& [na, mb, nb] : {std::array{2, -5, 2}, std::array{-1, -3, -1}, std::array{-2, -2, 1}}) {
+        dependent = false;
+        mg::linear_dependentr(a, na, b.view(), mb, nb, dependent);
+        EXPECT_TRUE(dependent);
+        EXPECT_EQ(mg::err_mathgen_mess, " Linear_DependentR: Error in dimension of input matrix or vector");
+    }
     const Matrix<int> bi(1, 1);
     const std::vector<int> ai{1};
     mg::linear_dependenti(ai, 1, bi.view(), 2, 1, dependent);
