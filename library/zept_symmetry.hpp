@@ -270,6 +270,34 @@ struct Seitz {
 };
 // a b (b applied first), the translation not reduced.
 Seitz seitz_product(const Seitz& a, const Seitz& b);
+// The rotations the Hall notation names, shared by its interpreter and by
+// the derivation of a symbol from a group: about x, y and z (second index)
+// of the orders 2, 3, 4 and 6 (first index), the 3- and 6-fold ones about z
+// those of hexagonal axes; the 2-fold ones about the face diagonals chosen
+// by the reference axis x, y or z (b-c, a-c, a-b for the apostrophe, b+c,
+// a+c, a+b for the double quote); the 3-fold one about [111].
+inline constexpr std::array<std::array<Mat3i, 3>, 4> hall_axis_rotations = {{
+    {{{{{1, 0, 0}, {0, -1, 0}, {0, 0, -1}}}, {{{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}},
+      {{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}}},
+    {{{{{1, 0, 0}, {0, 0, -1}, {0, 1, -1}}}, {{{-1, 0, 1}, {0, 1, 0}, {-1, 0, 0}}},
+      {{{0, -1, 0}, {1, -1, 0}, {0, 0, 1}}}}},
+    {{{{{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}}, {{{0, 0, 1}, {0, 1, 0}, {-1, 0, 0}}},
+      {{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}}}},
+    {{{{{1, 0, 0}, {0, 1, -1}, {0, 1, 0}}}, {{{0, 0, 1}, {0, 1, 0}, {-1, 0, 1}}},
+      {{{1, -1, 0}, {1, 0, 0}, {0, 0, 1}}}}},
+}};
+inline constexpr std::array<Mat3i, 3> hall_diagonal_2p = {{{{{-1, 0, 0}, {0, 0, -1}, {0, -1, 0}}},
+                                                          {{{0, 0, -1}, {0, -1, 0}, {-1, 0, 0}}},
+                                                          {{{0, -1, 0}, {-1, 0, 0}, {0, 0, -1}}}}};
+inline constexpr std::array<Mat3i, 3> hall_diagonal_2pp = {{{{{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}}},
+                                                           {{{0, 0, 1}, {0, -1, 0}, {1, 0, 0}}},
+                                                           {{{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}}}};
+inline constexpr Mat3i hall_xyz_3{{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}};
+// The translation letters of the Hall notation (upper case) and their
+// vectors in twelfths.
+inline constexpr std::string_view hall_letters = "ABCNUVWD";
+inline constexpr std::array<Vec3i, 8> hall_letter_vectors = {
+    {{6, 0, 0}, {0, 6, 0}, {0, 0, 6}, {6, 6, 6}, {3, 0, 0}, {0, 3, 0}, {0, 0, 3}, {3, 3, 3}}};
 // The negation of an integer rotation.
 inline Mat3i rot_negated(Mat3i r) {
     for (auto& row : r)

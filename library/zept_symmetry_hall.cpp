@@ -16,9 +16,8 @@ namespace {
 constexpr std::string_view red = "PABCIRF";  // lattice letters by index
 constexpr std::string_view rotacion = "12346";
 constexpr std::string_view ejes_rotacion = "XYZ'\"*";
-constexpr std::string_view traslacion = "ABCNUVWD";
-constexpr std::array<Vec3i, 8> tras_val = {{{6, 0, 0}, {0, 6, 0}, {0, 0, 6}, {6, 6, 6},
-                                            {3, 0, 0}, {0, 3, 0}, {0, 0, 3}, {3, 3, 3}}};
+constexpr std::string_view traslacion = detail::hall_letters;
+constexpr const auto& tras_val = detail::hall_letter_vectors;
 constexpr std::string_view shift_digits = "12345";
 
 constexpr int max_generators = 4;
@@ -27,26 +26,10 @@ constexpr int max_list = 24;
 enum Axis { ax_x = 1, ax_y, ax_z, ax_prime, ax_dprime, ax_star };
 
 constexpr Mat3i identidad{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-// Rotations about X, Y and Z of the orders 2, 3, 4 and 6.
-constexpr std::array<std::array<Mat3i, 3>, 4> axis_rotations = {{
-    {{{{{1, 0, 0}, {0, -1, 0}, {0, 0, -1}}}, {{{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}},
-      {{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}}},
-    {{{{{1, 0, 0}, {0, 0, -1}, {0, 1, -1}}}, {{{-1, 0, 1}, {0, 1, 0}, {-1, 0, 0}}},
-      {{{0, -1, 0}, {1, -1, 0}, {0, 0, 1}}}}},
-    {{{{{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}}, {{{0, 0, 1}, {0, 1, 0}, {-1, 0, 0}}},
-      {{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}}}},
-    {{{{{1, 0, 0}, {0, 1, -1}, {0, 1, 0}}}, {{{0, 0, 1}, {0, 1, 0}, {-1, 0, 1}}},
-      {{{1, -1, 0}, {1, 0, 0}, {0, 0, 1}}}}},
-}};
-// Two-fold rotations about the face diagonals, chosen by the first axis X, Y
-// or Z: b-c, a-c, a-b for the apostrophe, b+c, a+c, a+b for the double quote.
-constexpr std::array<Mat3i, 3> diagonal_2p = {{{{{-1, 0, 0}, {0, 0, -1}, {0, -1, 0}}},
-                                               {{{0, 0, -1}, {0, -1, 0}, {-1, 0, 0}}},
-                                               {{{0, -1, 0}, {-1, 0, 0}, {0, 0, -1}}}}};
-constexpr std::array<Mat3i, 3> diagonal_2pp = {{{{{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}}},
-                                                {{{0, 0, 1}, {0, -1, 0}, {1, 0, 0}}},
-                                                {{{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}}}};
-constexpr Mat3i xyz_3{{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}};
+constexpr const auto& axis_rotations = detail::hall_axis_rotations;
+constexpr const auto& diagonal_2p = detail::hall_diagonal_2p;
+constexpr const auto& diagonal_2pp = detail::hall_diagonal_2pp;
+constexpr const auto& xyz_3 = detail::hall_xyz_3;
 
 int index_in(std::string_view set, char c) {
     const auto k = set.find(c);

@@ -24,10 +24,9 @@ constexpr std::size_t work_width = 20;
 // Refusing is better than a symbol of another group.
 constexpr std::string_view unspellable = " Error in generators: a translation the Hall symbol cannot write";
 
-// The rotations the Hall notation names: one sense of each 3-, 4- and 6-fold
-// axis and the 2-fold axes along x, y, z and the face diagonals.  The 3- and
-// 6-fold axes along z and the diagonals of the xy plane are those of
-// hexagonal axes.
+// The rotations the Hall notation names, in the order they are looked up:
+// one sense of each 3-, 4- and 6-fold axis and the 2-fold axes along x, y,
+// z and the face diagonals.
 struct Named_Rotation {
     Mat3i m;
     int order;
@@ -35,33 +34,31 @@ struct Named_Rotation {
     char reference;
 };
 
+constexpr const auto& on_axis = detail::hall_axis_rotations;  // [order 2, 3, 4, 6][x, y, z]
 constexpr std::array<Named_Rotation, 19> named = {{
-    {{{{1, 0, 0}, {0, -1, 0}, {0, 0, -1}}}, 2, 'x', ' '},   // x_2
-    {{{{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}}, 2, 'y', ' '},   // y_2
-    {{{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}, 2, 'z', ' '},   // z_2
-    {{{{-1, 0, 0}, {0, 0, -1}, {0, -1, 0}}}, 2, '\'', 'x'},  // x_2p
-    {{{{0, 0, -1}, {0, -1, 0}, {-1, 0, 0}}}, 2, '\'', 'y'},  // y_2p
-    {{{{0, -1, 0}, {-1, 0, 0}, {0, 0, -1}}}, 2, '\'', 'z'},  // z_2p
-    {{{{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}}}, 2, dquote, 'x'},  // x_2pp
-    {{{{0, 0, 1}, {0, -1, 0}, {1, 0, 0}}}, 2, dquote, 'y'},  // y_2pp
-    {{{{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}}, 2, dquote, 'z'},  // z_2pp
-    {{{{1, 0, 0}, {0, 0, -1}, {0, 1, -1}}}, 3, 'x', ' '},   // x_3
-    {{{{-1, 0, 1}, {0, 1, 0}, {-1, 0, 0}}}, 3, 'y', ' '},   // y_3
-    {{{{0, -1, 0}, {1, -1, 0}, {0, 0, 1}}}, 3, 'z', ' '},   // z_3
-    {{{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}}, 3, '*', ' '},     // xyz_3
-    {{{{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}}, 4, 'x', ' '},    // x_4
-    {{{{0, 0, 1}, {0, 1, 0}, {-1, 0, 0}}}, 4, 'y', ' '},    // y_4
-    {{{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}}, 4, 'z', ' '},    // z_4
-    {{{{1, 0, 0}, {0, 1, -1}, {0, 1, 0}}}, 6, 'x', ' '},    // x_6
-    {{{{0, 0, 1}, {0, 1, 0}, {-1, 0, 1}}}, 6, 'y', ' '},    // y_6
-    {{{{1, -1, 0}, {1, 0, 0}, {0, 0, 1}}}, 6, 'z', ' '},    // z_6
+    {on_axis[0][0], 2, 'x', ' '},
+    {on_axis[0][1], 2, 'y', ' '},
+    {on_axis[0][2], 2, 'z', ' '},
+    {detail::hall_diagonal_2p[0], 2, '\'', 'x'},
+    {detail::hall_diagonal_2p[1], 2, '\'', 'y'},
+    {detail::hall_diagonal_2p[2], 2, '\'', 'z'},
+    {detail::hall_diagonal_2pp[0], 2, dquote, 'x'},
+    {detail::hall_diagonal_2pp[1], 2, dquote, 'y'},
+    {detail::hall_diagonal_2pp[2], 2, dquote, 'z'},
+    {on_axis[1][0], 3, 'x', ' '},
+    {on_axis[1][1], 3, 'y', ' '},
+    {on_axis[1][2], 3, 'z', ' '},
+    {detail::hall_xyz_3, 3, '*', ' '},
+    {on_axis[2][0], 4, 'x', ' '},
+    {on_axis[2][1], 4, 'y', ' '},
+    {on_axis[2][2], 4, 'z', ' '},
+    {on_axis[3][0], 6, 'x', ' '},
+    {on_axis[3][1], 6, 'y', ' '},
+    {on_axis[3][2], 6, 'z', ' '},
 }};
 
-// Translation letters with their vectors in twelfths, in the order they are
-// tried.
+// Translation letters in the order they are tried.
 constexpr std::string_view letters = "NABCDUVW";
-constexpr std::array<Vec3i, 8> letter_vectors = {
-    {{6, 6, 6}, {6, 0, 0}, {0, 6, 0}, {0, 0, 6}, {3, 3, 3}, {3, 0, 0}, {0, 3, 0}, {0, 0, 3}}};
 
 bool equal_rot(const Mat3i& a, const Mat3i& b) {
     return zept::math_general::equal_matrix_i(MatView<const int>(a), MatView<const int>(b), 3);
@@ -110,8 +107,8 @@ Vec3i reduce_by_lattice(const Vec3i& t, char lattice) {
 bool translation_letters(Vec3i t, Text<3>& symbols) {
     std::string out;
     for (int pass = 0; pass < 3 && t != Vec3i{0, 0, 0}; ++pass) {
-        for (std::size_t k = 0; k < letter_vectors.size(); ++k) {
-            const Vec3i& v = letter_vectors[k];
+        for (std::size_t k = 0; k < letters.size(); ++k) {
+            const Vec3i& v = detail::hall_letter_vectors[detail::hall_letters.find(letters[k])];
             if (t[0] < v[0] || t[1] < v[1] || t[2] < v[2]) continue;
             out += zept::string_utilities::l_case(letters.substr(k, 1));
             for (int i = 0; i < 3; ++i) t[i] -= v[i];
