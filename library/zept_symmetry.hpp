@@ -298,6 +298,10 @@ inline constexpr Mat3i hall_xyz_3{{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}};
 inline constexpr std::string_view hall_letters = "ABCNUVWD";
 inline constexpr std::array<Vec3i, 8> hall_letter_vectors = {
     {{6, 0, 0}, {0, 6, 0}, {0, 0, 6}, {6, 6, 6}, {3, 0, 0}, {0, 3, 0}, {0, 0, 3}, {3, 3, 3}}};
+// The conventional centring translations in twelfths: those of the A, B,
+// C and I lattices, then the two of the R lattice.
+inline constexpr std::array<Vec3i, 6> centring_twelfths = {
+    {{0, 6, 6}, {6, 0, 6}, {6, 6, 0}, {6, 6, 6}, {8, 4, 4}, {4, 8, 8}}};
 // The negation of an integer rotation.
 inline Mat3i rot_negated(Mat3i r) {
     for (auto& row : r)

@@ -81,7 +81,7 @@ Vec3i minus_centring(const Vec3i& t, const Vec3i& v) {
 // The smallest representative (by component sum) of t among t and t minus
 // the centring vectors of the lattice, each formed from the original t.
 Vec3i reduce_by_lattice(const Vec3i& t, char lattice) {
-    static constexpr Vec3i a{0, 6, 6}, b{6, 0, 6}, c{6, 6, 0}, i{6, 6, 6}, r1{8, 4, 4}, r2{4, 8, 8};
+    const auto& [a, b, c, i, r1, r2] = detail::centring_twelfths;
     auto best_of = [&](std::initializer_list<Vec3i> centrings) {
         Vec3i best = t;
         for (const Vec3i& v : centrings) {

@@ -25,7 +25,7 @@ namespace {
 
 // The conventional centring translations in twelfths, with the flag each
 // sets: A, B, C, I, R, R.
-constexpr std::array<Vec3i, 6> lattice = {{{0, 6, 6}, {6, 0, 6}, {6, 6, 0}, {6, 6, 6}, {8, 4, 4}, {4, 8, 8}}};
+constexpr const auto& lattice = detail::centring_twelfths;
 constexpr std::array<int, 6> lattice_flag = {0, 1, 2, 3, 4, 4};
 
 constexpr std::size_t max_newlat = 48;
