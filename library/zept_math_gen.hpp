@@ -223,6 +223,11 @@ struct Matrix {
 
     Matrix() = default;
     Matrix(std::size_t r, std::size_t c, T fill = T{}) : rows(r), cols(c), v(r * c, fill) {}
+    // A copy of the leading r x c block of a (which holds it).
+    Matrix(MatView<const T> a, std::size_t r, std::size_t c) : rows(r), cols(c), v(r * c) {
+        for (std::size_t i = 0; i < r; ++i)
+            for (std::size_t j = 0; j < c; ++j) v[i * c + j] = a(i, j);
+    }
     T& operator()(std::size_t i, std::size_t j) { return v[i * cols + j]; }
     const T& operator()(std::size_t i, std::size_t j) const { return v[i * cols + j]; }
     MatView<T> view() { return {v.data(), rows, cols}; }

@@ -333,9 +333,7 @@ void diagonalize_symm(MatView<const float> a, int n, std::span<float> eigenvalue
                       std::optional<MatView<float>> eigenvectors) {
     if (!start_driver(a.rows, a.cols, n, eigenvalues, eigenvectors, "Diagonalize_SYMM")) return;
     const auto un = static_cast<std::size_t>(n);
-    Matrix<float> w(un, un);
-    for (std::size_t i = 0; i < un; ++i)
-        for (std::size_t j = 0; j < un; ++j) w(i, j) = a(i, j);
+    Matrix<float> w(a, un, un);
     const MatView<float> q = solve_work(w, n, eigenvalues, eigenvectors.has_value());
     if (eigenvectors)
         for (std::size_t i = 0; i < un; ++i)

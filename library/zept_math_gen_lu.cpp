@@ -131,9 +131,7 @@ void invert_matrix(MatView<const float> a, MatView<float> b, bool& singular, std
         singular = true;
         return;
     }
-    Matrix<float> w(n, n);
-    for (std::size_t i = 0; i < n; ++i)
-        for (std::size_t j = 0; j < n; ++j) w(i, j) = a(i, j);
+    Matrix<float> w(a, n, n);
     std::vector<int> p(n, 0);
     float d = 1.0f;
     lu_decomp(w.view(), d, singular, p);
@@ -163,9 +161,7 @@ void determinant_r(MatView<const float> a, int n, float& det) {
         det = std::numeric_limits<float>::quiet_NaN();
         return;
     }
-    Matrix<float> w(un, un);
-    for (std::size_t i = 0; i < un; ++i)
-        for (std::size_t j = 0; j < un; ++j) w(i, j) = a(i, j);
+    Matrix<float> w(a, un, un);
     det = determinant_of(w);
 }
 

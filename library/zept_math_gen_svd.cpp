@@ -265,10 +265,8 @@ void decompose(MatView<T> av, std::span<T> w, MatView<T> vv, const char* dimensi
 
 template <class T>
 void rank_of(MatView<const T> a, T tol, int& r, void (*svd)(MatView<T>, std::span<T>, MatView<T>)) {
-    Matrix<T> u(a.rows, a.cols), v(a.cols, a.cols);
+    Matrix<T> u(a, a.rows, a.cols), v(a.cols, a.cols);
     std::vector<T> w(a.cols);
-    for (std::size_t i = 0; i < a.rows; ++i)
-        for (std::size_t j = 0; j < a.cols; ++j) u(i, j) = a(i, j);
     svd(u.view(), w, v.view());
     r = 0;
     if (err_mathgen) return;
