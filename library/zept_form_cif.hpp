@@ -330,7 +330,8 @@ void betas_of(const crystal_metrics::Cell_Type& celda, atom_typedef::Atom_Type& 
 // ---------------------------------------------------------------------------
 // Whole files
 
-// A text file held as lines of 132 characters.
+// A text file held as lines of 132 characters.  The structure-file readers
+// below read each TAB of a file as a blank.
 struct File_List_Type {
     std::int32_t nlines = 0;
     std::vector<Text<132>> line;
@@ -374,7 +375,7 @@ void readn_set_xtal_structure_molcr(std::string_view filename, molecular_crystal
 // reading, num_molecules counting the blocks before it.
 void readn_set_xtal_qex_molec(CTextSpan file_dat, int nlines, molecular_crystals::Molecular_Crystal_Type& molcrys);
 
-// Reads the file into `file_list` (emptied first).  An empty or missing file
+// Reads the file into `file_list` (emptied first), TABs as blanks.  An empty or missing file
 // sets the error state ("The file ... contains nothing"), which is not
 // cleared first.
 void file_to_filelist(std::string_view filename, File_List_Type& file_list);

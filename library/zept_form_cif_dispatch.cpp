@@ -3,6 +3,7 @@
 #include "zept_form_cif.hpp"
 #include "zept_string_util.hpp"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,15 @@ int count_records(std::string_view filename) {
     su::number_lines(name, n);
     if (n == 0) detail::fail("The file " + std::string(name), " contains nothing");
     return n;
+}
+
+// Records 1 to n of a structure file.  Its values are separated by blanks for
+// the readers, by TABs too in files written by some programs or edited by
+// hand: each TAB becomes a blank.
+void structure_lines(std::string_view filename, int n, std::vector<Text<132>>& lines) {
+    lines.assign(static_cast<std::size_t>(n), Text<132>{});
+    su::reading_lines(trim_right(filename), n, lines);
+    for (Text<132>& line : lines) std::replace(line.data(), line.data() + line.size(), '\t', blank);
 }
 
 }  // namespace
@@ -41,8 +51,8 @@ void readn_set_xtal_structure_split(std::string_view filename, crystal_metrics::
     init_err_form();
     const int n = count_records(filename);
     if (n == 0) return;
-    std::vector<Text<132>> lines(static_cast<std::size_t>(n));
-    su::reading_lines(trim_right(filename), n, lines);
+    std::vector<Text<132>> lines;
+    structure_lines(filename, n, lines);
     if (file_list) {
         file_list->nlines = n;
         file_list->line = lines;
@@ -59,8 +69,7 @@ void file_to_filelist(std::string_view filename, File_List_Type& file_list) {
     const int n = count_records(filename);
     if (n == 0) return;
     file_list.nlines = n;
-    file_list.line.resize(static_cast<std::size_t>(n));
-    su::reading_lines(trim_right(filename), n, file_list.line);
+    structure_lines(filename, n, file_list.line);
 }
 
 }  // namespace zept::io_formats

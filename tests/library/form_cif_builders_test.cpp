@@ -488,6 +488,43 @@ TEST(Dispatcher, ModesAndFileLists) {
     EXPECT_EQ(job.num_patterns, 0);
 }
 
+// A file whose values are separated by TABs reads as the same file with
+// blanks.
+TEST(Dispatcher, TabsSeparateValuesAsBlanksDo) {
+    for (const auto& [file, mode] : {std::pair{"structure_publish.cif", "cif"}, {"shelxl_peaks.res", "shx"}}) {
+        SCOPED_TRACE(file);
+        std::vector<std::string> tabbed;
+        std::ifstream in(formats_data(file));
+        for (std::string line; std::getline(in, line);) {
+            std::string t;
+            for (char c : line)
+                if (c != ' ') t += c;
+                else if (t.empty() || t.back() != '\t') t += '\t';
+            tabbed.push_back(t);
+        }
+        const Temp_Lines_File tabs("tabs.txt", tabbed);
+        Structure want, got;
+        init_err_form();
+        readn_set_xtal_structure_split(formats_data(file), want.cell, want.spg, want.atoms, mode);
+        readn_set_xtal_structure_split(tabs.path, got.cell, got.spg, got.atoms, mode);
+        EXPECT_FALSE(err_form) << err_form_mess.trimmed();
+        EXPECT_EQ(got.cell.cell, want.cell.cell);
+        EXPECT_EQ(got.cell.angles, want.cell.angles);
+        EXPECT_EQ(got.spg.multiplicity, want.spg.multiplicity);
+        ASSERT_EQ(got.atoms.natoms, want.atoms.natoms);
+        ASSERT_GT(got.atoms.natoms, 4);
+        for (std::size_t k = 0; k < want.atoms.atoms.size(); ++k) {
+            const Atom_Type& g = got.atoms.atoms[k];
+            const Atom_Type& w = want.atoms.atoms[k];
+            EXPECT_EQ(g.label, w.label);
+            EXPECT_EQ(g.x, w.x) << w.label.trimmed();
+            EXPECT_EQ(g.occ, w.occ) << w.label.trimmed();
+            EXPECT_EQ(g.biso, w.biso) << w.label.trimmed();
+            EXPECT_EQ(g.u, w.u) << w.label.trimmed();
+        }
+    }
+}
+
 TEST(QexBuilder, FileOfTheQexWriterReadsBack) {
     Structure s = [] {
         Structure w;
