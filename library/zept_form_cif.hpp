@@ -59,6 +59,16 @@ bool quoted(std::string_view value, std::string_view& inner);
 // without their quotes (a quote closes a value only before a blank or the end
 // of the line); a "#" that begins a word comments out the rest.
 std::vector<std::string> cif_values(std::string_view line);
+// The data names around line `at` (a name): when "loop_" stands before the
+// names that lead to it, lines first to last hold the names of that loop;
+// otherwise the names from `at` on.  No names (last < first) when line `at`
+// holds none.
+struct Loop_Names {
+    int first = 0;
+    int last = -1;
+    bool loop = false;
+};
+Loop_Names loop_names(CTextSpan filevar, int at, int last_line);
 // True when `text` reads as exactly one number.
 bool one_number(std::string_view text, float& value);
 // Sets the error state with `message` followed by `detail` (cut to 150).
@@ -115,7 +125,8 @@ void read_cif_symm(CTextSpan filevar, int& n_ini, int n_end, int& n_oper, TextSp
 // fractional coordinates, occupancy, U iso or equiv (else B iso or equiv),
 // with their s.u.; columns in any order), then their anisotropic U, B or beta
 // from the "_atom_site_aniso_" loop, each entry matched to its atom by the
-// whole label.
+// whole label.  Every data name of a loop is a column; a row may go on over
+// several lines until each column has its value.
 // The list is emptied first and holds exactly the atoms read.  A loop without
 // the three coordinate columns sets the error state (" Error reading atoms").
 void read_cif_atom(CTextSpan filevar, int& n_ini, int n_end, int& n_atom, atom_typedef::Atom_List_Type& atm_list);

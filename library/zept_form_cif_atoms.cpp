@@ -16,79 +16,68 @@ using atom_typedef::Atom_Type;
 namespace {
 
 using detail::u_to_b;
-constexpr std::size_t max_entry_words = 15;
 
-using Words = std::array<Text<20>, max_entry_words>;
-
-// A loop header: the position of each named column among the recognised
-// data names (1-based; 0 when absent).
+// A loop header: the position of each named column among the data names of
+// the loop (1-based; 0 when absent), and how many columns the loop has.
 struct Header {
     std::vector<int> position;
-    int first_entry = 0;  // the first line that is no recognised name
+    std::size_t columns = 0;
+    int first_entry = 0;  // the first line after the data names
 };
 
-// Reads the column names from line `from` on.  A name is recognised when the
-// left-adjusted line begins with it (case as written); `named` are the
-// columns wanted, `other` the prefixes of names that are only counted.
-Header read_header(CTextSpan filevar, int from, int last, std::span<const std::string_view> named,
-                   std::span<const std::string_view> other) {
+// Reads the column names of the loop that holds line `from`.  A name is
+// recognised when the left-adjusted line begins with it (case as written);
+// `named` are the columns wanted.  Every data name of the loop is a column,
+// also the names before `from` and those of no column wanted.
+Header read_header(CTextSpan filevar, int from, int last, std::span<const std::string_view> named) {
     Header h;
     h.position.assign(named.size(), 0);
-    int counter = 0;
-    int i = from;
-    for (; i <= last; ++i) {
+    const detail::Loop_Names names = detail::loop_names(filevar, from, last);
+    for (int i = names.first; i <= names.last; ++i) {
         const std::string_view line = detail::adjusted(detail::line_at(filevar, i));
-        const auto begins = [&](std::string_view name) { return line.starts_with(name); };
-        const auto hit = std::find_if(named.begin(), named.end(), begins);
-        if (hit == named.end() && std::none_of(other.begin(), other.end(), begins)) break;
-        ++counter;
+        ++h.columns;
+        const auto hit = std::find_if(named.begin(), named.end(), [&](std::string_view n) { return line.starts_with(n); });
         if (hit != named.end()) {
             int& p = h.position[static_cast<std::size_t>(hit - named.begin())];
-            if (p == 0) p = counter;
+            if (p == 0) p = static_cast<int>(h.columns);
         }
     }
-    h.first_entry = i;
+    h.first_entry = names.last + 1;
     return h;
 }
 
-// The text of one loop entry, gathered from one or more lines.
+// The values of one loop entry, gathered from one or more lines until the
+// entry holds a value for every column of the loop: a row may go on in the
+// lines after its first.  Values are split as CIF values are (quoted texts,
+// comments); the values after the last column on the row's last line are
+// dropped.
 struct Entry {
-    std::string text;
-    std::size_t width;
-    explicit Entry(std::size_t w) : width(w) {}
+    std::vector<std::string> values;
+    std::size_t columns;
+    explicit Entry(std::size_t n) : columns(n) {}
 
-    // Takes line i of the loop; false when the line ends the loop.  A comment
-    // line is passed over, also inside an entry: its words are no values.  A
-    // data name or a new loop ends the loop, also after the first lines of an
-    // entry that never reached its words.  Otherwise the line is appended,
-    // and the text is left-adjusted and cut to the line width.
+    // Takes line i of the loop; false when the line ends the loop: a blank
+    // line, a data name, a new loop or data block.  A comment line is passed
+    // over, also inside an entry; so is a line that would begin an entry
+    // with an unknown value.
     bool take(std::string_view raw) {
         const std::string_view line = detail::adjusted(raw);
-        if (line.starts_with('#')) return true;
-        if (line.starts_with('_') || line.starts_with("loop_")) return false;
-        std::string s(trim_right(text));
-        s += blank;
-        s += line;
-        text = std::string(detail::adjusted(s).substr(0, width));
-        if (text.starts_with('?')) text.clear();  // an entry never starts with an unknown value
-        else if (text.empty()) return false;
+        if (line.empty() || line.starts_with('_') || detail::begins_lower(line, "loop_") ||
+            detail::begins_lower(line, "data_"))
+            return false;
+        const std::vector<std::string> v = detail::cif_values(line);
+        if (v.empty() || (values.empty() && v[0].starts_with('?'))) return true;
+        values.insert(values.end(), v.begin(), v.end());
         return true;
     }
-    // The words of the entry, at most 15 of at most 20 characters; the count
-    // of all its words.
-    int split(Words& words) const {
-        for (auto& w : words) w.clear();
-        int n = 0;
-        su::getword(text, words, n);
-        return n;
+    bool complete() const { return values.size() >= columns; }
+
+    // The value at a 1-based column position, blank when the entry has none.
+    std::string_view at(int position) const {
+        if (position < 1 || static_cast<std::size_t>(position) > std::min(values.size(), columns)) return {};
+        return values[static_cast<std::size_t>(position) - 1];
     }
 };
-
-// The word at a 1-based column position, blank when the entry has none there.
-std::string_view word_at(const Words& words, int count, int position) {
-    if (position < 1 || position > std::min<int>(count, max_entry_words)) return {};
-    return words[static_cast<std::size_t>(position) - 1].trimmed();
-}
 
 // Value and s.u. of a number word; 0 and 0 for a word that does not read.
 void number_of(std::string_view word, float& value, float& su_value) {
@@ -111,7 +100,6 @@ enum Site { label, type_symbol, fract_x, fract_y, fract_z, occupancy, u_iso, b_i
 constexpr std::array<std::string_view, 8> site_names = {
     "_atom_site_label",   "_atom_site_type_symbol", "_atom_site_fract_x",        "_atom_site_fract_y",
     "_atom_site_fract_z", "_atom_site_occupancy",   "_atom_site_U_iso_or_equiv", "_atom_site_B_iso_or_equiv"};
-constexpr std::array<std::string_view, 2> site_others = {"_atom_site_", "_oxford_atom_site_"};
 
 // The label, then the six values 11 22 33 12 13 23 as U, as B and as beta;
 // the first kind whose six columns are all present is read.
@@ -124,12 +112,10 @@ constexpr std::array<std::string_view, 19> aniso_names = {
     "_atom_site_aniso_beta_11", "_atom_site_aniso_beta_22", "_atom_site_aniso_beta_33",
     "_atom_site_aniso_beta_12", "_atom_site_aniso_beta_13", "_atom_site_aniso_beta_23"};
 constexpr std::array<std::string_view, 3> aniso_kinds = {"u_ij", "b_ij", "beta"};
-constexpr std::array<std::string_view, 1> aniso_others = {"_atom_site_aniso"};
 
-// One atom from the words of its entry.  A column the entry has no word for
-// gives what an absent column gives.
-Atom_Type site_atom(const Words& words, int count, const std::vector<int>& col) {
-    const auto word = [&](Site s) { return word_at(words, count, col[s]); };
+// One atom from the values of its entry.
+Atom_Type site_atom(const Entry& entry, const std::vector<int>& col) {
+    const auto word = [&](Site s) { return entry.at(col[s]); };
     Atom_Type a;
     a.label = word(label).substr(0, 10);
     const std::string_view type = word(type_symbol);
@@ -170,29 +156,24 @@ void read_cif_atom(CTextSpan filevar, int& n_ini, int n_end, int& n_atom, Atom_L
 
     std::string found(filevar.width, blank);
     su::read_key_strval(filevar, n_ini, last, "_atom_site_", found);
-    const Header site = read_header(filevar, std::max(n_ini, 1), last, site_names, site_others);
+    const Header site = read_header(filevar, std::max(n_ini, 1), last, site_names);
     if (site.position[fract_x] == 0 || site.position[fract_y] == 0 || site.position[fract_z] == 0) {
         detail::fail(" Error reading atoms");
         return;
     }
-    const int threshold = static_cast<int>(std::count_if(site.position.begin(), site.position.end(),
-                                                         [](int p) { return p > 0; }));
-    Words words;
-    Entry entry(filevar.width);
+    Entry entry(site.columns);
     int i = site.first_entry;
     for (; i <= last; ++i) {
         if (!entry.take(detail::line_at(filevar, i))) break;
-        if (entry.text.empty()) continue;
-        const int count = entry.split(words);
-        if (count < threshold) continue;
-        atoms.push_back(site_atom(words, count, site.position));
-        entry.text.clear();
+        if (!entry.complete()) continue;
+        atoms.push_back(site_atom(entry, site.position));
+        entry.values.clear();
     }
     n_ini = i;
     const int after_sites = i;
 
     su::read_key_strval(filevar, n_ini, last, "_atom_site_aniso_", found);
-    const Header aniso = read_header(filevar, n_ini, last, aniso_names, aniso_others);
+    const Header aniso = read_header(filevar, n_ini, last, aniso_names);
     const int first_entry = aniso.first_entry > last ? after_sites : aniso.first_entry;
     n_ini = first_entry;
     // The kind of values read: the first whose six columns are all present.
@@ -204,25 +185,22 @@ void read_cif_atom(CTextSpan filevar, int& n_ini, int n_end, int& n_atom, Atom_L
     while (kind < aniso_kinds.size() && !all_present(kind)) ++kind;
     if (aniso.position[0] > 0 && kind < aniso_kinds.size()) {
         const int* column = &aniso.position[1 + 6 * kind];
-        entry.text.clear();
+        Entry row(aniso.columns);
         for (i = first_entry; i <= last; ++i) {
-            if (!entry.take(detail::line_at(filevar, i))) break;
-            if (entry.text.empty()) continue;
-            const int count = entry.split(words);
-            if (count <= 6) continue;
+            if (!row.take(detail::line_at(filevar, i))) break;
+            if (!row.complete()) continue;
             // The whole label: "Cl101" and "Cl103" are different atoms.
-            const Text<10> key = word_at(words, count, aniso.position[0]);
+            const Text<10> key = row.at(aniso.position[0]);
             const auto atom = std::find_if(atoms.begin(), atoms.end(),
                                            [&](const Atom_Type& a) { return a.label == key; });
             if (atom != atoms.end()) {
-                for (std::size_t k = 0; k < 6; ++k)
-                    number_of(word_at(words, count, column[k]), atom->u[k], atom->u_std[k]);
+                for (std::size_t k = 0; k < 6; ++k) number_of(row.at(column[k]), atom->u[k], atom->u_std[k]);
                 atom->u_type = aniso_kinds[kind];
                 atom->thermal_type = "aniso";
                 atom->biso = 0.0F;
                 atom->biso_std = 0.0F;
             }
-            entry.text.clear();
+            row.values.clear();
             n_ini = i;
         }
     }

@@ -89,6 +89,18 @@ std::vector<std::string> cif_values(std::string_view line) {
     return out;
 }
 
+Loop_Names loop_names(CTextSpan filevar, int at, int last_line) {
+    const auto name_at = [&](int i) { return adjusted(line_at(filevar, i)).starts_with('_'); };
+    if (!name_at(at)) return {at, at - 1, false};
+    int first = at;
+    while (first > 1 && name_at(first - 1)) --first;
+    const bool loop = first > 1 && begins_lower(line_at(filevar, first - 1), "loop_");
+    if (!loop) first = at;
+    int last = at;
+    while (last < last_line && name_at(last + 1)) ++last;
+    return {first, last, loop};
+}
+
 bool one_number(std::string_view text, float& value) {
     std::array<float, 1> v{};
     std::array<int, 1> iv{};
@@ -348,18 +360,14 @@ void read_cif_symm(CTextSpan filevar, int& n_ini, int n_end, int& n_oper, TextSp
     // A loop: the data names from "loop_" to the first line that is none;
     // the operators are the values of the name's column.  Otherwise the name
     // has its values on its own line and the lines after it.
-    int first = at;
-    while (first > 1 && adjusted(line_at(filevar, first - 1)).starts_with('_')) --first;
     int column = 1;
     int columns = 1;
     int rows = at + 1;
     std::vector<std::string> values;
-    if (first > 1 && begins_lower(line_at(filevar, first - 1), "loop_")) {
-        int names_end = at;
-        while (names_end < last && adjusted(line_at(filevar, names_end + 1)).starts_with('_')) ++names_end;
-        column = at - first + 1;
-        columns = names_end - first + 1;
-        rows = names_end + 1;
+    if (const detail::Loop_Names names = detail::loop_names(filevar, at, last); names.loop) {
+        column = at - names.first + 1;
+        columns = names.last - names.first + 1;
+        rows = names.last + 1;
     } else {
         values = detail::cif_values(value);
     }

@@ -116,9 +116,8 @@ TEST(CifAtoms, AbsentColumnsAndSymbolsFromLabels) {
     EXPECT_EQ(start, 10);  // the blank line that ends the loop
 }
 
-TEST(CifAtoms, ColumnsWithoutAWordInTheEntry) {
-    // Sixteen columns: the occupancy stands beyond the fifteen words an entry
-    // keeps, and the entry of O1 ends before the U column.
+TEST(CifAtoms, ColumnsBeyondTheFifteenth) {
+    // Sixteen columns: the occupancy stands last.
     std::vector<std::string> text = {"loop_", "_atom_site_label", "_atom_site_U_iso_or_equiv", "_atom_site_fract_x",
                                      "_atom_site_fract_y", "_atom_site_fract_z"};
     for (int k = 0; k < 10; ++k) text.push_back("_atom_site_other_" + std::to_string(k));
@@ -131,9 +130,47 @@ TEST(CifAtoms, ColumnsWithoutAWordInTheEntry) {
     int start = 1;
     read_cif_atom(l, start, last(l), n, list);
     ASSERT_EQ(n, 1);
-    EXPECT_FLOAT_EQ(list.atoms[0].occ, 1.0F);
+    EXPECT_FLOAT_EQ(list.atoms[0].occ, 0.5F);
     EXPECT_FLOAT_EQ(list.atoms[0].ueq, 0.02F);
     EXPECT_FLOAT_EQ(list.atoms[0].x[2], 0.3F);
+}
+
+// A row goes on in the lines after its first until every column of the
+// loop has its value, as in files kept to 80 characters a line: the rest of
+// a row is no atom of its own.  Names of other programs count as columns,
+// quoted values are one value.
+TEST(CifAtoms, RowsOverSeveralLines) {
+    const Lines l = lines_of({"loop_", "_atom_site_label", "_atom_site_type_symbol", "_atom_site_fract_x",
+                              "_atom_site_fract_y", "_atom_site_fract_z", "_atom_site_U_iso_or_equiv",
+                              "_atom_site_adp_type", "_atom_site_occupancy", "_atom_site_calc_flag",
+                              "_ccdc_atom_site_flag", "_atom_site_disorder_group",
+                              "Cl1 Cl 0.1 0.2 0.3 0.021 Uani 1", "  d . .",
+                              "H1 H 0.4 0.5", "  0.6 0.030 Uiso 1 calc 'a b' .",
+                              "C1 C 0.7 0.8 0.9 0.025 Uani 0.5 d . 1",
+                              "loop_", "_atom_site_aniso_label", "_atom_site_aniso_U_11", "_atom_site_aniso_U_22",
+                              "_atom_site_aniso_U_33", "_atom_site_aniso_U_23", "_atom_site_aniso_U_13",
+                              "_atom_site_aniso_U_12", "Cl1 0.011 0.012 0.013", "  0.001 0.002 0.003",
+                              "C1 0.021 0.022 0.023 0.004 0.005 0.006"});
+    Atom_List_Type list;
+    int n = 0;
+    int start = 1;
+    init_err_form();
+    read_cif_atom(l, start, last(l), n, list);
+    EXPECT_FALSE(err_form);
+    ASSERT_EQ(n, 3);
+    const char* labels[] = {"Cl1", "H1", "C1"};
+    const float z[] = {0.3F, 0.6F, 0.9F};
+    const float occ[] = {1.0F, 1.0F, 0.5F};
+    for (std::size_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(list.atoms[k].label, labels[k]);
+        EXPECT_FLOAT_EQ(list.atoms[k].x[2], z[k]);
+        EXPECT_FLOAT_EQ(list.atoms[k].occ, occ[k]);
+    }
+    EXPECT_FLOAT_EQ(list.atoms[1].ueq, 0.03F);
+    EXPECT_EQ(list.atoms[0].thermal_type, "aniso");
+    EXPECT_FLOAT_EQ(list.atoms[0].u[3], 0.003F);  // U12, written last
+    EXPECT_FLOAT_EQ(list.atoms[0].u[5], 0.001F);  // U23
+    EXPECT_FLOAT_EQ(list.atoms[2].u[0], 0.021F);
 }
 
 TEST(CifAtoms, LoopWithoutCoordinatesIsAnError) {
