@@ -289,8 +289,10 @@ inline constexpr int max_sfac_types = 15;
 
 // One data block of a CIF (phase 1 by default; at most 20 blocks, a block
 // running to the line that opens the next).  The group comes from the
-// Hermann-Mauguin symbol, else the Hall symbol, else the symmetry list taken
-// as generators.  Occupancies are scaled by site over general multiplicity;
+// Hermann-Mauguin symbol, else the Hall symbol, when it holds every operator
+// the file lists; otherwise from the listed operators, which must be a whole
+// group.  Symmetry that gives no group is an error.  Occupancies are scaled by
+// site over general multiplicity;
 // anisotropic U become betas, isotropic atoms get their Biso.
 void readn_set_xtal_cif(CTextSpan file_dat, int nlines, crystal_metrics::Cell_Type& celda,
                         crystallographic_symmetry::Space_Group_Type& spgr, atom_typedef::Atom_List_Type& atm_list,

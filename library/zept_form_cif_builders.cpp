@@ -76,6 +76,15 @@ bool holds_all(const cs::Space_Group_Type& spg, const std::vector<cs::Sym_Op_Typ
     });
 }
 
+// How many of the listed operators differ modulo whole cells.
+int distinct(const std::vector<cs::Sym_Op_Type>& listed) {
+    int n = 0;
+    for (auto op = listed.begin(); op != listed.end(); ++op)
+        if (std::none_of(listed.begin(), op, [&](const cs::Sym_Op_Type& g) { return cs::equiv_symop(*op, g, "P"); }))
+            ++n;
+    return n;
+}
+
 }  // namespace
 
 void readn_set_xtal_cif(CTextSpan file_dat, int nlines, cm::Cell_Type& celda, cs::Space_Group_Type& spgr,
@@ -147,6 +156,11 @@ void readn_set_xtal_cif(CTextSpan file_dat, int nlines, cm::Cell_Type& celda, cs
         cs::set_spacegroup("", spgr, CTextSpan(ops), nops, "GEN");
         if (cs::err_symm || spgr.multiplicity < 1)
             return fail(" => The symmetry operators give no space group:", cs::err_symm_mess.trimmed());
+        // A list of every operator of a group is closed: one whose products
+        // give further operators holds a wrong or a missing operator.
+        if (spgr.multiplicity > distinct(listed))
+            return fail(" => The symmetry operators listed are not a group: their products give ",
+                        std::to_string(spgr.multiplicity) + " operators");
     }
 
     detail::site_multiplicities(spgr, atm_list, detail::Occupancy_Rule::scale);

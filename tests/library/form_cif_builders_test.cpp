@@ -257,6 +257,10 @@ TEST(CifBuilder, SymmetryThatBuildsNoGroupIsAnError) {
          "nor a valid Hall symbol"},
         {{"loop_", "_space_group_symop_operation_xyz", "x,y,z", "x-y,x,z", "x,-z,y", ""},
          " => The symmetry operators give no space group: Dimension of Table exceeded (II)"},
+        // P 31 2 1 with the translations of two twofold axes swapped.
+        {{"loop_", "_space_group_symop_operation_xyz", "x,y,z", "-y,x-y,z+1/3", "-x+y,-x,z+2/3", "y,x,-z",
+          "x-y,-y,1/3-z", "-x,-x+y,2/3-z", ""},
+         " => The symmetry operators listed are not a group: their products give 18 operators"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.symmetry[0]);
