@@ -69,6 +69,14 @@ struct Loop_Names {
     bool loop = false;
 };
 Loop_Names loop_names(CTextSpan filevar, int at, int last_line);
+// The instruction keyword of a SHELX-style word: its first four
+// characters, upper case, padded with blanks.
+std::string shelx_keyword(std::string_view word);
+// Line i of a SHELX-style file, to its first `columns` characters, with the
+// lines that continue it: a line ending in "=" goes on in the next one (also
+// beyond a range); a "!" begins a comment.  `last` becomes the last line
+// taken; false when a line ends in "=" and no line follows it.
+bool shelx_line(CTextSpan filevar, int i, std::string& text, int& last, std::size_t columns = std::string::npos);
 // True when `text` reads as exactly one number.
 bool one_number(std::string_view text, float& value);
 // Sets the error state with `message` followed by `detail` (cut to 150).
@@ -134,8 +142,10 @@ void read_cif_atom(CTextSpan filevar, int& n_ini, int n_end, int& n_atom, atom_t
 // ---------------------------------------------------------------------------
 // SHELX-style instruction files: keyword readers
 //
-// An instruction is found by its keyword in any case and anywhere in a line;
-// its values are the rest of the line after the word that holds the keyword.
+// An instruction is a line whose first word begins with its keyword, in any
+// case (a title or a remark that holds the word is none); its values are the
+// rest of the line after that word, with the lines that continue it ("="),
+// up to a comment ("!").
 // The readers move n_ini to the line of their instruction (read_shx_symm to
 // the line after the last SYMM), so that readers called in turn with one
 // start line find the instructions only in that order.  An instruction that
@@ -156,13 +166,15 @@ void read_shx_latt(CTextSpan filevar, int& n_ini, int n_end, int& latt);
 // of `oper_symm` are not taken.
 void read_shx_symm(CTextSpan filevar, int& n_ini, int n_end, int& n_oper, TextSpan oper_symm);
 
-// The free variables of FVAR (at most 15); count 1 and all 1.0 when absent.
-// The count is the number read; `fvar` receives as many as it holds.
+// The free variables of FVAR and of the FVAR lines that follow it (at most 15
+// a line); count 1 and all 1.0 when absent.  The count is the number read;
+// `fvar` receives as many as it holds.
 void read_shx_fvar(CTextSpan filevar, int& n_ini, int n_end, int& n_fvar, std::span<float> fvar);
 
-// The type names of SFAC and, when `n_elem` is given, the numbers of UNIT
-// (searched after SFAC).  SFAC with more names than `elem_type` holds is not
-// taken.
+// The type names of SFAC and of the SFAC instructions after it up to UNIT
+// (of one that gives its type's scattering factors, the name alone) and,
+// when `n_elem` is given, the numbers of UNIT (searched after SFAC).  More
+// names than `elem_type` holds are not taken.
 void read_shx_cont(CTextSpan filevar, int& n_ini, int n_end, int& n_elem_type, TextSpan elem_type,
                    std::optional<std::span<float>> n_elem = std::nullopt);
 
@@ -170,13 +182,14 @@ void read_shx_cont(CTextSpan filevar, int& n_ini, int n_end, int& n_elem_type, T
 //   label sfac x y z [occ [Uiso [any]]]   or
 //   label sfac x y z occ U11 U22 U33 U23 U13 U12
 // A line ending in "=" goes on in the next one, in any split (also beyond
-// n_end).  Instructions (FVAR, AFIX, DFIX ...) and difference-map peaks (Q1,
-// Q2 ...) are no atoms, whatever numbers follow them; the atoms end at HKLF
-// or END.  The label keeps 4 characters, the chemical symbol is the SFAC name of the
-// atom's type.  Coordinates and occupancies of 10 or more are fixed values
-// plus 10; an occupancy +-(10 m + p) is p fv(m), or p (1 - fv(m)) when
-// negative; a Uiso of -0.5 to -5 rides on the Ueq of the atom before it that
-// is no hydrogen.  Anisotropic atoms get their Ueq and Biso.
+// n_end); a "!" begins a comment.  Instructions (FVAR, AFIX, DFIX ...) and
+// difference-map peaks (Q1, Q2 ...) are no atoms, whatever numbers follow
+// them; the atoms end at HKLF or END.  The label keeps 4 characters, the
+// chemical symbol is the SFAC name of the atom's type.  Coordinates,
+// occupancies and U values above 10 and below 20 are fixed values plus 10
+// (a coordinate of 10 too); one of +-(10 m + p) is p fv(m), or p (1 - fv(m))
+// when negative; a Uiso of -0.5 to -5 rides on the Ueq of the atom before it
+// that is no hydrogen.  Anisotropic atoms get their Ueq and Biso.
 void read_shx_atom(CTextSpan filevar, int n_ini, int n_end, int n_fvar, std::span<const float> fvar,
                    CTextSpan elem_type, const crystal_metrics::Cell_Type& celda,
                    atom_typedef::Atom_List_Type& atm_list);

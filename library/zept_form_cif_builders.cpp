@@ -211,8 +211,8 @@ void readn_set_xtal_shx(CTextSpan file_dat, int nlines, cm::Cell_Type& celda, cs
     std::array<Text<2>, max_sfac_types> sfac;
     int nsfac = 0;
     read_shx_cont(file_dat, start, last, nsfac, sfac);
-    // Room for every free variable a FVAR line can hold.
-    std::array<float, 15> fvar{};
+    // Room for every free variable a code 10 m + p can name.
+    std::array<float, 99> fvar{};
     int nfvar = 0;
     read_shx_fvar(file_dat, start, last, nfvar, fvar);
     read_shx_atom(file_dat, start, last, nfvar, fvar, sfac, celda, atm_list);

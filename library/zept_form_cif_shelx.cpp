@@ -6,23 +6,98 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <string>
+#include <vector>
 
 namespace zept::io_formats {
 
 namespace su = string_utilities;
 
+namespace detail {
+
+std::string shelx_keyword(std::string_view word) {
+    std::string k(word.substr(0, std::min<std::size_t>(word.size(), 4)));
+    k.resize(4, blank);
+    for (char& c : k) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return k;
+}
+
+bool shelx_line(CTextSpan filevar, int i, std::string& text, int& last, std::size_t columns) {
+    const int nlines = static_cast<int>(filevar.size());
+    const auto physical = [&](int k) {
+        std::string_view l = line_at(filevar, k);
+        l = l.substr(0, std::min(l.size(), columns));
+        return trim_right(l.substr(0, std::min(l.find('!'), l.size())));
+    };
+    text.assign(physical(i));
+    last = i;
+    while (!text.empty() && text.back() == '=') {
+        text.pop_back();
+        if (last >= nlines) return false;
+        text += blank;
+        text += physical(++last);
+    }
+    return true;
+}
+
+}  // namespace detail
+
 namespace {
 
 constexpr std::size_t max_shx_values = 15;  // numbers of one FVAR or UNIT line
 
-// The numbers after `keyword`; their count, which exceeds the buffer when
-// the line holds more than it can take.
+// The first instruction `keyword` from line n_ini to n_end: a line whose
+// first word begins with it, in any case, as the refinement programs read
+// their instructions (a title or a remark that holds the word is none).
+// `rest` is the instruction after its first word, with its continuation
+// lines, left-adjusted; `last` the last line it takes.  0 when absent.
+int instruction(CTextSpan filevar, int n_ini, int n_end, std::string_view keyword, std::string& rest, int& last) {
+    const int nt = std::min(n_end, static_cast<int>(filevar.size()));
+    for (int i = std::max(n_ini, 1); i <= nt; ++i) {
+        const std::string_view line = detail::adjusted(detail::line_at(filevar, i));
+        if (detail::shelx_keyword(line.substr(0, std::min(line.find(blank), line.size()))) != keyword) continue;
+        std::string text;
+        detail::shelx_line(filevar, i, text, last);
+        const std::string_view t = detail::adjusted(text);
+        rest.assign(detail::adjusted(t.substr(std::min(t.find(blank), t.size()))));
+        return i;
+    }
+    return 0;
+}
+
+// The numbers of `text`; their count, which exceeds the buffer when the
+// text holds more than it can take.  True when every word is a number.
+bool numbers_of(std::string_view text, std::span<float> v, std::span<int> iv, int& n) {
+    su::getnum(text, v, iv, n);
+    return !su::err_string;
+}
+
+// The numbers after `keyword`; their count.  The start line moves to the
+// instruction when all its words are numbers.
 int shx_numbers(CTextSpan filevar, int& n_ini, int n_end, std::string_view keyword, std::span<float> v,
                 std::span<int> iv) {
+    std::fill(v.begin(), v.end(), 0.0F);
+    std::fill(iv.begin(), iv.end(), 0);
+    std::string rest;
+    int last = 0;
+    const int i = instruction(filevar, n_ini, n_end, keyword, rest, last);
+    if (i == 0) return 0;
     int n = 0;
-    su::read_key_value(filevar, n_ini, n_end, keyword, v, iv, n);
+    if (numbers_of(rest, v, iv, n)) n_ini = i;
     return n;
+}
+
+// The text after `keyword`; blank when absent.  The start line moves to the
+// instruction.
+std::string shx_text(CTextSpan filevar, int& n_ini, int n_end, std::string_view keyword, int* last = nullptr) {
+    std::string rest;
+    int l = 0;
+    const int i = instruction(filevar, n_ini, n_end, keyword, rest, l);
+    if (i == 0) return {};
+    n_ini = i;
+    if (last) *last = l;
+    return rest;
 }
 
 // Copies the values read into `out`, as many as it holds, zeros after them.
@@ -31,10 +106,25 @@ void take_values(std::span<const float> values, int n, std::span<float> out) {
         out[k] = k < values.size() && static_cast<int>(k) < n ? values[k] : 0.0F;
 }
 
+// The type names of one SFAC instruction: its words, or only the first when
+// the instruction gives that type's scattering factors (numbers after the
+// name).
+void sfac_names(std::string_view text, std::vector<std::string>& names) {
+    std::vector<std::string> words;
+    for (std::size_t i = 0; (i = text.find_first_not_of(blank, i)) != std::string_view::npos;) {
+        const std::size_t j = std::min(text.find(blank, i), text.size());
+        words.emplace_back(text.substr(i, j - i));
+        i = j;
+    }
+    float value = 0.0F;
+    if (words.size() >= 2 && detail::one_number(words[1], value)) words.resize(1);
+    names.insert(names.end(), words.begin(), words.end());
+}
+
 }  // namespace
 
 void read_shx_titl(CTextSpan filevar, int& n_ini, int n_end, TextRef title) {
-    su::read_key_strval(filevar, n_ini, n_end, "TITL", title);
+    title = shx_text(filevar, n_ini, n_end, "TITL");
 }
 
 void read_shx_cell(CTextSpan filevar, int& n_ini, int n_end, Vec<float, 6>& celda, Vec<float, 6>* stdceld,
@@ -69,8 +159,7 @@ void read_shx_symm(CTextSpan filevar, int& n_ini, int n_end, int& n_oper, TextSp
     n_oper = 0;
     for (std::size_t k = 0; k < oper_symm.size(); ++k) oper_symm[k].clear();
     for (;;) {
-        Text<80> op;
-        su::read_key_strval(filevar, n_ini, n_end, "SYMM", op);
+        const Text<80> op = shx_text(filevar, n_ini, n_end, "SYMM");
         if (op.is_blank()) return;
         // Operators beyond the room of the array are not taken.
         if (static_cast<std::size_t>(n_oper) < oper_symm.size()) {
@@ -89,8 +178,21 @@ void read_shx_fvar(CTextSpan filevar, int& n_ini, int n_end, int& n_fvar, std::s
     const int n = shx_numbers(filevar, n_ini, n_end, "FVAR", v, iv);
     // A line of more values than the buffer holds is not taken.
     if (n < 1 || n > static_cast<int>(max_shx_values)) return;
-    n_fvar = n;
-    take_values(v, n, fvar);
+    std::vector<float> values(v.begin(), v.begin() + n);
+    // The refinement program writes its free variables seven to a line: the
+    // FVAR lines that follow the first go on with the list.
+    const int nt = std::min(n_end, static_cast<int>(filevar.size()));
+    for (int i = n_ini + 1; i <= nt; ++i) {
+        std::string rest;
+        int last = 0;
+        if (is_blank(detail::line_at(filevar, i))) continue;
+        if (instruction(filevar, i, i, "FVAR", rest, last) != i) break;
+        int m = 0;
+        if (!numbers_of(rest, v, iv, m) || m > static_cast<int>(max_shx_values)) break;
+        values.insert(values.end(), v.begin(), v.begin() + m);
+    }
+    n_fvar = static_cast<int>(values.size());
+    take_values(values, n_fvar, fvar);
 }
 
 void read_shx_cont(CTextSpan filevar, int& n_ini, int n_end, int& n_elem_type, TextSpan elem_type,
@@ -99,16 +201,25 @@ void read_shx_cont(CTextSpan filevar, int& n_ini, int n_end, int& n_elem_type, T
     for (std::size_t k = 0; k < elem_type.size(); ++k) elem_type[k].clear();
     if (n_elem) std::fill(n_elem->begin(), n_elem->end(), 0.0F);
 
-    std::string names(filevar.width, blank);
-    su::read_key_strval(filevar, n_ini, n_end, "SFAC", names);
-    if (!is_blank(names)) {
-        int ic = 0;
-        su::getword(names, elem_type, ic);
+    int last = 0;
+    const std::string first = shx_text(filevar, n_ini, n_end, "SFAC", &last);
+    if (!is_blank(first)) {
+        // The types of every SFAC instruction up to UNIT, in file order.
+        std::vector<std::string> names;
+        sfac_names(first, names);
+        const int nt = std::min(n_end, static_cast<int>(filevar.size()));
+        for (int i = last + 1; i <= nt; ++i) {
+            std::string rest;
+            if (instruction(filevar, i, i, "UNIT", rest, last) == i) break;
+            if (instruction(filevar, i, i, "SFAC", rest, last) == i) {
+                sfac_names(rest, names);
+                i = last;
+            }
+        }
         // More names than the array holds: the instruction is not taken.
-        if (su::err_string) {
-            for (std::size_t k = 0; k < elem_type.size(); ++k) elem_type[k].clear();
-        } else {
-            n_elem_type = ic;
+        if (names.size() <= elem_type.size()) {
+            for (std::size_t k = 0; k < names.size(); ++k) elem_type[k] = names[k];
+            n_elem_type = static_cast<int>(names.size());
         }
     }
     if (!n_elem) return;

@@ -1,13 +1,12 @@
 // Atom lines of SHELX-style instruction files: recognised by their number of
 // words and which of them are numbers, with the continuation line of an
 // anisotropic atom; then the conventions their values carry (fixed values
-// plus 10, occupancies tied to free variables, riding hydrogen atoms).
+// plus 10, values tied to free variables, riding hydrogen atoms).
 #include "zept_form_cif.hpp"
 #include "zept_string_util.hpp"
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -36,17 +35,8 @@ constexpr std::array<std::string_view, 94> instructions = {
     "SAME", "SFAC", "SHEL", "SIMU", "SIZE", "SPEC", "SPIN", "STIR", "SUMP", "SWAT", "SYMM", "TEMP", "TIME", "TITL",
     "TREF", "TWIN", "TWST", "UNIT", "VECT", "WGHT", "WIGL", "WPDB", "XNPD", "ZERR"};
 
-// The first four characters of a word, upper case, padded with blanks.
-std::string keyword_of(std::string_view word) {
-    std::string k(word.substr(0, std::min<std::size_t>(word.size(), 4)));
-    k.resize(4, ' ');
-    for (char& c : k) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return k;
-}
-
 bool is_instruction(std::string_view word) {
-    const std::string k = keyword_of(word);
-    return std::find(instructions.begin(), instructions.end(), k) != instructions.end();
+    return std::find(instructions.begin(), instructions.end(), detail::shelx_keyword(word)) != instructions.end();
 }
 
 // A difference-map peak: Q followed by its number (Q1, Q12).
@@ -87,38 +77,22 @@ bool continuation(std::string_view line) {
     return n == 4;
 }
 
-// Line i with the lines that continue it: a line ending in "=" goes on in
-// the next one, in any split.  `last` becomes the last line taken; false
-// when a line ends in "=" and no line follows it.
-bool logical_line(CTextSpan filevar, int i, std::string& text, int& last) {
-    const int nlines = static_cast<int>(filevar.size());
-    text.assign(trim_right(detail::line_at(filevar, i).substr(0, atom_columns)));
-    last = i;
-    while (!text.empty() && text.back() == '=') {
-        text.pop_back();
-        if (last >= nlines) return false;
-        text += ' ';
-        text += trim_right(detail::line_at(filevar, ++last).substr(0, atom_columns));
-    }
-    return true;
-}
-
-// An occupancy in the SHELX-style convention: 10 plus a fixed value, or a
+// A parameter in the SHELX-style convention: 10 plus a fixed value, or a
 // code +-(10 m + p) tying it to free variable m: p fv(m), or p (1 - fv(m))
 // for a negative code.  Values that fit neither stay.
-float decoded_occupancy(float occ, int n_fvar, std::span<const float> fvar) {
-    const float q = std::fabs(occ);
-    if (q <= 10.0F) return occ;
-    if (occ > 10.0F && occ < 20.0F) return occ - 10.0F;
+float decoded(float value, int n_fvar, std::span<const float> fvar) {
+    const float q = std::fabs(value);
+    if (q <= 10.0F) return value;
+    if (value > 10.0F && value < 20.0F) return value - 10.0F;
     const int count = std::min(n_fvar, static_cast<int>(fvar.size()));
     for (int m = 2; m <= count; ++m) {
         const float lo = 10.0F * static_cast<float>(m);
         if (lo < q && q < lo + 10.0F) {
             const float fv = fvar[static_cast<std::size_t>(m) - 1];
-            return occ > 0.0F ? (q - lo) * fv : (q - lo) * (1.0F - fv);
+            return value > 0.0F ? (q - lo) * fv : (q - lo) * (1.0F - fv);
         }
     }
-    return occ;
+    return value;
 }
 
 }  // namespace
@@ -133,7 +107,7 @@ void read_shx_atom(CTextSpan filevar, int n_ini, int n_end, int n_fvar, std::spa
     for (int i = std::max(n_ini, 1); i <= std::min(n_end, nlines); ++i) {
         // Continuation lines, also beyond the range, belong to this line.
         int last = i;
-        const bool whole = logical_line(filevar, i, line, last);
+        const bool whole = detail::shelx_line(filevar, i, line, last, atom_columns);
         const int first = i;
         i = last;
         if (is_blank(line)) continue;
@@ -143,7 +117,7 @@ void read_shx_atom(CTextSpan filevar, int n_ini, int n_end, int n_fvar, std::spa
         const std::string_view head = words[0].trimmed();
         // The atoms end with the reflection data; instructions and the
         // difference-map peaks are no atoms.
-        const std::string key = keyword_of(head);
+        const std::string key = detail::shelx_keyword(head);
         if (key == "HKLF" || key == "END ") break;
         if (!whole || is_instruction(head) || is_peak(head)) continue;
         // The old form of an anisotropic atom: eight values and a mark, the
@@ -180,14 +154,17 @@ void read_shx_atom(CTextSpan filevar, int n_ini, int n_end, int n_fvar, std::spa
 
     for (std::size_t k = 0; k < atoms.size(); ++k) {
         Atom_Type& a = atoms[k];
-        for (float& x : a.x)
-            if (x >= 10.0F) x -= 10.0F;
-        a.occ = decoded_occupancy(a.occ, n_fvar, fvar);
+        // Coordinates, occupancies and displacement parameters alike may be
+        // fixed or tied to a free variable (10.0 itself is a fixed 0).
+        for (float& x : a.x) x = x >= 10.0F && x < 20.0F ? x - 10.0F : decoded(x, n_fvar, fvar);
+        a.occ = decoded(a.occ, n_fvar, fvar);
         if (a.thermal_type == "aniso") {
+            for (float& u : a.u) u = decoded(u, n_fvar, fvar);
             a.ueq = crystal_metrics::u_equiv(celda, a.u);
             a.biso = u_to_b * a.ueq;
             continue;
         }
+        a.ueq = decoded(a.ueq, n_fvar, fvar);
         const float f = -a.ueq;
         if (f < 0.5F || f > 5.0F) continue;
         // A riding atom takes f times the Ueq of the nearest atom before it

@@ -333,6 +333,42 @@ TEST(ShelxBuilder, ResultFileGivesItsAtomsOnly) {
     EXPECT_EQ(s.atoms.atoms[1].u_type, "beta");
 }
 
+// A refined .res file whose title and remarks speak of the cell, the lattice
+// and symmetry; free variables over two FVAR lines, tying occupancies (81,
+// -81), coordinates (21, -31) and a Uiso (91); fixed values (10.25, 10.05)
+// and a comment after an atom.  Values as cctbx's reader of such files
+// gives them.
+TEST(ShelxBuilder, FreeVariablesFixedValuesAndTitles) {
+    const Lines l = fixture_lines("shelxl_free_variables.res");
+    Structure s;
+    init_err_form();
+    readn_set_xtal_shx(l, last(l), s.cell, s.spg, s.atoms);
+    EXPECT_FALSE(err_form);
+    EXPECT_FLOAT_EQ(s.cell.cell[0], 7.1234F);
+    EXPECT_FLOAT_EQ(s.cell.angles[1], 101.234F);
+    EXPECT_EQ(s.spg.multiplicity, 4);
+    struct Want {
+        const char* label;
+        float x, z, occ, ueq;
+    } want[] = {
+        {"CL1", 0.12345F, 0.34567F, 1.0F, 0.023451F}, {"O1", 0.5F, 0.5F, 0.5F, 0.030075F},
+        {"O2", 0.62345F, 0.5F, 1.0F, 0.03125F},       {"C1", 0.2345F, 0.4567F, 1.0F, 0.018736F},
+        {"H1", 0.3456F, 0.4321F, 1.0F, 0.022484F},    {"C3", 0.25F, 0.4F, 1.0F, 0.05F},
+        {"C2A", 0.3123F, 0.5567F, 0.75F, 0.028606F},  {"C2B", 0.3323F, 0.5467F, 0.25F, 0.029633F},
+    };
+    ASSERT_EQ(s.atoms.natoms, 8);
+    for (std::size_t k = 0; k < std::size(want); ++k) {
+        const Atom_Type& a = s.atoms.atoms[k];
+        SCOPED_TRACE(want[k].label);
+        EXPECT_EQ(a.label, want[k].label);
+        EXPECT_FLOAT_EQ(a.x[0], want[k].x);
+        EXPECT_FLOAT_EQ(a.x[2], want[k].z);
+        EXPECT_FLOAT_EQ(a.occ, want[k].occ);
+        EXPECT_NEAR(a.ueq, want[k].ueq, 1e-6F);
+        EXPECT_NEAR(a.biso, u_to_b * want[k].ueq, 1e-4F);
+    }
+}
+
 TEST(ShelxBuilder, GeneratorsFromTheLatticeCode) {
     struct Case {
         std::vector<std::string> text;

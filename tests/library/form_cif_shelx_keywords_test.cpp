@@ -174,3 +174,56 @@ TEST(ShelxKeywords, ScatteringTypesAndCellContents) {
     EXPECT_EQ(n, 0);
     EXPECT_TRUE(three[0].is_blank());
 }
+
+// An instruction is the first word of its line: a title or a remark that
+// speaks of the cell, the lattice or symmetry gives no instruction.
+TEST(ShelxKeywords, TitlesAndRemarksHoldNoInstructions) {
+    const Lines l = lines_of({"TITL cell 1 2 3 4 5 6 7, lattice and symmetry", "REM LATT -1", "REM SYMM X,Y,-Z",
+                              "CELL 0.71073 9.6542 8.0161 13.3027 90.000 98.413 90.000", "LATT -2",
+                              "SYMM -X,-Y,Z", "SFAC C H", "REM FVAR 0.1", "FVAR 0.8"});
+    Vec<float, 6> cell{};
+    int start = 1;
+    read_shx_cell(l, start, last(l), cell);
+    EXPECT_FLOAT_EQ(cell[0], 9.6542F);
+    EXPECT_EQ(start, 4);
+    int latt = 0;
+    read_shx_latt(l, start, last(l), latt);
+    EXPECT_EQ(latt, -2);
+    std::array<Text<60>, 4> ops;
+    int n = 0;
+    start = 1;
+    read_shx_symm(l, start, last(l), n, ops);
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(ops[0], "-X,-Y,Z");
+    std::array<float, 4> fvar{};
+    start = 1;
+    read_shx_fvar(l, start, last(l), n, fvar);
+    EXPECT_EQ(n, 1);
+    EXPECT_FLOAT_EQ(fvar[0], 0.8F);
+}
+
+// Several SFAC instructions before UNIT give their types in turn; one that
+// gives its type's scattering factors (over two lines) gives the name alone.
+// FVAR lines that follow the first go on with the free variables.
+TEST(ShelxKeywords, TypesAndFreeVariablesOverSeveralLines) {
+    const Lines l = lines_of({"SFAC C H", "DISP $C 0.0033 0.0016 11.5",
+                              "SFAC O 3.0485 13.2771 2.2868 5.7011 1.5463 0.3239 0.8670 32.9089 0.2508 =",
+                              " 0.0106 0.0060 2.80 0.6600 15.9990", "sfac Cl", "UNIT 10 12 2 1", "SFAC Br",
+                              "FVAR 0.1 0.2 0.3 0.4 0.5 0.6 0.7", "", "FVAR 0.8 0.9", "O1 3 0.1 0.2 0.3 11 0.02",
+                              "FVAR 1.0"});
+    std::array<Text<2>, 15> names;
+    std::array<float, 15> units{};
+    int n = 0;
+    int start = 1;
+    read_shx_cont(l, start, last(l), n, names, units);
+    ASSERT_EQ(n, 4);
+    const char* want[] = {"C", "H", "O", "Cl"};
+    for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(names[k], want[k]);
+    EXPECT_FLOAT_EQ(units[3], 1.0F);
+    std::array<float, 12> fvar{};
+    read_shx_fvar(l, start, last(l), n, fvar);
+    ASSERT_EQ(n, 9);
+    EXPECT_FLOAT_EQ(fvar[6], 0.7F);
+    EXPECT_FLOAT_EQ(fvar[8], 0.9F);
+    EXPECT_FLOAT_EQ(fvar[9], 0.0F);
+}
