@@ -205,6 +205,7 @@ void get_so_from_hall(int& system, int& centre, int& lattice, int& nops, std::sp
             default: axis = ax_x; break;
         }
         Vec3i t{};
+        bool screw = false;
         for (int i = q + 1; i <= end; ++i) {
             const char ch = c(i);
             if (const int a = index_in(ejes_rotacion, ch); a > 0) {
@@ -212,12 +213,14 @@ void get_so_from_hall(int& system, int& centre, int& lattice, int& nops, std::sp
             } else if (const int m = index_in(traslacion, ch); m > 0) {
                 for (int j = 0; j < 3; ++j) t[j] += tras_val[m - 1][j];
             } else if (const int d = index_in(shift_digits, ch); d > 0) {
-                // A screw: d / N of the edge along the axis in force.
-                if (oc == '1' || oc == '2' || axis > ax_z) {
+                // A screw: d / N of the edge along the axis in force, one
+                // digit below N ("6122" is no matrix symbol).
+                const int n = oc - '0';
+                if (oc == '1' || oc == '2' || axis > ax_z || screw || d >= n) {
                     fail_symbol();
                     return;
                 }
-                const int n = oc - '0';
+                screw = true;
                 t = {0, 0, 0};
                 t[axis - 1] = 12 * d / n;
             } else {

@@ -108,6 +108,8 @@ TEST(Hall, Errors) {
         {"P 4'", " Not a valid Hall symbol: P 4'"},                    // a four-fold about a face diagonal
         {"P 3 3'", " Not a valid Hall symbol: P 3 3'"},                // a three-fold about a face diagonal
         {"P 2 3*1", " Not a valid Hall symbol: P 2 3*1"},              // a screw along the body diagonal
+        {"P 6122", " Not a valid Hall symbol: P 6122"},                // two screws: "P 61 2 2" run together
+        {"P 45", " Not a valid Hall symbol: P 45"},                    // a screw of a whole turn and more
         {"P 2 2 3 2 2", " Not a valid Hall symbol: P 2 2 3 2 2"},      // five matrix symbols
         {"P 2 (0 0 1 1)", " Not a valid Hall symbol: P 2 (0 0 1 1)"},  // four shift components
         // Texts that are no Hall symbol: characters that Hall's notation has
