@@ -377,6 +377,16 @@ void readn_set_xtal_structure_split(std::string_view filename, crystal_metrics::
                                     File_List_Type* file_list = nullptr,
                                     std::optional<std::string_view> ctype = std::nullopt);
 
+namespace detail {
+// readn_set_xtal_structure_split with the builder given the lines after
+// `hide` has changed them (when given); file_list keeps them as read.
+void read_structure(std::string_view filename, crystal_metrics::Cell_Type& celda,
+                    crystallographic_symmetry::Space_Group_Type& spgr, atom_typedef::Atom_List_Type& atm_list,
+                    std::optional<std::string_view> mode, std::optional<int> iphase, Job_Info_Type* job_info,
+                    File_List_Type* file_list, std::optional<std::string_view> ctype,
+                    void (*hide)(std::vector<Text<132>>& lines));
+}  // namespace detail
+
 // A molecular crystal from a structure file, read as by
 // readn_set_xtal_structure_split: the cell, the space group and the atoms,
 // which become the free atoms; a QEX file also gives the molecules of its

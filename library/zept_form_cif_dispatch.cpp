@@ -40,11 +40,11 @@ std::string_view detail::file_kind(std::optional<std::string_view> mode) {
     return "qex";
 }
 
-void readn_set_xtal_structure_split(std::string_view filename, crystal_metrics::Cell_Type& celda,
-                                    crystallographic_symmetry::Space_Group_Type& spgr,
-                                    atom_typedef::Atom_List_Type& atm_list, std::optional<std::string_view> mode,
-                                    std::optional<int> iphase, Job_Info_Type* job_info, File_List_Type* file_list,
-                                    std::optional<std::string_view> ctype) {
+void detail::read_structure(std::string_view filename, crystal_metrics::Cell_Type& celda,
+                            crystallographic_symmetry::Space_Group_Type& spgr, atom_typedef::Atom_List_Type& atm_list,
+                            std::optional<std::string_view> mode, std::optional<int> iphase, Job_Info_Type* job_info,
+                            File_List_Type* file_list, std::optional<std::string_view> ctype,
+                            void (*hide)(std::vector<Text<132>>& lines)) {
     atm_list = atom_typedef::Atom_List_Type{};
     if (job_info) *job_info = Job_Info_Type{};
     if (file_list) *file_list = File_List_Type{};
@@ -57,11 +57,20 @@ void readn_set_xtal_structure_split(std::string_view filename, crystal_metrics::
         file_list->nlines = n;
         file_list->line = lines;
     }
+    if (hide) hide(lines);
     const std::string_view kind = detail::file_kind(mode);
     if (kind == "cif") readn_set_xtal_cif(lines, n, celda, spgr, atm_list, ctype, iphase);
     else if (kind == "pcr") readn_set_xtal_pcr(lines, n, celda, spgr, atm_list, ctype, iphase);
     else if (kind == "shx") readn_set_xtal_shx(lines, n, celda, spgr, atm_list, ctype);
     else readn_set_xtal_qex(lines, n, celda, spgr, atm_list, ctype, iphase, job_info);
+}
+
+void readn_set_xtal_structure_split(std::string_view filename, crystal_metrics::Cell_Type& celda,
+                                    crystallographic_symmetry::Space_Group_Type& spgr,
+                                    atom_typedef::Atom_List_Type& atm_list, std::optional<std::string_view> mode,
+                                    std::optional<int> iphase, Job_Info_Type* job_info, File_List_Type* file_list,
+                                    std::optional<std::string_view> ctype) {
+    detail::read_structure(filename, celda, spgr, atm_list, mode, iphase, job_info, file_list, ctype, nullptr);
 }
 
 void file_to_filelist(std::string_view filename, File_List_Type& file_list) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace zept::io_formats {
 
@@ -36,6 +37,22 @@ void place(mc::Molecule_Type& m, const Vec3f& x1, const Vec3f& x2, const Vec3f& 
     mc::set_euler_matrix(m.rotation_type, phi, theta, chi, m.euler_matrix);
     m.euler_set = true;
     m.in_crystal = true;
+}
+
+// Blanks the lines of every molecule block, so that the structure builder
+// does not take an atom line of a molecule (labelled Atom1, say, or Cell2) for
+// one of its own keyword lines.  A block that does not read ends the search:
+// the molecule reader reports it.
+void hide_blocks(std::vector<Text<132>>& lines) {
+    const int n = static_cast<int>(lines.size());
+    mc::Molecule_Type block;
+    for (int p = 1; p <= n; ++p) {
+        if (!begins_with(trim_left(lines[static_cast<std::size_t>(p) - 1]), "MOLE")) continue;
+        const int first = p;
+        mc::read_molecule_in_var(lines, p, n, block);
+        if (mc::err_molec) return;
+        std::fill(lines.begin() + first - 1, lines.begin() + p, Text<132>{});
+    }
 }
 
 }  // namespace
@@ -87,13 +104,14 @@ void readn_set_xtal_structure_molcr(std::string_view filename, mc::Molecular_Cry
     File_List_Type own;
     File_List_Type& lines = file_list ? *file_list : own;
     atom_typedef::Atom_List_Type atoms;
-    readn_set_xtal_structure_split(filename, molcrys.crystal_cell, molcrys.space_group, atoms, mode, iphase, job_info,
-                                   &lines, cartype);
+    const bool qex = detail::file_kind(mode) == "qex";
+    detail::read_structure(filename, molcrys.crystal_cell, molcrys.space_group, atoms, mode, iphase, job_info, &lines,
+                           cartype, qex ? hide_blocks : nullptr);
     // The blocks are read whatever the builder reported, but a failure of the
     // builder is not lost when they then read without error.
     const bool built = !err_form;
     const Text<150> builder_mess = err_form_mess;
-    if (lines.nlines > 0 && detail::file_kind(mode) == "qex") {
+    if (lines.nlines > 0 && qex) {
         readn_set_xtal_qex_molec(lines.line, lines.nlines, molcrys);
         if (!built && !err_form) {
             err_form = true;

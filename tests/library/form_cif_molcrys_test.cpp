@@ -171,6 +171,28 @@ TEST(MolecularCrystal, BlockLinesAndFrames) {
     EXPECT_FALSE(x.molecules[0].in_crystal);
 }
 
+TEST(MolecularCrystal, MoleculeAtomsAreNoFreeAtoms) {
+    // Molecule atoms whose labels begin with the letters of the ATOM keyword,
+    // or of CELL and SPGR, stay atoms of their molecule; the ATOM line after
+    // the block is a free atom again.
+    zept::test::Temp_Lines_File f("atomlabels.qex",
+                                  {"CELL 5 6 7 90 90 90", "SPGR P 1", "ATOM Na1 Na 0.1 0.2 0.3", "MOLE 4 Group C",
+                                   "Atom1 C 0.1 0.2 0.3 0 0 0 1.0", "Cell2 C 1.5 0 0", "SPGR3 C 0 1.5 0",
+                                   "ATOMS C 1.5 0 0", "ATOM Cl1 Cl 0.5 0.5 0.5"});
+    Molecular_Crystal_Type x;
+    File_List_Type list;
+    readn_set_xtal_structure_molcr(f.path, x, std::nullopt, std::nullopt, nullptr, &list);
+    ASSERT_FALSE(err_form) << err_form_mess.trimmed();
+    EXPECT_EQ(x.crystal_cell.cell, (Vec3f{5, 6, 7}));
+    ASSERT_EQ(x.num_free_atoms, 2);
+    EXPECT_EQ(x.free_atoms[0].label, "Na1");
+    EXPECT_EQ(x.free_atoms[1].label, "Cl1");
+    ASSERT_EQ(x.num_molecules, 1);
+    EXPECT_EQ(x.molecules[0].atom_labels[0], "Atom1");
+    EXPECT_EQ(x.molecules[0].atom_labels[3], "ATOMS");
+    EXPECT_EQ(list.line[4], "Atom1 C 0.1 0.2 0.3 0 0 0 1.0");  // the file list keeps every line
+}
+
 TEST(MolecularCrystal, Failures) {
     // Missing file.
     const std::string missing = zept::test::molecules_data("missing.qex");
