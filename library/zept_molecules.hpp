@@ -216,7 +216,9 @@ void set_euler_matrix(std::string_view rotation_type, float phi, float theta, fl
 //   (MOLEX, by the flags)  T and its codes, L and its codes, S and its codes
 //   label symbol [x y z [N1 [N2 [N3 [Biso [Occ]]]]]] [VARY]    once per atom
 //   3 or 5 codes (x y z [Biso Occ])                           after VARY
-// Lines starting with "!" are passed over and "!" starts a comment.
+// Lines starting with "!" are passed over and "!" starts a comment.  A block
+// whose atom lines run out fails with its record sized for the atoms
+// announced, or, past the first 1024, for at most twice the atoms read.
 
 // Reads the first block at or after line n_ini (1-based) up to line n_end;
 // n_ini is left on the last line taken, or past n_end when the lines ran out.

@@ -278,7 +278,11 @@ void read_block(Source& src, Molecule_Type& mol) {
         return;
     }
 
-    init_molecule(mol, n);
+    // The record is sized for the atoms announced, but at first for no more
+    // than a batch, and then for at most twice the atoms read: a count that
+    // no input holds must not allocate before its lines come.
+    constexpr std::int32_t sized_ahead = 1024;
+    init_molecule(mol, std::min(n, sized_ahead));
     mol.name = w[2];
     const std::string type = su::u_case(w[3].view().substr(0, 1));
     if (std::string_view("CFSZ").find(type[0]) == std::string_view::npos) {
@@ -289,8 +293,13 @@ void read_block(Source& src, Molecule_Type& mol) {
 
     if (molex && !read_placement(src, mol)) return;
     mol.connectivity_ok = true;
-    for (std::size_t k = 0; k < static_cast<std::size_t>(n); ++k)
-        if (!read_atom_line(src, mol, k)) return;
+    for (std::int32_t k = 0; k < n; ++k) {
+        if (k == mol.natoms) {
+            mol.natoms += std::min(mol.natoms, n - mol.natoms);  // twice, up to n
+            for_each_atom_array(mol, [&mol](auto& v) { v.resize(static_cast<std::size_t>(mol.natoms)); });
+        }
+        if (!read_atom_line(src, mol, static_cast<std::size_t>(k))) return;
+    }
 }
 
 }  // namespace

@@ -374,6 +374,46 @@ TEST(MoleculeBlock, LinesRunningOut) {
     EXPECT_EQ(ini, 5);
 }
 
+TEST(MoleculeBlock, CountsBeyondTheLines) {
+    // A count no input holds is not allocated ahead: the lines run out.
+    for (const std::string header : {"MOLE 2147483647 Big C", "MOLEX 2000000000 Big F"}) {
+        SCOPED_TRACE(header);
+        std::vector<std::string> text{header};
+        if (header[4] == 'X') text.insert(text.end(), {"0 0 0 0 0 0 E X", "0 0 0 0 0 0"});
+        text.push_back("A1 C 1 2 3");
+        int ini = 0;
+        const Molecule_Type m = read_lines(zept::test::to_lines(text), &ini);
+        EXPECT_EQ(err_molec_mess.trimmed(), "Error reading Molecule information!");
+        EXPECT_EQ(ini, static_cast<int>(text.size()) + 1);
+        EXPECT_EQ(m.name, "Big");
+        EXPECT_EQ(m.coords[0], (Vec3f{1, 2, 3}));
+        EXPECT_LE(m.natoms, 4096);
+        EXPECT_EQ(held_atoms(m), static_cast<std::size_t>(m.natoms));
+
+        const zept::test::Temp_Lines_File f("mole_big.qex", text);
+        io::open_file(47, f.path, io::Access::read);
+        Molecule_Type u;
+        read_molecule_in_file(47, u);
+        io::close_unit(47);
+        EXPECT_EQ(err_molec_mess.trimmed(), "Error reading Molecule information!");
+        EXPECT_EQ(u.atom_labels[0], "A1");
+        EXPECT_EQ(held_atoms(u), static_cast<std::size_t>(u.natoms));
+    }
+    // A large block that has its lines reads whole.
+    std::vector<std::string> text{"MOLE 5000 Chain C"};
+    for (int k = 1; k <= 5000; ++k) {
+        const std::string n = std::to_string(k);
+        text.push_back(std::string("A").append(n).append(" C ").append(n).append(" 0 0"));
+    }
+    const Molecule_Type m = read_lines(zept::test::to_lines(text));
+    EXPECT_FALSE(err_molec) << err_molec_mess.trimmed();
+    ASSERT_EQ(m.natoms, 5000);
+    EXPECT_EQ(held_atoms(m), 5000U);
+    EXPECT_EQ(m.atom_labels[4999], "A5000");
+    EXPECT_EQ(m.coords[4999], (Vec3f{5000, 0, 0}));
+    EXPECT_EQ(m.biso[4999], 0.5F);
+}
+
 TEST(MoleculeBlock, UnitWithoutBlockOrCutShort) {
     // A carriage return ends no record; the last line has no line feed.
     const zept::test::Temp_Lines_File f("mole_cut.qex", {"MOLE 3 Tri C\r", "\tA1 C 1 1 1"});
