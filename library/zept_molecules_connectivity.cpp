@@ -14,50 +14,55 @@ namespace {
 
 bool is_hydrogen(std::string_view symbol) { return trim_right(trim_left(symbol)) == "H"; }
 
-// The bonded pairs of a molecule with their distances (0 for a pair that is
-// not bonded).  Atom numbers are 1-based.
+// The bonded atoms of every atom with their distances, in increasing atom
+// number: memory grows with the bonds, not with the square of the atoms.
+// Atom numbers are 1-based.
 struct Bonds {
+    struct Bond {
+        int atom;
+        float d;
+    };
     std::size_t n = 0;
-    std::vector<char> bonded;
-    std::vector<float> dist;
+    std::vector<std::vector<Bond>> of;
 
-    bool is(int i, int j) const { return bonded[at(i, j)] != 0; }
-    float d(int i, int j) const { return dist[at(i, j)]; }
-    std::size_t at(int i, int j) const { return static_cast<std::size_t>(i - 1) * n + static_cast<std::size_t>(j - 1); }
+    const std::vector<Bond>& bonds(int x) const { return of[static_cast<std::size_t>(x - 1)]; }
 
     // Pairs within [dmin, dmax], except two hydrogen atoms.
     void search(const Molecule_Type& m, float dmin, float dmax) {
         n = held_atoms(m);
-        bonded.assign(n * n, 0);
-        dist.assign(n * n, 0.0F);
+        of.assign(n, {});
         for (std::size_t i = 0; i < n; ++i)
             for (std::size_t j = i + 1; j < n; ++j) {
                 const float r = geometry_calc::distance_sc(m.coords[i], m.coords[j]);
                 if (r < dmin || r > dmax) continue;
                 if (is_hydrogen(m.atom_symbols[i]) && is_hydrogen(m.atom_symbols[j])) continue;
-                const int a = static_cast<int>(i) + 1, b = static_cast<int>(j) + 1;
-                bonded[at(a, b)] = bonded[at(b, a)] = 1;
-                dist[at(a, b)] = dist[at(b, a)] = r;
+                // Pairs come with i rising, then j rising: each list stays in order.
+                of[i].push_back({static_cast<int>(j) + 1, r});
+                of[j].push_back({static_cast<int>(i) + 1, r});
             }
     }
 
-    // Whether some atom of 1 .. below-1 other than the excluded ones is
-    // bonded to x.
+    // Whether some allowed atom of 1 .. below-1 is bonded to x.
     template <class Pred>
     bool any_below(int x, int below, Pred allowed) const {
-        for (int j = 1; j < below; ++j)
-            if (allowed(j) && is(x, j)) return true;
+        for (const Bond& b : bonds(x))
+            if (b.atom < below && allowed(b.atom)) return true;
         return false;
     }
 
-    // The atom of 1 .. k-1 bonded to x, allowed, at the smallest recorded
-    // distance above 0 (the lowest number on ties); 0 when there is none.
+    // The allowed atom of 1 .. k-1 bonded to x at the smallest distance above
+    // 0 (the lowest number on ties); 0 when there is none.
     template <class Pred>
     int nearest(int x, int k, Pred allowed) const {
         int best = 0;
-        for (int j = 1; j < k; ++j) {
-            if (!allowed(j) || !is(x, j) || !(d(x, j) > 0.0F)) continue;
-            if (best == 0 || d(x, j) < d(x, best)) best = j;
+        float dbest = 0.0F;
+        for (const Bond& b : bonds(x)) {
+            if (b.atom >= k) break;
+            if (!allowed(b.atom) || !(b.d > 0.0F)) continue;
+            if (best == 0 || b.d < dbest) {
+                best = b.atom;
+                dbest = b.d;
+            }
         }
         return best;
     }
@@ -83,8 +88,7 @@ std::vector<int> sweep_order(const Bonds& b) {
         order.push_back(j);
     };
     for (int i = 1; i <= n; ++i)
-        for (int j = 1; j <= n; ++j)
-            if (b.is(i, j)) add(j);
+        for (const Bonds::Bond& j : b.bonds(i)) add(j.atom);
     for (int j = 1; j <= n; ++j) add(j);
     return order;
 }
