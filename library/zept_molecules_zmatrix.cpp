@@ -5,6 +5,7 @@
 #include "zept_math_gen.hpp"
 #include "zept_molecules.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zept::molecular_crystals {
@@ -35,8 +36,10 @@ Mat3f frame_of(const Vec3f& u_dir, const Vec3f& normal) {
     return {{{u[0], b[0], c[0]}, {u[1], b[1], c[1]}, {u[2], b[2], c[2]}}};
 }
 
-// Whether an atom number names an atom of a molecule of n atoms.
-bool names_atom(int r, std::size_t n) { return r >= 1 && static_cast<std::size_t>(r) <= n; }
+// Whether N1, N2 and N3 all name atoms of a molecule of n atoms.
+bool names_atoms(const Vec3i& r, std::size_t n) {
+    return std::all_of(r.begin(), r.end(), [n](int a) { return a >= 1 && static_cast<std::size_t>(a) <= n; });
+}
 
 }  // namespace
 
@@ -99,7 +102,7 @@ void zmatrix_to_cartesian(Molecule_Type& mol, Molecule_Type* newmol) {
     for (std::size_t i = 3; i < n; ++i) {
         const Vec3i& r = w.connectivity[i];
         if (r[0] == 0 || r[1] == 0 || r[2] == 0) continue;  // left as it stands
-        if (!names_atom(r[0], n) || !names_atom(r[1], n) || !names_atom(r[2], n)) {
+        if (!names_atoms(r, n)) {
             fail("Error in Zmatrix_to_Cartesian: the connectivity is wrong for atom: ", w.atom_labels[i].view());
             return;
         }
@@ -174,7 +177,7 @@ void cartesian_to_zmatrix(Molecule_Type& mol, Molecule_Type* newmol, const Cell_
 
     for (std::size_t i = 3; i < n; ++i) {
         const Vec3i& r = mol.connectivity[i];
-        if (!names_atom(r[0], n) || !names_atom(r[1], n) || !names_atom(r[2], n)) {
+        if (!names_atoms(r, n)) {
             fail("Error in Cartesian_to_Zmatrix: the connectivity is wrong for atom: ", mol.atom_labels[i].view());
             return;
         }

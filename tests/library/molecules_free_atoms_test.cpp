@@ -1,8 +1,8 @@
 // Free atoms of an ATOM block read from a unit.
+#include "molecule_fixture.hpp"
 #include "unit_records.hpp"
 #include "zept_io.hpp"
 #include "zept_molecules.hpp"
-#include "zept_string_util.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 
 using namespace zept;
 using namespace zept::molecular_crystals;
+using zept::test::parsed;
 using zept::atom_typedef::Atom_Type;
 
 namespace {
@@ -34,14 +35,6 @@ std::string next_record() {
     return io::try_read_record(lun, r) == io::iostat_ok ? r : "<end>";
 }
 
-float num(std::string_view text) {
-    float v[1] = {0.0F};
-    int iv[1] = {0};
-    int n = 0;
-    string_utilities::getnum(text, v, iv, n);
-    return v[0];
-}
-
 }  // namespace
 
 TEST(MoleculeFreeAtoms, ReadsLabelsCoordinatesAndCodes) {
@@ -56,7 +49,7 @@ TEST(MoleculeFreeAtoms, ReadsLabelsCoordinatesAndCodes) {
     EXPECT_EQ(n, 4);
     EXPECT_EQ(a[0].label, "Fe1_lo");
     EXPECT_EQ(a[0].chem_symbol, "Fe");
-    EXPECT_EQ(a[0].x, (Vec3f{num("0.1"), num("0.2"), num("0.3")}));
+    EXPECT_EQ(a[0].x, (Vec3f{parsed("0.1"), parsed("0.2"), parsed("0.3")}));
     EXPECT_EQ(a[0].biso, 1.5F);
     EXPECT_EQ(a[0].occ, 0.5F);
     EXPECT_EQ(a[0].sfac_symbol, "KEEP");  // fields not read keep their values

@@ -1,6 +1,7 @@
 // Molecule blocks read from line arrays and from units: every coordinate
 // kind, MOLEX placements with their tensors, and blocks that do not read.
 #include "form_lines.hpp"
+#include "molecule_fixture.hpp"
 #include "unit_records.hpp"
 #include "zept_io.hpp"
 #include "zept_molecules.hpp"
@@ -14,6 +15,7 @@
 
 using namespace zept;
 using namespace zept::molecular_crystals;
+using zept::test::parsed;
 using zept::test::Lines;
 using zept::test::lines_of;
 
@@ -26,15 +28,6 @@ Molecule_Type read_lines(const Lines& l, int* n_ini = nullptr) {
     read_molecule_in_var(l, ini, static_cast<int>(l.size()), m);
     if (n_ini) *n_ini = ini;
     return m;
-}
-
-// A number as the library's number parser reads it.
-float num(std::string_view text) {
-    float v[1] = {0.0F};
-    int iv[1] = {0};
-    int n = 0;
-    string_utilities::getnum(text, v, iv, n);
-    return v[0];
 }
 
 void expect_same(const Molecule_Type& a, const Molecule_Type& b) {
@@ -92,10 +85,10 @@ TEST(MoleculeBlock, EveryCoordinateKindFromLines) {
     EXPECT_FALSE(water.euler_set);
     EXPECT_TRUE(water.connectivity_ok);
     EXPECT_EQ(water.atom_labels[1], "H1");
-    EXPECT_EQ(water.coords[2], (Vec3f{num("-0.2400"), num("0.9266"), 0.0F}));
+    EXPECT_EQ(water.coords[2], (Vec3f{parsed("-0.2400"), parsed("0.9266"), 0.0F}));
     EXPECT_EQ(water.connectivity[1], (Vec3i{1, 0, 0}));
-    EXPECT_EQ(water.biso, (std::vector<float>{0.5F, num("1.2"), num("1.3")}));
-    EXPECT_EQ(water.occ, (std::vector<float>{1.0F, 1.0F, num("0.9")}));
+    EXPECT_EQ(water.biso, (std::vector<float>{0.5F, parsed("1.2"), parsed("1.3")}));
+    EXPECT_EQ(water.occ, (std::vector<float>{1.0F, 1.0F, parsed("0.9")}));
     EXPECT_EQ(water.coords_code[2], (Vec3f{11, 21, 31}));
     EXPECT_EQ(water.biso_code[2], 41.0F);
     EXPECT_EQ(water.occ_code[2], 51.0F);
@@ -105,7 +98,7 @@ TEST(MoleculeBlock, EveryCoordinateKindFromLines) {
     EXPECT_EQ(m[1].coordinates_type, "F");
     EXPECT_TRUE(m[1].connectivity_ok);  // no connectivity at all obeys the rule for two atoms
     EXPECT_EQ(m[2].coordinates_type, "S");
-    EXPECT_EQ(m[2].coords[1], (Vec3f{num("1.1"), 90.0F, -90.0F}));
+    EXPECT_EQ(m[2].coords[1], (Vec3f{parsed("1.1"), 90.0F, -90.0F}));
     EXPECT_EQ(m[2].coords_code[1], (Vec3f{1, 2, 3}));
 
     const Molecule_Type& z = m[3];
@@ -116,7 +109,7 @@ TEST(MoleculeBlock, EveryCoordinateKindFromLines) {
     EXPECT_EQ(z.connectivity[1], (Vec3i{1, 0, 0}));  // atom 2 hangs on atom 1
     EXPECT_EQ(z.connectivity[2], (Vec3i{2, 1, 0}));
     EXPECT_EQ(z.connectivity[3], (Vec3i{1, 2, 3}));
-    EXPECT_EQ(z.coords[3], (Vec3f{num("1.09"), 109.5F, 60.0F}));
+    EXPECT_EQ(z.coords[3], (Vec3f{parsed("1.09"), 109.5F, 60.0F}));
     EXPECT_EQ(z.biso[3], 2.5F);
     EXPECT_EQ(z.occ[3], 0.5F);
 
@@ -127,14 +120,14 @@ TEST(MoleculeBlock, EveryCoordinateKindFromLines) {
     EXPECT_EQ(x.thermal_flags, "TLS");
     EXPECT_EQ(x.centre_xyz, (Vec3f{0.25F, 0.5F, 0.75F}));
     EXPECT_EQ(x.orientation, (Vec3f{10, 20, 30}));
-    EXPECT_EQ(x.centre_xyz_code, (Vec3f{num("0.1"), num("0.2"), num("0.3")}));
-    EXPECT_EQ(x.orientation_code, (Vec3f{num("0.4"), 0.5F, num("0.6")}));
-    EXPECT_EQ(x.t_tensor, (Vec6f{num("0.011"), num("0.012"), num("0.013"), num("0.001"), num("0.002"), num("0.003")}));
+    EXPECT_EQ(x.centre_xyz_code, (Vec3f{parsed("0.1"), parsed("0.2"), parsed("0.3")}));
+    EXPECT_EQ(x.orientation_code, (Vec3f{parsed("0.4"), 0.5F, parsed("0.6")}));
+    EXPECT_EQ(x.t_tensor, (Vec6f{parsed("0.011"), parsed("0.012"), parsed("0.013"), parsed("0.001"), parsed("0.002"), parsed("0.003")}));
     EXPECT_EQ(x.t_tensor_code, (Vec6f{1, 2, 3, 4, 5, 6}));
-    EXPECT_EQ(x.l_tensor[2], num("0.023"));
+    EXPECT_EQ(x.l_tensor[2], parsed("0.023"));
     EXPECT_EQ(x.l_tensor_code[5], 12.0F);
-    EXPECT_EQ(x.s_tensor[1][0], num("0.4"));  // row after row
-    EXPECT_EQ(x.s_tensor[0][2], num("0.3"));
+    EXPECT_EQ(x.s_tensor[1][0], parsed("0.4"));  // row after row
+    EXPECT_EQ(x.s_tensor[0][2], parsed("0.3"));
     EXPECT_EQ(x.s_tensor_code[2][1], 20.0F);
     Mat3f e;
     set_euler_matrix("E", 10, 20, 30, e);
@@ -146,8 +139,8 @@ TEST(MoleculeBlock, EveryCoordinateKindFromLines) {
     const Molecule_Type& p = m[5];
     EXPECT_EQ(p.rotation_type, "P");
     EXPECT_EQ(p.thermal_flags, "TL");
-    EXPECT_EQ(p.t_tensor[0], num("0.1"));
-    EXPECT_EQ(p.l_tensor[0], num("0.2"));
+    EXPECT_EQ(p.t_tensor[0], parsed("0.1"));
+    EXPECT_EQ(p.l_tensor[0], parsed("0.2"));
     EXPECT_EQ(p.s_tensor, Mat3f{});
     set_euler_matrix("P", 30, 40, 50, e);
     EXPECT_EQ(p.euler_matrix, e);
@@ -266,7 +259,7 @@ TEST(MoleculeBlock, AtomLines) {
     EXPECT_EQ(m.biso[0], 0.5F);
     EXPECT_EQ(m.occ[0], 1.0F);
     EXPECT_EQ(m.connectivity[1], (Vec3i{2, 1, 0}));
-    EXPECT_EQ(m.biso[1], num("0.8"));
+    EXPECT_EQ(m.biso[1], parsed("0.8"));
     EXPECT_EQ(m.occ[1], 1.0F);
     EXPECT_FALSE(m.connectivity_ok);  // atom 2 names itself
 
@@ -336,8 +329,8 @@ TEST(MoleculeBlock, ZMatrixConnectivityRule) {
     EXPECT_EQ(m.atom_labels[2], "A3");
     EXPECT_EQ(m.coords[2], (Vec3f{1.5F, 109.0F, 0.0F}));
     EXPECT_EQ(m.connectivity[2], (Vec3i{2, 0, 0}));
-    EXPECT_EQ(m.biso[2], num("1.1"));
-    EXPECT_EQ(m.occ[2], num("0.7"));
+    EXPECT_EQ(m.biso[2], parsed("1.1"));
+    EXPECT_EQ(m.occ[2], parsed("0.7"));
     EXPECT_TRUE(m.atom_labels[3].is_blank());
     EXPECT_EQ(m.biso[3], 0.0F);
     // Other kinds read on with the flag down.

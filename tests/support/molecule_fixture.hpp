@@ -1,9 +1,10 @@
 // Molecules built in the tests: atoms given by their coordinates, with
-// labels A1, A2, ... unless given.
+// labels A1, A2, ... unless given; numbers as the readers read them.
 #pragma once
 
 #include "zept_cryst_types.hpp"
 #include "zept_molecules.hpp"
+#include "zept_string_util.hpp"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,15 @@ inline molecular_crystals::Molecule_Type make_molecule(std::string_view type, co
         m.occ[i] = 1.0F;
     }
     return m;
+}
+
+// A number as the readers read it (the library's own number parser).
+inline float parsed(std::string_view text) {
+    float v[1] = {0.0F};
+    int iv[1] = {0};
+    int n = 0;
+    string_utilities::getnum(text, v, iv, n);
+    return v[0];
 }
 
 // A cell with x along a.
