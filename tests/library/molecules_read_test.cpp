@@ -421,6 +421,7 @@ TEST(MoleculeBlock, UnitWithoutBlockOrCutShort) {
     EXPECT_TRUE(err_molec);
     EXPECT_EQ(err_molec_mess.trimmed(), "Error reading Molecule information!");
     EXPECT_EQ(m.atom_labels[0], "\tA1");  // a tab is no blank
+    EXPECT_EQ(m.coords[1], (Vec3f{2, 2, 2}));  // the last line is read without its line feed
 
     // A unit that is not connected holds no block.
     read_molecule_in_file(45, m);
