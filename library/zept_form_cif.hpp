@@ -390,7 +390,8 @@ void read_structure(std::string_view filename, crystal_metrics::Cell_Type& celda
 // A molecular crystal from a structure file, read as by
 // readn_set_xtal_structure_split: the cell, the space group and the atoms,
 // which become the free atoms; a QEX file also gives the molecules of its
-// blocks (readn_set_xtal_qex_molec).  With a cell of positive lengths every
+// blocks (readn_set_xtal_qex_molec), whose lines its structure builder does
+// not see.  With a cell of positive lengths every
 // molecule is placed in the crystal.  After a failure the crystal keeps no
 // free atoms; the blocks of a QEX file are read also when its structure
 // failed, and that failure is then still reported.
