@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -251,4 +252,36 @@ TEST(SiteMultiplicity, EqualsTheWyckoffOrbitsOfTheCatalogue) {
         }
     }
     EXPECT_GT(sites, 1500);
+}
+
+// The orbit texts of every special position of the catalogue, as the
+// construction writes them, against tests/data/symmetry_wyckoff_orbits.tsv
+// (tools/wyckoff_orbit_texts.cpp): the texts are what the records and the
+// printed descriptions carry, so none may change unnoticed.
+TEST(WyckoffOrbit, TextsOfTheWholeCatalogue) {
+    std::map<std::pair<std::string, int>, std::vector<std::string>> expected;
+    for (const auto& f : fx::rows("symmetry_wyckoff_orbits.tsv")) {
+        ASSERT_GE(f.size(), 4u);
+        ASSERT_EQ(std::stoul(f[2]), f.size() - 3);
+        expected[{f[0], std::stoi(f[1])}] = std::vector<std::string>(f.begin() + 3, f.end());
+    }
+    zept::symmetry_tables::set_wyckoff_info();
+    const auto rows = zept::symmetry_tables::wyckoff_info;  // a copy: each construction refills the table
+    std::size_t positions = 0;
+    for (const auto& row : rows) {
+        const std::string symbol(row.hm_symbol.trimmed());
+        cs::Space_Group_Type g;
+        cs::set_spacegroup(symbol, g);
+        for (int j = 0; j < g.wyckoff.num_positions; ++j) {
+            const auto& pos = g.wyckoff.positions[j];
+            std::vector<std::string> got;
+            for (int k = 0; k < pos.orbit_size; ++k) got.emplace_back(pos.orbit[k].trimmed());
+            const auto e = expected.find({symbol, j + 1});
+            ASSERT_NE(e, expected.end()) << symbol << " position " << j + 1;
+            EXPECT_EQ(got, e->second) << symbol << " position " << j + 1;
+            ++positions;
+        }
+    }
+    EXPECT_EQ(positions, expected.size());
+    EXPECT_EQ(positions, 1783u);
 }
