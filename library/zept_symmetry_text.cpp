@@ -61,6 +61,14 @@ std::string_view fraction_text(float v, int digits) {
 
 std::string_view fraction_2dig(float v) { return fraction_text(v, 2); }
 
+// The one-digit text where it fits, else the two-digit one: a value that no
+// one-digit fraction fits (twelfths, as 3-fold screws give) would otherwise
+// be written as asterisks and the point it places lost.
+std::string_view fraction_fit(float v) {
+    const std::string_view t = fraction_text(v, 1);
+    return t.find('*') == std::string_view::npos ? t : fraction_2dig(v);
+}
+
 // A written operator text, short enough to be built on the stack.
 class Jones {
 public:
@@ -278,7 +286,7 @@ void get_symsymbr(const Mat3f& m, const Vec3f& tr, TextRef text) {
             if (c == 0.0F) continue;
             // The coefficient's fraction: a unit coefficient keeps its sign
             // alone, a first term drops its "+".
-            std::string t(fraction_text(c, 1));
+            std::string t(fraction_fit(c));
             if (std::fabs(std::fabs(c) - 1.0F) <= tr_tol) {
                 if (first) t = std::string(!t.empty() && t[0] == '-' ? 1 : 0, '-');
                 else if (t.size() >= 2) t = t.substr(0, 1) + t.substr(2);
@@ -293,7 +301,7 @@ void get_symsymbr(const Mat3f& m, const Vec3f& tr, TextRef text) {
             first = false;
         }
         if (std::fabs(tr[i]) > tr_tol || first) {
-            std::string_view t = fraction_text(tr[i], 1);
+            std::string_view t = fraction_fit(tr[i]);
             const float sum = std::fabs(m[i][0]) + std::fabs(m[i][1]) + std::fabs(m[i][2]);
             if (sum <= 0.0006F && !t.empty() && t[0] == '+') t.remove_prefix(1);
             out += t;

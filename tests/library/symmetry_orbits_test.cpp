@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -284,4 +285,67 @@ TEST(WyckoffOrbit, TextsOfTheWholeCatalogue) {
     }
     EXPECT_EQ(positions, expected.size());
     EXPECT_EQ(positions, 1783u);
+}
+
+// Every point of every orbit of the catalogue is written so that it reads
+// back to a point of the orbit: at a general value of the free coordinates,
+// the point that the text gives is an image of the representative.  The
+// twelfths of the 6-fold screws (P 61 2 2 and P 65 2 2, position b) take
+// two digits; the points are those cctbx gives.
+TEST(WyckoffOrbit, EveryPointReadsBackToAPointOfTheOrbit) {
+    const float generic[3] = {0.137F, 0.291F, 0.413F};
+    const auto point = [&](std::string_view text, Vec3f& x) {
+        const auto op = zept::test::read_jones(text);
+        if (!op) return false;
+        for (int i = 0; i < 3; ++i) {
+            x[i] = static_cast<float>(op->num[i]) / 24.0F;
+            for (int k = 0; k < 3; ++k) x[i] += static_cast<float>(op->rot[i][k]) * generic[k];
+        }
+        return true;
+    };
+    zept::symmetry_tables::set_wyckoff_info();
+    const auto rows = zept::symmetry_tables::wyckoff_info;
+    int points = 0;
+    for (const auto& row : rows) {
+        const std::string symbol(row.hm_symbol.trimmed());
+        cs::Space_Group_Type g;
+        cs::set_spacegroup(symbol, g);
+        for (int j = 0; j < g.wyckoff.num_positions; ++j) {
+            const auto& pos = g.wyckoff.positions[j];
+            Vec3f x{};
+            ASSERT_TRUE(point(pos.orbit[0].trimmed(), x)) << symbol;
+            std::array<Vec3f, cs::max_ops> orb;
+            int mult = 0;
+            cs::get_orbit(x, g, mult, orb);
+            for (int k = 0; k < pos.orbit_size; ++k) {
+                const std::string text(pos.orbit[k].trimmed());
+                Vec3f y{};
+                ASSERT_TRUE(point(text, y)) << symbol << " " << text;
+                bool found = false;
+                for (int m = 0; m < mult && !found; ++m) {
+                    found = true;
+                    for (int i = 0; i < 3; ++i) {
+                        const float d = y[i] - orb[m][i];
+                        found = found && std::fabs(d - std::nearbyint(d)) < 1.0e-4F;
+                    }
+                }
+                EXPECT_TRUE(found) << symbol << " position " << j + 1 << ": " << text;
+                ++points;
+            }
+        }
+    }
+    EXPECT_EQ(points, 7613);
+
+    const std::pair<const char*, std::vector<std::string>> screws[] = {
+        {"P 61 2 2", {"x,2x,1/4", "-x,x,5/12", "-2x,-x,7/12", "-x,-2x,3/4", "x,-x,11/12", "2x,x,1/12"}},
+        {"P 65 2 2", {"x,2x,3/4", "-x,x,7/12", "-2x,-x,5/12", "-x,-2x,1/4", "x,-x,1/12", "2x,x,11/12"}},
+    };
+    for (const auto& [symbol, texts] : screws) {
+        cs::Space_Group_Type g;
+        cs::set_spacegroup(symbol, g);
+        const auto& pos = g.wyckoff.positions[1];
+        std::vector<std::string> got;
+        for (int k = 0; k < pos.orbit_size; ++k) got.emplace_back(pos.orbit[k].trimmed());
+        EXPECT_EQ(got, texts) << symbol;
+    }
 }

@@ -151,7 +151,11 @@ TEST(JonesText, RealWriterExamples) {
     EXPECT_EQ(symbr({{{1, 0.5F, 0}, {0, 1, 0}, {0, 0, 1}}}, {0, 0, 0}), "x+y/2,y,z");
     EXPECT_EQ(symbr({{{-0.5F, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0, 0, 0}), "-x/2,y,z");
     EXPECT_EQ(symbr({{{0, 2.0F / 3.0F, 0}, {0, -0.25F, 0}, {0, 0, 1}}}, {0, 0, 0}), "2y/3,-y/4,z");
-    EXPECT_EQ(symbr({{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {1.0F / 12.0F, 0, -0.5F}), "x**/*,y,z-1/2");
+    // What no one-digit fraction fits takes two digits instead of asterisks.
+    EXPECT_EQ(symbr({{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {1.0F / 12.0F, 0, -0.5F}), "x+1/12,y,z-1/2");
+    EXPECT_EQ(symbr({{{-1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0, 0, 11.0F / 12.0F}), "-x,y,z+11/12");
+    EXPECT_EQ(symbr({{{5.0F / 12.0F, 0, 0}, {0, 10, 0}, {0, 0, 1}}}, {0, 0, 0}), "5x/12,10y,z");
+    EXPECT_EQ(symbr({{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {1.0F / 25.0F, 0, 0}), "x***/**,y,z");
     EXPECT_EQ(symbr({{{1, -1, 0}, {1, 0, 0}, {0, 0, 0}}}, {0, 0, -0.5F}), "x-y,x,-1/2");
     EXPECT_EQ(symbr({{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}}, {0, 0, 0}), "0,0,0");
 }
