@@ -4,6 +4,7 @@
 #include "zept_string_util.hpp"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -355,6 +356,9 @@ void numcol_from_numfmt(std::string_view numfmt, int& n_col) {
         err_string = true;
         err_string_mess = "Illegal format string passed to subroutine:  NumCol_from_NumFmt";
     };
+    // Counted wide: widths and repeat counts as large as an int may hold
+    // multiply and add up past it, and so many columns are no record format.
+    std::int64_t columns = 0;
     std::size_t start = 0;
     for (;;) {
         const std::size_t comma = inner.find(',', start);
@@ -372,11 +376,13 @@ void numcol_from_numfmt(std::string_view numfmt, int& n_col) {
         std::int32_t w = 0;
         const int status = width_only ? io::read_text_free(field, w) : io::read_text_free(field, r, w);
         if (status != io::iostat_ok) w = 0;
-        n_col += r * w;
+        columns += std::int64_t{r} * w;
+        if (columns > INT32_MAX || columns < INT32_MIN) return fail();
 
         if (comma == std::string_view::npos) break;
         start = comma + 1;
     }
+    n_col = static_cast<int>(columns);
     if (n_col == 0) fail();
 }
 

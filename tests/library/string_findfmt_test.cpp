@@ -297,6 +297,7 @@ TEST(NumcolFromNumfmt, CountsTheColumns) {
         {"(i5,x)", 5},       // X without a count reads no width
         {"(f8.3,3x)", 11},
         {"  (2i4)", 8},
+        {"(F999999999,F999999999,I147483647)", 2147483645},  // just inside an int
     };
     for (const auto& c : cases) {
         err_string = false;
@@ -305,7 +306,8 @@ TEST(NumcolFromNumfmt, CountsTheColumns) {
         EXPECT_EQ(n, c.n_col) << c.format;
         EXPECT_FALSE(err_string) << c.format;
     }
-    for (const char* bad : {"(2I5,A4)", "()", "(F)", "", "(I5,,I5)"}) {
+    // The last: widths that add up past the range of an int.
+    for (const char* bad : {"(2I5,A4)", "()", "(F)", "", "(I5,,I5)", "(F999999999,F999999999,F999999999)"}) {
         err_string = false;
         int n = -1;
         numcol_from_numfmt(bad, n);
