@@ -95,12 +95,13 @@ bool read_pattern(Job_Info_Type& job, std::size_t j, std::string_view line) {
     std::string text = columns_from(line, 8);
     std::string format(200, blank);
     su::findfmt(0, text, "9fffff", format);
+    // A rejected line ends the reader: the format built up to the field that
+    // failed is no format to read it with ("()" for a first field that holds
+    // no character, a TAB, would end the process).
+    if (su::ierr_fmt != 0) return false;
     std::array<float, 5> r{};
-    // The format of a rejected line may not read it: the line ends the reader
-    // instead of the process.
     const io::Format f(trim_right(format));
     if (f.ok()) io::read_text_fmt(text, f, job.pattern_type[j], r);
-    if (su::ierr_fmt != 0) return false;
 
     const std::string type = su::u_case(job.pattern_type[j].view().substr(0, 9));
     if (type == "XRAY_2THE" || type == "NEUT_2THE" || type == "XRAY_SXTA" || type == "NEUT_SXTA")

@@ -135,3 +135,32 @@ TEST(JobInfo, RejectedPatternLineEndsTheReading) {
     EXPECT_TRUE(job.phase_name[0].is_blank());
     EXPECT_TRUE(job.command[0].is_blank());
 }
+
+// A pattern line whose first field the checker cannot take (a TAB before it)
+// is rejected like any other: the reader ends, the checker keeps its report,
+// and a QEX file that holds the line still gives its structure.
+TEST(JobInfo, PatternLineWithATabBeforeItsFirstField) {
+    for (const char* patt : {"PATT_1 \tXRAY_2THE 1.54 1.54 0 5 120", "PATT_1\t\tXRAY_2THE 1.54 1.54 0 5 120",
+                             "PATT_1  \t 1.54 1.54 0 5 120"}) {
+        SCOPED_TRACE(patt);
+        const Lines l = lines_of({"PHASE_1 Corundum", patt, "Cell 4.7589 4.7589 12.991 90 90 120",
+                                  "SPGR R -3 c", "ATOM Al1 Al3+ 0 0 0.35216 0.30"});
+        const Job_Info_Type job = job_of(l);
+        EXPECT_NE(zept::string_utilities::ierr_fmt, 0);
+        EXPECT_GT(zept::string_utilities::mess_findfmt.nlines, 0);
+        ASSERT_EQ(job.num_patterns, 1);
+        EXPECT_TRUE(job.pattern_type[0].is_blank());
+        EXPECT_TRUE(job.phase_name[0].is_blank());
+
+        zept::crystal_metrics::Cell_Type cell;
+        zept::crystallographic_symmetry::Space_Group_Type spg;
+        zept::atom_typedef::Atom_List_Type atoms;
+        Job_Info_Type qex_job;
+        init_err_form();
+        readn_set_xtal_qex(l, last(l), cell, spg, atoms, std::nullopt, std::nullopt, &qex_job);
+        EXPECT_FALSE(err_form);
+        EXPECT_EQ(spg.number, 167);
+        EXPECT_EQ(atoms.natoms, 1);
+        EXPECT_TRUE(qex_job.pattern_type[0].is_blank());
+    }
+}
