@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test twice: an optimised build, then a build under
-# the address and undefined-behaviour sanitizers.
+# the address and undefined-behaviour sanitizers; then a short smoke run of
+# each fuzz target of the readers (fuzz/README.md) when clang 14 and its
+# libFuzzer are there.
 set -euo pipefail
 cd "$(dirname "$0")"
 jobs=$(nproc)
@@ -15,3 +17,11 @@ run() {
 run build/release -DCMAKE_BUILD_TYPE=Release
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run build/sanitize -DCMAKE_BUILD_TYPE=Debug -DZEPT_SANITIZE=ON -DZEPT_BUILD_BENCH=OFF
+
+if command -v clang++-14 >/dev/null &&
+  [[ -e "$(clang++-14 -print-resource-dir)/lib/linux/libclang_rt.fuzzer-x86_64.a" ]]; then
+  run build/fuzz -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++-14 -DZEPT_FUZZ=ON \
+    -DZEPT_BUILD_TESTS=OFF -DZEPT_BUILD_BENCH=OFF
+else
+  echo "clang++-14 or its libFuzzer runtime (libclang-rt-14-dev) is missing: the fuzz targets are not run" >&2
+fi

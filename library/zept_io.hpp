@@ -43,6 +43,15 @@ inline constexpr int iostat_error = 1;
 // escapes as an exception.
 [[noreturn]] void fatal_allocation();
 
+namespace detail {
+// When set, both process ends call it first with their exit status and
+// message.  A harness that runs a program's steps inside its own process
+// (the fuzz targets) sets one that unwinds back to it, so that a step's
+// defined end ends that step only; if it returns, the process ends as usual.
+using Process_End_Hook = void (*)(int status, std::string_view what);
+extern Process_End_Hook process_end_hook;
+}  // namespace detail
+
 // ---------------------------------------------------------------------------
 // Files and units
 

@@ -263,7 +263,12 @@ void flush_all_units() {
     }
 }
 
+namespace detail {
+Process_End_Hook process_end_hook = nullptr;
+}  // namespace detail
+
 void fatal_io_error(std::string_view what) {
+    if (detail::process_end_hook != nullptr) detail::process_end_hook(2, what);
     flush_all_units();
     std::string msg = "Input/output error: ";
     msg.append(what);
@@ -273,8 +278,9 @@ void fatal_io_error(std::string_view what) {
 }
 
 void fatal_allocation() {
-    flush_all_units();
     static const char msg[] = "Memory allocation failed\n";
+    if (detail::process_end_hook != nullptr) detail::process_end_hook(1, std::string_view(msg, sizeof msg - 2));
+    flush_all_units();
     write_all(2, msg, sizeof msg - 1);
     std::_Exit(1);
 }

@@ -106,11 +106,28 @@ void make_t_combined(std::span<const int> params, const Design_Matrix_Type& A, c
     for (std::size_t i = 0; i < nobs; ++i) T[i][1] = T[i][1] * scale;
 }
 
+std::vector<int> read_parameters_dat(int npar) {
+    static const io::Format refused_line(
+        "('  Error: parameters.dat lists parameter', i6, ', outside 1 to', i6, '; it is skipped.')");
+    io::open_file(parameters_unit, "parameters.dat", io::Access::read);
+    say("  Combined t-values being calculated for parameters listed in parameters.dat.");
+    std::vector<int> params;
+    std::int32_t q = 0;
+    while (io::try_read_free(parameters_unit, q) == io::iostat_ok) {
+        // A number outside the matrix would address columns that do not exist.
+        if (q < 1 || q > npar) {
+            io::write_fmt(io::stdout_unit, refused_line, q, npar);
+            continue;
+        }
+        params.push_back(q);
+    }
+    io::close_unit(parameters_unit);
+    return params;
+}
+
 void maket(int npar, int nref, int nrestr, const Design_Matrix_Type& A, const Normal_Matrix_Type& M,
            const Two_Column_Table& lev, Two_Column_Table& T) {
     static const io::Format npar_line("('  Number of parameters = ', i6)");
-    static const io::Format refused_line(
-        "('  Error: parameters.dat lists parameter', i6, ', outside 1 to', i6, '; it is skipped.')");
     (void)nref;
     (void)nrestr;
     say("");
@@ -135,19 +152,7 @@ void maket(int npar, int nref, int nrestr, const Design_Matrix_Type& A, const No
             return;
         }
 
-        io::open_file(parameters_unit, "parameters.dat", io::Access::read);
-        say("  Combined t-values being calculated for parameters listed in parameters.dat.");
-        std::vector<int> params;
-        std::int32_t q = 0;
-        while (io::try_read_free(parameters_unit, q) == io::iostat_ok) {
-            // A number outside the matrix would address columns that do not exist.
-            if (q < 1 || q > npar) {
-                io::write_fmt(io::stdout_unit, refused_line, q, npar);
-                continue;
-            }
-            params.push_back(q);
-        }
-        io::close_unit(parameters_unit);
+        const std::vector<int> params = read_parameters_dat(npar);
         // Without a parameter every combined value would be 0/0.
         if (params.empty()) {
             say("  Error: parameters.dat lists no parameter number that can be used.");

@@ -114,6 +114,9 @@ void read_inm(int npar, Normal_Matrix_Type& M);
 
 void get_lev(const Normal_Matrix_Type& M, const Design_Matrix_Type& A, Two_Column_Table& lev, int npar, int nref,
              int nrestr);
+// Announces and reads parameters.dat: the parameter numbers it lists, in its
+// order, each number outside 1 to npar reported and left out.
+std::vector<int> read_parameters_dat(int npar);
 // Asks for the parameter to test and fills T.
 void maket(int npar, int nref, int nrestr, const Design_Matrix_Type& A, const Normal_Matrix_Type& M,
            const Two_Column_Table& lev, Two_Column_Table& T);

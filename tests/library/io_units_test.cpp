@@ -160,3 +160,32 @@ TEST(UnitsDeathTest, FatalErrorFlushesWhatWasWrittenFirst) {
     EXPECT_EXIT(io::fatal_allocation(), testing::ExitedWithCode(1), "allocation");
     std::remove(path.c_str());
 }
+
+// A harness that runs program steps in its own process sets a hook: both
+// process ends call it first with their status and message, and an end the
+// hook unwinds from ends only the step; without the hook the process ends.
+TEST(UnitsDeathTest, ProcessEndsCallTheHookFirst) {
+    struct Ended {
+        int status;
+        std::string what;
+    };
+    io::detail::process_end_hook = [](int status, std::string_view what) { throw Ended{status, std::string(what)}; };
+    try {
+        io::fatal_io_error("stop here");
+        ADD_FAILURE() << "the hook was not called";
+    } catch (const Ended& e) {
+        EXPECT_EQ(e.status, 2);
+        EXPECT_EQ(e.what, "stop here");
+    }
+    try {
+        io::fatal_allocation();
+        ADD_FAILURE() << "the hook was not called";
+    } catch (const Ended& e) {
+        EXPECT_EQ(e.status, 1);
+        EXPECT_EQ(e.what, "Memory allocation failed");
+    }
+    // A hook that returns leaves the end as it was.
+    io::detail::process_end_hook = [](int, std::string_view) {};
+    EXPECT_EXIT(io::fatal_io_error("still ends"), testing::ExitedWithCode(2), "still ends");
+    io::detail::process_end_hook = nullptr;
+}

@@ -1,0 +1,45 @@
+// QEX files: the structure builder of phase 1 with its job description
+// through the dispatcher, which reads the file itself, and of phase 2 on the
+// lines read; then each keyword reader and the atom-list reader over the
+// whole file.
+#include "fuzz_support.hpp"
+
+#include "zept_form_cif.hpp"
+
+namespace fz = zept::fuzz;
+namespace ff = zept::io_formats;
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fz::start(argc, argv, false);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const std::string file = fz::scratch_file("structure");
+    fz::write_file("structure", fz::as_text(data, size));
+    zept::crystal_metrics::Cell_Type cell;
+    zept::crystallographic_symmetry::Space_Group_Type spg;
+    zept::atom_typedef::Atom_List_Type atoms;
+    ff::Job_Info_Type job;
+    ff::File_List_Type list;
+    ff::readn_set_xtal_structure_split(file, cell, spg, atoms, std::nullopt, 1, &job, &list);
+    const fz::Lines lines = fz::lines_of(fz::as_text(data, size));
+    const int n = static_cast<int>(lines.size());
+    ff::readn_set_xtal_qex(lines, n, cell, spg, atoms, "A", 2, &job);
+
+    ff::read_file_cellt(lines, 1, n, cell, "C");
+    zept::Vec<float, 6> c{};
+    ff::read_file_cellc(lines, 1, n, c);
+    zept::Text<40> group;
+    ff::read_file_spg(lines, 1, n, group);
+    ff::read_file_spg(lines, 1, n, group, true);
+    zept::Mat3f m{};
+    zept::Vec3f o{};
+    ff::read_file_transf(lines, 1, n, m, o);
+    float a = 0.0F, b = 0.0F, r = 0.0F;
+    ff::read_file_rngsintl(lines, 1, n, a, b);
+    ff::read_file_lambda(lines, 1, n, a, b, r);
+    zept::atom_typedef::Atom_List_Type list_atoms;
+    ff::read_file_atomlist(lines, 1, n, list_atoms);
+    return 0;
+}
