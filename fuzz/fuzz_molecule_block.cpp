@@ -1,8 +1,11 @@
 // Molecule blocks and free atoms: every molecule block of the input as a
-// line array, the blocks of the input as a file read on a unit, and the
-// ATOM block read on a unit into a short array of atoms.
+// line array, the blocks of the input as a file read on a unit, the ATOM
+// block read on a unit into a short array of atoms, and the input as a QEX
+// file of a molecular crystal (its structure and its blocks, the molecules
+// placed in its cell).
 #include "fuzz_support.hpp"
 
+#include "zept_form_cif.hpp"
 #include "zept_molecules.hpp"
 
 #include <array>
@@ -39,5 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int natoms = 0;
     mc::read_free_atoms(unit, atoms, natoms);
     zept::io::close_unit(unit);
+
+    mc::Molecular_Crystal_Type crystal;
+    zept::io_formats::readn_set_xtal_structure_molcr(file, crystal);
+    zept::io_formats::readn_set_xtal_qex_molec(lines, n, crystal);
     return 0;
 }

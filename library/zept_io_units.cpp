@@ -31,6 +31,7 @@ struct Unit {
     // console through the streams the calling program uses (printf, and
     // std::cout, which is synchronised with them), so their texts stay in order.
     std::FILE* stream = nullptr;
+    std::size_t first_fill = read_chunk;  // size of the read buffer at its first fill
     std::string name;        // as opened, trailing blanks removed
     dev_t dev = 0;
     ino_t ino = 0;
@@ -171,7 +172,7 @@ bool refill_from_stream(Unit& u, int& status) {
 
 // Fills the read buffer; returns false at the end of the file.
 bool refill(Unit& u, int& status) {
-    if (u.in.size() < read_chunk) u.in.resize(read_chunk);
+    if (u.in.empty()) u.in.resize(u.first_fill);
     if (u.in_pos > 0) {
         std::memmove(u.in.data(), u.in.data() + u.in_pos, u.in_len - u.in_pos);
         u.in_len -= u.in_pos;
@@ -243,6 +244,11 @@ int open_unit(int unit, std::string_view filename, Access access) {
     if (::fstat(fd, &st) == 0) {
         u->dev = st.st_dev;
         u->ino = st.st_ino;
+        // A file shorter than a chunk is read whole into a buffer of its
+        // size (a byte more, to meet its end in the same read): a file of a
+        // few lines costs no megabyte.  The buffer grows for longer records.
+        if (S_ISREG(st.st_mode) && st.st_size >= 0 && static_cast<std::size_t>(st.st_size) < read_chunk)
+            u->first_fill = static_cast<std::size_t>(st.st_size) + 1;
     }
     table().units.push_back(std::move(u));
     return iostat_ok;

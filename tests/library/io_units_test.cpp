@@ -71,6 +71,25 @@ TEST(Units, LongRecordsCrossTheReadBuffer) {
     std::remove(path.c_str());
 }
 
+// A short file is read into a buffer of its own size, which grows when the
+// file has grown since it was opened.
+TEST(Units, RecordsOfAFileThatGrewAfterItsOpening) {
+    const std::string path = temp_path("grown.txt");
+    write_bytes(path, "a\n");
+    io::open_file(42, path, io::Access::read);
+    const std::string big(100'000, 'y');
+    write_bytes(path, "a\n" + big + "\nz\n");
+    std::string rec;
+    std::vector<std::string> recs;
+    while (io::try_read_record(42, rec) == io::iostat_ok) recs.push_back(rec);
+    io::close_unit(42);
+    ASSERT_EQ(recs.size(), 3U);
+    EXPECT_EQ(recs[0], "a");
+    EXPECT_EQ(recs[1], big);
+    EXPECT_EQ(recs[2], "z");
+    std::remove(path.c_str());
+}
+
 TEST(Units, WrittenRecordsEndWithCarriageReturnAndLineFeed) {
     const std::string path = temp_path("out.txt");
     io::open_file(21, path, io::Access::replace);
