@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Writes the seed inputs of one fuzz target into a directory, made from the
 # project's own fixtures (tests/data, examples).  Usage: seeds.sh TARGET DIR
-# (TARGET without its "fuzz_" prefix).  Each seed is named by its checksum,
-# so that equal seeds are kept once.
+# (TARGET without its "fuzz_" prefix).
 set -euo pipefail
 target=$1
 out=$2
@@ -10,19 +9,22 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 data="$root/tests/data"
 mkdir -p "$out"
 
-# A seed from standard input.
-seed() {
-    local tmp
-    tmp=$(mktemp "$out/.seed.XXXXXX")
-    cat >"$tmp"
-    mv "$tmp" "$out/$(md5sum <"$tmp" | cut -c1-16)"
-}
+# A seed from standard input, named NAME.
+seed() { cat >"$out/$1"; }
 
-# Files as they are.
+# Files as they are, named by their path in the project.
 files() {
     local f
-    for f in "$@"; do [[ -f $f ]] && seed <"$f"; done
+    for f in "$@"; do [[ -f $f ]] && cp "$f" "$out/$(realpath --relative-to="$root" "$f" | tr / _)"; done
     return 0
+}
+
+# Seeds written by an awk program (its arguments follow PREFIX), which calls
+# put(text) for each; they are named PREFIX-1, PREFIX-2, ...
+awk_seeds() {
+    local prefix=$1
+    shift
+    awk -v out="$out" -v prefix="$prefix" "$@"
 }
 
 # The value of a count item of a publish.cif ("" when absent).
@@ -46,12 +48,15 @@ with_counts() {
         cif=$(cif_of "$f")
         line=""
         for item in "${@:2}"; do line+="$(cif_item "$cif" "$item") "; done
-        { echo "$line"; cat "$f"; } | seed
+        { echo "$line"; cat "$f"; } | seed "$(realpath --relative-to="$root" "$f" | tr / _)"
     done
 }
 
 structure_files() { find "$data" "$root/examples" -type f \( -name '*.cif' -o -name '*.ins' -o -name '*.res' \
     -o -name '*.pcr' -o -name '*.tpcr' -o -name '*.qex' \) | sort; }
+
+# The function of the awk programs that writes one seed.
+put='function put(text) { f = out "/" prefix "-" ++n; printf "%s", text > f; close(f) }'
 
 case $target in
 cif_file)
@@ -67,42 +72,35 @@ scanners)
 record_format)
     # Format and records of the input cases; format and written record of
     # a sample of the output cases.
-    awk -F'\t' 'NR > 1 { gsub(/\|/, "\n", $3); printf "%s\n%s%c", $2, $3, 0 }' "$data/io/record_input_cases.tsv" |
-        while IFS= read -r -d '' s; do printf '%s' "$s" | seed; done
-    for f in record_output_cases:10 gfortran_output_cases:40; do
-        awk -F'\t' -v every="${f#*:}" 'NR > 1 && NR % every == 0 { gsub(/\|/, "\n", $4); printf "%s\n%s%c", $3, $4, 0 }' \
-            "$data/io/${f%:*}.tsv" | while IFS= read -r -d '' s; do printf '%s' "$s" | seed; done
-    done ;;
+    awk_seeds in -F'\t' "$put"' NR > 1 { gsub(/\|/, "\n", $3); put($2 "\n" $3) }' "$data/io/record_input_cases.tsv"
+    awk_seeds out -F'\t' "$put"' NR > 1 && NR % 10 == 0 { gsub(/\|/, "\n", $4); put($3 "\n" $4) }' \
+        "$data/io/record_output_cases.tsv"
+    awk_seeds gf -F'\t' "$put"' NR > 1 && NR % 40 == 0 { gsub(/\|/, "\n", $4); put($3 "\n" $4) }' \
+        "$data/io/gfortran_output_cases.tsv" ;;
 free_record)
     # The kinds of the values and the record written for them.
-    awk -F'\t' 'NR > 1 { k = $1 == "sp" ? "f" : $1 == "dp" ? "d" : $1 == "int" ? "i" : "ifda"
-                 gsub(/\|/, "\n", $3); printf "%s\n%s%c", k, $3, 0 }' "$data/io/freeform_output_cases.tsv" |
-        while IFS= read -r -d '' s; do printf '%s' "$s" | seed; done
+    awk_seeds free -F'\t' "$put"' NR > 1 { k = $1 == "sp" ? "f" : $1 == "dp" ? "d" : $1 == "int" ? "i" : "ifda"
+                                            gsub(/\|/, "\n", $3); put(k "\n" $3) }' "$data/io/freeform_output_cases.tsv"
     files "$root/examples/refinement/parameters.dat" ;;
 jones_symbol)
     # A sample of the single operators and of the pairs, and the rotations
     # of the point groups.
-    for f in symmetry_operators symmetry_elements; do
-        awk -F'\t' '!/^#/ && NR % 4 == 0 { print $1 }' "$data/$f.tsv" | while IFS= read -r op; do echo "$op" | seed; done
-    done
-    awk -F'\t' '!/^#/ && NR % 8 == 0 { print $1 "\n" $2 }' "$data/symmetry_products.tsv" | paste -d'\n' - - |
-        while IFS= read -r a && IFS= read -r b; do printf '%s\n%s\n' "$a" "$b" | seed; done
-    awk -F'\t' '!/^#/ { n = split($3, r, ";"); for (i = 1; i <= n; ++i) print r[i]; printf "%c", 0 }' \
-        "$data/symmetry_groups.tsv" | while IFS= read -r -d '' s; do printf '%s' "$s" | seed; done ;;
+    awk_seeds op -F'\t' "$put"' !/^#/ && NR % 8 == 0 { put($1 "\n") }' "$data/symmetry_operators.tsv"
+    awk_seeds el -F'\t' "$put"' !/^#/ && NR % 8 == 0 { put($1 "\n") }' "$data/symmetry_elements.tsv"
+    awk_seeds pair -F'\t' "$put"' !/^#/ && NR % 16 == 0 { put($1 "\n" $2 "\n") }' "$data/symmetry_products.tsv"
+    awk_seeds group -F'\t' "$put"' !/^#/ && NR % 4 == 0 { gsub(/;/, "\n", $3); put($3 "\n") }' "$data/symmetry_groups.tsv" ;;
 hm_symbol)
-    awk -F'\t' '!/^#/ { print $3 }' "$data/symmetry_spacegroups.tsv" | while IFS= read -r s; do echo "$s" | seed; done
-    awk -F'\t' '!/^#/ { print $1 }' "$data/symmetry_setting_suffixes.tsv" | while IFS= read -r s; do echo "$s" | seed; done ;;
+    awk_seeds hm -F'\t' "$put"' !/^#/ { put($3 "\n") }' "$data/symmetry_spacegroups.tsv"
+    awk_seeds suffix -F'\t' "$put"' !/^#/ { put($1 "\n") }' "$data/symmetry_setting_suffixes.tsv" ;;
 hall_symbol)
-    awk -F'\t' '!/^#/ { print $4 }' "$data/symmetry_spacegroups.tsv" | while IFS= read -r s; do echo "$s" | seed; done ;;
+    awk_seeds hall -F'\t' "$put"' !/^#/ { put($4 "\n") }' "$data/symmetry_spacegroups.tsv" ;;
 line_checker)
-    # Each line of the structure files against a few field lists, and the
-    # pattern lines of the job descriptions against theirs.
+    # The pattern lines of the job descriptions against their field list,
+    # and the first lines of the structure files against a few others.
     for f in $(find "$data" -name '*.qex' | sort); do
-        { grep -i '^PATT_' "$f" || true; } | cut -c8- | while IFS= read -r l; do printf '9fffff\n%s\n' "$l" | seed; done
-        head -n 12 "$f" | while IFS= read -r l; do
-            printf 'afff\n%s\n' "$l" | seed
-            printf '(3F8.3,2X,I5)\n%s\n' "$l" | seed
-        done
+        name=$(basename "$f" .qex)
+        awk_seeds "$name-patt" "$put"' toupper($0) ~ /^PATT_/ { put("9fffff\n" substr($0, 8) "\n") }' "$f"
+        awk_seeds "$name" "$put"' NR <= 12 { put("afff\n" $0 "\n"); put("(3F8.3,2X,I5)\n" $0 "\n") }' "$f"
     done ;;
 publish_cif)
     files $(find "$data" "$root/examples" -name publish.cif -type f | sort) ;;
