@@ -1,29 +1,20 @@
 // CIF files: the structure builder of data block 1 through the dispatcher,
 // which reads the file itself, and of block 2 on the lines read; then every
 // CIF item reader and the atom-site loop reader over those lines.
-#include "fuzz_support.hpp"
-
-#include "zept_form_cif.hpp"
+#include "fuzz_structure.hpp"
 
 #include <array>
 
 namespace fz = zept::fuzz;
 namespace ff = zept::io_formats;
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    fz::start(argc, argv, false);
-    return 0;
-}
+ZEPT_FUZZ_TARGET_OF(false)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::string file = fz::scratch_file("structure");
-    fz::write_file("structure", fz::as_text(data, size));
-    zept::crystal_metrics::Cell_Type cell;
-    zept::crystallographic_symmetry::Space_Group_Type spg;
-    zept::atom_typedef::Atom_List_Type atoms;
-    ff::File_List_Type list;
-    ff::readn_set_xtal_structure_split(file, cell, spg, atoms, "CIF", 1, nullptr, &list);
-    ff::readn_set_xtal_cif(list.line, list.nlines, cell, spg, atoms, "C", 2);
+    fz::Structure s;
+    s.read_file(fz::as_text(data, size), "CIF", 1);
+    const ff::File_List_Type& list = s.list;
+    ff::readn_set_xtal_cif(list.line, list.nlines, s.cell, s.spg, s.atoms, "C", 2);
 
     const int n = list.nlines;
     int i = 1;
@@ -56,6 +47,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ff::read_cif_symm(list.line, i, n, nops, ops);
     i = 1;
     int natoms = 0;
-    ff::read_cif_atom(list.line, i, n, natoms, atoms);
+    ff::read_cif_atom(list.line, i, n, natoms, s.atoms);
     return 0;
 }

@@ -17,16 +17,6 @@ namespace {
 
 constexpr std::size_t max_values = 16;
 
-struct Records {
-    std::string_view rest;
-    static int next(void* ctx, std::string& record) {
-        auto& self = *static_cast<Records*>(ctx);
-        if (self.rest.empty()) return io::iostat_end;
-        record.assign(fz::take_line(self.rest));
-        return io::iostat_ok;
-    }
-};
-
 struct Values {
     std::array<std::int32_t, max_values> i{};
     std::array<float, max_values> f{};
@@ -52,10 +42,7 @@ bool same(T x, T y) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    fz::start(argc, argv, false);
-    return 0;
-}
+ZEPT_FUZZ_TARGET_OF(false)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view rest = fz::as_text(data, size);
@@ -64,8 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if ((c == 'i' || c == 'f' || c == 'd' || c == 'a') && kinds.size() < max_values) kinds += c;
 
     Values v;
-    Records src{rest};
-    if (io::free_read(v.in(kinds), io::RecordSource{Records::next, &src}) != io::iostat_ok) return 0;
+    fz::Record_Lines src{rest};
+    if (io::free_read(v.in(kinds), src.source()) != io::iostat_ok) return 0;
     io::detail::read_text_values(fz::take_line(rest), nullptr, Values{}.in(kinds));
 
     // Texts are left out of the round trip: a text read without quotes may

@@ -15,10 +15,7 @@ namespace {
 constexpr int unit = 32;
 }
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    fz::start(argc, argv, false);
-    return 0;
-}
+ZEPT_FUZZ_TARGET_OF(false)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::string file = fz::scratch_file("records");

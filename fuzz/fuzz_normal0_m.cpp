@@ -7,15 +7,10 @@
 namespace fz = zept::fuzz;
 namespace zm = zept::zelmor;
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    fz::start(argc, argv, true);
-    return 0;
-}
+ZEPT_FUZZ_TARGET_OF(true)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::string_view rest = fz::as_text(data, size);
-    const int npar = fz::counts_of(fz::take_line(rest), 1, 0, 200, 5)[0];
-    fz::write_file("normal0.m", rest);
+    const int npar = fz::program_input(data, size, "normal0.m", 1, 0, 200, 5)[0];
     zm::Normal_Matrix_Type M;
     M.allocate(static_cast<std::size_t>(npar));
     fz::run_step([&] { zm::read_inm(npar, M); });

@@ -8,15 +8,10 @@
 namespace fz = zept::fuzz;
 namespace zm = zept::zelmor;
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    fz::start(argc, argv, true);
-    return 0;
-}
+ZEPT_FUZZ_TARGET_OF(true)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::string_view rest = fz::as_text(data, size);
-    const int npar = fz::counts_of(fz::take_line(rest), 1, 0, 1000, 34)[0];
-    fz::write_file("parameters.dat", rest);
+    const int npar = fz::program_input(data, size, "parameters.dat", 1, 0, 1000, 34)[0];
     fz::run_step([&] {
         for (int q : zm::read_parameters_dat(npar))
             if (q < 1 || q > npar) std::abort();

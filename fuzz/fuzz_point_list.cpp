@@ -9,10 +9,7 @@ namespace fz = zept::fuzz;
 namespace ff = zept::io_formats;
 namespace gc = zept::geometry_calc;
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    fz::start(argc, argv, false);
-    return 0;
-}
+ZEPT_FUZZ_TARGET_OF(false)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const fz::Lines lines = fz::lines_of(fz::as_text(data, size));

@@ -10,10 +10,7 @@
 namespace fz = zept::fuzz;
 namespace zm = zept::zelmor;
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    fz::start(argc, argv, true);
-    return 0;
-}
+ZEPT_FUZZ_TARGET_OF(true)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fz::write_file("publish.cif", fz::as_text(data, size));

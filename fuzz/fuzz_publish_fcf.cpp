@@ -26,16 +26,11 @@ struct Setting {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    fz::start(argc, argv, true);
-    return 0;
-}
+ZEPT_FUZZ_TARGET_OF(true)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const Setting setting;
-    std::string_view rest = fz::as_text(data, size);
-    const int nref = fz::counts_of(fz::take_line(rest), 1, 0, 4000, 20)[0];
-    fz::write_file("publish.fcf", rest);
+    const int nref = fz::program_input(data, size, "publish.fcf", 1, 0, 4000, 20)[0];
     std::vector<zm::Ref_Data_Type> reflections(static_cast<std::size_t>(nref));
     if (!fz::run_step([&] { zm::make_ref_data(nref, setting.G, reflections); })) return 0;
     fz::run_step([&] {

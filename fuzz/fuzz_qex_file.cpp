@@ -2,32 +2,22 @@
 // through the dispatcher, which reads the file itself, and of phase 2 on the
 // lines read; then each keyword reader and the atom-list reader over the
 // whole file.
-#include "fuzz_support.hpp"
-
-#include "zept_form_cif.hpp"
+#include "fuzz_structure.hpp"
 
 namespace fz = zept::fuzz;
 namespace ff = zept::io_formats;
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    fz::start(argc, argv, false);
-    return 0;
-}
+ZEPT_FUZZ_TARGET_OF(false)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::string file = fz::scratch_file("structure");
-    fz::write_file("structure", fz::as_text(data, size));
-    zept::crystal_metrics::Cell_Type cell;
-    zept::crystallographic_symmetry::Space_Group_Type spg;
-    zept::atom_typedef::Atom_List_Type atoms;
+    fz::Structure s;
     ff::Job_Info_Type job;
-    ff::File_List_Type list;
-    ff::readn_set_xtal_structure_split(file, cell, spg, atoms, std::nullopt, 1, &job, &list);
+    s.read_file(fz::as_text(data, size), std::nullopt, 1, &job);
     const fz::Lines lines = fz::lines_of(fz::as_text(data, size));
     const int n = static_cast<int>(lines.size());
-    ff::readn_set_xtal_qex(lines, n, cell, spg, atoms, "A", 2, &job);
+    ff::readn_set_xtal_qex(lines, n, s.cell, s.spg, s.atoms, "A", 2, &job);
 
-    ff::read_file_cellt(lines, 1, n, cell, "C");
+    ff::read_file_cellt(lines, 1, n, s.cell, "C");
     zept::Vec<float, 6> c{};
     ff::read_file_cellc(lines, 1, n, c);
     zept::Text<40> group;

@@ -31,16 +31,6 @@ void pass_codes(const io::Format& f, std::size_t from, std::size_t to, std::vect
     }
 }
 
-struct Records {
-    std::string_view rest;
-    static int next(void* ctx, std::string& record) {
-        auto& self = *static_cast<Records*>(ctx);
-        if (self.rest.empty()) return io::iostat_end;
-        record.assign(fz::take_line(self.rest));
-        return io::iostat_ok;
-    }
-};
-
 struct Values {
     std::array<std::int32_t, max_values> i{};
     std::array<float, max_values> f{};
@@ -57,8 +47,8 @@ void read_and_write(const io::Format& f, const std::vector<char>& codes, bool dp
         else if (dp) in.push_back(io::detail::in_value(v.d[k]));
         else in.push_back(io::detail::in_value(v.f[k]));
     }
-    Records src{records};
-    io::format_read(f, in, io::RecordSource{Records::next, &src});
+    fz::Record_Lines src{records};
+    io::format_read(f, in, src.source());
     io::detail::read_text_values(fz::take_line(records), &f, in);
 
     std::vector<io::OutValue> out;
@@ -74,10 +64,7 @@ void read_and_write(const io::Format& f, const std::vector<char>& codes, bool dp
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    fz::start(argc, argv, false);
-    return 0;
-}
+ZEPT_FUZZ_TARGET_OF(false)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view rest = fz::as_text(data, size);

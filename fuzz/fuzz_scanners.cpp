@@ -14,10 +14,7 @@ namespace fz = zept::fuzz;
 namespace su = zept::string_utilities;
 namespace io = zept::io;
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    fz::start(argc, argv, false);
-    return 0;
-}
+ZEPT_FUZZ_TARGET_OF(false)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text = fz::as_text(data, size);

@@ -1,30 +1,20 @@
 // SHELX-style instruction files: the structure builder through the
 // dispatcher, which reads the file itself, and on the lines read; then each
 // keyword reader from the first line and the atom lines.
-#include "fuzz_support.hpp"
-
-#include "zept_form_cif.hpp"
+#include "fuzz_structure.hpp"
 
 #include <array>
 
 namespace fz = zept::fuzz;
 namespace ff = zept::io_formats;
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    fz::start(argc, argv, false);
-    return 0;
-}
+ZEPT_FUZZ_TARGET_OF(false)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::string file = fz::scratch_file("structure");
-    fz::write_file("structure", fz::as_text(data, size));
-    zept::crystal_metrics::Cell_Type cell;
-    zept::crystallographic_symmetry::Space_Group_Type spg;
-    zept::atom_typedef::Atom_List_Type atoms;
-    ff::File_List_Type list;
-    ff::readn_set_xtal_structure_split(file, cell, spg, atoms, "shx", std::nullopt, nullptr, &list);
+    fz::Structure s;
+    s.read_file(fz::as_text(data, size), "shx", std::nullopt);
     const fz::Lines lines = fz::lines_of(fz::as_text(data, size));
-    ff::readn_set_xtal_shx(lines, static_cast<int>(lines.size()), cell, spg, atoms, "A");
+    ff::readn_set_xtal_shx(lines, static_cast<int>(lines.size()), s.cell, s.spg, s.atoms, "A");
 
     const int n = static_cast<int>(lines.size());
     int i = 1;
@@ -54,6 +44,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     zept::crystal_metrics::Cell_Type metric;
     zept::crystal_metrics::set_crystal_cell({5.0F, 6.0F, 7.0F}, {90.0F, 100.0F, 90.0F}, metric);
     // The counts as read, which may exceed the arrays.
-    ff::read_shx_atom(lines, 1, n, nfvar, fvar, types, metric, atoms);
+    ff::read_shx_atom(lines, 1, n, nfvar, fvar, types, metric, s.atoms);
     return 0;
 }

@@ -77,6 +77,18 @@ inline std::vector<int> counts_of(std::string_view line, std::size_t n, int lo, 
     return out;
 }
 
+// The lines of a text as the records of a formatted or free-form read.
+struct Record_Lines {
+    std::string_view rest;
+    static int next(void* ctx, std::string& record) {
+        auto& self = *static_cast<Record_Lines*>(ctx);
+        if (self.rest.empty()) return io::iostat_end;
+        record.assign(take_line(self.rest));
+        return io::iostat_ok;
+    }
+    io::RecordSource source() { return {next, this}; }
+};
+
 // A program's defined end of the process, as run_step sees it.
 struct Process_End {
     int status;
@@ -165,6 +177,18 @@ inline void write_file(const char* name, std::string_view text) {
     ::close(fd);
 }
 
+// The input of a program target: a first line of counts that the program
+// would take from another file (n of them, each bounded to lo..hi, fallback
+// when missing), then the program's file `name`, written to the scratch
+// directory.  Returns the counts.
+inline std::vector<int> program_input(const std::uint8_t* data, std::size_t size, const char* name, std::size_t n,
+                                      int lo, int hi, int fallback) {
+    std::string_view rest = as_text(data, size);
+    const std::vector<int> counts = counts_of(take_line(rest), n, lo, hi, fallback);
+    write_file(name, rest);
+    return counts;
+}
+
 // Runs one reading step of a program in the scratch directory, where the
 // program finds its files under their fixed names; false when it ended the
 // process the way the program's dialogue defines.
@@ -193,3 +217,11 @@ bool run_step(F step) {
 }
 
 }  // namespace zept::fuzz
+
+// The fuzzer's initialisation of a target of the library (program false) or
+// of a program's reading steps (program true).
+#define ZEPT_FUZZ_TARGET_OF(program)                                  \
+    extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {  \
+        zept::fuzz::start(argc, argv, program);                      \
+        return 0;                                                    \
+    }

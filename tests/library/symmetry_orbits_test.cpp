@@ -28,6 +28,34 @@ const std::vector<std::string> p2_m{"x,y,z", "-x,y,-z", "-x,-y,-z", "x,-y,z"};
 
 std::vector<int> head(const std::array<int, cs::max_ops>& a, std::size_t n) { return {a.begin(), a.begin() + n}; }
 
+// Calls f(symbol, group, j) for position j (0-based) of every setting of the
+// Wyckoff catalogue, the group built from the setting's symbol.
+template <class F>
+void for_each_catalogue_position(F f) {
+    zept::symmetry_tables::set_wyckoff_info();
+    const auto rows = zept::symmetry_tables::wyckoff_info;  // a copy: each construction refills the table
+    for (const auto& row : rows) {
+        const std::string symbol(row.hm_symbol.trimmed());
+        cs::Space_Group_Type g;
+        cs::set_spacegroup(symbol, g);
+        EXPECT_EQ(g.wyckoff.num_positions, row.num_positions) << symbol;
+        for (int j = 0; j < g.wyckoff.num_positions; ++j) f(symbol, g, j);
+    }
+}
+
+// The point that a coordinate text ("x,2x,1/4") gives at a general x, y, z;
+// false when it does not read.
+bool generic_point(std::string_view text, Vec3f& x) {
+    static constexpr float generic[3] = {0.137F, 0.291F, 0.413F};
+    const auto op = zept::test::read_jones(text);
+    if (!op) return false;
+    for (int i = 0; i < 3; ++i) {
+        x[i] = static_cast<float>(op->num[i]) / 24.0F;
+        for (int k = 0; k < 3; ++k) x[i] += static_cast<float>(op->rot[i][k]) * generic[k];
+    }
+    return true;
+}
+
 }  // namespace
 
 TEST(SiteMultiplicity, InversionCentreAndGeneralPosition) {
@@ -224,34 +252,19 @@ TEST(SiteMultiplicity, AgreesWithTheWyckoffPositionsOfCctbx) {
 // multiplicity of a point of the position is the multiplicity of its orbit.
 TEST(SiteMultiplicity, EqualsTheWyckoffOrbitsOfTheCatalogue) {
     int sites = 0;
-    zept::symmetry_tables::set_wyckoff_info();
-    const auto rows = zept::symmetry_tables::wyckoff_info;  // a copy: each construction refills the table
-    for (const auto& row : rows) {
-        const std::string symbol(row.hm_symbol.trimmed());
-        SCOPED_TRACE(symbol);
-        cs::Space_Group_Type g;
-        cs::set_spacegroup(symbol, g);
-        ASSERT_EQ(g.wyckoff.num_positions, row.num_positions);
-        for (int j = 0; j < g.wyckoff.num_positions; ++j) {
-            const auto& pos = g.wyckoff.positions[j];
-            SCOPED_TRACE(std::string(pos.orbit[0].trimmed()));
-            // A point of the position: its representative at a general x, y, z.
-            const auto rep = zept::test::read_jones(pos.orbit[0].trimmed());
-            ASSERT_TRUE(rep.has_value());
-            const float generic[3] = {0.137F, 0.291F, 0.413F};
-            Vec3f x{};
-            for (int i = 0; i < 3; ++i) {
-                x[i] = static_cast<float>(rep->num[i]) / 24.0F;
-                for (int k = 0; k < 3; ++k) x[i] += static_cast<float>(rep->rot[i][k]) * generic[k];
-            }
-            EXPECT_EQ(cs::get_multip_pos(x, g), pos.multiplicity);
-            std::array<Vec3f, cs::max_ops> orb;
-            int mult = 0;
-            cs::get_orbit(x, g, mult, orb, std::nullopt, std::nullopt, "primitive");
-            EXPECT_EQ(mult, pos.orbit_size);
-            ++sites;
-        }
-    }
+    for_each_catalogue_position([&](const std::string& symbol, const cs::Space_Group_Type& g, int j) {
+        const auto& pos = g.wyckoff.positions[j];
+        SCOPED_TRACE(symbol + " " + std::string(pos.orbit[0].trimmed()));
+        // A point of the position: its representative at a general x, y, z.
+        Vec3f x{};
+        ASSERT_TRUE(generic_point(pos.orbit[0].trimmed(), x));
+        EXPECT_EQ(cs::get_multip_pos(x, g), pos.multiplicity);
+        std::array<Vec3f, cs::max_ops> orb;
+        int mult = 0;
+        cs::get_orbit(x, g, mult, orb, std::nullopt, std::nullopt, "primitive");
+        EXPECT_EQ(mult, pos.orbit_size);
+        ++sites;
+    });
     EXPECT_GT(sites, 1500);
 }
 
@@ -266,23 +279,16 @@ TEST(WyckoffOrbit, TextsOfTheWholeCatalogue) {
         ASSERT_EQ(std::stoul(f[2]), f.size() - 3);
         expected[{f[0], std::stoi(f[1])}] = std::vector<std::string>(f.begin() + 3, f.end());
     }
-    zept::symmetry_tables::set_wyckoff_info();
-    const auto rows = zept::symmetry_tables::wyckoff_info;  // a copy: each construction refills the table
     std::size_t positions = 0;
-    for (const auto& row : rows) {
-        const std::string symbol(row.hm_symbol.trimmed());
-        cs::Space_Group_Type g;
-        cs::set_spacegroup(symbol, g);
-        for (int j = 0; j < g.wyckoff.num_positions; ++j) {
-            const auto& pos = g.wyckoff.positions[j];
-            std::vector<std::string> got;
-            for (int k = 0; k < pos.orbit_size; ++k) got.emplace_back(pos.orbit[k].trimmed());
-            const auto e = expected.find({symbol, j + 1});
-            ASSERT_NE(e, expected.end()) << symbol << " position " << j + 1;
-            EXPECT_EQ(got, e->second) << symbol << " position " << j + 1;
-            ++positions;
-        }
-    }
+    for_each_catalogue_position([&](const std::string& symbol, const cs::Space_Group_Type& g, int j) {
+        const auto& pos = g.wyckoff.positions[j];
+        std::vector<std::string> got;
+        for (int k = 0; k < pos.orbit_size; ++k) got.emplace_back(pos.orbit[k].trimmed());
+        const auto e = expected.find({symbol, j + 1});
+        ASSERT_NE(e, expected.end()) << symbol << " position " << j + 1;
+        EXPECT_EQ(got, e->second) << symbol << " position " << j + 1;
+        ++positions;
+    });
     EXPECT_EQ(positions, expected.size());
     EXPECT_EQ(positions, 1783u);
 }
@@ -293,47 +299,30 @@ TEST(WyckoffOrbit, TextsOfTheWholeCatalogue) {
 // twelfths of the 6-fold screws (P 61 2 2 and P 65 2 2, position b) take
 // two digits; the points are those cctbx gives.
 TEST(WyckoffOrbit, EveryPointReadsBackToAPointOfTheOrbit) {
-    const float generic[3] = {0.137F, 0.291F, 0.413F};
-    const auto point = [&](std::string_view text, Vec3f& x) {
-        const auto op = zept::test::read_jones(text);
-        if (!op) return false;
-        for (int i = 0; i < 3; ++i) {
-            x[i] = static_cast<float>(op->num[i]) / 24.0F;
-            for (int k = 0; k < 3; ++k) x[i] += static_cast<float>(op->rot[i][k]) * generic[k];
-        }
-        return true;
-    };
-    zept::symmetry_tables::set_wyckoff_info();
-    const auto rows = zept::symmetry_tables::wyckoff_info;
     int points = 0;
-    for (const auto& row : rows) {
-        const std::string symbol(row.hm_symbol.trimmed());
-        cs::Space_Group_Type g;
-        cs::set_spacegroup(symbol, g);
-        for (int j = 0; j < g.wyckoff.num_positions; ++j) {
-            const auto& pos = g.wyckoff.positions[j];
-            Vec3f x{};
-            ASSERT_TRUE(point(pos.orbit[0].trimmed(), x)) << symbol;
-            std::array<Vec3f, cs::max_ops> orb;
-            int mult = 0;
-            cs::get_orbit(x, g, mult, orb);
-            for (int k = 0; k < pos.orbit_size; ++k) {
-                const std::string text(pos.orbit[k].trimmed());
-                Vec3f y{};
-                ASSERT_TRUE(point(text, y)) << symbol << " " << text;
-                bool found = false;
-                for (int m = 0; m < mult && !found; ++m) {
-                    found = true;
-                    for (int i = 0; i < 3; ++i) {
-                        const float d = y[i] - orb[m][i];
-                        found = found && std::fabs(d - std::nearbyint(d)) < 1.0e-4F;
-                    }
+    for_each_catalogue_position([&](const std::string& symbol, const cs::Space_Group_Type& g, int j) {
+        const auto& pos = g.wyckoff.positions[j];
+        Vec3f x{};
+        ASSERT_TRUE(generic_point(pos.orbit[0].trimmed(), x)) << symbol;
+        std::array<Vec3f, cs::max_ops> orb;
+        int mult = 0;
+        cs::get_orbit(x, g, mult, orb);
+        for (int k = 0; k < pos.orbit_size; ++k) {
+            const std::string text(pos.orbit[k].trimmed());
+            Vec3f y{};
+            ASSERT_TRUE(generic_point(text, y)) << symbol << " " << text;
+            bool found = false;
+            for (int m = 0; m < mult && !found; ++m) {
+                found = true;
+                for (int i = 0; i < 3; ++i) {
+                    const float d = y[i] - orb[m][i];
+                    found = found && std::fabs(d - std::nearbyint(d)) < 1.0e-4F;
                 }
-                EXPECT_TRUE(found) << symbol << " position " << j + 1 << ": " << text;
-                ++points;
             }
+            EXPECT_TRUE(found) << symbol << " position " << j + 1 << ": " << text;
+            ++points;
         }
-    }
+    });
     EXPECT_EQ(points, 7613);
 
     const std::pair<const char*, std::vector<std::string>> screws[] = {
