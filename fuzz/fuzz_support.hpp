@@ -144,6 +144,10 @@ inline void start(int* argc, char*** argv, bool program) {
     ::close(null_in);
     ::close(null_out);
     io::detail::process_end_hook = program ? detail::program_end : detail::library_end;
+    // The programs share their work among threads: two, unless ZEPT_THREADS
+    // says otherwise, so that the shared parts run in parallel and a fuzzing
+    // process still takes no more than its share of the machine.
+    if (program) ::setenv("ZEPT_THREADS", "2", 0);
 
     bool prefix = false;
     for (int k = 1; k < *argc; ++k) prefix = prefix || std::string_view((*argv)[k]).starts_with("-artifact_prefix=");

@@ -142,7 +142,9 @@ using V16 = float __attribute__((vector_size(64)));
 // The unpack intrinsics of GCC 12 pass an undefined vector for the lanes no
 // mask selects, which its flow analysis takes for an uninitialised one.
 #pragma GCC diagnostic push
+#if !defined(__clang__)  // clang has no such warning (the fuzz build)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 // transpose_rows for sixteen lanes, sixteen columns at a time in registers:
 // pairs of rows interleaved by values, then by pairs of values, then the
 // 128-bit quarters of four rows gathered into the columns.
