@@ -24,6 +24,20 @@ namespace {
 
 constexpr float u_to_b = 78.95683F;
 
+// The atoms of a line array, read from its first line.
+struct Read {
+    Atom_List_Type list;
+    int n = 0;
+    int start = 1;
+};
+
+Read atoms_of(const Lines& l) {
+    Read r;
+    init_err_form();
+    read_cif_atom(l, r.start, last(l), r.n, r.list);
+    return r;
+}
+
 }  // namespace
 
 TEST(CifAtoms, SiteAndAnisotropicLoops) {
@@ -100,10 +114,7 @@ TEST(CifAtoms, SiteAndAnisotropicLoops) {
 TEST(CifAtoms, AbsentColumnsAndSymbolsFromLabels) {
     const Lines l = lines_of({"loop_", "_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y",
                               "_atom_site_fract_z", "Cl1 0.1 0.2 0.3", "C12 0.4 0.5 0.6", "Na 0 0 0", "K 1 1 1", ""});
-    Atom_List_Type list;
-    int n = 0;
-    int start = 1;
-    read_cif_atom(l, start, last(l), n, list);
+    const auto [list, n, start] = atoms_of(l);
     ASSERT_EQ(n, 4);
     const char* chem[] = {"Cl", "C", "Na", "K"};
     for (std::size_t k = 0; k < 4; ++k) {
@@ -123,12 +134,7 @@ TEST(CifAtoms, ColumnsBeyondTheFifteenth) {
     for (int k = 0; k < 10; ++k) text.push_back("_atom_site_other_" + std::to_string(k));
     text.push_back("_atom_site_occupancy");
     text.push_back("C1 0.02 0.1 0.2 0.3 a b c d e f g h i j 0.5");
-    Lines l;
-    for (const auto& t : text) l.emplace_back(t);
-    Atom_List_Type list;
-    int n = 0;
-    int start = 1;
-    read_cif_atom(l, start, last(l), n, list);
+    const auto [list, n, start] = atoms_of(to_lines(text));
     ASSERT_EQ(n, 1);
     EXPECT_FLOAT_EQ(list.atoms[0].occ, 0.5F);
     EXPECT_FLOAT_EQ(list.atoms[0].ueq, 0.02F);
@@ -151,11 +157,7 @@ TEST(CifAtoms, RowsOverSeveralLines) {
                               "_atom_site_aniso_U_33", "_atom_site_aniso_U_23", "_atom_site_aniso_U_13",
                               "_atom_site_aniso_U_12", "Cl1 0.011 0.012 0.013", "  0.001 0.002 0.003",
                               "C1 0.021 0.022 0.023 0.004 0.005 0.006"});
-    Atom_List_Type list;
-    int n = 0;
-    int start = 1;
-    init_err_form();
-    read_cif_atom(l, start, last(l), n, list);
+    const auto [list, n, start] = atoms_of(l);
     EXPECT_FALSE(err_form);
     ASSERT_EQ(n, 3);
     const char* labels[] = {"Cl1", "H1", "C1"};
@@ -238,11 +240,7 @@ TEST(CifAtoms, RefinementSummaryAgreesWithAnIndependentReader) {
     const Lines l = fixture_lines("structure_publish.cif");
     const auto ref = reference_sites();
     ASSERT_EQ(ref.size(), 20U);
-    Atom_List_Type list;
-    int n = 0;
-    int start = 1;
-    init_err_form();
-    read_cif_atom(l, start, last(l), n, list);
+    const auto [list, n, start] = atoms_of(l);
     EXPECT_FALSE(err_form);
     ASSERT_EQ(n, static_cast<int>(ref.size()));
     for (std::size_t k = 0; k < ref.size(); ++k) {

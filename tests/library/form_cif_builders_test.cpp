@@ -41,6 +41,13 @@ Structure cif(const Lines& l, std::optional<int> phase = std::nullopt,
     return s;
 }
 
+Structure shx(const Lines& l, std::optional<std::string_view> frame = std::nullopt) {
+    Structure s;
+    init_err_form();
+    readn_set_xtal_shx(l, last(l), s.cell, s.spg, s.atoms, frame);
+    return s;
+}
+
 }  // namespace
 
 TEST(CifBuilder, RefinementSummaryAgreesWithAnIndependentReader) {
@@ -294,10 +301,7 @@ TEST(CifBuilder, FileWithoutAFinalLineFeedKeepsItsLastAtom) {
 }
 
 TEST(ShelxBuilder, InstructionFileIntoAStructure) {
-    const Lines l = fixture_lines("shelx_atoms.ins");
-    Structure s;
-    init_err_form();
-    readn_set_xtal_shx(l, last(l), s.cell, s.spg, s.atoms);
+    const Structure s = shx(fixture_lines("shelx_atoms.ins"));
     EXPECT_FALSE(err_form);
     EXPECT_FLOAT_EQ(s.cell.cell[2], 8.0F);
     EXPECT_FLOAT_EQ(s.cell.cell_std[2], 0.0008F);
@@ -320,10 +324,7 @@ TEST(ShelxBuilder, InstructionFileIntoAStructure) {
 // A refined .res file: FVAR with its free variables, restraints and peaks
 // give no atoms; atoms continued with "=" are all there.
 TEST(ShelxBuilder, ResultFileGivesItsAtomsOnly) {
-    const Lines l = fixture_lines("shelxl_peaks.res");
-    Structure s;
-    init_err_form();
-    readn_set_xtal_shx(l, last(l), s.cell, s.spg, s.atoms);
+    const Structure s = shx(fixture_lines("shelxl_peaks.res"));
     EXPECT_FALSE(err_form);
     EXPECT_EQ(s.spg.multiplicity, 4);
     ASSERT_EQ(s.atoms.natoms, 6);
@@ -339,10 +340,7 @@ TEST(ShelxBuilder, ResultFileGivesItsAtomsOnly) {
 // and a comment after an atom.  Values as cctbx's reader of such files
 // gives them.
 TEST(ShelxBuilder, FreeVariablesFixedValuesAndTitles) {
-    const Lines l = fixture_lines("shelxl_free_variables.res");
-    Structure s;
-    init_err_form();
-    readn_set_xtal_shx(l, last(l), s.cell, s.spg, s.atoms);
+    const Structure s = shx(fixture_lines("shelxl_free_variables.res"));
     EXPECT_FALSE(err_form);
     EXPECT_FLOAT_EQ(s.cell.cell[0], 7.1234F);
     EXPECT_FLOAT_EQ(s.cell.angles[1], 101.234F);
@@ -384,9 +382,7 @@ TEST(ShelxBuilder, GeneratorsFromTheLatticeCode) {
         {{"LATT -1", "CELL 1 5 6 7 90 90 90"}, "P", 2, 2},  // LATT above CELL is not seen: N = 1
     };
     for (const auto& c : cases) {
-        const Lines l = to_lines(c.text);
-        Structure s;
-        readn_set_xtal_shx(l, last(l), s.cell, s.spg, s.atoms, "C");
+        const Structure s = shx(to_lines(c.text), "C");
         EXPECT_EQ(s.spg.multiplicity, c.multiplicity) << c.text[1];
         EXPECT_EQ(s.spg.lattice_letter, c.lattice) << c.text[1];
         EXPECT_EQ(s.spg.centre_code, c.centre) << c.text[1];
