@@ -313,7 +313,8 @@ void readn_set_xtal_cif(CTextSpan file_dat, int nlines, crystal_metrics::Cell_Ty
 
 // A SHELX-style instruction file: CELL, ZERR, LATT, SYMM, SFAC, FVAR and the
 // atom lines, found only in this order.  The group is generated from the
-// SYMM operators and the inversion and centrings LATT implies.
+// SYMM operators and the inversion and centrings LATT implies.  A file
+// without a CELL instruction that reads is an error (no atoms are read).
 void readn_set_xtal_shx(CTextSpan file_dat, int nlines, crystal_metrics::Cell_Type& celda,
                         crystallographic_symmetry::Space_Group_Type& spgr, atom_typedef::Atom_List_Type& atm_list,
                         std::optional<std::string_view> ctype = std::nullopt);

@@ -188,6 +188,9 @@ void readn_set_xtal_shx(CTextSpan file_dat, int nlines, cm::Cell_Type& celda, cs
     const Vec3f su_ang{su_cell[3], su_cell[4], su_cell[5]};
     cm::set_crystal_cell({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, celda, ctype.value_or("A"), &su_len,
                          &su_ang);
+    // Without a cell no atom has a position or a displacement in angstroms.
+    if (cell[0] <= 0.0F)
+        return fail(" => No unit cell: no CELL instruction with the wavelength and six constants");
 
     int latt = 1;
     read_shx_latt(file_dat, start, last, latt);
