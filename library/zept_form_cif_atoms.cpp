@@ -36,7 +36,8 @@ Header read_header(CTextSpan filevar, int from, int last, std::span<const std::s
     for (int i = names.first; i <= names.last; ++i) {
         const std::string_view line = detail::adjusted(detail::line_at(filevar, i));
         ++h.columns;
-        const auto hit = std::find_if(named.begin(), named.end(), [&](std::string_view n) { return line.starts_with(n); });
+        const auto hit =
+            std::find_if(named.begin(), named.end(), [&](std::string_view n) { return line.starts_with(n); });
         if (hit != named.end()) {
             int& p = h.position[static_cast<std::size_t>(hit - named.begin())];
             if (p == 0) p = static_cast<int>(h.columns);

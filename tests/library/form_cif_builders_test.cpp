@@ -370,11 +370,11 @@ TEST(ShelxBuilder, FreeVariablesFixedValuesAndTitles) {
 // A file whose cell does not read (no wavelength, no CELL at all) is an
 // error, not atoms in a cell of zeros.
 TEST(ShelxBuilder, FileWithoutACellIsAnError) {
-    for (const auto& text : {std::vector<std::string>{"CELL 7.1 8.2 9.3 90 95 90", "SFAC C", "C1 1 0.1 0.2 0.3 11 0.02"},
-                             std::vector<std::string>{"TITL x", "SFAC C", "C1 1 0.1 0.2 0.3 11 0.02"}}) {
-        const Structure s = shx(to_lines(text));
-        EXPECT_TRUE(err_form) << text[0];
-        EXPECT_EQ(err_form_mess.trimmed(), " => No unit cell: no CELL instruction with the wavelength and six constants");
+    for (const char* head : {"CELL 7.1 8.2 9.3 90 95 90", "TITL x"}) {
+        const Structure s = shx(lines_of({head, "SFAC C", "C1 1 0.1 0.2 0.3 11 0.02"}));
+        EXPECT_TRUE(err_form) << head;
+        EXPECT_EQ(err_form_mess.trimmed(),
+                  " => No unit cell: no CELL instruction with the wavelength and six constants");
         EXPECT_EQ(s.atoms.natoms, 0);
     }
 }
