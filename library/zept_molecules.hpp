@@ -216,7 +216,8 @@ void set_euler_matrix(std::string_view rotation_type, float phi, float theta, fl
 //   (MOLEX, by the flags)  T and its codes, L and its codes, S and its codes
 //   label symbol [x y z [N1 [N2 [N3 [Biso [Occ]]]]]] [VARY]    once per atom
 //   3 or 5 codes (x y z [Biso Occ])                           after VARY
-// Lines starting with "!" are passed over and "!" starts a comment.  A block
+// Words are separated by blanks or TABs.  Lines starting with "!" are passed
+// over and "!" starts a comment.  A block
 // whose atom lines run out fails with its record sized for the atoms
 // announced, or, past the first 1024, for at most twice the atoms read.
 
@@ -233,7 +234,8 @@ void read_molecule_in_file(int lun, Molecule_Type& molecule);
 //   label symbol [x y z [Biso [Occ]]] [VARY]    n times
 //   3 or 5 codes (x y z [Biso Occ])             after VARY
 // natoms is the count of the header; atoms beyond the span are read but not
-// stored.  Only the values read are written into the atoms.
+// stored.  Only the values read are written into the atoms.  Words are
+// separated by blanks or TABs.
 void read_free_atoms(int lun, std::span<atom_typedef::Atom_Type> atoms, int& natoms);
 
 // ---------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "zept_molecules.hpp"
 #include "zept_string_util.hpp"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -15,9 +16,11 @@ namespace {
 
 using Record = Text<80>;
 
-// The next record, cut to 80 characters; false at the end or on an error.
+// The next record, cut to 80 characters, a TAB read as the blank that
+// separates words; false at the end or on an error.
 bool next_record(int lun, std::string& buffer, Record& rec) {
     if (io::try_read_record(lun, buffer) != io::iostat_ok) return false;
+    std::replace(buffer.begin(), buffer.end(), '\t', blank);
     rec = buffer;
     return true;
 }

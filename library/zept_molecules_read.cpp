@@ -3,6 +3,7 @@
 #include "zept_molecules.hpp"
 #include "zept_string_util.hpp"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -17,6 +18,14 @@ using Line = Text<150>;
 using Words = std::array<Text<20>, 10>;
 
 constexpr std::string_view msg_info = "Error reading Molecule information! ";
+
+// A TAB separates words as a blank does: blocks written by other programs
+// or edited by hand may use either.
+std::string untabbed(std::string_view text) {
+    std::string s(text);
+    std::replace(s.begin(), s.end(), '\t', blank);
+    return s;
+}
 constexpr std::string_view msg_position = "Error reading the position and angles of the molecule: ";
 
 // True when the first characters of the line, upper-cased, are `key`.
@@ -38,7 +47,7 @@ struct Array_Lines {
         : lines(l), n_ini(ini), n_end(std::min(end, static_cast<int>(l.size()))) {}
 
     // Adjusted to the left at the width of the array, then cut to 150.
-    Line at(int i) const { return Line(trim_left(lines[static_cast<std::size_t>(i) - 1])); }
+    Line at(int i) const { return Line(trim_left(untabbed(lines[static_cast<std::size_t>(i) - 1]))); }
     bool header(Line& line) {
         if (n_ini < 1) n_ini = 1;
         for (; n_ini <= n_end; ++n_ini) {
@@ -65,7 +74,7 @@ struct Unit_Lines {
     // Cut to 150, then adjusted to the left.
     bool next(Line& line) {
         if (io::try_read_record(lun, record) != io::iostat_ok) return false;
-        line = trim_left(Line(record).view());
+        line = trim_left(untabbed(Line(record).view()));
         return true;
     }
     bool header(Line& line) {

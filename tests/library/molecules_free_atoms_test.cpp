@@ -43,7 +43,7 @@ TEST(MoleculeFreeAtoms, ReadsLabelsCoordinatesAndCodes) {
     a[0].mult = 4;
     const int n = read_records({"TITLE free atoms", "  atoms 4 free ones", "Fe1_long Fe3+x 0.1 0.2 0.3 1.5 0.5 # 9",
                                 "O1 O 0.25 0.5 0.75 2.5 vary", "! codes of O1", "  11 21 31", "Na1 Na 0.5 0.5",
-                                "Cl1 Cl 0.5 0.5 0.5 1.25 0.75 VARY", "11 21 31 41 51", "after"},
+                                "Cl1\tCl\t0.5\t0.5 0.5 1.25 0.75 VARY", "11 21 31\t41 51", "after"},
                                a);
     EXPECT_FALSE(err_molec) << err_molec_mess.trimmed();
     EXPECT_EQ(n, 4);
@@ -62,6 +62,9 @@ TEST(MoleculeFreeAtoms, ReadsLabelsCoordinatesAndCodes) {
     EXPECT_EQ(a[2].x, (Vec3f{0, 0, 0}));  // two numbers are not a position
     EXPECT_EQ(a[2].biso, 0.0F);
     EXPECT_EQ(a[2].occ, 1.0F);
+    EXPECT_EQ(a[3].label, "Cl1");  // TABs separate words as blanks do
+    EXPECT_EQ(a[3].x, (Vec3f{0.5F, 0.5F, 0.5F}));
+    EXPECT_EQ(a[3].occ, 0.75F);
     EXPECT_EQ(a[3].x_code, (Vec3f{11, 21, 31}));
     EXPECT_EQ(a[3].biso_code, 41.0F);
     EXPECT_EQ(a[3].occ_code, 51.0F);

@@ -269,12 +269,14 @@ TEST(MoleculeBlock, AtomLines) {
     EXPECT_EQ(m.coords[0], (Vec3f{1, 2, 3}));
     EXPECT_EQ(m.coords[1], (Vec3f{4, 5, 6}));
 
-    // A blank line is an atom; a comment line is passed over.
-    m = read_lines(lines_of({"MOLE 3 Benz C", "C1 C 1 1 1", "", "! skipped", "C3 C 3 3 3"}));
+    // A blank line is an atom; a comment line is passed over; TABs separate words.
+    m = read_lines(lines_of({"MOLE\t3 Benz\tC", "C1 C 1 1 1", "", "! skipped", "C3\tC\t3\t3 3\tVARY", "1\t2\t3"}));
     EXPECT_FALSE(err_molec);
     EXPECT_TRUE(m.atom_labels[1].is_blank());
     EXPECT_EQ(m.biso[1], 0.5F);
     EXPECT_EQ(m.atom_labels[2], "C3");
+    EXPECT_EQ(m.coords[2], (Vec3f{3, 3, 3}));
+    EXPECT_EQ(m.coords_code[2], (Vec3f{1, 2, 3}));
 
     struct Case {
         std::vector<std::string> atoms;
@@ -408,8 +410,9 @@ TEST(MoleculeBlock, CountsBeyondTheLines) {
 }
 
 TEST(MoleculeBlock, UnitWithoutBlockOrCutShort) {
-    // A carriage return ends no record; the last line has no line feed.
-    const zept::test::Temp_Lines_File f("mole_cut.qex", {"MOLE 3 Tri C\r", "\tA1 C 1 1 1"});
+    // A carriage return ends no record; TABs separate words; the last line
+    // has no line feed.
+    const zept::test::Temp_Lines_File f("mole_cut.qex", {"MOLE 3 Tri C\r", "\tA1\tC\t1\t1 1"});
     {
         std::ofstream out(f.path, std::ios::binary | std::ios::app);
         out << "A2 C 2 2 2";
@@ -420,7 +423,9 @@ TEST(MoleculeBlock, UnitWithoutBlockOrCutShort) {
     io::close_unit(44);
     EXPECT_TRUE(err_molec);
     EXPECT_EQ(err_molec_mess.trimmed(), "Error reading Molecule information!");
-    EXPECT_EQ(m.atom_labels[0], "\tA1");  // a tab is no blank
+    EXPECT_EQ(m.atom_labels[0], "A1");
+    EXPECT_EQ(m.atom_symbols[0], "C");
+    EXPECT_EQ(m.coords[0], (Vec3f{1, 1, 1}));
     EXPECT_EQ(m.coords[1], (Vec3f{2, 2, 2}));  // the last line is read without its line feed
 
     // A unit that is not connected holds no block.
