@@ -127,6 +127,12 @@ struct FormatItem {
 // repeat count, column or skip; larger numbers make the format invalid.
 inline constexpr int max_field_width = 999;
 inline constexpr int max_format_count = 99999;
+// Largest number of items one pass over a format runs (each repeat of an
+// item or a group counted) and of columns it spans: repeat counts multiply
+// through nested groups, and a format beyond these would never end, or fill
+// the memory with one record.
+inline constexpr long max_pass_items = 1'000'000;
+inline constexpr long max_pass_columns = 1'000'000;
 
 // A parsed format text, reusable for any number of writes and reads.
 struct Format {

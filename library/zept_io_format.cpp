@@ -2,6 +2,7 @@
 // and running that program to write or read records.
 #include "zept_io.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -373,12 +374,50 @@ struct Reader {
     void skip(std::size_t n) { pos += n; }
 };
 
+// What one pass over items [from, to) runs: the items, each repeat counted,
+// and the columns it may span (every width, skip, column and quoted text
+// added up).  Both stop growing past their limits.
+struct Pass_Size {
+    long items = 0;
+    long columns = 0;
+    void add(long n_items, long n_columns, long times) {
+        items = std::min(items + std::min(n_items, max_pass_items + 1) * times, max_pass_items + 1);
+        columns = std::min(columns + std::min(n_columns, max_pass_columns + 1) * times, max_pass_columns + 1);
+    }
+};
+
+Pass_Size pass_size(const std::vector<FormatItem>& items, std::size_t from, std::size_t to) {
+    Pass_Size size;
+    for (std::size_t k = from; k < to; ++k) {
+        const FormatItem& it = items[k];
+        if (it.code == '(') {
+            const auto close = static_cast<std::size_t>(it.match);
+            const Pass_Size group = pass_size(items, k + 1, close);
+            size.add(group.items + 2, group.columns, it.repeat);  // with its brackets
+            k = close;
+        } else {
+            const long width = it.code == 'Q' ? static_cast<long>(it.literal.size()) : it.w;
+            size.add(1, width, it.repeat);
+        }
+    }
+    return size;
+}
+
 }  // namespace
 
 Format::Format(std::string_view t) : text(t) {
     Parser p{t, 0, items, {}};
     if (!p.parse()) {
         error = p.error;
+        items.clear();
+        return;
+    }
+    const Pass_Size size = pass_size(items, 0, items.size());
+    if (size.items > max_pass_items || size.columns > max_pass_columns) {
+        error = size.items > max_pass_items ? "one pass over the format runs more than " +
+                                                  std::to_string(max_pass_items) + " items"
+                                            : "one pass over the format spans more than " +
+                                                  std::to_string(max_pass_columns) + " columns";
         items.clear();
         return;
     }

@@ -145,6 +145,22 @@ TEST(FormatParse, RejectsMalformedFormats) {
     deep += "i1" + std::string(33, ')');
     EXPECT_FALSE(io::Format("(" + deep + ")").ok());
     EXPECT_TRUE(io::Format("(" + deep.substr(1, deep.size() - 2) + ")").ok());
+
+    // Repeat counts multiply through nested groups: a pass that would run
+    // without end, or make a record of gigabytes, is no format.
+    for (const char* huge : {"(99999(99999X),I5)", "(99999(99999(99999())))", "(99999(99999/))",
+                             "(99999(99999'ab'))", "(2(99999(99999A5)))", "(99999(t99999,i1))"}) {
+        const io::Format f(huge);
+        EXPECT_FALSE(f.ok()) << huge;
+        EXPECT_TRUE(f.items.empty()) << huge;
+    }
+    EXPECT_EQ(io::Format("(1001(1000X))").error, "one pass over the format spans more than 1000000 columns");
+    EXPECT_EQ(io::Format("(1000(999()))").error, "one pass over the format runs more than 1000000 items");
+    // Up to the limits a format is a format.
+    EXPECT_TRUE(io::Format("(999(999X),I1)").ok());
+    EXPECT_TRUE(io::Format("(99999I5,50000(9X))").ok());
+    EXPECT_TRUE(io::Format("(1000(1000X))").ok());
+    EXPECT_TRUE(io::Format("(999(499()))").ok());
 }
 
 TEST(FormatWriteDeath, MisusesAreFatalInputOutputErrors) {
