@@ -25,6 +25,8 @@ while getopts "t:j:b:" opt; do
 done
 shift $((OPTIND - 1))
 
+# The commit the targets are built from ("+changes" when the sources differ from it).
+commit=$(git -C "$root" rev-parse --short HEAD)$(git -C "$root" diff --quiet HEAD -- library programs fuzz || echo "+changes")
 cxx=${CXX:-$(command -v clang++-14 || command -v clang++)}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER="$cxx" \
     -DZEPT_FUZZ=ON -DZEPT_BUILD_TESTS=OFF -DZEPT_BUILD_BENCH=OFF >/dev/null
@@ -35,7 +37,6 @@ if ((${#targets[@]} == 0)); then
     for f in "$root"/fuzz/fuzz_*.cpp; do targets+=("$(basename "$f" .cpp | sed 's/^fuzz_//')"); done
 fi
 work="$root/fuzz/work"
-commit=$(git -C "$root" rev-parse --short HEAD)$(git -C "$root" diff --quiet HEAD -- library programs fuzz || echo "+changes")
 
 run() {
     local t=$1 log="$work/logs/$1.log"
