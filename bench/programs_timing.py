@@ -74,7 +74,7 @@ def report(title, best, reference_name, tables_bytes):
     print(title)
     t_ref = best[reference_name][0]
     for name, (t, rss) in best.items():
-        line = "  %-34s %7.3f s  peak %6.1f MB" % (name, t, rss / 1e6)
+        line = "  %-34s %7.3f s  peak %6.1f MB (tables + %5.1f)" % (name, t, rss / 1e6, (rss - tables_bytes) / 1e6)
         if name != reference_name:
             line += "   %s / this %5.1f" % (reference_name, t_ref / t)
         print(line)
