@@ -108,6 +108,32 @@ Part_Result read_part(const Design_Layout& layout, std::string_view text, std::s
     return r;
 }
 
+// read_rows_directly on one thread: the rows in turn, each from where the
+// one before ended, so that no line feeds need counting first.  The pages
+// read are given back as Pages_Behind gives them back.
+std::size_t read_rows_in_turn(const Design_Layout& layout, Mapped_File& file, std::size_t& pos,
+                              Design_Matrix_Type& A) {
+    const std::size_t begin = pos;
+    std::size_t released = pos;
+    auto release = [&] {
+        file.release(std::max(begin, released > Pages_Behind::again ? released - Pages_Behind::again : 0), pos);
+        released = pos;
+    };
+    for (std::size_t row = 1; row <= layout.nobs; ++row) {
+        const std::size_t start = pos;
+        if (!read_row_directly(layout, file.text(), pos, row, A.row(row))) {
+            // The exact reader reads the row again from zero.
+            std::fill(A.row(row), A.row(row + 1), 0.0F);
+            pos = start;
+            release();
+            return row;
+        }
+        if (pos - released >= Pages_Behind::every) release();
+    }
+    release();
+    return layout.nobs + 1;
+}
+
 // Reads the rows, from the record at `pos` on, for as long as every read
 // takes exactly one record.  The file is cut into pieces that the threads
 // take one at a time: the line feeds of every piece are counted first, which
@@ -120,6 +146,7 @@ std::size_t read_rows_directly(const Design_Layout& layout, Mapped_File& file, s
     const std::string_view text = file.text();
     const std::size_t begin = pos;
     if (layout.nobs == 0 || begin >= text.size()) return 1;
+    if (thread_count() == 1) return read_rows_in_turn(layout, file, pos, A);
     // Pieces end at multiples of their size, so that they cover whole pages.
     const std::size_t first_piece = begin / piece;
     const std::size_t pieces = (text.size() - 1) / piece + 1 - first_piece;

@@ -60,7 +60,6 @@ void Pages_Behind::wait_turn(std::size_t c) {
 }
 
 void Pages_Behind::done(std::size_t c) {
-    constexpr std::size_t again = std::size_t{2} << 20;
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         done_[c] = 1;
@@ -68,8 +67,8 @@ void Pages_Behind::done(std::size_t c) {
         while (w < done_.size() && done_[w] != 0) ++w;
         if (w == next_) return;
         next_ = w;
-        // Half a megabyte at a time, so that the mappings change seldom.
-        if (begin_[w] - released_ >= (std::size_t{512} << 10)) {
+        // A stretch at a time, so that the mappings change seldom.
+        if (begin_[w] - released_ >= every) {
             const std::size_t from = std::max(begin_.front(), released_ > again ? released_ - again : 0);
             released_ = begin_[w];
             file_.release(from, released_);

@@ -55,6 +55,11 @@ public:
     Pages_Behind(const Pages_Behind&) = delete;
     Pages_Behind& operator=(const Pages_Behind&) = delete;
 
+    // Pages are given back this much at a time, and this much before them
+    // again.
+    static constexpr std::size_t every = std::size_t{512} << 10;
+    static constexpr std::size_t again = std::size_t{2} << 20;
+
     // Waits until piece c is near enough to the first one not yet read.
     void wait_turn(std::size_t c);
     // Piece c is read.
