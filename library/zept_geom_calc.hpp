@@ -159,8 +159,9 @@ void distance_and_sigma(const crystal_metrics::Cell_Type& cell, const std::array
                         const Vec3f& x1, const Vec3f& s0, const Vec3f& s1, float& dis, float& sigma);
 
 // The neighbours of every atom within dmax into coord_info (index, distance
-// and translation plus centring), and the angles of the triangles whose two
-// sides are at most dangl (none when dangl <= 0.001).  The operators are the
+// and translation plus centring), and the listing of the angles of the
+// triangles whose two sides are at most dangl (none when dangl <= 0.001; two
+// neighbours on one site make no triangle).  The operators are the
 // reduced set, with their inversion images in a centric group, each with
 // every lattice point; the listing's header shows the inversion images.  The
 // listing is written when lun is given and positive.  More neighbours than

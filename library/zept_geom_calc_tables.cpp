@@ -144,9 +144,10 @@ void calc_dist_angle(float dmax, float dangl, const Cell_Type& cell, const Space
             err_geom_mess = " => Too many distances around atom: " + std::string(name_i);
             return;
         }
-        if (!(dangl > 0.001F)) continue;
+        // The angles are only printed.
+        if (!(dangl > 0.001F) || !print) continue;
 
-        if (print) detail::write_angle_heading(*lun, name_i, xo);
+        detail::write_angle_heading(*lun, name_i, xo);
         for (int p = 0; p < count; ++p) {
             const std::size_t ep = c.nb(i, static_cast<std::size_t>(p));
             const float d1 = c.neighbour_distance[ep];
@@ -162,12 +163,13 @@ void calc_dist_angle(float dmax, float dangl, const Cell_Type& cell, const Space
                 const Vec3f w = math_3d::mat_vec(
                     cell.Cr_Orth_cel, {xq[0] - xp[0], xq[1] - xp[1], xq[2] - xp[2]});
                 const long double d13 = std::sqrt(crystal_metrics::detail::dot_ext(w, w));
+                // Two atoms of the list on one site: no triangle (its angles would be 0/0).
+                if (d13 < 0.0001F) continue;
                 const float ratio = d1 / d2 + d2 / d1;
                 const float ang_i = math_general::acosd_sp(static_cast<float>(0.5L * (ratio - d13 * d13 / d1 / d2)));
                 const float ang_2 =
                     math_general::acosd_sp(static_cast<float>(0.5L * ((d13 / d2 + d2 / d13) - d1 * d1 / d13 / d2)));
                 const float ang_1 = (180.0F - ang_2) - ang_i;
-                if (!print) continue;
                 io::write_fmt(*lun, f_triangle, "     Atm-1   Atm-2   Atm-3            d12 =", d1, "  d23 =", d2,
                               "   d13 =", static_cast<double>(d13));
                 io::write_fmt(*lun, f_angles, name1, name_i, name2, ang_i, name_i, name2, name1, ang_2, name_i, name1,

@@ -234,6 +234,34 @@ TEST(GeomTables, DistanceAndAngleTableOfOneAtom) {
     deallocate_coordination_type();
 }
 
+TEST(GeomTables, NeighboursOnOneSiteFormNoTriangle) {
+    // Two atoms of the list on one site are both neighbours of a third: the
+    // triangle they would make has no third side, and neither table forms
+    // its angles (0/0); the other triangles stay.
+    Fixture f = cubic_p1(3.0F, "A");
+    atom_typedef::allocate_atom_list(4, f.atoms);
+    const char* labels[] = {"A", "B", "C", "D"};
+    const Vec3f xs[] = {{0.1F, 0.2F, 0.3F}, {0.4F, 0.2F, 0.3F}, {0.4F, 0.2F, 0.3F}, {0.1F, 0.45F, 0.3F}};
+    for (int i = 0; i < 4; ++i) {
+        f.atoms.atoms[i].label = labels[i];
+        f.atoms.atoms[i].x = xs[i];
+    }
+    auto triangles = [](const std::vector<std::string>& recs) {
+        int n = 0;
+        for (const auto& r : recs) {
+            EXPECT_EQ(r.find("NaN"), std::string::npos) << r;
+            n += r.rfind("     Atm-1", 0) == 0;
+        }
+        return n;
+    };
+    const auto plain = test::records_of([&](int u) { calc_dist_angle(1.0F, 1.0F, f.cell, f.spg, f.atoms, u); });
+    EXPECT_EQ(coord_info.neighbour_count[0], 3);  // B, C and D
+    const auto sigma = test::records_of([&](int u) { calc_dist_angle_sigma(1.0F, 1.0F, f.cell, f.spg, f.atoms, u); });
+    EXPECT_EQ(triangles(plain), 2);  // around A: B-D and C-D, not B-C
+    EXPECT_EQ(triangles(sigma), 2);
+    deallocate_coordination_type();
+}
+
 TEST(GeomTables, OperatorHeaderAndCentringTranslations) {
     Fixture f;
     crystal_metrics::set_crystal_cell({4, 5, 6}, {90, 97, 90}, f.cell, "A");
