@@ -310,6 +310,9 @@ void write_atom_heading(int lun, float dmax, std::string_view name, const Vec3f&
 // The heading of the angles around one atom.
 void write_angle_heading(int lun, std::string_view name, const Vec3f& xo);
 
+// A value with its standard uncertainty, "v(s)", in 20 characters.
+std::string value_text(float v, float s);
+
 // The restraint file and the CIF geometry loops of calc_dist_angle_sigma.
 struct Restraint_Output {
     int lun = 0;

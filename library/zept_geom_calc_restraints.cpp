@@ -23,12 +23,6 @@ const std::string equals_line = "#==============================================
 
 std::string_view label4(const atom_typedef::Atom_Type& at) { return at.label.view().substr(0, 4); }
 
-std::string value_text(float v, float s) {
-    Text<20> t;
-    string_utilities::setnum_std(v, s, t);
-    return t.str();
-}
-
 std::string code_of(int op, const Vec3f& t) {
     Text<40> code;
     crystallographic_symmetry::write_symtrans_code(op, t, code);

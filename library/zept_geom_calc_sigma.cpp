@@ -33,12 +33,6 @@ Text<5> shifted_name(const atom_typedef::Atom_Type& at) {
     return Text<5>(s);
 }
 
-std::string value_text(float v, float s) {
-    Text<20> t;
-    string_utilities::setnum_std(v, s, t);
-    return t.str();
-}
-
 float angle_sigma(float a, float b, float c) {
     const float sum = a * a + b * b + c * c;
     return static_cast<float>(57.29577951308232 * static_cast<double>(std::sqrt(sum)));
@@ -46,12 +40,18 @@ float angle_sigma(float a, float b, float c) {
 
 }  // namespace
 
+std::string detail::value_text(float v, float s) {
+    Text<20> t;
+    string_utilities::setnum_std(v, s, t);
+    return t.str();
+}
+
 void distance_and_sigma(const Cell_Type& cell, const std::array<Mat3f, 6>& deriv, const Vec3f& x0, const Vec3f& x1,
                         const Vec3f& s0, const Vec3f& s1, float& dis, float& sigma) {
     const Mat3f& m = cell.Cr_Orth_cel;
     const Vec3f delta{x1[0] - x0[0], x1[1] - x0[1], x1[2] - x0[2]};
     const Vec3f v = mat_vec(m, delta);
-    dis = static_cast<float>(std::sqrt(dot_ext(v, v)));
+    dis = crystal_metrics::detail::length_ext(v);
     std::array<float, 6> g{};
     for (int k = 0; k < 6; ++k) g[k] = static_cast<float>(dot_ext(v, mat_vec(deriv[k], delta)));
     Vec3f h{};
@@ -139,7 +139,7 @@ void calc_dist_angle_sigma(float dmax, float dangl, const Cell_Type& cell, const
                 Text<16> tt;
                 string_utilities::frac_trans_1dig(t.t, tt);
                 io::write_fmt(*lun, f_record, static_cast<int>(i) + 1, t.k, t.j, name_i, shifted_name(at_k),
-                              value_text(d, sd).substr(0, 12), tt, t.xr);
+                              detail::value_text(d, sd).substr(0, 12), tt, t.xr);
             }
             const detail::Bond_Item bond{&at_i, &at_k, t.j, t.t, d, sd};
             if (lun_cons) detail::restraints_bond(restraints, spg, bond);
@@ -181,11 +181,11 @@ void calc_dist_angle_sigma(float dmax, float dangl, const Cell_Type& cell, const
                 const float sig_1 = angle_sigma(s13 / d13, s1 / d1, s2 * d2 / d1 / d13);
                 if (print) {
                     io::write_fmt(*lun, f_triangle, "     Atm-1   Atm-2   Atm-3           ",
-                                  " d12 =" + value_text(d1, s1), "  d23 =" + value_text(d2, s2),
-                                  "   d13 =" + value_text(d13, s13));
-                    io::write_fmt(*lun, f_angles, name1, name_i, name2, value_text(ang_i, sig_i).substr(0, 12), name_i,
-                                  name2, name1, value_text(ang_2, sig_2).substr(0, 12), name_i, name1, name2,
-                                  value_text(ang_1, sig_1).substr(0, 12), name1, ip.x, name2, iq.x);
+                                  " d12 =" + detail::value_text(d1, s1), "  d23 =" + detail::value_text(d2, s2),
+                                  "   d13 =" + detail::value_text(d13, s13));
+                    io::write_fmt(*lun, f_angles, name1, name_i, name2, detail::value_text(ang_i, sig_i).substr(0, 12), name_i,
+                                  name2, name1, detail::value_text(ang_2, sig_2).substr(0, 12), name_i, name1, name2,
+                                  detail::value_text(ang_1, sig_1).substr(0, 12), name1, ip.x, name2, iq.x);
                 }
                 const detail::Angle_Item g{&at_i,
                                            name_i.view(),

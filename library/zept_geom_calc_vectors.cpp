@@ -20,12 +20,8 @@ void init_err_geom() {
 namespace {
 
 using crystal_metrics::detail::dot_ext;
-using math_3d::mat_vec;
 
 Vec3f difference(const Vec3f& a, const Vec3f& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-
-// Length of v, the sum of squares in extended precision.
-float length(const Vec3f& v) { return static_cast<float>(std::sqrt(dot_ext(v, v))); }
 
 Vec3f spherical_to_cartesian(const Vec3f& p) {
     using math_general::cosd_sp;
@@ -77,11 +73,11 @@ float distance_sc(const Vec3f& u, const Vec3f& v, std::optional<std::string_view
     } else if (m == 'S' || m == 's') {
         d = difference(spherical_to_cartesian(u), spherical_to_cartesian(v));
     }
-    return length(d);
+    return crystal_metrics::detail::length_ext(d);
 }
 
 float distance_fr(const Vec3f& x0, const Vec3f& x1, const crystal_metrics::Cell_Type& cell) {
-    return length(mat_vec(cell.Cr_Orth_cel, difference(x1, x0)));
+    return math_3d::veclength(cell.Cr_Orth_cel, difference(x1, x0));
 }
 
 float coord_modn(float x) { return math_general::detail::modulo_lat_element(x); }
