@@ -268,11 +268,13 @@ struct Box_Search {
 
 void setup_box_search(Box_Search& s, const Mat3f& orth, const Vec3f& spacing, float dmax, const Vec3i& range,
                       int nops, std::vector<Vec3f> base, std::span<const Vec3f> centrings);
-// The trials around xo that pass the box test (and, with distance_limits, the
-// distance limits in extended precision), in the order of the loops.
-void box_search_trials(const Box_Search& s, const Vec3f& xo, bool distance_limits, std::vector<Trial>& out);
-// !(d > dmax or d < 0.001)
-bool within_limits(long double d, float dmax);
+// The distance the limits 0.001 and dmax are tested on: the extended one of
+// the tables without uncertainties, or that rounded to single precision,
+// which distance_and_sigma gives.
+enum class Limits { extended, single };
+// The trials around xo that pass the box test and the distance limits, in
+// the order of the loops.
+void box_search_trials(const Box_Search& s, const Vec3f& xo, Limits limits, std::vector<Trial>& out);
 // Whether x lies within 0.001 (sum of the three absolute differences, in
 // single precision) of one of the positions.
 bool repeats(std::span<const Vec3f> positions, const Vec3f& x);

@@ -62,7 +62,7 @@ void p1_dist(float dmax, const crystal_metrics::Cell_Type& cell, const crystallo
         const Vec3f xo = ac.xyz[i];
         const std::string_view name_i = ac.labels[i].view().substr(0, 6);
         if (print) detail::write_atom_heading(*lun, dmax, name_i, xo, columns_cell);
-        detail::box_search_trials(s, xo, true, trials);
+        detail::box_search_trials(s, xo, detail::Limits::extended, trials);
         long long c = 0;
         bool failed = false;
         detail::take_neighbours(trials, xo, [&](const detail::Trial& t) {

@@ -44,7 +44,7 @@ void fill_row(std::size_t i, int max_coor, const detail::Box_Search& s, const At
     Coordination_Type& c = coord_info;
     const std::size_t cap = static_cast<std::size_t>(std::clamp(max_coor, 0, c.max_neighbours));
     const Vec3f xo = a.atoms[i].x;
-    detail::box_search_trials(s, xo, true, trials);
+    detail::box_search_trials(s, xo, detail::Limits::extended, trials);
     std::vector<Vec3f> taken{xo};
     int k_list = 0;
     std::size_t count = 0;

@@ -76,6 +76,10 @@ bool finite_and_small(const Vec3f& v) {
     return true;
 }
 
+// !(d > dmax or d < 0.001)
+bool within_limits(long double d, float dmax) { return !(d > dmax || d < 0.001F); }
+bool within_limits(float d, float dmax) { return !(d > dmax || d < 0.001F); }
+
 }  // namespace
 
 int range_truncated(float q) { return bounded(std::trunc(static_cast<double>(q))) + 1; }
@@ -85,8 +89,6 @@ int range_rounded(float s) { return bounded(std::round(static_cast<double>(s)));
 Vec3f plane_spacings(const crystal_metrics::Cell_Type& cell) {
     return {1.0F / cell.rec_cell[0], 1.0F / cell.rec_cell[1], 1.0F / cell.rec_cell[2]};
 }
-
-bool within_limits(long double d, float dmax) { return !(d > dmax || d < 0.001F); }
 
 bool repeats(std::span<const Vec3f> positions, const Vec3f& x) {
     for (const Vec3f& u : positions)
@@ -160,7 +162,7 @@ void setup_box_search(Box_Search& s, const Mat3f& orth, const Vec3f& spacing, fl
     for (std::size_t m = 0; m < nimages; ++m) s.bin_image[static_cast<std::size_t>(fill[bin[m]]++)] = static_cast<int>(m);
 }
 
-void box_search_trials(const Box_Search& s, const Vec3f& xo, bool distance_limits, std::vector<Trial>& out) {
+void box_search_trials(const Box_Search& s, const Vec3f& xo, Limits limits, std::vector<Trial>& out) {
     out.clear();
     const std::size_t nlat = s.centrings.size();
 
@@ -206,7 +208,9 @@ void box_search_trials(const Box_Search& s, const Vec3f& xo, bool distance_limit
                                 }
                                 const Vec3f v = mat_vec(s.orth, diff);
                                 tr.d = std::sqrt(dot_ext(v, v));
-                                if (distance_limits && !within_limits(tr.d, s.dmax)) continue;
+                                if (limits == Limits::extended ? !within_limits(tr.d, s.dmax)
+                                                               : !within_limits(static_cast<float>(tr.d), s.dmax))
+                                    continue;
                                 out.push_back(tr);
                             }
                 }

@@ -115,15 +115,14 @@ void calc_dist_angle_sigma(float dmax, float dangl, const Cell_Type& cell, const
         const Vec3f xo = at_i.x;
         const Text<5> name_i = shifted_name(at_i);
         if (print) detail::write_atom_heading(*lun, dmax, name_i, xo, columns_sigma);
-        detail::box_search_trials(s, xo, false, trials);
+        detail::box_search_trials(s, xo, detail::Limits::single, trials);
         int count = 0;
         bool full = false;
         image.clear();
         detail::take_neighbours(trials, xo, [&](const detail::Trial& t) {
             const atom_typedef::Atom_Type& at_k = a.atoms[static_cast<std::size_t>(t.k - 1)];
             float d = 0.0F, sd = 0.0F;
-            distance_and_sigma(cell, deriv, xo, t.xr, at_i.x_std, at_k.x_std, d, sd);
-            if (d > dmax || d < 0.001F) return 0;
+            distance_and_sigma(cell, deriv, xo, t.xr, at_i.x_std, at_k.x_std, d, sd);  // d within the limits
             if (count == c.max_neighbours) {
                 full = true;
                 return -1;

@@ -119,7 +119,7 @@ void calc_dist_angle(float dmax, float dangl, const Cell_Type& cell, const Space
         const Vec3f xo = a.atoms[i].x;
         const std::string_view name_i = name5(a.atoms[i]);
         if (print) detail::write_atom_heading(*lun, dmax, name_i, xo, columns_plain);
-        detail::box_search_trials(s, xo, true, trials);
+        detail::box_search_trials(s, xo, detail::Limits::extended, trials);
         int count = 0;
         bool full = false;
         image.clear();
@@ -188,7 +188,7 @@ void print_distances(int lun, float dmax, const Cell_Type& cell, const Space_Gro
         const Vec3f xo = a.atoms[i].x;
         const std::string_view name_i = name5(a.atoms[i]);
         detail::write_atom_heading(lun, dmax, name_i, xo, columns_plain);
-        detail::box_search_trials(s, xo, true, trials);
+        detail::box_search_trials(s, xo, detail::Limits::extended, trials);
         detail::take_neighbours(trials, xo, [&](const detail::Trial& t) {
             write_neighbour(lun, static_cast<int>(i) + 1, t.k, t.j, name_i, name5(a.atoms[t.k - 1]),
                             static_cast<float>(t.d), t.t, t.xr);
