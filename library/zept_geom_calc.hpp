@@ -31,9 +31,9 @@
 
 #include <array>
 #include <cstdint>
-
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -228,11 +228,12 @@ void get_transf_list(const Mat3f& mat, const Vec3f& orig, const Point_List_Type&
 
 namespace detail {
 
-// Translation ranges (tried only for positions too far out for the box):
-// trunc(q) + 1, and the nearest integer of s (halves away from zero), both
-// bounded so that no value makes the loops unbounded.
-int range_truncated(float q);
-int range_rounded(float s);
+// Translation ranges along the three axes (tried only for positions too far
+// out for the box): trunc(dmax / a) + 1, and the nearest integer (halves
+// away from zero) of dmax / a + offset, both bounded so that no value makes
+// the loops unbounded.
+Vec3i ranges_truncated(float dmax, const crystal_metrics::Cell_Type& cell);
+Vec3i ranges_rounded(float dmax, const crystal_metrics::Cell_Type& cell, float offset);
 
 // Plane spacings 1 / a*, 1 / b*, 1 / c* of the cell.
 Vec3f plane_spacings(const crystal_metrics::Cell_Type& cell);
@@ -278,16 +279,14 @@ void box_search_trials(const Box_Search& s, const Vec3f& xo, Limits limits, std:
 // Whether x lies within 0.001 (sum of the three absolute differences, in
 // single precision) of one of the positions.
 bool repeats(std::span<const Vec3f> positions, const Vec3f& x);
-// The search of the distance tables and listings: the first nops operators,
-// with the group's lattice points or without; the translation range (for
-// positions too far out) the nearest integer of dmax / a + offset.
+// The search of the tables and listings of an atom list: the first nops
+// operators, with the group's lattice points or without.
 Box_Search table_search(float dmax, const crystal_metrics::Cell_Type& cell,
                         const crystallographic_symmetry::Space_Group_Type& spg, const atom_typedef::Atom_List_Type& a,
-                        float offset, int nops, bool lattice_points);
+                        const Vec3i& range, int nops, bool lattice_points);
 
 // Hands take() the trials, in order, whose position repeats neither x_o nor
-// a position taken before from the same atom.  take returns 1 when it takes
-// the position, 0 when it passes it over, -1 to end the search.
+// a position taken before from the same atom; take returns false to end.
 template <class Take>
 void take_neighbours(std::span<const Trial> trials, const Vec3f& xo, Take&& take) {
     std::vector<Vec3f> taken{xo};
@@ -298,10 +297,48 @@ void take_neighbours(std::span<const Trial> trials, const Vec3f& xo, Take&& take
             taken.assign(1, xo);
         }
         if (repeats(taken, t.xr)) continue;
-        const int r = take(t);
-        if (r < 0) return;
-        if (r > 0) taken.push_back(t.xr);
+        if (!take(t)) return;
+        taken.push_back(t.xr);
     }
+}
+
+// Row i (0-based) of coord_info from the neighbours take_neighbours hands
+// over, with room for `room` of them: put(t, e) stores trial t as entry e of
+// the neighbour arrays.  A neighbour that finds the row full ends it and sets
+// err_geom with the atom's name (false).
+template <class Put>
+bool fill_row(std::size_t i, std::span<const Trial> trials, const Vec3f& xo, int room, std::string_view name,
+              Put&& put) {
+    Coordination_Type& c = coord_info;
+    int count = 0;
+    bool full = false;
+    take_neighbours(trials, xo, [&](const Trial& t) {
+        full = count == room;
+        if (!full) put(t, c.nb(i, static_cast<std::size_t>(count++)));
+        return !full;
+    });
+    c.neighbour_count[i] = count;
+    if (full) {
+        err_geom = true;
+        err_geom_mess = std::string(" => Too many distances around atom: ").append(name);
+    }
+    return !full;
+}
+
+// Calls f(p, q) for every pair p < q of the neighbours (0-based) of row i
+// whose distances lie between 0.001 and dangl.
+template <class F>
+void for_each_pair(std::size_t i, float dangl, F&& f) {
+    const Coordination_Type& c = coord_info;
+    const int n = c.neighbour_count[i];
+    auto within = [&](int m) {
+        const float d = c.neighbour_distance[c.nb(i, static_cast<std::size_t>(m))];
+        return !(d < 0.001F || d > dangl);
+    };
+    for (int p = 0; p < n; ++p)
+        if (within(p))
+            for (int q = p + 1; q < n; ++q)
+                if (within(q)) f(p, q);
 }
 
 // The operator header of the listings: the inversion images of the reduced
@@ -351,10 +388,6 @@ void cif_open(Cif_Output& c, int lun, const crystallographic_symmetry::Space_Gro
 void cif_bond(Cif_Output& c, const Bond_Item& b);
 void cif_angle(Cif_Output& c, const Angle_Item& g);
 void cif_close(const Cif_Output& c);
-
-// The images R_j x_k + t_j of the atoms under the first nops operators.
-std::vector<Vec3f> images_of(const crystallographic_symmetry::Space_Group_Type& spg, int nops,
-                             const atom_typedef::Atom_List_Type& a);
 
 }  // namespace detail
 

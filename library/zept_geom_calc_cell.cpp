@@ -46,8 +46,7 @@ void p1_dist(float dmax, const crystal_metrics::Cell_Type& cell, const crystallo
     const long long room = std::min<long long>(limit, ac.allocated ? ac.max_neighbours : 0);
     const std::size_t pair_room = ac.pair_distances.size();
 
-    Vec3i range;
-    for (int a = 0; a < 3; ++a) range[a] = detail::range_rounded(dmax / cell.cell[a] + 3.0F);
+    const Vec3i range = detail::ranges_rounded(dmax, cell, 3.0F);
     const int nlat = std::clamp(spg.num_lattice_points, 1, crystallographic_symmetry::max_lattice_points);
     detail::Box_Search s;
     detail::setup_box_search(s, cell.Cr_Orth_cel, detail::plane_spacings(cell), dmax, range, 1,
@@ -78,7 +77,7 @@ void p1_dist(float dmax, const crystal_metrics::Cell_Type& cell, const crystallo
             ++c;
             if (c > limit || c > room) {
                 failed = true;
-                return -1;
+                return false;
             }
             const std::size_t e = ac.nb(i, static_cast<std::size_t>(c - 1));
             ac.neighbour_index[e] = t.k;
@@ -91,17 +90,17 @@ void p1_dist(float dmax, const crystal_metrics::Cell_Type& cell, const crystallo
                 for (int q : it->second)
                     if (std::fabs(d - ac.pair_distances[static_cast<std::size_t>(q)]) <= 0.001F &&
                         atom_typedef::equiv_atm(name_i, name_k, ac.pair_labels[static_cast<std::size_t>(q)]))
-                        return 1;
+                        return true;
             }
             if (static_cast<std::size_t>(m) == pair_room) {
                 failed = true;
-                return -1;
+                return false;
             }
             ac.pair_distances[static_cast<std::size_t>(m)] = d;
             ac.pair_labels[static_cast<std::size_t>(m)] = atom_typedef::wrt_lab(name_i, name_k);
             pairs.by_step[st].push_back(m);
             ++m;
-            return 1;
+            return true;
         });
         if (failed) {
             err_geom = true;

@@ -26,47 +26,26 @@ void zeroed(std::vector<T>& v, std::size_t n) {
     v.assign(n, T{});
 }
 
-// The set-up of the table's search: every operator, no lattice points.
+// The table's search: every operator, no lattice points.
 detail::Box_Search table_search(float dmax, const Cell_Type& cell, const Space_Group_Type& spg,
                                  const Atom_List_Type& a) {
-    Vec3i range;
-    for (int k = 0; k < 3; ++k) range[k] = detail::range_truncated(dmax / cell.cell[k]);
-    detail::Box_Search s;
-    detail::setup_box_search(s, cell.Cr_Orth_cel, detail::plane_spacings(cell), dmax, range, spg.multiplicity,
-                             detail::images_of(spg, spg.multiplicity, a), {});
-    return s;
+    return detail::table_search(dmax, cell, spg, a, detail::ranges_truncated(dmax, cell), spg.multiplicity, false);
 }
 
 // Rewrites row i (0-based) of the table from the search; the translations
-// only when asked.
+// only when asked.  A full row keeps its first neighbours.
 void fill_row(std::size_t i, int max_coor, const detail::Box_Search& s, const Atom_List_Type& a, bool translations,
               std::vector<detail::Trial>& trials) {
     Coordination_Type& c = coord_info;
-    const std::size_t cap = static_cast<std::size_t>(std::clamp(max_coor, 0, c.max_neighbours));
     const Vec3f xo = a.atoms[i].x;
     detail::box_search_trials(s, xo, detail::Limits::extended, trials);
-    std::vector<Vec3f> taken{xo};
-    int k_list = 0;
-    std::size_t count = 0;
-    for (const detail::Trial& t : trials) {
-        if (t.k != k_list) {
-            k_list = t.k;
-            taken.assign(1, xo);
-        }
-        if (detail::repeats(taken, t.xr)) continue;
-        if (count == cap) {  // the row is full: it keeps the first neighbours
-            err_geom = true;
-            err_geom_mess = " => Too many distances around atom: " + std::string(a.atoms[i].label.view().substr(0, 5));
-            break;
-        }
-        taken.push_back(t.xr);
-        const std::size_t e = c.nb(i, count++);
-        c.neighbour_distance[e] = static_cast<float>(t.d);
-        c.neighbour_index[e] = t.k;
-        c.neighbour_op[e] = t.j;
-        if (translations) c.neighbour_translation[e] = t.t;
-    }
-    c.neighbour_count[i] = static_cast<std::int32_t>(count);
+    detail::fill_row(i, trials, xo, std::clamp(max_coor, 0, c.max_neighbours), a.atoms[i].label.view().substr(0, 5),
+                     [&](const detail::Trial& t, std::size_t e) {
+                         c.neighbour_distance[e] = static_cast<float>(t.d);
+                         c.neighbour_index[e] = t.k;
+                         c.neighbour_op[e] = t.j;
+                         if (translations) c.neighbour_translation[e] = t.t;
+                     });
 }
 
 // Rows the table holds for the list: no more than both have.

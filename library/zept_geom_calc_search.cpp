@@ -70,6 +70,18 @@ inline int bin_of(double p, int bins) {
     return std::min(bins - 1, static_cast<int>(w * bins));
 }
 
+// The images R_j x_k + t_j of the atoms under the first nops operators, at
+// [(k-1) nops + j-1].
+std::vector<Vec3f> images_of(const crystallographic_symmetry::Space_Group_Type& spg, int nops,
+                             const atom_typedef::Atom_List_Type& a) {
+    const std::size_t n = atom_typedef::held_atoms(a);
+    std::vector<Vec3f> out;
+    out.reserve(n * static_cast<std::size_t>(nops));
+    for (std::size_t k = 0; k < n; ++k)
+        for (int j = 0; j < nops; ++j) out.push_back(crystallographic_symmetry::applyso(spg.ops[j], a.atoms[k].x));
+    return out;
+}
+
 bool finite_and_small(const Vec3f& v) {
     for (float c : v)
         if (!(std::fabs(c) <= grid_coordinate_limit)) return false;
@@ -82,9 +94,17 @@ bool within_limits(float d, float dmax) { return !(d > dmax || d < 0.001F); }
 
 }  // namespace
 
-int range_truncated(float q) { return bounded(std::trunc(static_cast<double>(q))) + 1; }
+Vec3i ranges_truncated(float dmax, const crystal_metrics::Cell_Type& cell) {
+    Vec3i r;
+    for (int a = 0; a < 3; ++a) r[a] = bounded(std::trunc(static_cast<double>(dmax / cell.cell[a]))) + 1;
+    return r;
+}
 
-int range_rounded(float s) { return bounded(std::round(static_cast<double>(s))); }
+Vec3i ranges_rounded(float dmax, const crystal_metrics::Cell_Type& cell, float offset) {
+    Vec3i r;
+    for (int a = 0; a < 3; ++a) r[a] = bounded(std::round(static_cast<double>(dmax / cell.cell[a] + offset)));
+    return r;
+}
 
 Vec3f plane_spacings(const crystal_metrics::Cell_Type& cell) {
     return {1.0F / cell.rec_cell[0], 1.0F / cell.rec_cell[1], 1.0F / cell.rec_cell[2]};
@@ -94,17 +114,6 @@ bool repeats(std::span<const Vec3f> positions, const Vec3f& x) {
     for (const Vec3f& u : positions)
         if (std::fabs(u[0] - x[0]) + std::fabs(u[1] - x[1]) + std::fabs(u[2] - x[2]) <= 0.001F) return true;
     return false;
-}
-
-std::vector<Vec3f> images_of(const crystallographic_symmetry::Space_Group_Type& spg, int nops,
-                             const atom_typedef::Atom_List_Type& a) {
-    const std::size_t n = atom_typedef::held_atoms(a);
-    const int m = std::clamp(nops, 0, crystallographic_symmetry::max_ops);
-    std::vector<Vec3f> out;
-    out.reserve(n * static_cast<std::size_t>(m));
-    for (std::size_t k = 0; k < n; ++k)
-        for (int j = 0; j < m; ++j) out.push_back(crystallographic_symmetry::applyso(spg.ops[j], a.atoms[k].x));
-    return out;
 }
 
 void setup_box_search(Box_Search& s, const Mat3f& orth, const Vec3f& spacing, float dmax, const Vec3i& range,
@@ -160,6 +169,18 @@ void setup_box_search(Box_Search& s, const Mat3f& orth, const Vec3f& spacing, fl
     s.bin_image.assign(nimages, 0);
     std::vector<int> fill(s.bin_start.begin(), s.bin_start.end() - 1);
     for (std::size_t m = 0; m < nimages; ++m) s.bin_image[static_cast<std::size_t>(fill[bin[m]]++)] = static_cast<int>(m);
+}
+
+Box_Search table_search(float dmax, const crystal_metrics::Cell_Type& cell,
+                        const crystallographic_symmetry::Space_Group_Type& spg, const atom_typedef::Atom_List_Type& a,
+                        const Vec3i& range, int nops, bool lattice_points) {
+    nops = std::clamp(nops, 0, crystallographic_symmetry::max_ops);
+    const int nlat =
+        lattice_points ? std::clamp(spg.num_lattice_points, 1, crystallographic_symmetry::max_lattice_points) : 1;
+    Box_Search s;
+    setup_box_search(s, cell.Cr_Orth_cel, plane_spacings(cell), dmax, range, nops, images_of(spg, nops, a),
+                     std::span<const Vec3f>(spg.centring_vectors.data(), static_cast<std::size_t>(nlat)));
+    return s;
 }
 
 void box_search_trials(const Box_Search& s, const Vec3f& xo, Limits limits, std::vector<Trial>& out) {

@@ -101,39 +101,29 @@ void calc_dist_angle_sigma(float dmax, float dangl, const Cell_Type& cell, const
         return;
     }
 
-    const int nops = std::clamp(spg.multiplicity, 0, crystallographic_symmetry::max_ops);
-    const detail::Box_Search s = detail::table_search(dmax, cell, spg, a, 1.5F, nops, false);
+    const detail::Box_Search s =
+        detail::table_search(dmax, cell, spg, a, detail::ranges_rounded(dmax, cell, 1.5F), spg.multiplicity, false);
     Coordination_Type& c = coord_info;
     const std::size_t n = std::min(atom_typedef::held_atoms(a), static_cast<std::size_t>(c.natoms));
     std::vector<detail::Trial> trials;
-    struct Image {
-        Vec3f x, s, t;
-    };
-    std::vector<Image> image;
+    std::vector<Vec3f> image;
     for (std::size_t i = 0; i < n; ++i) {
         const atom_typedef::Atom_Type& at_i = a.atoms[i];
         const Vec3f xo = at_i.x;
         const Text<5> name_i = shifted_name(at_i);
         if (print) detail::write_atom_heading(*lun, dmax, name_i, xo, columns_sigma);
         detail::box_search_trials(s, xo, detail::Limits::single, trials);
-        int count = 0;
-        bool full = false;
         image.clear();
-        detail::take_neighbours(trials, xo, [&](const detail::Trial& t) {
+        const bool room = detail::fill_row(i, trials, xo, c.max_neighbours, name_i, [&](const detail::Trial& t, std::size_t e) {
             const atom_typedef::Atom_Type& at_k = a.atoms[static_cast<std::size_t>(t.k - 1)];
             float d = 0.0F, sd = 0.0F;
             distance_and_sigma(cell, deriv, xo, t.xr, at_i.x_std, at_k.x_std, d, sd);  // d within the limits
-            if (count == c.max_neighbours) {
-                full = true;
-                return -1;
-            }
-            const std::size_t e = c.nb(i, static_cast<std::size_t>(count++));
             c.neighbour_distance[e] = d;
             c.neighbour_sigma[e] = sd;
             c.neighbour_index[e] = t.k;
             c.neighbour_op[e] = t.j;
             c.neighbour_translation[e] = t.t;
-            image.push_back({t.xr, at_k.x_std, t.t});
+            image.push_back(t.xr);
             if (print) {
                 Text<16> tt;
                 string_utilities::frac_trans_1dig(t.t, tt);
@@ -143,67 +133,44 @@ void calc_dist_angle_sigma(float dmax, float dangl, const Cell_Type& cell, const
             const detail::Bond_Item bond{&at_i, &at_k, t.j, t.t, d, sd};
             if (lun_cons) detail::restraints_bond(restraints, spg, bond);
             if (lun_cif) detail::cif_bond(cif, bond);
-            return 1;
         });
-        c.neighbour_count[i] = count;
-        if (full) {
-            err_geom = true;
-            err_geom_mess = " => Too many distances around atom: " + name_i.str();
-            return;  // the restraint file stays as written so far
-        }
+        if (!room) return;  // the restraint file stays as written so far
         if (!(dangl > 0.001F)) continue;
 
         if (lun_cons) detail::restraints_atom(restraints, at_i);
         if (print) detail::write_angle_heading(*lun, name_i, xo);
-        for (int p = 0; p < count; ++p) {
-            const std::size_t ep = c.nb(i, static_cast<std::size_t>(p));
-            const float d1 = c.neighbour_distance[ep];
-            if (d1 < 0.001F || d1 > dangl) continue;
-            const float s1 = c.neighbour_sigma[ep];
-            const Text<5> name1 = shifted_name(a.atoms[static_cast<std::size_t>(c.neighbour_index[ep] - 1)]);
-            for (int q = p + 1; q < count; ++q) {
-                const std::size_t eq = c.nb(i, static_cast<std::size_t>(q));
-                const float d2 = c.neighbour_distance[eq];
-                if (d2 < 0.001F || d2 > dangl) continue;
-                const float s2 = c.neighbour_sigma[eq];
-                const Text<5> name2 = shifted_name(a.atoms[static_cast<std::size_t>(c.neighbour_index[eq] - 1)]);
-                const Image& ip = image[static_cast<std::size_t>(p)];
-                const Image& iq = image[static_cast<std::size_t>(q)];
-                float d13 = 0.0F, s13 = 0.0F;
-                distance_and_sigma(cell, deriv, iq.x, ip.x, iq.s, ip.s, d13, s13);
-                if (d13 < 0.0001F) continue;
-                const float ang_i = math_general::acosd_sp(0.5F * ((d1 / d2 + d2 / d1) - d13 * d13 / d1 / d2));
-                const float ang_2 = math_general::acosd_sp(0.5F * ((d13 / d2 + d2 / d13) - d1 * d1 / d13 / d2));
-                const float ang_1 = (180.0F - ang_2) - ang_i;
-                const float sig_i = angle_sigma(s1 / d1, s2 / d2, s13 * d13 / d1 / d2);
-                const float sig_2 = angle_sigma(s2 / d2, s13 / d13, s1 * d1 / d2 / d13);
-                const float sig_1 = angle_sigma(s13 / d13, s1 / d1, s2 * d2 / d1 / d13);
-                if (print) {
-                    io::write_fmt(*lun, f_triangle, "     Atm-1   Atm-2   Atm-3           ",
-                                  " d12 =" + detail::value_text(d1, s1), "  d23 =" + detail::value_text(d2, s2),
-                                  "   d13 =" + detail::value_text(d13, s13));
-                    io::write_fmt(*lun, f_angles, name1, name_i, name2, detail::value_text(ang_i, sig_i).substr(0, 12), name_i,
-                                  name2, name1, detail::value_text(ang_2, sig_2).substr(0, 12), name_i, name1, name2,
-                                  detail::value_text(ang_1, sig_1).substr(0, 12), name1, ip.x, name2, iq.x);
-                }
-                const detail::Angle_Item g{&at_i,
-                                           name_i.view(),
-                                           name1.view(),
-                                           name2.view(),
-                                           c.neighbour_op[ep],
-                                           c.neighbour_op[eq],
-                                           ip.t,
-                                           iq.t,
-                                           ang_i,
-                                           ang_1,
-                                           ang_2,
-                                           sig_i,
-                                           sig_1,
-                                           sig_2};
-                if (lun_cons) detail::restraints_angle(restraints, spg, g);
-                if (lun_cif) detail::cif_angle(cif, g);
+        detail::for_each_pair(i, dangl, [&](int p, int q) {
+            const std::size_t ep = c.nb(i, static_cast<std::size_t>(p)), eq = c.nb(i, static_cast<std::size_t>(q));
+            const float d1 = c.neighbour_distance[ep], d2 = c.neighbour_distance[eq];
+            const float s1 = c.neighbour_sigma[ep], s2 = c.neighbour_sigma[eq];
+            const atom_typedef::Atom_Type& at_p = a.atoms[static_cast<std::size_t>(c.neighbour_index[ep] - 1)];
+            const atom_typedef::Atom_Type& at_q = a.atoms[static_cast<std::size_t>(c.neighbour_index[eq] - 1)];
+            const Text<5> name1 = shifted_name(at_p), name2 = shifted_name(at_q);
+            const Vec3f& xp = image[static_cast<std::size_t>(p)];
+            const Vec3f& xq = image[static_cast<std::size_t>(q)];
+            float d13 = 0.0F, s13 = 0.0F;
+            distance_and_sigma(cell, deriv, xq, xp, at_q.x_std, at_p.x_std, d13, s13);
+            if (d13 < 0.0001F) return;
+            const float ang_i = math_general::acosd_sp(0.5F * ((d1 / d2 + d2 / d1) - d13 * d13 / d1 / d2));
+            const float ang_2 = math_general::acosd_sp(0.5F * ((d13 / d2 + d2 / d13) - d1 * d1 / d13 / d2));
+            const float ang_1 = (180.0F - ang_2) - ang_i;
+            const float sig_i = angle_sigma(s1 / d1, s2 / d2, s13 * d13 / d1 / d2);
+            const float sig_2 = angle_sigma(s2 / d2, s13 / d13, s1 * d1 / d2 / d13);
+            const float sig_1 = angle_sigma(s13 / d13, s1 / d1, s2 * d2 / d1 / d13);
+            if (print) {
+                io::write_fmt(*lun, f_triangle, "     Atm-1   Atm-2   Atm-3           ",
+                              " d12 =" + detail::value_text(d1, s1), "  d23 =" + detail::value_text(d2, s2),
+                              "   d13 =" + detail::value_text(d13, s13));
+                io::write_fmt(*lun, f_angles, name1, name_i, name2, detail::value_text(ang_i, sig_i).substr(0, 12),
+                              name_i, name2, name1, detail::value_text(ang_2, sig_2).substr(0, 12), name_i, name1,
+                              name2, detail::value_text(ang_1, sig_1).substr(0, 12), name1, xp, name2, xq);
             }
-        }
+            const detail::Angle_Item g{&at_i, name_i.view(), name1.view(), name2.view(),
+                                       c.neighbour_op[ep], c.neighbour_op[eq], c.neighbour_translation[ep],
+                                       c.neighbour_translation[eq], ang_i, ang_1, ang_2, sig_i, sig_1, sig_2};
+            if (lun_cons) detail::restraints_angle(restraints, spg, g);
+            if (lun_cif) detail::cif_angle(cif, g);
+        });
     }
     closing();
 }

@@ -49,17 +49,6 @@ void write_neighbour(int lun, int i, int k, int j, std::string_view name_i, std:
 
 namespace detail {
 
-Box_Search table_search(float dmax, const Cell_Type& cell, const Space_Group_Type& spg, const Atom_List_Type& a,
-                        float offset, int nops, bool lattice_points) {
-    Vec3i range;
-    for (int k = 0; k < 3; ++k) range[k] = range_rounded(dmax / cell.cell[k] + offset);
-    const int nlat = lattice_points ? std::clamp(spg.num_lattice_points, 1, crystallographic_symmetry::max_lattice_points) : 1;
-    Box_Search s;
-    setup_box_search(s, cell.Cr_Orth_cel, plane_spacings(cell), dmax, range, nops, images_of(spg, nops, a),
-                     std::span<const Vec3f>(spg.centring_vectors.data(), static_cast<std::size_t>(nlat)));
-    return s;
-}
-
 void write_operator_header(int lun, const Space_Group_Type& spg, std::string_view first) {
     static const io::Format f_symm("(a,i2,a,a)");
     static const io::Format f_line("(a)");
@@ -110,7 +99,7 @@ void calc_dist_angle(float dmax, float dangl, const Cell_Type& cell, const Space
     if (with_inversion_images(spg) && print) detail::write_operator_header(*lun, spg, "(/,a)");
     if (a.natoms <= 0) return;
 
-    const detail::Box_Search s = detail::table_search(dmax, cell, spg, a, 1.0F, lin, true);
+    const detail::Box_Search s = detail::table_search(dmax, cell, spg, a, detail::ranges_rounded(dmax, cell, 1.0F), lin, true);
     Coordination_Type& c = coord_info;
     const std::size_t n = std::min(atom_typedef::held_atoms(a), static_cast<std::size_t>(c.natoms));
     std::vector<detail::Trial> trials;
@@ -120,15 +109,8 @@ void calc_dist_angle(float dmax, float dangl, const Cell_Type& cell, const Space
         const std::string_view name_i = name5(a.atoms[i]);
         if (print) detail::write_atom_heading(*lun, dmax, name_i, xo, columns_plain);
         detail::box_search_trials(s, xo, detail::Limits::extended, trials);
-        int count = 0;
-        bool full = false;
         image.clear();
-        detail::take_neighbours(trials, xo, [&](const detail::Trial& t) {
-            if (count == c.max_neighbours) {
-                full = true;
-                return -1;
-            }
-            const std::size_t e = c.nb(i, static_cast<std::size_t>(count++));
+        const bool room = detail::fill_row(i, trials, xo, c.max_neighbours, name_i, [&](const detail::Trial& t, std::size_t e) {
             image.push_back(t.xr);
             c.neighbour_distance[e] = static_cast<float>(t.d);
             c.neighbour_index[e] = t.k;
@@ -136,53 +118,40 @@ void calc_dist_angle(float dmax, float dangl, const Cell_Type& cell, const Space
             if (print)
                 write_neighbour(*lun, static_cast<int>(i) + 1, t.k, t.j, name_i, name5(a.atoms[t.k - 1]),
                                 c.neighbour_distance[e], t.t, t.xr);
-            return 1;
         });
-        c.neighbour_count[i] = count;
-        if (full) {
-            err_geom = true;
-            err_geom_mess = " => Too many distances around atom: " + std::string(name_i);
-            return;
-        }
+        if (!room) return;
         // The angles are only printed.
         if (!(dangl > 0.001F) || !print) continue;
 
         detail::write_angle_heading(*lun, name_i, xo);
-        for (int p = 0; p < count; ++p) {
-            const std::size_t ep = c.nb(i, static_cast<std::size_t>(p));
-            const float d1 = c.neighbour_distance[ep];
-            if (d1 < 0.001F || d1 > dangl) continue;
+        detail::for_each_pair(i, dangl, [&](int p, int q) {
+            const std::size_t ep = c.nb(i, static_cast<std::size_t>(p)), eq = c.nb(i, static_cast<std::size_t>(q));
+            const float d1 = c.neighbour_distance[ep], d2 = c.neighbour_distance[eq];
             const std::string_view name1 = name5(a.atoms[c.neighbour_index[ep] - 1]);
-            for (int q = p + 1; q < count; ++q) {
-                const std::size_t eq = c.nb(i, static_cast<std::size_t>(q));
-                const float d2 = c.neighbour_distance[eq];
-                if (d2 < 0.001F || d2 > dangl) continue;
-                const std::string_view name2 = name5(a.atoms[c.neighbour_index[eq] - 1]);
-                const Vec3f& xp = image[static_cast<std::size_t>(p)];
-                const Vec3f& xq = image[static_cast<std::size_t>(q)];
-                const Vec3f w = math_3d::mat_vec(
-                    cell.Cr_Orth_cel, {xq[0] - xp[0], xq[1] - xp[1], xq[2] - xp[2]});
-                const long double d13 = std::sqrt(crystal_metrics::detail::dot_ext(w, w));
-                // Two atoms of the list on one site: no triangle (its angles would be 0/0).
-                if (d13 < 0.0001F) continue;
-                const float ratio = d1 / d2 + d2 / d1;
-                const float ang_i = math_general::acosd_sp(static_cast<float>(0.5L * (ratio - d13 * d13 / d1 / d2)));
-                const float ang_2 =
-                    math_general::acosd_sp(static_cast<float>(0.5L * ((d13 / d2 + d2 / d13) - d1 * d1 / d13 / d2)));
-                const float ang_1 = (180.0F - ang_2) - ang_i;
-                io::write_fmt(*lun, f_triangle, "     Atm-1   Atm-2   Atm-3            d12 =", d1, "  d23 =", d2,
-                              "   d13 =", static_cast<double>(d13));
-                io::write_fmt(*lun, f_angles, name1, name_i, name2, ang_i, name_i, name2, name1, ang_2, name_i, name1,
-                              name2, ang_1, name1, xp, name2, xq);
-            }
-        }
+            const std::string_view name2 = name5(a.atoms[c.neighbour_index[eq] - 1]);
+            const Vec3f& xp = image[static_cast<std::size_t>(p)];
+            const Vec3f& xq = image[static_cast<std::size_t>(q)];
+            const Vec3f w = math_3d::mat_vec(cell.Cr_Orth_cel, {xq[0] - xp[0], xq[1] - xp[1], xq[2] - xp[2]});
+            const long double d13 = std::sqrt(crystal_metrics::detail::dot_ext(w, w));
+            // Two atoms of the list on one site: no triangle (its angles would be 0/0).
+            if (d13 < 0.0001F) return;
+            const float ratio = d1 / d2 + d2 / d1;
+            const float ang_i = math_general::acosd_sp(static_cast<float>(0.5L * (ratio - d13 * d13 / d1 / d2)));
+            const float ang_2 =
+                math_general::acosd_sp(static_cast<float>(0.5L * ((d13 / d2 + d2 / d13) - d1 * d1 / d13 / d2)));
+            const float ang_1 = (180.0F - ang_2) - ang_i;
+            io::write_fmt(*lun, f_triangle, "     Atm-1   Atm-2   Atm-3            d12 =", d1, "  d23 =", d2,
+                          "   d13 =", static_cast<double>(d13));
+            io::write_fmt(*lun, f_angles, name1, name_i, name2, ang_i, name_i, name2, name1, ang_2, name_i, name1,
+                          name2, ang_1, name1, xp, name2, xq);
+        });
     }
 }
 
 void print_distances(int lun, float dmax, const Cell_Type& cell, const Space_Group_Type& spg, const Atom_List_Type& a) {
     const int lin = listing_ops(spg);
     if (with_inversion_images(spg)) detail::write_operator_header(lun, spg, "(a)");
-    const detail::Box_Search s = detail::table_search(dmax, cell, spg, a, 1.0F, lin, true);
+    const detail::Box_Search s = detail::table_search(dmax, cell, spg, a, detail::ranges_rounded(dmax, cell, 1.0F), lin, true);
     std::vector<detail::Trial> trials;
     for (std::size_t i = 0; i < atom_typedef::held_atoms(a); ++i) {
         const Vec3f xo = a.atoms[i].x;
@@ -192,7 +161,7 @@ void print_distances(int lun, float dmax, const Cell_Type& cell, const Space_Gro
         detail::take_neighbours(trials, xo, [&](const detail::Trial& t) {
             write_neighbour(lun, static_cast<int>(i) + 1, t.k, t.j, name_i, name5(a.atoms[t.k - 1]),
                             static_cast<float>(t.d), t.t, t.xr);
-            return 1;
+            return true;
         });
     }
 }

@@ -55,10 +55,15 @@ TEST(GeomCell, TooManyNeighbours) {
     crystallographic_symmetry::set_spacegroup("P 1", spg);
     auto ac = one_atom("O1");
     ac.num_pairs = 77;
-    p1_dist(2.0F, cell, spg, ac);  // limit 12; 18 neighbours within 2.0
+    ac.neighbour_count[0] = 5;
+    // Limit 12; 18 neighbours within 2.0: the search ends at the 13th, listed.
+    const auto recs = test::records_of([&](int u) { p1_dist(2.0F, cell, spg, ac, u); });
     EXPECT_TRUE(err_geom);
     EXPECT_EQ(err_geom_mess, "Too many connected atoms! in sub. P1_dist");
+    EXPECT_EQ(std::count_if(recs.begin(), recs.end(), [](const std::string& r) { return r.find(")-(") != std::string::npos; }), 13);
+    EXPECT_EQ(recs.back().find("Neighbouring"), std::string::npos);
     EXPECT_EQ(ac.num_pairs, 77);
+    EXPECT_EQ(ac.neighbour_count[0], 5);
 }
 
 TEST(GeomCell, SearchEqualsTheLoopsAndTheDistancesOfTheAsymmetricUnit) {
