@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <string>
 
@@ -84,24 +85,34 @@ int total(const std::vector<std::vector<geom_literal::Neighbour>>& rows) {
 
 }  // namespace
 
-TEST(GeomSearch, FastSearchesGiveWhatTheExhaustiveLoopsGive) {
-    int structures = 0, neighbours = 0;
-    const auto& groups = geom_structures::group_cases();
-    for (int seed = 1; seed <= 300; ++seed) {
-        const auto& g = groups[static_cast<std::size_t>(seed) % groups.size()];
-        const int natoms = 1 + seed % 5;
+// Twenty structures of each group, of one to five atoms (one or two in the
+// cubic groups, whose 24 to 192 operators give rows of hundreds of
+// neighbours already).
+class GeomSearchOfGroup : public testing::TestWithParam<int> {};
+
+TEST_P(GeomSearchOfGroup, FastSearchesGiveWhatTheExhaustiveLoopsGive) {
+    const int gi = GetParam();
+    const auto& g = geom_structures::group_cases()[static_cast<std::size_t>(gi)];
+    int neighbours = 0;
+    for (int n = 0; n < 20; ++n) {
+        const int seed = 1 + gi + 15 * n;
+        const int natoms = 1 + n % (g.system == 'c' ? 2 : 5);
         const Structure s = geom_structures::make(seed, g, natoms);
         const std::string what = s.symbol + " seed " + std::to_string(seed);
         const auto x = positions(s);
         const auto sx = uncertainties(s);
 
-        // The coordination table: every operator, no lattice points.
-        geom_literal::Search tab = loops(s, s.spg.multiplicity);
+        // The coordination table and the table with uncertainties: every
+        // operator, no lattice points; their loops differ only after the box
+        // test.
+        const geom_literal::Search every = loops(s, s.spg.multiplicity);
+        const auto boxed = geom_literal::box_trials(s.dmax, s.cell, s.spg, x, every);
+        geom_literal::Search tab = every;
         int cap = 0;
         allocate_coordination_type(natoms, s.spg.multiplicity, s.dmax, cap);
         tab.capacity = cap;
         tab.row_only = true;
-        const auto rows_tab = geom_literal::search(s.dmax, s.cell, s.spg, x, sx, tab);
+        const auto rows_tab = geom_literal::accept(boxed, s.dmax, s.cell, x, sx, tab);
         set_tdist_coordination(cap, s.dmax, s.cell, s.spg, s.atoms);
         expect_table(rows_tab, true, false, what + " coordination");
 
@@ -111,7 +122,10 @@ TEST(GeomSearch, FastSearchesGiveWhatTheExhaustiveLoopsGive) {
         // error set: the loops' rows up to it, that row cut to the capacity.
         geom_literal::Search lst = loops(s, listing_ops(s.spg));
         lst.nlat = s.spg.num_lattice_points;
-        auto rows_lst = geom_literal::search(s.dmax, s.cell, s.spg, x, sx, lst);
+        auto rows_lst = geom_literal::accept(lst.nops == every.nops && lst.nlat == 1
+                                                 ? boxed
+                                                 : geom_literal::box_trials(s.dmax, s.cell, s.spg, x, lst),
+                                             s.dmax, s.cell, x, sx, lst);
         bool full = false;
         for (auto& row : rows_lst) {
             if (full) row.clear();
@@ -124,16 +138,15 @@ TEST(GeomSearch, FastSearchesGiveWhatTheExhaustiveLoopsGive) {
         ASSERT_EQ(err_geom, full) << what;
         expect_table(rows_lst, false, false, what + " distance table");
 
-        // With uncertainties: every operator, no lattice points.
-        geom_literal::Search sig = loops(s, s.spg.multiplicity);
+        geom_literal::Search sig = every;
         sig.distance = geom_literal::Distance::with_sigma;
         sig.capacity = cap;
-        const auto rows_sig = geom_literal::search(s.dmax, s.cell, s.spg, x, sx, sig);
+        const auto rows_sig = geom_literal::accept(boxed, s.dmax, s.cell, x, sx, sig);
         calc_dist_angle_sigma(s.dmax, 0.0F, s.cell, s.spg, s.atoms);
         expect_table(rows_sig, true, true, what + " table with uncertainties");
 
         // The distance listing: the same search as the distance table, each neighbour one record.
-        if (seed % 10 == 0 && !err_geom) {
+        if (n % 7 == 0 && !err_geom) {
             const auto recs = test::records_of([&](int u) { print_distances(u, s.dmax, s.cell, s.spg, s.atoms); });
             std::vector<std::string> mine;
             for (const auto& r : recs)
@@ -151,27 +164,36 @@ TEST(GeomSearch, FastSearchesGiveWhatTheExhaustiveLoopsGive) {
                 }
             EXPECT_EQ(mine, loops) << what;
         }
-        ++structures;
         neighbours += total(rows_tab) + total(rows_lst) + total(rows_sig);
     }
     deallocate_coordination_type();
-    EXPECT_EQ(structures, 300);
-    EXPECT_GT(neighbours, 10000);  // the structures are not empty
+    EXPECT_GT(neighbours, 100);  // the structures are not empty
 }
+
+INSTANTIATE_TEST_SUITE_P(Groups, GeomSearchOfGroup,
+                         testing::Range(0, static_cast<int>(geom_structures::group_cases().size())),
+                         [](const testing::TestParamInfo<int>& p) {
+                             std::string name = geom_structures::group_cases()[static_cast<std::size_t>(p.param)].symbol;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
 
 TEST(GeomSearch, PartialRefillEqualsAFullFillAfterAnAtomMoves) {
     const auto& groups = geom_structures::group_cases();
     for (int seed = 1; seed <= 60; ++seed) {
-        Structure s = geom_structures::make(seed + 1000, groups[static_cast<std::size_t>(seed) % groups.size()], 4);
+        const auto& g = groups[static_cast<std::size_t>(seed) % groups.size()];
+        const int natoms = g.system == 'c' ? 3 : 4;
+        Structure s = geom_structures::make(seed + 1000, g, natoms);
         int cap = 0;
-        allocate_coordination_type(4, s.spg.multiplicity, s.dmax, cap);
+        allocate_coordination_type(natoms, s.spg.multiplicity, s.dmax, cap);
         set_tdist_coordination(cap, s.dmax, s.cell, s.spg, s.atoms);
-        const int p = 1 + seed % 4;
+        const int p = 1 + seed % natoms;
         s.atoms.atoms[static_cast<std::size_t>(p - 1)].x[0] += 0.07F;
         set_tdist_partial_coordination(p, cap, s.dmax, s.cell, s.spg, s.atoms);
         const Coordination_Type partial = coord_info;
         set_tdist_coordination(cap, s.dmax, s.cell, s.spg, s.atoms);
-        for (std::size_t i = 0; i < 4; ++i) {
+        for (std::size_t i = 0; i < static_cast<std::size_t>(natoms); ++i) {
             ASSERT_EQ(partial.neighbour_count[i], coord_info.neighbour_count[i]) << seed;
             for (int n = 0; n < partial.neighbour_count[i]; ++n) {
                 const std::size_t e = partial.nb(i, static_cast<std::size_t>(n));

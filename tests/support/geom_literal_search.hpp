@@ -63,81 +63,118 @@ inline Vec3i covering_range(float dmax, const crystal_metrics::Cell_Type& cell,
     return n;
 }
 
-// Row i of the result: the neighbours of atom i in the order the loops take them.
+// A trial position of the loops that passed the box test.
+struct Trial {
+    int k = 0, j = 0;
+    Vec3f t{}, xr{};
+};
+
+// For each atom i, the trials of the loops that pass the box test, in the
+// order of the loops (the tests that follow it, which depend on what was
+// taken before, are accept's).
+inline std::vector<std::vector<Trial>> box_trials(float dmax, const crystal_metrics::Cell_Type& cell,
+                                                  const crystallographic_symmetry::Space_Group_Type& spg,
+                                                  const std::vector<Vec3f>& x, const Search& p) {
+    const Vec3f dd{1.0F / cell.rec_cell[0], 1.0F / cell.rec_cell[1], 1.0F / cell.rec_cell[2]};
+    auto centring = [&](int L, int a) { return p.nlat > 1 ? spg.centring_vectors[L - 1][a] : 0.0F; };
+    std::vector<std::vector<Trial>> out(x.size());
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        const Vec3f xo = x[i];
+        for (std::size_t k = 0; k < x.size(); ++k)
+            for (int j = 1; j <= p.nops; ++j) {
+                const Vec3f xj = p.use_ops ? crystallographic_symmetry::applyso(spg.ops[j - 1], x[k]) : x[k];
+                // The box test along axis a for the translation T, for some lattice point.
+                std::array<std::vector<char>, 3> axis_in_box;
+                for (int a = 0; a < 3; ++a) {
+                    axis_in_box[a].assign(static_cast<std::size_t>(2 * p.range[a] + 1), 1);
+                    if (!p.axis_first) continue;
+                    for (int T = -p.range[a]; T <= p.range[a]; ++T) {
+                        bool in = false;
+                        for (int L = 1; L <= p.nlat && !in; ++L) {
+                            const float t = static_cast<float>(T) + centring(L, a);
+                            in = !(std::fabs((xj[a] + t) - xo[a]) * dd[a] > dmax);
+                        }
+                        axis_in_box[a][static_cast<std::size_t>(T + p.range[a])] = in;
+                    }
+                }
+                auto passes = [&](int a, int T) { return axis_in_box[a][static_cast<std::size_t>(T + p.range[a])] != 0; };
+                for (int t1 = -p.range[0]; t1 <= p.range[0]; ++t1)
+                    if (passes(0, t1))
+                    for (int t2 = -p.range[1]; t2 <= p.range[1]; ++t2)
+                        if (passes(1, t2))
+                        for (int t3 = -p.range[2]; t3 <= p.range[2]; ++t3)
+                            if (passes(2, t3))
+                            for (int L = 1; L <= p.nlat; ++L) {
+                                Vec3f t{}, xr{};
+                                const int tt[3] = {t1, t2, t3};
+                                bool out_of_box = false;
+                                for (int a = 0; a < 3; ++a) {
+                                    t[a] = static_cast<float>(tt[a]) + centring(L, a);
+                                    xr[a] = xj[a] + t[a];
+                                    if (std::fabs(xr[a] - xo[a]) * dd[a] > dmax) out_of_box = true;
+                                }
+                                if (!out_of_box) out[i].push_back({static_cast<int>(k) + 1, j, t, xr});
+                            }
+            }
+    }
+    return out;
+}
+
+// The rows of the loops from their trials: the repeat test against the
+// positions taken from the same atom (x_o first), the distance limits and
+// the capacity.  Row i holds the neighbours of atom i in the order the loops
+// take them.
+inline std::vector<std::vector<Neighbour>> accept(const std::vector<std::vector<Trial>>& trials, float dmax,
+                                                  const crystal_metrics::Cell_Type& cell, const std::vector<Vec3f>& x,
+                                                  const std::vector<Vec3f>& x_std, const Search& p) {
+    std::array<Mat3f, 6> deriv{};
+    crystal_metrics::get_deriv_orth_cell(cell, deriv, "A");
+    std::vector<std::vector<Neighbour>> rows(x.size());
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        const Vec3f xo = x[i];
+        std::vector<Vec3f> list;
+        int k = 0;
+        for (const Trial& tr : trials[i]) {
+            if (tr.k != k) {
+                k = tr.k;
+                list.assign(1, xo);
+            }
+            const auto again = [&](const Vec3f& u) {
+                return std::fabs(u[0] - tr.xr[0]) + std::fabs(u[1] - tr.xr[1]) + std::fabs(u[2] - tr.xr[2]) <= 0.001F;
+            };
+            if (std::any_of(list.begin(), list.end(), again)) continue;
+            Neighbour nb{tr.k, tr.j, tr.t, tr.xr, 0.0F, 0.0F};
+            if (p.distance == Distance::extended) {
+                Vec3f v{};
+                for (int b = 0; b < 3; ++b)
+                    for (int a = 0; a < 3; ++a) v[a] += cell.Cr_Orth_cel[a][b] * (tr.xr[b] - xo[b]);
+                long double s = 0.0L;
+                for (int a = 0; a < 3; ++a) s += static_cast<long double>(v[a]) * v[a];
+                const long double d = std::sqrt(s);
+                if (d > dmax || d < 0.001F) continue;
+                nb.d = static_cast<float>(d);
+            } else {
+                geometry_calc::distance_and_sigma(cell, deriv, xo, tr.xr, x_std[i],
+                                                  x_std[static_cast<std::size_t>(tr.k - 1)], nb.d, nb.s);
+                if (nb.d > dmax || nb.d < 0.001F) continue;
+            }
+            if (static_cast<int>(rows[i].size()) == p.capacity) {
+                if (p.row_only) break;
+                return rows;
+            }
+            list.push_back(tr.xr);
+            rows[i].push_back(nb);
+        }
+    }
+    return rows;
+}
+
+// The loops whole: the neighbours of every atom.
 inline std::vector<std::vector<Neighbour>> search(float dmax, const crystal_metrics::Cell_Type& cell,
                                                   const crystallographic_symmetry::Space_Group_Type& spg,
                                                   const std::vector<Vec3f>& x, const std::vector<Vec3f>& x_std,
                                                   const Search& p) {
-    std::array<Mat3f, 6> deriv{};
-    crystal_metrics::get_deriv_orth_cell(cell, deriv, "A");
-    const Vec3f dd{1.0F / cell.rec_cell[0], 1.0F / cell.rec_cell[1], 1.0F / cell.rec_cell[2]};
-    std::vector<std::vector<Neighbour>> rows(x.size());
-    // One atom's row; false when the search ends.
-    auto row = [&](std::size_t i) {
-        const Vec3f xo = x[i];
-        for (std::size_t k = 0; k < x.size(); ++k) {
-            std::vector<Vec3f> list{xo};
-            for (int j = 1; j <= p.nops; ++j) {
-                const Vec3f xj = p.use_ops ? crystallographic_symmetry::applyso(spg.ops[j - 1], x[k]) : x[k];
-                // The box test along axis a for the translation T, for some lattice point.
-                auto axis_in_box = [&](int a, int T) {
-                    if (!p.axis_first) return true;
-                    for (int L = 1; L <= p.nlat; ++L) {
-                        const float t = static_cast<float>(T) + (p.nlat > 1 ? spg.centring_vectors[L - 1][a] : 0.0F);
-                        if (!(std::fabs((xj[a] + t) - xo[a]) * dd[a] > dmax)) return true;
-                    }
-                    return false;
-                };
-                for (int t1 = -p.range[0]; t1 <= p.range[0]; ++t1)
-                    if (axis_in_box(0, t1))
-                    for (int t2 = -p.range[1]; t2 <= p.range[1]; ++t2)
-                        if (axis_in_box(1, t2))
-                        for (int t3 = -p.range[2]; t3 <= p.range[2]; ++t3)
-                            if (axis_in_box(2, t3))
-                            for (int L = 1; L <= p.nlat; ++L) {
-                                const Vec3f& c = spg.centring_vectors[L - 1];
-                                Vec3f t{}, xr{};
-                                const int tt[3] = {t1, t2, t3};
-                                for (int a = 0; a < 3; ++a) {
-                                    t[a] = static_cast<float>(tt[a]) + (p.nlat > 1 ? c[a] : 0.0F);
-                                    xr[a] = xj[a] + t[a];
-                                }
-                                bool out = false;
-                                for (int a = 0; a < 3; ++a)
-                                    if (std::fabs(xr[a] - xo[a]) * dd[a] > dmax) out = true;
-                                if (out) continue;
-                                bool again = false;
-                                for (const Vec3f& u : list)
-                                    if (std::fabs(u[0] - xr[0]) + std::fabs(u[1] - xr[1]) + std::fabs(u[2] - xr[2]) <=
-                                        0.001F)
-                                        again = true;
-                                if (again) continue;
-                                Neighbour nb{static_cast<int>(k) + 1, j, t, xr, 0.0F, 0.0F};
-                                if (p.distance == Distance::extended) {
-                                    Vec3f v{};
-                                    for (int b = 0; b < 3; ++b)
-                                        for (int a = 0; a < 3; ++a) v[a] += cell.Cr_Orth_cel[a][b] * (xr[b] - xo[b]);
-                                    long double s = 0.0L;
-                                    for (int a = 0; a < 3; ++a) s += static_cast<long double>(v[a]) * v[a];
-                                    const long double d = std::sqrt(s);
-                                    if (d > dmax || d < 0.001F) continue;
-                                    nb.d = static_cast<float>(d);
-                                } else {
-                                    geometry_calc::distance_and_sigma(cell, deriv, xo, xr, x_std[i], x_std[k], nb.d,
-                                                                      nb.s);
-                                    if (nb.d > dmax || nb.d < 0.001F) continue;
-                                }
-                                if (static_cast<int>(rows[i].size()) == p.capacity) return p.row_only;
-                                list.push_back(xr);
-                                rows[i].push_back(nb);
-                            }
-            }
-        }
-        return true;
-    };
-    for (std::size_t i = 0; i < x.size(); ++i)
-        if (!row(i)) break;
-    return rows;
+    return accept(box_trials(dmax, cell, spg, x, p), dmax, cell, x, x_std, p);
 }
 
 }  // namespace geom_literal

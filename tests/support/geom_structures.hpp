@@ -8,6 +8,7 @@
 #include "zept_symmetry.hpp"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -57,11 +58,19 @@ inline float coordinate(Lcg& r) {
     return r.uniform();
 }
 
+// The group of a case, built once.
+inline const crystallographic_symmetry::Space_Group_Type& group_of(const Group_Case& g) {
+    static std::map<std::string, crystallographic_symmetry::Space_Group_Type> built;
+    const auto [it, fresh] = built.try_emplace(g.symbol);
+    if (fresh) crystallographic_symmetry::set_spacegroup(g.symbol, it->second);
+    return it->second;
+}
+
 inline Structure make(int seed, const Group_Case& g, int natoms, float scale = 1.0F) {
     Lcg r(static_cast<std::uint64_t>(seed));
     Structure s;
     s.symbol = g.symbol;
-    crystallographic_symmetry::set_spacegroup(g.symbol, s.spg);
+    s.spg = group_of(g);
     const float a = scale * (4.0F + 5.0F * r.uniform());
     Vec3f len{a, a, a}, ang{90.0F, 90.0F, 90.0F};
     switch (g.system) {
