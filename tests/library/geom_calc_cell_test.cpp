@@ -48,6 +48,31 @@ TEST(GeomCell, OneAtomInACubicCell) {
     }
 }
 
+TEST(GeomCell, PairListJoinsDistancesWithinAThousandth) {
+    // Si-O at 1.9995, 2.0004 and 2.0006: the second joins the first (0.0009
+    // apart, across a whole thousandth), the third does not (0.0011).
+    crystal_metrics::Cell_Type cell;
+    crystal_metrics::set_crystal_cell({10, 10, 10}, {90, 90, 90}, cell, "A");
+    crystallographic_symmetry::Space_Group_Type spg;
+    crystallographic_symmetry::set_spacegroup("P 1", spg);
+    atom_typedef::Atoms_Cell_Type ac;
+    atom_typedef::allocate_atoms_cell(4, 1, 2.5F, ac);
+    const char* labels[] = {"Si_1", "O_1", "O_2", "O_3"};
+    const Vec3f xs[] = {{0, 0, 0}, {0.19995F, 0, 0}, {0, 0.20004F, 0}, {0, 0, 0.20006F}};
+    for (int i = 0; i < 4; ++i) {
+        ac.labels[static_cast<std::size_t>(i)] = labels[i];
+        ac.xyz[static_cast<std::size_t>(i)] = xs[i];
+    }
+    ac.natoms = 4;
+    p1_dist(2.5F, cell, spg, ac);
+    ASSERT_FALSE(err_geom);
+    ASSERT_EQ(ac.num_pairs, 2);
+    EXPECT_FLOAT_EQ(ac.pair_distances[0], 1.9995F);
+    EXPECT_FLOAT_EQ(ac.pair_distances[1], 2.0006F);
+    EXPECT_EQ(ac.pair_labels[0], "Si  O   ");
+    EXPECT_EQ(ac.pair_labels[1], "Si  O   ");
+}
+
 TEST(GeomCell, TooManyNeighbours) {
     crystal_metrics::Cell_Type cell;
     crystal_metrics::set_crystal_cell({1.2F, 1.2F, 1.2F}, {90, 90, 90}, cell, "A");
@@ -88,14 +113,33 @@ TEST(GeomCell, SearchEqualsTheLoopsAndTheDistancesOfTheAsymmetricUnit) {
         p1_dist(s.dmax, s.cell, s.spg, ac);
         if (err_geom) continue;  // a crowded cell
         ++compared;
+        // The list of distinct pairs as the loops make it: each neighbour in
+        // turn, unless a listed pair within 0.001 has the same two labels.
+        std::vector<float> pair_d;
+        std::vector<Text<8>> pair_l;
         for (int i = 0; i < ac.natoms; ++i) {
-            ASSERT_EQ(ac.neighbour_count[static_cast<std::size_t>(i)], static_cast<int>(rows[static_cast<std::size_t>(i)].size()));
-            for (std::size_t n = 0; n < rows[static_cast<std::size_t>(i)].size(); ++n) {
-                const std::size_t e = ac.nb(static_cast<std::size_t>(i), n);
-                EXPECT_EQ(ac.neighbour_index[e], rows[static_cast<std::size_t>(i)][n].k);
-                EXPECT_EQ(ac.neighbour_translation[e], rows[static_cast<std::size_t>(i)][n].t);
-                EXPECT_EQ(ac.neighbour_distance[e], rows[static_cast<std::size_t>(i)][n].d);
+            const std::size_t ri = static_cast<std::size_t>(i);
+            const std::string_view name_i = ac.labels[ri].view().substr(0, 6);
+            ASSERT_EQ(ac.neighbour_count[ri], static_cast<int>(rows[ri].size()));
+            for (std::size_t n = 0; n < rows[ri].size(); ++n) {
+                const std::size_t e = ac.nb(ri, n);
+                EXPECT_EQ(ac.neighbour_index[e], rows[ri][n].k);
+                EXPECT_EQ(ac.neighbour_translation[e], rows[ri][n].t);
+                EXPECT_EQ(ac.neighbour_distance[e], rows[ri][n].d);
+                const float d = rows[ri][n].d;
+                const std::string_view name_k = ac.labels[static_cast<std::size_t>(rows[ri][n].k - 1)].view().substr(0, 6);
+                bool listed = false;
+                for (std::size_t q = 0; q < pair_d.size() && !listed; ++q)
+                    listed = std::fabs(d - pair_d[q]) <= 0.001F && atom_typedef::equiv_atm(name_i, name_k, pair_l[q]);
+                if (listed) continue;
+                pair_d.push_back(d);
+                pair_l.push_back(atom_typedef::wrt_lab(name_i, name_k));
             }
+        }
+        ASSERT_EQ(ac.num_pairs, static_cast<int>(pair_d.size())) << g.symbol << " seed " << seed;
+        for (std::size_t q = 0; q < pair_d.size(); ++q) {
+            EXPECT_EQ(ac.pair_distances[q], pair_d[q]);
+            EXPECT_EQ(ac.pair_labels[q], pair_l[q]);
         }
         // The first image of each atom of the list is the atom itself: its
         // distances are those of the table of the asymmetric unit.

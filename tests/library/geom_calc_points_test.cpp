@@ -101,18 +101,21 @@ TEST(GeomPoints, OrbitsOfWorkedExamples) {
 
 TEST(GeomPoints, OrbitsEqualTheOrbitsOfTheGroup) {
     // Several points with their images under the group (translated by whole
-    // cells and centrings, and shuffled) fall into one orbit per point.
+    // cells and centrings) fall into one orbit per point; points of
+    // different orbits of the group stay apart.
     geom_structures::Lcg r(11);
     for (const auto& g : geom_structures::group_cases()) {
-        crystallographic_symmetry::Space_Group_Type spg;
-        crystallographic_symmetry::set_spacegroup(g.symbol, spg);
+        const crystallographic_symmetry::Space_Group_Type& spg = geom_structures::group_of(g);
         std::vector<Vec3f> pts;
         std::vector<int> source;
+        std::vector<std::vector<Vec3f>> orbits;
         for (int p = 0; p < 3; ++p) {
             const Vec3f x{geom_structures::coordinate(r), geom_structures::coordinate(r), geom_structures::coordinate(r)};
             int mult = 0;
             std::vector<Vec3f> orb(crystallographic_symmetry::max_ops);
             crystallographic_symmetry::get_orbit(x, spg, mult, orb);
+            orb.resize(static_cast<std::size_t>(mult));
+            orbits.push_back(orb);
             for (int k = 0; k < mult; ++k) {
                 const Vec3f& c = spg.centring_vectors[static_cast<std::size_t>(r.below(spg.num_lattice_points))];
                 Vec3f y = orb[static_cast<std::size_t>(k)];
@@ -121,14 +124,30 @@ TEST(GeomPoints, OrbitsEqualTheOrbitsOfTheGroup) {
                 source.push_back(p);
             }
         }
+        // Whether the first point of source q lies on the orbit of source p,
+        // up to a lattice translation.
+        auto same_orbit = [&](int p, int q) {
+            const Vec3f& y = orbits[static_cast<std::size_t>(q)][0];
+            for (const Vec3f& o : orbits[static_cast<std::size_t>(p)])
+                for (int L = 0; L < spg.num_lattice_points; ++L) {
+                    bool whole = true;
+                    for (int a = 0; a < 3; ++a) {
+                        const double d = static_cast<double>(y[a]) - o[a] - spg.centring_vectors[static_cast<std::size_t>(L)][a];
+                        whole = whole && std::fabs(d - std::round(d)) < 1e-4;
+                    }
+                    if (whole) return true;
+                }
+            return false;
+        };
         Point_List_Type pl = list_of(pts);
         set_orbits_inlist(spg, pl);
-        for (std::size_t i = 0; i < pts.size(); ++i)
+        int wrong = 0;
+        for (std::size_t i = 0; i < pts.size(); ++i) {
+            EXPECT_GE(pl.orbit_number[i], 1);
             for (std::size_t j = 0; j < pts.size(); ++j)
-                if (source[i] == source[j]) {
-                    EXPECT_EQ(pl.orbit_number[i], pl.orbit_number[j]) << g.symbol;
-                }
-        for (std::size_t i = 0; i < pts.size(); ++i) EXPECT_GE(pl.orbit_number[i], 1);
+                wrong += (pl.orbit_number[i] == pl.orbit_number[j]) != same_orbit(source[i], source[j]);
+        }
+        EXPECT_EQ(wrong, 0) << g.symbol;
     }
 }
 
