@@ -30,8 +30,11 @@ constexpr double grid_margin = 1.0e-4;
 constexpr double grid_coordinate_limit = 64.0;
 constexpr int max_bins_per_axis = 64;
 
+// A translation range: none from a quotient that is not a number or
+// infinite (a cell of zero edges), so that such a cell cannot make the loops
+// endless.
 int bounded(double v) {
-    if (std::isnan(v)) return 0;
+    if (!std::isfinite(v)) return 0;
     return static_cast<int>(std::clamp(v, static_cast<double>(-max_range), static_cast<double>(max_range)));
 }
 

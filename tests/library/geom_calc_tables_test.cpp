@@ -262,6 +262,28 @@ TEST(GeomTables, NeighboursOnOneSiteFormNoTriangle) {
     deallocate_coordination_type();
 }
 
+TEST(GeomTables, CellOfZeroEdgesFindsNothing) {
+    // Its plane spacings are not numbers, so the box lets every translation
+    // through: the searches must still end, with every distance 0.
+    Fixture f = cubic_p1(0.0F);
+    crystallographic_symmetry::set_spacegroup("P 21/c", f.spg);
+    int cap = 0;
+    allocate_coordination_type(1, f.spg.multiplicity, 3.0F, cap);
+    set_tdist_coordination(cap, 3.0F, f.cell, f.spg, f.atoms);
+    EXPECT_EQ(coord_info.neighbour_count[0], 0);
+    calc_dist_angle(3.0F, 3.0F, f.cell, f.spg, f.atoms);
+    EXPECT_EQ(coord_info.neighbour_count[0], 0);
+    calc_dist_angle_sigma(3.0F, 3.0F, f.cell, f.spg, f.atoms);
+    EXPECT_EQ(coord_info.neighbour_count[0], 0);
+    EXPECT_FALSE(err_geom);
+    deallocate_coordination_type();
+    atom_typedef::Atoms_Cell_Type ac;
+    atom_typedef::allocate_atoms_cell(1, f.spg.multiplicity, 3.0F, ac);
+    atom_typedef::multi(0, false, true, f.spg, f.atoms, ac);
+    p1_dist(3.0F, f.cell, f.spg, ac);
+    EXPECT_EQ(ac.num_pairs, 0);
+}
+
 TEST(GeomTables, OperatorHeaderAndCentringTranslations) {
     Fixture f;
     crystal_metrics::set_crystal_cell({4, 5, 6}, {90, 97, 90}, f.cell, "A");
