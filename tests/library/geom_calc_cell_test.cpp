@@ -15,6 +15,18 @@ using namespace zept::geometry_calc;
 
 namespace {
 
+struct Cell_And_Group {
+    crystal_metrics::Cell_Type cell;
+    crystallographic_symmetry::Space_Group_Type spg;
+};
+
+Cell_And_Group cubic_p1(float a) {
+    Cell_And_Group c;
+    crystal_metrics::set_crystal_cell({a, a, a}, {90, 90, 90}, c.cell, "A");
+    crystallographic_symmetry::set_spacegroup("P 1", c.spg);
+    return c;
+}
+
 atom_typedef::Atoms_Cell_Type one_atom(std::string_view label) {
     atom_typedef::Atoms_Cell_Type ac;
     atom_typedef::allocate_atoms_cell(1, 1, 3.5F, ac);
@@ -26,10 +38,7 @@ atom_typedef::Atoms_Cell_Type one_atom(std::string_view label) {
 }  // namespace
 
 TEST(GeomCell, OneAtomInACubicCell) {
-    crystal_metrics::Cell_Type cell;
-    crystal_metrics::set_crystal_cell({3, 3, 3}, {90, 90, 90}, cell, "A");
-    crystallographic_symmetry::Space_Group_Type spg;
-    crystallographic_symmetry::set_spacegroup("P 1", spg);
+    const auto [cell, spg] = cubic_p1(3);
     for (const char* label : {"O_1", "O1"}) {
         auto ac = one_atom(label);
         const auto recs = test::records_of([&](int u) { p1_dist(3.5F, cell, spg, ac, u); });
@@ -51,10 +60,7 @@ TEST(GeomCell, OneAtomInACubicCell) {
 TEST(GeomCell, PairListJoinsDistancesWithinAThousandth) {
     // Si-O at 1.9995, 2.0004 and 2.0006: the second joins the first (0.0009
     // apart, across a whole thousandth), the third does not (0.0011).
-    crystal_metrics::Cell_Type cell;
-    crystal_metrics::set_crystal_cell({10, 10, 10}, {90, 90, 90}, cell, "A");
-    crystallographic_symmetry::Space_Group_Type spg;
-    crystallographic_symmetry::set_spacegroup("P 1", spg);
+    const auto [cell, spg] = cubic_p1(10);
     atom_typedef::Atoms_Cell_Type ac;
     atom_typedef::allocate_atoms_cell(4, 1, 2.5F, ac);
     const char* labels[] = {"Si_1", "O_1", "O_2", "O_3"};
@@ -74,10 +80,7 @@ TEST(GeomCell, PairListJoinsDistancesWithinAThousandth) {
 }
 
 TEST(GeomCell, TooManyNeighbours) {
-    crystal_metrics::Cell_Type cell;
-    crystal_metrics::set_crystal_cell({1.2F, 1.2F, 1.2F}, {90, 90, 90}, cell, "A");
-    crystallographic_symmetry::Space_Group_Type spg;
-    crystallographic_symmetry::set_spacegroup("P 1", spg);
+    const auto [cell, spg] = cubic_p1(1.2F);
     auto ac = one_atom("O1");
     ac.num_pairs = 77;
     ac.neighbour_count[0] = 5;
