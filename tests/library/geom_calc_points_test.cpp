@@ -141,11 +141,14 @@ TEST(GeomPoints, OrbitsEqualTheOrbitsOfTheGroup) {
         };
         Point_List_Type pl = list_of(pts);
         set_orbits_inlist(spg, pl);
+        bool same[3][3];
+        for (int p = 0; p < 3; ++p)
+            for (int q = 0; q < 3; ++q) same[p][q] = same_orbit(p, q);
         int wrong = 0;
         for (std::size_t i = 0; i < pts.size(); ++i) {
             EXPECT_GE(pl.orbit_number[i], 1);
             for (std::size_t j = 0; j < pts.size(); ++j)
-                wrong += (pl.orbit_number[i] == pl.orbit_number[j]) != same_orbit(source[i], source[j]);
+                wrong += (pl.orbit_number[i] == pl.orbit_number[j]) != same[source[i]][source[j]];
         }
         EXPECT_EQ(wrong, 0) << g.symbol;
     }
