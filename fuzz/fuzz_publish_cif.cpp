@@ -1,7 +1,8 @@
 // publish.cif as zelmor and dovuredo read it: the whole reading step of
 // zelmor (counts, goodness of fit, cell and space group; a missing item is
-// asked for and standard input is empty, so the dialogue ends there), then
-// every item both programs look up, without asking.
+// asked for and standard input is empty, so the dialogue ends there), whose
+// first calls are dovuredo's whole reading step, then every item both
+// programs look up, without asking.
 #include "fuzz_support.hpp"
 
 #include "zelmor.hpp"
