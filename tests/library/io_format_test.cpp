@@ -149,7 +149,9 @@ TEST(FormatParse, RejectsMalformedFormats) {
     // Repeat counts multiply through nested groups: a pass that would run
     // without end, or make a record of gigabytes, is no format.
     for (const char* huge : {"(99999(99999X),I5)", "(99999(99999(99999())))", "(99999(99999/))",
-                             "(99999(99999'ab'))", "(2(99999(99999A5)))", "(99999(t99999,i1))"}) {
+                             "(99999(99999'ab'))", "(2(99999(99999A5)))", "(99999(t99999,i1))",
+                             // found by the fuzz target of record formats: a writer that never ended
+                             "(/428(8('x'(/4(8('x;'/428(8('x'(/4(8('x;')/)))/))/)))/))"}) {
         const io::Format f(huge);
         EXPECT_FALSE(f.ok()) << huge;
         EXPECT_TRUE(f.items.empty()) << huge;
