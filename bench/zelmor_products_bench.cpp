@@ -3,7 +3,8 @@
 // run: a column of M at a time over eight rows, vectorised by the compiler
 // along the column (the products as they were before the row tiles), and for
 // t the dot product of one row at a time.  Both give the same bits.  Run with
-// OMP_NUM_THREADS=1 for the rate of one core; compare items_per_second (the
+// ZEPT_THREADS=1 for the rate of one core (the products share their rows among
+// the machine's threads otherwise); compare items_per_second (the
 // multiplications and additions of the sums, per second).
 #include "products.hpp"
 #include "zelmor.hpp"

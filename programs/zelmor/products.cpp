@@ -7,6 +7,9 @@
 // summed over j in order in a register; the leverage sum over k takes the
 // tiles in order of k as they are finished.  Only the rows of the block are
 // in the lanes: each lane does exactly the arithmetic of the plain loops.
+// The sums of a single column of M (the t of one parameter) read each value
+// of A once, so on the widest vectors they transpose in registers and sum at
+// once instead of going through a transposed copy.
 #include "products.hpp"
 
 #include <algorithm>
@@ -145,45 +148,102 @@ using V16 = float __attribute__((vector_size(64)));
 #if !defined(__clang__)  // clang has no such warning (the fuzz build)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
-// transpose_rows for sixteen lanes, sixteen columns at a time in registers:
-// pairs of rows interleaved by values, then by pairs of values, then the
-// 128-bit quarters of four rows gathered into the columns.
+// Sixteen rows of sixteen values, r[i] = A(i0+i, j0 .. j0+15), into the
+// sixteen columns, col[c] = A(i0 .. i0+15, j0+c), in registers: pairs of rows
+// interleaved by values, then by pairs of values, then the 128-bit quarters
+// of four rows gathered into the columns.
+[[gnu::target("avx512f")]] [[gnu::always_inline]] inline void transpose16(const __m512 (&r)[16], __m512 (&col)[16]) {
+    __m512 t[16];
+    for (std::size_t i = 0; i < 16; i += 2) {
+        t[i] = _mm512_unpacklo_ps(r[i], r[i + 1]);
+        t[i + 1] = _mm512_unpackhi_ps(r[i], r[i + 1]);
+    }
+    __m512 u[16];
+    for (std::size_t g = 0; g < 16; g += 4) {
+        const __m512d a0 = _mm512_castps_pd(t[g]), a1 = _mm512_castps_pd(t[g + 1]);
+        const __m512d a2 = _mm512_castps_pd(t[g + 2]), a3 = _mm512_castps_pd(t[g + 3]);
+        u[g] = _mm512_castpd_ps(_mm512_unpacklo_pd(a0, a2));
+        u[g + 1] = _mm512_castpd_ps(_mm512_unpackhi_pd(a0, a2));
+        u[g + 2] = _mm512_castpd_ps(_mm512_unpacklo_pd(a1, a3));
+        u[g + 3] = _mm512_castpd_ps(_mm512_unpackhi_pd(a1, a3));
+    }
+    // u[4g + c], quarter L: rows 4g .. 4g+3 of column c + 4L.
+    for (std::size_t c = 0; c < 4; ++c) {
+        const __m512 lo01 = _mm512_shuffle_f32x4(u[c], u[4 + c], 0x88);
+        const __m512 hi01 = _mm512_shuffle_f32x4(u[c], u[4 + c], 0xDD);
+        const __m512 lo23 = _mm512_shuffle_f32x4(u[8 + c], u[12 + c], 0x88);
+        const __m512 hi23 = _mm512_shuffle_f32x4(u[8 + c], u[12 + c], 0xDD);
+        col[c] = _mm512_shuffle_f32x4(lo01, lo23, 0x88);
+        col[c + 8] = _mm512_shuffle_f32x4(lo01, lo23, 0xDD);
+        col[c + 4] = _mm512_shuffle_f32x4(hi01, hi23, 0x88);
+        col[c + 12] = _mm512_shuffle_f32x4(hi01, hi23, 0xDD);
+    }
+}
+
+// Values j0 .. j0+15 of the rows i0 .. i0+count-1 of A, the rows past count 0.
+[[gnu::target("avx512f")]] [[gnu::always_inline]] inline void load16(const Product_Operands& x, std::size_t i0,
+                                                                      std::size_t count, std::size_t j0,
+                                                                      __m512 (&r)[16]) {
+    for (std::size_t i = 0; i < 16; ++i)
+        r[i] = i < count ? _mm512_loadu_ps(x.a + (i0 + i) * x.npar + j0) : _mm512_setzero_ps();
+}
+
+// transpose_rows for sixteen lanes, sixteen columns at a time in registers.
 [[gnu::target("avx512f")]] void transpose_rows_avx512(const Product_Operands& x, std::size_t i0, std::size_t count,
                                                      float* at) {
     const std::size_t np = x.npar;
     std::size_t j0 = 0;
     for (; j0 + 16 <= np; j0 += 16) {
         __m512 r[16];
-        for (std::size_t i = 0; i < 16; ++i)
-            r[i] = i < count ? _mm512_loadu_ps(x.a + (i0 + i) * np + j0) : _mm512_setzero_ps();
-        __m512 t[16];
-        for (std::size_t i = 0; i < 16; i += 2) {
-            t[i] = _mm512_unpacklo_ps(r[i], r[i + 1]);
-            t[i + 1] = _mm512_unpackhi_ps(r[i], r[i + 1]);
-        }
-        __m512 u[16];
-        for (std::size_t g = 0; g < 16; g += 4) {
-            const __m512d a0 = _mm512_castps_pd(t[g]), a1 = _mm512_castps_pd(t[g + 1]);
-            const __m512d a2 = _mm512_castps_pd(t[g + 2]), a3 = _mm512_castps_pd(t[g + 3]);
-            u[g] = _mm512_castpd_ps(_mm512_unpacklo_pd(a0, a2));
-            u[g + 1] = _mm512_castpd_ps(_mm512_unpackhi_pd(a0, a2));
-            u[g + 2] = _mm512_castpd_ps(_mm512_unpacklo_pd(a1, a3));
-            u[g + 3] = _mm512_castpd_ps(_mm512_unpackhi_pd(a1, a3));
-        }
-        // u[4g + c], quarter L: rows 4g .. 4g+3 of column c + 4L.
-        for (std::size_t c = 0; c < 4; ++c) {
-            const __m512 lo01 = _mm512_shuffle_f32x4(u[c], u[4 + c], 0x88);
-            const __m512 hi01 = _mm512_shuffle_f32x4(u[c], u[4 + c], 0xDD);
-            const __m512 lo23 = _mm512_shuffle_f32x4(u[8 + c], u[12 + c], 0x88);
-            const __m512 hi23 = _mm512_shuffle_f32x4(u[8 + c], u[12 + c], 0xDD);
-            _mm512_storeu_ps(at + (j0 + c) * 16, _mm512_shuffle_f32x4(lo01, lo23, 0x88));
-            _mm512_storeu_ps(at + (j0 + c + 8) * 16, _mm512_shuffle_f32x4(lo01, lo23, 0xDD));
-            _mm512_storeu_ps(at + (j0 + c + 4) * 16, _mm512_shuffle_f32x4(hi01, hi23, 0x88));
-            _mm512_storeu_ps(at + (j0 + c + 12) * 16, _mm512_shuffle_f32x4(hi01, hi23, 0xDD));
-        }
+        load16(x, i0, count, j0, r);
+        __m512 col[16];
+        transpose16(r, col);
+        for (std::size_t c = 0; c < 16; ++c) _mm512_storeu_ps(at + (j0 + c) * 16, col[c]);
     }
     for (; j0 < np; ++j0)
         for (std::size_t r = 0; r < 16; ++r) at[j0 * 16 + r] = r < count ? x.a[(i0 + r) * np + j0] : 0.0F;
+}
+
+// s = s + A(i,k) M(k,q) over k in order for a single column q, which reads
+// every value of A once: each sixteen values of sixteen rows are transposed
+// in registers and summed straight away, with no copy through memory, and
+// two blocks of rows go side by side so that their sums overlap.
+[[gnu::target("avx512f")]] void single_column_avx512(const Product_Operands& x, std::size_t q, std::size_t first,
+                                                    std::size_t last, float* out) {
+    const std::size_t np = x.npar;
+    const float* mq = x.m + q * np;
+    for (std::size_t i0 = first; i0 < last; i0 += 32) {
+        const std::size_t count0 = std::min<std::size_t>(16, last - i0);
+        const std::size_t count1 = last - i0 > 16 ? std::min<std::size_t>(16, last - i0 - 16) : 0;
+        __m512 s0 = _mm512_setzero_ps();
+        __m512 s1 = _mm512_setzero_ps();
+        std::size_t k0 = 0;
+        for (; k0 + 16 <= np; k0 += 16) {
+            __m512 r[16];
+            __m512 col[16];
+            load16(x, i0, count0, k0, r);
+            transpose16(r, col);
+            for (std::size_t k = 0; k < 16; ++k)
+                s0 = _mm512_add_ps(s0, _mm512_mul_ps(col[k], _mm512_set1_ps(mq[k0 + k])));
+            if (count1 > 0) {
+                load16(x, i0 + 16, count1, k0, r);
+                transpose16(r, col);
+                for (std::size_t k = 0; k < 16; ++k)
+                    s1 = _mm512_add_ps(s1, _mm512_mul_ps(col[k], _mm512_set1_ps(mq[k0 + k])));
+            }
+        }
+        for (; k0 < np; ++k0) {
+            float v[32] = {};
+            for (std::size_t r = 0; r < count0 + count1; ++r) v[r] = x.a[(i0 + r) * np + k0];
+            const __m512 m = _mm512_set1_ps(mq[k0]);
+            s0 = _mm512_add_ps(s0, _mm512_mul_ps(_mm512_loadu_ps(v), m));
+            s1 = _mm512_add_ps(s1, _mm512_mul_ps(_mm512_loadu_ps(v + 16), m));
+        }
+        float v[32];
+        _mm512_storeu_ps(v, s0);
+        _mm512_storeu_ps(v + 16, s1);
+        std::copy(v, v + count0 + count1, out + (i0 - first));
+    }
 }
 #pragma GCC diagnostic pop
 
@@ -193,6 +253,7 @@ using V16 = float __attribute__((vector_size(64)));
 }
 [[gnu::target("avx512f")]] void column_sums_avx512(const Product_Operands& x, std::span<const std::size_t> columns,
                                                    std::size_t first, std::size_t last, float* out) {
+    if (columns.size() == 1) return single_column_avx512(x, columns[0], first, last, out);
     column_sums_with<V16, transpose_rows_avx512>(x, columns, first, last, out);
 }
 #endif

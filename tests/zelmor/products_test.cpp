@@ -54,7 +54,7 @@ float plain_column_sum(const Operands& x, std::size_t i, std::size_t q) {
 bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 TEST(Products, EveryInstructionSetGivesThePlainLoopsBits) {
-    for (std::size_t npar : {1U, 3U, 4U, 5U, 17U, 29U, 40U, 53U}) {
+    for (std::size_t npar : {1U, 3U, 4U, 5U, 16U, 17U, 29U, 40U, 53U}) {
         const Operands x = random_operands(203, npar, static_cast<unsigned>(npar));
         const Product_Operands ops{x.a.data(), x.m.data(), npar};
         std::vector<float> lev(x.nobs);
@@ -70,13 +70,16 @@ TEST(Products, EveryInstructionSetGivesThePlainLoopsBits) {
                     ASSERT_TRUE(same_bits(got[i - first], lev[i]))
                         << "npar " << npar << ", set " << static_cast<int>(set) << ", row " << i << ": "
                         << got[i - first] << ", not " << lev[i];
-                std::vector<float> sums((last - first) * columns.size(), -1.0F);
-                column_sums(ops, columns, first, last, sums.data(), set);
-                for (std::size_t i = first; i < last; ++i)
-                    for (std::size_t c = 0; c < columns.size(); ++c)
-                        ASSERT_TRUE(same_bits(sums[(i - first) * columns.size() + c], plain_column_sum(x, i, columns[c])))
-                            << "npar " << npar << ", set " << static_cast<int>(set) << ", row " << i << ", column "
-                            << columns[c];
+                // Several columns, and the single one of the t of one parameter.
+                for (const auto& cols : {columns, std::vector<std::size_t>{npar / 2}}) {
+                    std::vector<float> sums((last - first) * cols.size(), -1.0F);
+                    column_sums(ops, cols, first, last, sums.data(), set);
+                    for (std::size_t i = first; i < last; ++i)
+                        for (std::size_t c = 0; c < cols.size(); ++c)
+                            ASSERT_TRUE(same_bits(sums[(i - first) * cols.size() + c], plain_column_sum(x, i, cols[c])))
+                                << "npar " << npar << ", set " << static_cast<int>(set) << ", row " << i
+                                << ", column " << cols[c];
+                }
             }
         }
     }
