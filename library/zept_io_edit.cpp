@@ -1,17 +1,20 @@
 // Field editing of numbers: the I, F and G output fields, and the numeric
 // input fields shared by formatted and free-form reads.
 //
-// Output digits always come from the exact binary value, rounded once with
-// std::to_chars (ties to the even last digit); input goes through
+// Output digits always come from the exact binary value, rounded once, ties
+// to the even last digit: with std::to_chars, or for single precision with
+// exact double-precision arithmetic where that suffices; input goes through
 // std::from_chars on a cleaned-up digit string, so it is correctly rounded to
 // the variable's own precision.
 #include "zept_io.hpp"
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <system_error>
+#include <type_traits>
 
 namespace zept::io::detail {
 namespace {
@@ -62,6 +65,86 @@ bool place_fixed(char* p, int w, bool neg, const char* body, std::size_t n) {
     return true;
 }
 
+// Single-precision values are rounded without to_chars where that is exact:
+// |x| 10^k for k <= 9 is exact in double precision (the 24 bits of x and the
+// at most 21 bits of 5^k fit in 53), and so is its rounding to an integer
+// below 2^53, ties to even as to_chars rounds.  These are the common fields
+// of the programs' tables (F12.2, G12.4), several times faster than to_chars.
+constexpr double exact_pow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+constexpr int fast_digits = 9;
+constexpr double exact_integers = 9007199254740992.0;  // 2^53
+
+// p (exact, 0 <= p < 2^53) rounded to the nearest integer, ties to even.
+std::uint64_t round_even(double p) {
+    auto n = static_cast<std::uint64_t>(p);
+    const double rest = p - static_cast<double>(n);
+    if (rest > 0.5 || (rest == 0.5 && (n & 1U) != 0)) ++n;
+    return n;
+}
+
+// The `count` decimal digits of n, zero-filled on the left.
+void put_digits(char* p, std::size_t count, std::uint64_t n) {
+    for (std::size_t i = count; i-- > 0; n /= 10) p[i] = static_cast<char>('0' + n % 10);
+}
+
+// Fields up to this width are made in a buffer on the stack and copied with
+// fixed-size moves: a table's fields are short and many, and a library call
+// per field would cost more than the field itself.
+constexpr std::size_t short_field = 32;
+
+// n <= short_field characters from src to dst, as two overlapping moves.
+void copy_short(char* dst, const char* src, std::size_t n) {
+    if (n >= 16) {
+        std::memcpy(dst, src, 16);
+        std::memcpy(dst + n - 16, src + n - 16, 16);
+    } else if (n >= 8) {
+        std::memcpy(dst, src, 8);
+        std::memcpy(dst + n - 8, src + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(dst, src, 4);
+        std::memcpy(dst + n - 4, src + n - 4, 4);
+    } else {
+        for (std::size_t i = 0; i < n; ++i) dst[i] = src[i];
+    }
+}
+
+// A short field (w <= short_field) of blanks, filled from the right by the
+// caller and then copied to the record.
+struct Short_Field {
+    char text[short_field];
+    char* end = text + short_field;
+    Short_Field() { std::memset(text, ' ', short_field); }
+    void copy_to(char* p, int w) const { copy_short(p, end - w, static_cast<std::size_t>(w)); }
+};
+
+// Writes the decimal digits of n to the left of q, at least one; returns the
+// first.
+char* digits_before(char* q, std::uint64_t n) {
+    do *--q = static_cast<char>('0' + n % 10);
+    while ((n /= 10) != 0);
+    return q;
+}
+
+// F editing, in a field of w <= short_field columns, of a float |x| 10^d
+// that rounds exactly to n below 2^53: placed as place_fixed places it.
+void edit_f_scaled(char* p, int w, int d, bool neg, std::uint64_t n) {
+    Short_Field f;
+    char* q = f.end;
+    for (int i = 0; i < d; ++i, n /= 10) *--q = static_cast<char>('0' + n % 10);
+    *--q = '.';
+    q = digits_before(q, n);
+    auto length = static_cast<std::size_t>(f.end - q) + (neg ? 1 : 0);
+    const auto width = static_cast<std::size_t>(w);
+    // "0." loses its zero when the field is exactly one column short.
+    if (length == width + 1 && q[0] == '0') {
+        *q++ = ' ';
+        --length;
+    }
+    if (length > width) return stars(p, w);
+    if (neg) q[-1] = '-';
+    f.copy_to(p, w);
+}
+
 // The digits of |x| rounded to d decimals ("123.46", "0." for d = 0), written
 // to buf; returns the length, or 0 when the result is longer than `room`.
 template <class T>
@@ -82,6 +165,12 @@ void edit_f_impl(char* p, int w, int d, T x) {
     // Even ".ddd" needs d+1 columns.
     if (d + 1 > w) return stars(p, w);
     const bool neg = std::signbit(x);
+    if constexpr (std::is_same_v<T, float>) {
+        if (d >= 0 && d <= fast_digits && w <= static_cast<int>(short_field)) {
+            const double scaled = static_cast<double>(std::fabs(x)) * exact_pow10[d];
+            if (scaled < exact_integers) return edit_f_scaled(p, w, d, neg, round_even(scaled));
+        }
+    }
     char buf[field_buffer];
     const std::size_t n = fixed_digits(buf, static_cast<std::size_t>(w) + 2, std::fabs(x), d);
     if (n == 0 || !place_fixed(p, w, neg, buf, n)) stars(p, w);
@@ -96,6 +185,37 @@ void place_g_fixed(char* p, int w, bool neg, const char* body, std::size_t n) {
     std::memset(p + w - 4, ' ', 4);
 }
 
+// The d significant digits of ax > 0 and the decimal exponent e of the first,
+// when ax is a float and its digits are those of an exact product ax 10^k
+// (0 <= k <= 9, 1 <= d <= 9); false otherwise.
+template <class T>
+bool float_significant_digits(T ax, int d, char* digits, int& e) {
+    if constexpr (std::is_same_v<T, float>) {
+        if (d < 1 || d > fast_digits) return false;
+        const double low = exact_pow10[d - 1];
+        const double high = exact_pow10[d];
+        for (int k = 0; k <= fast_digits; ++k) {
+            const double p = static_cast<double>(ax) * exact_pow10[k];
+            if (p < low) continue;
+            // Only at k = 0: more than d digits before the point.
+            if (p >= high) return false;
+            std::uint64_t n = round_even(p);
+            int shift = k;
+            if (static_cast<double>(n) == high) {
+                // Rounded up to 10^d: one digit more before the point.
+                if (k == 0) return false;
+                n = static_cast<std::uint64_t>(low);
+                shift = k - 1;
+            }
+            put_digits(digits, static_cast<std::size_t>(d), n);
+            e = d - 1 - shift;
+            return true;
+        }
+    }
+    (void)ax, (void)d, (void)digits, (void)e;
+    return false;
+}
+
 template <class T>
 void edit_g_impl(char* p, int w, int d, T x) {
     if (!std::isfinite(x)) return edit_special(p, w, x);
@@ -106,16 +226,19 @@ void edit_g_impl(char* p, int w, int d, T x) {
         const std::size_t n = fixed_digits(buf, sizeof buf, ax, d - 1);
         return place_g_fixed(p, w, neg, buf, n);
     }
-    // |x| rounded once to d significant digits: "D.DDDe+XX".
-    const auto r = std::to_chars(buf, buf + sizeof buf, ax, std::chars_format::scientific, d - 1);
-    const char* end = r.ptr;
-    const char* e_at = static_cast<const char*>(std::memchr(buf, 'e', static_cast<std::size_t>(end - buf)));
-    int e = 0;
-    std::from_chars(e_at + (e_at[1] == '+' ? 2 : 1), end, e);
-    // The d significant digits, without the point.
+    // |x| rounded once to d significant digits, without the point, and the
+    // decimal exponent of the first.
     char digits[sci_buffer];
-    digits[0] = buf[0];
-    if (d > 1) std::memcpy(digits + 1, buf + 2, static_cast<std::size_t>(d - 1));
+    int e = 0;
+    if (!float_significant_digits(ax, d, digits, e)) {
+        // "D.DDDe+XX".
+        const auto r = std::to_chars(buf, buf + sizeof buf, ax, std::chars_format::scientific, d - 1);
+        const char* end = r.ptr;
+        const char* e_at = static_cast<const char*>(std::memchr(buf, 'e', static_cast<std::size_t>(end - buf)));
+        std::from_chars(e_at + (e_at[1] == '+' ? 2 : 1), end, e);
+        digits[0] = buf[0];
+        if (d > 1) std::memcpy(digits + 1, buf + 2, static_cast<std::size_t>(d - 1));
+    }
     const auto nd = static_cast<std::size_t>(d);
 
     char out[sci_buffer + 8];
@@ -289,6 +412,14 @@ int parse_real_impl(std::string_view field, int d, T& out) {
 }  // namespace
 
 void edit_i(char* p, int w, std::int32_t x) {
+    if (w <= static_cast<int>(short_field)) {
+        Short_Field f;
+        const auto magnitude = static_cast<std::uint64_t>(x < 0 ? -static_cast<std::int64_t>(x) : x);
+        char* q = digits_before(f.end, magnitude);
+        if (x < 0) *--q = '-';
+        if (f.end - q > w) return stars(p, w);
+        return f.copy_to(p, w);
+    }
     char buf[16];
     const auto r = std::to_chars(buf, buf + sizeof buf, x);
     const auto n = static_cast<std::size_t>(r.ptr - buf);

@@ -8,6 +8,9 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <random>
+#include <string_view>
+#include <vector>
 
 namespace io = zept::io;
 
@@ -80,6 +83,38 @@ TEST(FormatWrite, GChoosesFOrEOnTheValueRoundedOnce) {
     EXPECT_EQ(recs("(g12.4)", sp(0x3f7ffcb9)), "  0.9999    |");
     EXPECT_EQ(recs("(g12.4)", sp(0x3f7ffcba)), "   1.000    |");
     EXPECT_EQ(recs("(g10.3)", 0.0F), "  0.00    |");
+}
+
+// Single-precision F and G fields are rounded by a shorter road than double
+// ones: the same exact value must give the same text, wide fields or starred.
+TEST(FormatWrite, FloatFieldsAreThoseOfTheSameValueInDoublePrecision) {
+    std::mt19937 rng(32);
+    std::uniform_int_distribution<std::uint32_t> bits(0, 0x7f7fffffU);
+    std::uniform_int_distribution<std::int32_t> whole(-20000000, 20000000);
+    std::vector<float> values = {0.0F, -0.0F, 0.5F, 9.5F, 99.995F, 9999.5F, 0.99995F, 1e-10F, 3e9F, 1.7e38F};
+    for (int i = 0; i < 5000; ++i) {
+        // Any finite value, and halves, quarters ... of integers (ties of
+        // every number of decimals).
+        values.push_back(std::bit_cast<float>(bits(rng) | (i % 2 == 0 ? 0x80000000U : 0U)));
+        values.push_back(std::ldexp(static_cast<float>(whole(rng)), -1 - i % 24));
+    }
+    char fs[12], fd[12], gs[12], gd[12], ns[8], nd[8];
+    for (float x : values)
+        for (int d = 0; d <= 10; ++d) {
+            io::detail::edit_f(fs, 12, d, x);
+            io::detail::edit_f(fd, 12, d, static_cast<double>(x));
+            ASSERT_EQ(std::string_view(fs, 12), std::string_view(fd, 12)) << "F12." << d << " of " << x;
+            io::detail::edit_f(ns, 8, d > 7 ? 7 : d, x);
+            io::detail::edit_f(nd, 8, d > 7 ? 7 : d, static_cast<double>(x));
+            ASSERT_EQ(std::string_view(ns, 8), std::string_view(nd, 8)) << "F8 of " << x;
+            if (d == 0) continue;
+            io::detail::edit_g(gs, 12, d, x);
+            io::detail::edit_g(gd, 12, d, static_cast<double>(x));
+            ASSERT_EQ(std::string_view(gs, 12), std::string_view(gd, 12)) << "G12." << d << " of " << x;
+            io::detail::edit_g(ns, 8, d, x);
+            io::detail::edit_g(nd, 8, d, static_cast<double>(x));
+            ASSERT_EQ(std::string_view(ns, 8), std::string_view(nd, 8)) << "G8." << d << " of " << x;
+        }
 }
 
 TEST(FormatWrite, GFieldsThatDoNotFit) {
