@@ -42,7 +42,11 @@ int nint(float x) noexcept {
     if (std::isnan(x)) return 0;
     if (x >= 2147483647.0F) return INT32_MAX;
     if (x <= -2147483648.0F) return INT32_MIN;
-    return static_cast<int>(std::lround(x));
+    // Halves away from zero, as lround: |x| + 1/2 is exact in double
+    // precision, and its integer part is the rounded magnitude.
+    const double magnitude = std::abs(static_cast<double>(x)) + 0.5;
+    const auto n = static_cast<std::int64_t>(magnitude);
+    return static_cast<int>(x < 0.0F ? -n : n);
 }
 
 Vec3i row_indices(const Ref_Data_Type& r) noexcept { return {nint(r.h), nint(r.k), nint(r.l)}; }

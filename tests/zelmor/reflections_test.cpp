@@ -200,6 +200,13 @@ TEST(ReflectionHelpers, UpperCaseAndNearestIntegers) {
     EXPECT_EQ(nint(-0.49F), 0);
     EXPECT_EQ(nint(NAN), 0);
     EXPECT_EQ(nint(1e20F), INT32_MAX);
+    EXPECT_EQ(nint(2147483520.0F), 2147483520);  // the largest float below 2^31
+    EXPECT_EQ(nint(-2147483520.0F), -2147483520);
+    // Halves away from zero for every size of value: the floats on either
+    // side of each half.
+    for (float x : {0.5F, 1.5F, 2.5F, 1048575.5F, 4194303.5F, 8388607.5F})
+        for (float y : {std::nextafter(x, 0.0F), x, std::nextafter(x, 1e30F)})
+            for (float v : {y, -y}) EXPECT_EQ(nint(v), std::lround(v)) << v;
 }
 
 }  // namespace
