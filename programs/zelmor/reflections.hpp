@@ -127,6 +127,21 @@ void match_friedel_pairs(int nref, std::span<Ref_Data_Type> reflections, std::sp
 // in the order of their lower row i, which comes first.
 std::vector<std::array<std::size_t, 2>> friedel_pairs(int nref, std::span<const Ref_Data_Type> reflections);
 
+// A format of I, F and G fields and quoted texts alone (no groups, no
+// positioning), laid out once so that its records are made straight from the
+// field editors: record_fields is empty for any other format.
+struct Record_Fields {
+    std::vector<const io::FormatItem*> items;  // one per field or text, repeats spelled out
+    std::size_t values = 0;                     // the values a record takes
+    std::size_t width = 0;                      // the characters of a record
+};
+Record_Fields record_fields(const io::Format& f);
+
+// Appends to out the record that format f (laid out in fields) makes of the
+// values v, and a line feed: what io::format_write(f, v, out, "\n") appends.
+void format_row(const io::Format& f, const Record_Fields& fields, std::span<const io::OutValue> v,
+                std::string& out);
+
 // Writes n records on a unit: record r is what the record formatter makes
 // of format f and the values that values(r, v) collects into v (with
 // io::detail::collect_out).  The records are made on the machine's threads, a
@@ -135,6 +150,7 @@ template <class Values>
 void write_rows(int unit, const io::Format& f, std::size_t n, const Values& values) {
     constexpr std::size_t rows_per_task = 512;
     constexpr std::size_t rows_per_block = 16 * rows_per_task;
+    const Record_Fields fields = record_fields(f);
     std::vector<std::string> parts;
     for (std::size_t b0 = 0; b0 < n; b0 += rows_per_block) {
         const std::size_t b1 = std::min(n, b0 + rows_per_block);
@@ -142,9 +158,10 @@ void write_rows(int unit, const io::Format& f, std::size_t n, const Values& valu
         for_row_ranges(b1 - b0, rows_per_task, [&](std::size_t first, std::size_t last) {
             std::vector<io::OutValue> v;
             std::string& out = parts[first / rows_per_task];
+            out.reserve((last - first) * (fields.width + 1));
             for (std::size_t r = b0 + first; r < b0 + last; ++r) {
                 values(r, v);
-                io::format_write(f, v, out, "\n");
+                format_row(f, fields, v, out);
             }
         });
         for (const std::string& part : parts)
