@@ -209,4 +209,40 @@ TEST(ReflectionHelpers, UpperCaseAndNearestIntegers) {
             for (float v : {y, -y}) EXPECT_EQ(nint(v), std::lround(v)) << v;
 }
 
+// The records made straight from the field editors are the formatter's, and
+// whatever the direct path cannot take (groups, positioning, a count of
+// values that is not the format's) goes to the formatter.
+TEST(ReflectionHelpers, RowsOfAFormatAreTheFormattersRecords) {
+    namespace io = zept::io;
+    using V = std::vector<io::OutValue>;
+    const auto i = [](int x) { return io::detail::out_value(x); };
+    const auto f = [](float x) { return io::detail::out_value(x); };
+    const auto d = [](double x) { return io::detail::out_value(x); };
+    const struct {
+        const char* format;
+        V values;
+    } cases[] = {
+        {"(6i4,7f12.2,f12.4)", {i(1), i(-2), i(30), i(-1), i(2), i(-30), f(364.04F), f(-5054.06F), f(0.0F),
+                                f(1e9F), f(-0.005F), f(NAN), f(INFINITY), f(-1.29882F)}},
+        {"(3i4,6f10.2,\"  \",2f10.4)", {i(12345), i(0), i(-999), f(1), f(2), f(3), f(4), f(5), f(6), f(7), f(8)}},
+        {"(3i4,2f12.2,G12.4)", {i(1), i(2), i(3), f(0.5F), f(0.25F), f(4.3680E-05F)}},
+        {"(3i4,2f12.2,G12.4)", {i(1), i(2), i(3), f(0.5F), f(0.25F), f(1e12F)}},
+        {"(i4,2f12.5,g12.4)", {i(7), d(0.1), d(-1e-7), d(123456.789)}},
+        {"('row',i4,' end')", {i(5)}},
+        {"(i4,f8.2)", {i(1)}},                          // fewer values: the record stops
+        {"(i4,f8.2)", {i(1), f(2), i(3), f(4)}},        // more values: a second record
+        {"(2(i4,f8.2))", {i(1), f(2), i(3), f(4)}},     // a group
+        {"(i4,2x,f8.2,t2,i2)", {i(1), f(2), i(3)}},     // positioning
+    };
+    for (const auto& c : cases) {
+        const io::Format format(c.format);
+        ASSERT_TRUE(format.ok()) << c.format;
+        std::string expected = "before\n";
+        io::format_write(format, c.values, expected, "\n");
+        std::string got = "before\n";
+        format_row(format, record_fields(format), c.values, got);
+        EXPECT_EQ(got, expected) << c.format;
+    }
+}
+
 }  // namespace
