@@ -103,31 +103,26 @@ void make_ref_data(int nref, const Mat3f& G, std::span<Ref_Data_Type> reflection
         Text<2> flag;
         bool read = false;
     };
+    // The records of a block are read into texts that keep their room from
+    // block to block.
     constexpr std::size_t block = 8192;
-    std::string text;
-    std::vector<std::size_t> ends;
+    std::vector<std::string> records(block);
     std::vector<Fields> fields(block);
     bool listed = true;
     for (bool more = true; more && listed;) {
-        text.clear();
-        ends.clear();
-        while (ends.size() < block) {
-            if (io::try_read_record(fcf_unit, record) != io::iostat_ok) {
+        std::size_t count = 0;
+        for (; count < block; ++count)
+            if (io::try_read_record(fcf_unit, records[count]) != io::iostat_ok) {
                 more = false;
                 break;
             }
-            text += record;
-            ends.push_back(text.size());
-        }
-        for_row_ranges(ends.size(), 256, [&](std::size_t first, std::size_t last) {
+        for_row_ranges(count, 256, [&](std::size_t first, std::size_t last) {
             for (std::size_t i = first; i < last; ++i) {
-                const std::size_t begin = i == 0 ? 0 : ends[i - 1];
                 Fields& f = fields[i];
-                f.read = read_fcf_record(std::string_view(text).substr(begin, ends[i] - begin), f.h, f.k, f.l, f.fo,
-                                         f.fc, f.sigma, f.flag, f.w);
+                f.read = read_fcf_record(records[i], f.h, f.k, f.l, f.fo, f.fc, f.sigma, f.flag, f.w);
             }
         });
-        for (std::size_t i = 0; i < ends.size(); ++i) {
+        for (std::size_t i = 0; i < count; ++i) {
             const Fields& f = fields[i];
             if (!f.read) {
                 listed = false;
