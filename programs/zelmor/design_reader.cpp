@@ -89,6 +89,8 @@ Part_Result read_part(const Design_Layout& layout, std::string_view text, std::s
             ++record;
         }
         row = layout.row_from(record);
+        // A file longer than the counts say: no row of the matrix begins here.
+        if (row > layout.nobs) return r;
         std::string_view skipped;
         for (std::size_t k = record; k < layout.first_record(row) && at < e; ++k)
             if (!next_record(text, at, skipped, at)) return r;

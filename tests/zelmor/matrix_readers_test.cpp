@@ -426,6 +426,31 @@ TEST_F(MatrixReaders, LargeDesignMatrixReadsAsTheExactReaderDoes) {
     }
 }
 
+// publish.cif may count fewer reflections than design.m holds: the rows
+// counted are read, and the pieces of the file beyond them write nothing,
+// also when a row departs from the layout (found by fuzzing: the rows read
+// ahead were cleared past the end of the matrix).
+TEST_F(MatrixReaders, DesignMatrixLongerThanItsCountsReadsTheRowsCounted) {
+    constexpr std::size_t npar = 37, nref = 300;
+    const auto records = large_design(npar, 2500, 0, [](std::size_t i, std::vector<std::string>& row) {
+        if (i == 100) {
+            row.insert(row.begin() + 2, row[1].substr(48));
+            row[1].resize(48);
+        }
+    });
+    std::string text;
+    for (const auto& r : records) text += r + "\r\n";
+    const Design_Matrix_Type expected = read_exactly(text, npar, nref, 0);
+    Scratch_Dir::write("design.m", records);
+    for (int threads : {1, 2, 8}) {
+        const zept::test::Thread_Count count(threads);
+        Design_Matrix_Type a;
+        a.allocate(nref, npar);
+        read_design_dot_m(npar, nref, 0, a);
+        ASSERT_EQ(std::memcmp(a.v.data(), expected.v.data(), a.v.size() * sizeof(float)), 0) << threads << " threads";
+    }
+}
+
 TEST_F(MatrixReaders, LargeDesignMatrixEndingEarlyStopsTheRun) {
     // The threads of the reader do not survive a fork: the run that dies
     // starts afresh.
