@@ -155,11 +155,7 @@ void cartesian_to_zmatrix(Molecule_Type& mol, Molecule_Type* newmol, const Cell_
     // orientation takes in the turn to the Z-matrix frame, and its centre
     // moves to the first atom.
     if (mol.in_crystal) {
-        const Mat3f e = mol.euler_set ? mol.euler_matrix : [&mol] {
-            Mat3f m;
-            set_euler_matrix(mol.rotation_type, mol.orientation[0], mol.orientation[1], mol.orientation[2], m);
-            return m;
-        }();
+        const Mat3f e = detail::orientation_matrix(w);
         const Vec3f x21 = difference(x[1], x[0]);
         const Mat3f f = frame_of(x21, cross_product_sp(detail::unit_vector(x21), difference(x[2], x[0])));
         w.euler_matrix = math_3d::mat_mul(e, f);
