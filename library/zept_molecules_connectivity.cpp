@@ -122,10 +122,11 @@ Vec3i reference_atoms(const Bonds& b, int k) {
     if (n2 == 0) n2 = lowest(k, not1);
     if (k < 4) return {n1, n2, 0};
 
+    auto not2 = [n2](int j) { return j != n2; };
     auto not12 = [n1, n2](int j) { return j != n1 && j != n2; };
     int n3 = 0;
     if (b.any_below(n2, n2, not1)) n3 = b.nearest(n2, k, not1);
-    else if (b.any_below(n1, n1, [n2](int j) { return j != n2; })) n3 = b.nearest(n1, k, [n2](int j) { return j != n2; });
+    else if (b.any_below(n1, n1, not2)) n3 = b.nearest(n1, k, not2);
     else if (b.any_below(k, k, not12)) n3 = b.nearest(k, k, not12);
     if (n3 == 0) n3 = lowest(k, not12);
     return {n1, n2, n3};
