@@ -1,6 +1,5 @@
 // The Hall symbol of a built group, spelt from generators picked among its
 // own reduced operators, and its row in the settings catalogue.
-#include "zept_math_gen.hpp"
 #include "zept_string_util.hpp"
 #include "zept_sym_table.hpp"
 #include "zept_symmetry.hpp"
@@ -60,14 +59,10 @@ constexpr std::array<Named_Rotation, 19> named = {{
 // Translation letters in the order they are tried.
 constexpr std::string_view letters = "NABCDUVW";
 
-bool equal_rot(const Mat3i& a, const Mat3i& b) {
-    return zept::math_general::equal_matrix_i(MatView<const int>(a), MatView<const int>(b), 3);
-}
-
 bool in_table(const Mat3i& r) {
     const Mat3i minus = detail::rot_negated(r);
     return std::any_of(named.begin(), named.end(),
-                       [&](const Named_Rotation& n) { return equal_rot(r, n.m) || equal_rot(minus, n.m); });
+                       [&](const Named_Rotation& n) { return r == n.m || minus == n.m; });
 }
 
 int sum(const Vec3i& t) { return t[0] + t[1] + t[2]; }
@@ -180,7 +175,7 @@ bool entry_of(const Mat3i& rot, const Vec3f& tr, char lattice, Entry& x) {
     x.order = axes_rotation(rot);
     const int a = std::abs(x.order);
     for (const Named_Rotation& r : named) {
-        if (r.order == a && equal_rot(rot, x.order > 0 ? r.m : detail::rot_negated(r.m))) {
+        if (r.order == a && rot == (x.order > 0 ? r.m : detail::rot_negated(r.m))) {
             x.axis = r.axis;
             x.reference = r.reference;
             break;
