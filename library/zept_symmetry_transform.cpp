@@ -145,17 +145,23 @@ Vec3f new_translation(const Sym_Op_Type& op, const Mat3f& pinv, const Vec3f& ori
     return mg::modulo_lat(mat_vec(pinv, u));
 }
 
+// The nearest integers, bounded so that no rounding overflows.
+Mat3i rounded(const Mat3f& m) {
+    Mat3i r;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) r[i][j] = static_cast<int>(std::lround(std::clamp(m[i][j], -1.0e6F, 1.0e6F)));
+    return r;
+}
+
 // The rotation P^-1 R P rounded, and whether it is integral with entries
 // of at most 1 in magnitude.
 bool new_rotation(const Mat3i& rot, const Mat3f& p, const Mat3f& pinv, Mat3i& r) {
     const Mat3f rn = mat_mul(mat_mul(pinv, real_matrix(rot)), p);
-    bool usable = true;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) {
-            r[i][j] = static_cast<int>(std::lround(std::clamp(rn[i][j], -1.0e6F, 1.0e6F)));
-            if (std::abs(r[i][j]) >= 2) usable = false;
-        }
-    return usable && mg::zbelongm(MatView<const float>(rn));
+    r = rounded(rn);
+    for (const Vec3i& row : r)
+        for (int e : row)
+            if (std::abs(e) >= 2) return false;
+    return mg::zbelongm(MatView<const float>(rn));
 }
 
 bool near_integral(const Vec3f& v) {
@@ -182,9 +188,7 @@ bool whole_image(const Space_Group_Type& spg, const Space_Group_Type& built, con
         const Sym_Op_Type& op = built.ops[k];
         // Back in the old cell: {P R' P^-1 | P t' + (I - R) p}.
         const Mat3f rf = mat_mul(mat_mul(p, real_matrix(op.rot)), pinv);
-        Mat3i r;
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j) r[i][j] = static_cast<int>(std::lround(std::clamp(rf[i][j], -1.0e6F, 1.0e6F)));
+        const Mat3i r = rounded(rf);
         const Vec3f pt = mat_vec(p, op.tr);
         const Vec3f rp = mat_vec(rf, origin);
         Vec3f t;
