@@ -68,20 +68,24 @@ struct Op24 {
 };
 
 // Divides every element by d; false when one is not a multiple of it.
-template <class A>
-bool divide(A& a, int d) {
-    for (auto& e : a) {
+bool divide(Vec3i& a, int d) {
+    for (int& e : a) {
         if (e % d != 0) return false;
         e /= d;
     }
     return true;
 }
 
+bool divide(Mat3i& a, int d) {
+    for (Vec3i& row : a)
+        if (!divide(row, d)) return false;
+    return true;
+}
+
 // T S T^-1 = {M R M^-1 | t + M s - (M R M^-1) t}.
 bool conjugate(const Transform& tf, Op24& op) {
     Mat3i r = mat_mul(mat_mul(tf.m, op.r), tf.adj);
-    for (auto& row : r)
-        if (!divide(row, tf.det)) return false;
+    if (!divide(r, tf.det)) return false;
     const Vec3i ms = mat_vec(tf.m, op.s);
     const Vec3i rt = mat_vec(r, tf.t);
     for (int i = 0; i < 3; ++i) op.s[i] = mod24(tf.t[i] + ms[i] - rt[i]);
@@ -92,8 +96,7 @@ bool conjugate(const Transform& tf, Op24& op) {
 // T^-1 S T = {M^-1 R M | M^-1 (s + R t - t)}.
 bool conjugate_inverse(const Transform& tf, Op24& op) {
     Mat3i r = mat_mul(mat_mul(tf.adj, op.r), tf.m);
-    for (auto& row : r)
-        if (!divide(row, tf.det)) return false;
+    if (!divide(r, tf.det)) return false;
     const Vec3i rt = mat_vec(op.r, tf.t);
     Vec3i v;
     for (int i = 0; i < 3; ++i) v[i] = op.s[i] + rt[i] - tf.t[i];
