@@ -36,6 +36,9 @@ struct Transform {
 
 int mod24(int v) { return ((v % den) + den) % den; }
 
+// A translation component in 24ths, reduced into the cell.
+int in_24ths(float t) { return mod24(detail::nint12(2.0F * t)); }
+
 Mat3i adjugate(const Mat3i& a) {
     Mat3i c;
     for (int i = 0; i < 3; ++i)
@@ -57,7 +60,7 @@ bool read_transform(std::string_view text, Transform& tf) {
     if (err_symm) return false;
     tf.adj = adjugate(tf.m);
     tf.det = zept::math_3d::determ_a_i(tf.m);
-    for (int i = 0; i < 3; ++i) tf.t[i] = mod24(detail::nint12(2.0F * tr[i]));
+    for (int i = 0; i < 3; ++i) tf.t[i] = in_24ths(tr[i]);
     return true;
 }
 
@@ -202,7 +205,7 @@ void setting_change(std::string_view from_option, std::string_view to_option, Sp
     for (int k = 0; k < n; ++k) {
         Op24& op = changed[k];
         op.r = spg.ops[k].rot;
-        for (int i = 0; i < 3; ++i) op.s[i] = mod24(detail::nint12(2.0F * spg.ops[k].tr[i]));
+        for (int i = 0; i < 3; ++i) op.s[i] = in_24ths(spg.ops[k].tr[i]);
         const bool ok = (!has_back || conjugate_inverse(back, op)) && (!has_forth || conjugate(forth, op));
         if (!ok) {
             // Only an operator that is none of the group's can land off the
