@@ -102,11 +102,8 @@ TEST_P(EveryGroupInto, TheDescription) {
         cs::read_xsym(f[3], 1, m);
         bool lattice_cell = true;
         for (int c = 1; c < it.num_lattice_points; ++c)
-            for (int i = 0; i < 3; ++i) {
-                float v = 0.0F;
-                for (int j = 0; j < 3; ++j) v += static_cast<float>(m[i][j]) * it.centring_vectors[c][j];
+            for (float v : zept::math_3d::mat_vec(m, it.centring_vectors[c]))
                 lattice_cell = lattice_cell && std::fabs(v - std::round(v)) < 1.0e-4F;
-            }
         if (std::abs(zept::math_3d::determ_a_i(m)) == 1) EXPECT_EQ(fx::ops_mod_cell(g), fx::ops_mod_cell(it));
         else if (lattice_cell) EXPECT_EQ(modulo_centring(g, it), modulo_centring(it, it));
         else ++off_lattice;
