@@ -21,7 +21,7 @@ namespace {
 
 using crystal_metrics::detail::dot_ext;
 
-Vec3f difference(const Vec3f& a, const Vec3f& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+using math_3d::difference;
 
 Vec3f spherical_to_cartesian(const Vec3f& p) {
     using math_general::cosd_sp;

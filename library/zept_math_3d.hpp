@@ -90,6 +90,8 @@ Mat<T, 3> transposed(const Mat<T, 3>& m) {
 }
 }  // namespace detail
 
+// a - b, element by element.
+inline Vec3f difference(const Vec3f& a, const Vec3f& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
 inline Vec3f mat_vec(const Mat3f& m, const Vec3f& v) { return detail::mat_vec<float>(m, v); }
 inline Vec3f mat_vec(const Mat3i& m, const Vec3f& v) { return detail::mat_vec<float>(m, v); }
 inline Vec3i mat_vec(const Mat3i& m, const Vec3i& v) { return detail::mat_vec<int>(m, v); }

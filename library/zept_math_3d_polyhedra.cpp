@@ -41,8 +41,6 @@ ext dot(const Vec3f& a, const Vec3f& b) {
     return s;
 }
 
-Vec3f difference(const Vec3f& a, const Vec3f& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-
 // Solves m.c = r by Cramer's rule; false when |det m| <= 1.0e-4.
 bool cramer(const Mat3f& m, const Vec3f& r, Vec3f& c) {
     const float det = determ_a_r(m);

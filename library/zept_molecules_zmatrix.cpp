@@ -18,7 +18,7 @@ using math_3d::cross_product_sp;
 
 namespace {
 
-Vec3f difference(const Vec3f& a, const Vec3f& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+using math_3d::difference;
 
 long double length(const Vec3f& v) { return std::sqrt(dot_ext(v, v)); }
 

@@ -23,7 +23,6 @@ constexpr float identity_tol = 0.0006F;
 bool is_zero(const Vec3f& v) { return std::fabs(v[0]) <= tol && std::fabs(v[1]) <= tol && std::fabs(v[2]) <= tol; }
 
 Vec3f plus(const Vec3f& a, const Vec3f& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
-Vec3f minus(const Vec3f& a, const Vec3f& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
 Vec3f negated(const Vec3f& a) { return {-a[0], -a[1], -a[2]}; }
 Vec3f scaled(const Vec3f& a, float f) { return {a[0] * f, a[1] * f, a[2] * f}; }
 
@@ -88,7 +87,7 @@ char sense(const Location& axis, const Mat3i& r, const Vec3f& t, bool improper) 
     for (int i = 0; i < 3; ++i)
         if (std::fabs(q[i] - p0[i]) <= tol) q[i] = q[i] * q[i] + shift[i];
     const Vec3f image = plus(mat_vec(r, q), t);
-    const Mat3f rows{minus(p1, p0), minus(q, p0), minus(image, p0)};
+    const Mat3f rows{m3::difference(p1, p0), m3::difference(q, p0), m3::difference(image, p0)};
     const bool positive = m3::determ_a_r(rows) > 0.0F;
     return positive != improper ? '+' : '-';
 }
@@ -124,7 +123,7 @@ std::string reflection_symbol(const Mat3i& r, const Vec3f& t) {
     const Vec3f square = plus(mat_vec(r, t), t);  // translation of the operator squared
     if (is_zero(square)) return "m " + text_of(solve(w, negated(t)));
     const Vec3f g = scaled(square, 0.5F);
-    const std::string plane = text_of(solve(w, negated(minus(t, g))));
+    const std::string plane = text_of(solve(w, negated(m3::difference(t, g))));
     const char letter = glide_letter(g);
     if (letter == 'a' || letter == 'b' || letter == 'c') return std::string(1, letter) + " " + plane;
     return std::string(1, letter) + " (" + point_text(g) + ") " + plane;
@@ -141,7 +140,7 @@ std::string rotation_symbol(int n, const Mat3i& r, const Vec3f& t) {
     const Mat3i w = minus_identity(r);
     const bool screw = !is_zero(s);
     const Vec3f u = scaled(s, 1.0F / static_cast<float>(n));
-    const Location axis = solve(w, screw ? negated(minus(t, u)) : negated(t));
+    const Location axis = solve(w, screw ? negated(m3::difference(t, u)) : negated(t));
     std::string sym = std::to_string(n);
     if (n != 2) sym += sense(axis, r, t, false);
     if (screw) sym += " (" + point_text(u) + ")";
