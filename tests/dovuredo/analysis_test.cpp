@@ -2,6 +2,7 @@
 // whose answers are known; whole runs are checked end to end.
 #include "dovuredo.hpp"
 #include "scratch_dir.hpp"
+#include "unit_records.hpp"
 
 #include "zept_io.hpp"
 
@@ -40,12 +41,6 @@ std::vector<Bijvoet_Pair_Type> points(const std::vector<std::array<float, 2>>& x
     return p;
 }
 
-std::vector<std::string> lines_of(const std::string& name) {
-    std::ifstream in(name);
-    std::vector<std::string> r;
-    for (std::string s; std::getline(in, s);) r.push_back(s);
-    return r;
-}
 
 class RobustLine : public testing::Test {
 protected:
@@ -65,7 +60,7 @@ TEST_F(RobustLine, AnOutlierLosesItsWeight) {
     auto p = points({{-2, -3.9F}, {-1, -2.1F}, {-0.5F, -0.9F}, {0, 0.1F}, {0.5F, 1.0F}, {1, 2.05F}, {1.5F, 2.9F},
                      {2, 4.1F}, {0.2F, 30.0F}});
     ASSERT_TRUE(fit(9, p));
-    const auto junk = lines_of("junk.dat");
+    const auto junk = zept::test::file_text_lines("junk.dat");
     ASSERT_EQ(junk.size(), 9U);
     EXPECT_EQ(junk[8].substr(28), "     0.00000\r");
     // The line follows the other points: slope near 2, intercept near 0.
@@ -79,7 +74,7 @@ TEST_F(RobustLine, AnOutlierLosesItsWeight) {
 TEST_F(RobustLine, ScaleOfZeroEndsTheIteration) {
     auto p = points({{-1, -1}, {1, 3}, {-1, -1}, {1, 3}});
     ASSERT_TRUE(fit(4, p));
-    const auto junk = lines_of("junk.dat");
+    const auto junk = zept::test::file_text_lines("junk.dat");
     ASSERT_EQ(junk.size(), 4U);
     for (const auto& line : junk) EXPECT_EQ(line.substr(28), "     1.00000\r");
     EXPECT_EQ(p[1].ideal, 3.0F);

@@ -57,11 +57,7 @@ std::vector<std::string> file_records(const std::string& name) {
 }
 
 std::vector<std::string> golden(const std::string& name) {
-    std::ifstream in(std::string(ZEPT_TEST_DATA) + "/geometry/" + name);
-    std::vector<std::string> out;
-    std::string line;
-    while (std::getline(in, line)) out.push_back(line);
-    return out;
+    return zept::test::file_text_lines(std::string(ZEPT_TEST_DATA) + "/geometry/" + name);
 }
 
 }  // namespace

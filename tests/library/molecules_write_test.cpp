@@ -18,10 +18,7 @@ using zept::test::records_of;
 namespace {
 
 std::vector<std::string> golden(const std::string& name) {
-    std::ifstream in(std::string(ZEPT_TEST_DATA) + "/molecules/" + name);
-    std::vector<std::string> lines;
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
-    return lines;
+    return zept::test::file_text_lines(std::string(ZEPT_TEST_DATA) + "/molecules/" + name);
 }
 
 // The molecule of the listings, with the literals of the generator.

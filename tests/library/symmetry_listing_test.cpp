@@ -16,11 +16,9 @@ namespace cs = zept::crystallographic_symmetry;
 namespace {
 
 std::vector<std::string> golden(const std::string& name) {
-    std::ifstream in(std::string(ZEPT_TEST_DATA) + "/listings/" + name);
-    EXPECT_TRUE(in.good()) << name;
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
+    const std::string path = std::string(ZEPT_TEST_DATA) + "/listings/" + name;
+    EXPECT_TRUE(std::ifstream(path).good()) << name;
+    return zept::test::file_text_lines(path);
 }
 
 // On a difference the listing is left in the working directory for review.

@@ -39,6 +39,14 @@ inline std::string file_bytes(const std::string& path) {
     return s.str();
 }
 
+// The lines of a text file (a golden listing), without their line feeds.
+inline std::vector<std::string> file_text_lines(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+}
+
 // Runs `write` on `unit` connected to a fresh file and returns the records.
 inline std::vector<std::string> records_of(const std::function<void(int)>& write, int unit = 41) {
     const std::string path = temp_path("records.txt");
