@@ -110,15 +110,13 @@ void take_values(std::span<const float> values, int n, std::span<float> out) {
 // the instruction gives that type's scattering factors (numbers after the
 // name).
 void sfac_names(std::string_view text, std::vector<std::string>& names) {
-    std::vector<std::string> words;
-    for (std::size_t i = 0; (i = text.find_first_not_of(blank, i)) != std::string_view::npos;) {
-        const std::size_t j = std::min(text.find(blank, i), text.size());
-        words.emplace_back(text.substr(i, j - i));
-        i = j;
-    }
+    const std::size_t first = names.size();
+    su::detail::for_each_word(text, [&](std::string_view word) {
+        names.emplace_back(word);
+        return true;
+    });
     float value = 0.0F;
-    if (words.size() >= 2 && detail::one_number(words[1], value)) words.resize(1);
-    names.insert(names.end(), words.begin(), words.end());
+    if (names.size() - first >= 2 && detail::one_number(names[first + 1], value)) names.resize(first + 1);
 }
 
 }  // namespace
