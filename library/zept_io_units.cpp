@@ -91,13 +91,18 @@ bool write_all(int fd, const char* p, std::size_t n) {
 }
 
 // Hands the buffered records to the file, or to the C stream of a console
-// unit.  The buffer is emptied first, so the fatal path does not write it again.
-void flush(Unit& u) {
-    if (u.out.empty()) return;
+// unit, and empties the buffer; false when they could not be written.
+bool hand_over(Unit& u) {
     const bool ok = u.stream != nullptr ? std::fwrite(u.out.data(), 1, u.out.size(), u.stream) == u.out.size()
                                         : write_all(u.fd, u.out.data(), u.out.size());
     u.out.clear();
-    if (!ok) fatal_io_error("cannot write to " + describe(u) + ": " + std::strerror(errno));
+    return ok;
+}
+
+// The buffer is emptied before the fatal path, which does not write it again.
+void flush(Unit& u) {
+    if (!u.out.empty() && !hand_over(u))
+        fatal_io_error("cannot write to " + describe(u) + ": " + std::strerror(errno));
 }
 
 // As flush, and a console unit's C stream too: what it holds reaches the
@@ -259,13 +264,8 @@ int open_unit(int unit, std::string_view filename, Access access) {
 void flush_all_units() {
     // Never recurse into the fatal path while flushing for it.
     for (auto& u : table().units) {
-        if (u->stream != nullptr) {
-            if (!u->out.empty()) std::fwrite(u->out.data(), 1, u->out.size(), u->stream);
-            if (!u->reading) std::fflush(u->stream);
-        } else if (!u->out.empty()) {
-            write_all(u->fd, u->out.data(), u->out.size());
-        }
-        u->out.clear();
+        if (!u->out.empty()) hand_over(*u);
+        if (u->stream != nullptr && !u->reading) std::fflush(u->stream);
     }
 }
 
