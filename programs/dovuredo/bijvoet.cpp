@@ -52,12 +52,12 @@ void pair_differences(const Ref_Data_Type& ri, const Ref_Data_Type& rj, float& b
     d_sig = (bo - bc) / sig12;
 }
 
-void write_fcf_dot_dat(std::span<const Ref_Data_Type> reflections, int nref) {
+void write_fcf_dot_dat(std::span<const Ref_Data_Type> reflections,
+                       std::span<const std::array<std::size_t, 2>> pairs) {
     static const io::Format pair_line("(6i4,7f12.2,f12.4)");
     io::open_file(fcf_dat_unit, "fcf.dat", io::Access::replace);
     io::write_record(fcf_dat_unit, "  h1  k1  l1  h2  k2  l2        Fo21        Fo22        Fc21        Fc22        Bo    "
                                    "      Bc         sig12      D/sig");
-    const auto pairs = zelmor::friedel_pairs(nref, reflections);
     zelmor::write_rows(fcf_dat_unit, pair_line, pairs.size(), [&](std::size_t p, std::vector<io::OutValue>& v) {
         const auto [i, j] = pairs[p];
         const Ref_Data_Type& ri = reflections[i];

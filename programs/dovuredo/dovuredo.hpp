@@ -7,6 +7,8 @@
 
 #include "zept_core.hpp"
 
+#include <array>
+#include <cstddef>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -43,7 +45,8 @@ inline constexpr int info_unit = 25;
 bool get_info(int& nref, Mat3f& G, crystallographic_symmetry::Space_Group_Type& spg);
 
 void calc_wr2(std::span<const Ref_Data_Type> reflections, int nref);
-void write_fcf_dot_dat(std::span<const Ref_Data_Type> reflections, int nref);
+// The matched pairs are those zelmor::friedel_pairs lists.
+void write_fcf_dot_dat(std::span<const Ref_Data_Type> reflections, std::span<const std::array<std::size_t, 2>> pairs);
 
 // Bo, Bc, sig12 and D/sig of a pair: the differences and sig12 formed in
 // extended precision and rounded, D/sig from the rounded values.
@@ -52,8 +55,9 @@ void pair_differences(const Ref_Data_Type& ri, const Ref_Data_Type& rj, float& b
 
 int number_of_bijvoet_pairs(int nref, std::span<const Ref_Data_Type> reflections);
 float invnorm(float p);
-// Asks for the threshold, re-weights the pairs that stand out and reports.
-void renorm(int nref, std::span<Ref_Data_Type> reflections);
+// Asks for the threshold, re-weights the pairs that stand out among the
+// matched pairs (as zelmor::friedel_pairs lists them) and reports.
+void renorm(int nref, std::span<Ref_Data_Type> reflections, std::span<const std::array<std::size_t, 2>> matched);
 
 // The weighted least-squares line through points (x, y): slope, intercept.
 void linearlsq(int n, std::span<const std::array<float, 2>> points, std::span<const float> weights,

@@ -42,7 +42,8 @@ int run() {
     zelmor::make_ref_data(nref, G, reflections);
     calc_wr2(reflections, nref);
     zelmor::find_friedels(nref, reflections, spg);
-    write_fcf_dot_dat(reflections, nref);
+    const auto pairs = zelmor::friedel_pairs(nref, reflections);
+    write_fcf_dot_dat(reflections, pairs);
 
     io::write_partial(io::stdout_unit, "  Dovuredo data? => ");
     // A reply without a value counts as no.
@@ -50,7 +51,7 @@ int run() {
     io::read_free(io::stdin_unit, answer);
     zelmor::toupper(answer);
     if (answer == "Y") {
-        renorm(nref, reflections);
+        renorm(nref, reflections, pairs);
         write_dovuredoed_data(reflections, nref);
     }
     reflections = {};

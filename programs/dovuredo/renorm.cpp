@@ -29,7 +29,8 @@ float ask_threshold() {
 
 }  // namespace
 
-void renorm(int nref, std::span<Ref_Data_Type> reflections) {
+void renorm(int nref, std::span<Ref_Data_Type> reflections,
+            std::span<const std::array<std::size_t, 2>> matched) {
     static const io::Format summary(
         "('  Number of Bijvoet pairs dovuredoed = ', i6, ' out of ', i6, ' using theshold = ', f6.2)");
     static const io::Format left_out_summary(
@@ -47,7 +48,7 @@ void renorm(int nref, std::span<Ref_Data_Type> reflections) {
     std::vector<Bijvoet_Pair_Type> pairs;
     std::vector<std::string> notes;
     int left_out = 0;
-    for (const auto& [i, j] : zelmor::friedel_pairs(nref, reflections)) {
+    for (const auto& [i, j] : matched) {
         const Ref_Data_Type& ri = reflections[i];
         const Ref_Data_Type& rj = reflections[j];
         if (!positive_weight(ri) || !positive_weight(rj)) {
