@@ -91,7 +91,6 @@ void make_ref_data(int nref, const Mat3f& G, std::span<Ref_Data_Type> reflection
     while (!starts_with(record, "_refln_refinement_weight"));
 
     const std::size_t rows = count_rows(nref, reflections.size());
-    for (auto& r : reflections) r = Ref_Data_Type{};
     int used = 0;
     float largest_fo = 0.0F;
 

@@ -113,8 +113,9 @@ int count_item(const Cif_Lines& lines, std::string_view item, std::string_view m
 // The reflection table
 
 // Reads the used reflections of publish.fcf into rows 1..nref of the table
-// (which has max(nref, 0) rows) and writes its messages on standard output.
-// Used reflections beyond nref are counted, not stored.
+// (max(nref, 0) rows, value-initialised by the caller: what the file does
+// not set stays zero) and writes its messages on standard output.  Used
+// reflections beyond nref are counted, not stored.
 void make_ref_data(int nref, const Mat3f& G, std::span<Ref_Data_Type> reflections);
 
 // Pairs every row 1..nref with its Friedel mate through the rotation parts of
