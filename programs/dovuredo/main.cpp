@@ -8,6 +8,7 @@
 #include "dovuredo.hpp"
 
 #include "zept_io.hpp"
+#include "zept_string_util.hpp"
 #include "zept_symmetry.hpp"
 
 #include <vector>
@@ -49,7 +50,7 @@ int run() {
     // A reply without a value counts as no.
     Text<1> answer;
     io::read_free(io::stdin_unit, answer);
-    zelmor::toupper(answer);
+    string_utilities::ucase(answer);
     if (answer == "Y") {
         renorm(nref, reflections, pairs);
         write_dovuredoed_data(reflections, nref);

@@ -8,6 +8,7 @@
 #include "zelmor.hpp"
 
 #include "zept_io.hpp"
+#include "zept_string_util.hpp"
 #include "zept_symmetry.hpp"
 
 #include <string>
@@ -86,7 +87,7 @@ int run() {
     // An answer without a value counts as none.
     Text<1> answer;
     io::read_free(io::stdin_unit, answer);
-    toupper(answer);
+    string_utilities::ucase(answer);
     if (answer == "F") {
         announce("Matching Friedel pairs...");
         find_friedels(nref, reflections, spg);

@@ -60,11 +60,6 @@ Vec<std::int64_t, 3> mvmuli(const Mat3i& m, const Vec3i& v) noexcept {
     return r;
 }
 
-void toupper(TextRef text) noexcept {
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (text[i] >= 'a' && text[i] <= 'z') text[i] = static_cast<char>(text[i] - 'a' + 'A');
-}
-
 void f_or_fsq(int& flag) {
     io::open_file(fcf_unit, "publish.fcf", io::Access::read);
     std::string record;

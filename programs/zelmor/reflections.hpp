@@ -1,7 +1,6 @@
 // The reflection table that zelmor and dovuredo build from publish.fcf, and
 // the routines both programs share: the publish.fcf reader, the F or
-// F-squared test, Friedel-pair matching, the CRYSTALS "#LIST 6" writer and
-// the upper-casing of answers.
+// F-squared test, Friedel-pair matching and the CRYSTALS "#LIST 6" writer.
 #pragma once
 
 #include "machine.hpp"
@@ -71,9 +70,6 @@ Vec3f mvmul(const Mat3f& m, const Vec3f& v) noexcept;
 // m·v in exact integer arithmetic: summed in 64 bits, so that indices at the
 // ends of the int range (a huge value read from publish.fcf) cannot overflow.
 Vec<std::int64_t, 3> mvmuli(const Mat3i& m, const Vec3i& v) noexcept;
-
-// Upper-cases the letters a to z in place.
-void toupper(TextRef text) noexcept;
 
 // Sets flag to 1 when the header of publish.fcf says F squared, to 0 when it
 // says F; leaves it unchanged when it says neither.

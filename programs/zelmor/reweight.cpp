@@ -3,6 +3,7 @@
 #include "zelmor.hpp"
 
 #include "zept_io.hpp"
+#include "zept_string_util.hpp"
 
 #include <cmath>
 #include <string>
@@ -17,7 +18,7 @@ namespace io = zept::io;
 // 1 equalise, 0 do not, -1 neither (asked again).
 int equalise_answer(Text<80> answer) {
     if (answer.is_blank()) return 1;
-    toupper(answer);
+    string_utilities::ucase(answer);
     const std::string_view a = adjusted(answer);
     if (a == "Y") return 1;
     if (a == "N") return 0;

@@ -3,6 +3,7 @@
 #include "scratch_dir.hpp"
 
 #include "zept_io.hpp"
+#include "zept_string_util.hpp"
 
 #include <gtest/gtest.h>
 
@@ -193,7 +194,7 @@ TEST_F(Reflections, KindOfData) {
 
 TEST(ReflectionHelpers, UpperCaseAndNearestIntegers) {
     zept::Text<12> t("friedel 1/z");
-    toupper(t);
+    zept::string_utilities::ucase(t);  // how the programs upper-case their answers
     EXPECT_EQ(t, "FRIEDEL 1/Z");
     EXPECT_EQ(nint(2.5F), 3);
     EXPECT_EQ(nint(-2.5F), -3);
