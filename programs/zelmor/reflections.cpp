@@ -51,8 +51,6 @@ int nint(float x) noexcept {
 
 Vec3i row_indices(const Ref_Data_Type& r) noexcept { return {nint(r.h), nint(r.k), nint(r.l)}; }
 
-Vec3f mvmul(const Mat3f& m, const Vec3f& v) noexcept { return math_3d::mat_vec(m, v); }
-
 Vec<std::int64_t, 3> mvmuli(const Mat3i& m, const Vec3i& v) noexcept {
     Vec<std::int64_t, 3> r{};
     for (int i = 0; i < 3; ++i)
@@ -147,7 +145,7 @@ void make_ref_data(int nref, const Mat3f& G, std::span<Ref_Data_Type> reflection
             r.sigma = sigma;
             r.fc = fc;
             const Vec3f hv{h, k, l};
-            const Vec3f gh = mvmul(G, hv);
+            const Vec3f gh = math_3d::mat_vec(G, hv);
             const long double hgh = static_cast<long double>(hv[0]) * gh[0] + static_cast<long double>(hv[1]) * gh[1] +
                                     static_cast<long double>(hv[2]) * gh[2];
             r.sth_l = std::sqrt(static_cast<float>(hgh)) / 2.0F;

@@ -65,8 +65,6 @@ int nint(float x) noexcept;
 // The nearest-integer Miller indices of a row.
 Vec3i row_indices(const Ref_Data_Type& r) noexcept;
 
-// m·v, each component summed from 0 over j = 1..3 in single precision.
-Vec3f mvmul(const Mat3f& m, const Vec3f& v) noexcept;
 // m·v in exact integer arithmetic: summed in 64 bits, so that indices at the
 // ends of the int range (a huge value read from publish.fcf) cannot overflow.
 Vec<std::int64_t, 3> mvmuli(const Mat3i& m, const Vec3i& v) noexcept;
