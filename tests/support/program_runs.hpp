@@ -4,8 +4,9 @@
 // only contain the rest of it) and the files the run writes (files/), byte
 // for byte.  A run works on a copy of an input directory; its own input/
 // directory adds or replaces files (a directory there stands in the place of
-// an input file) and a file `omit` lists input files left out.  stderr.txt, when present, lists texts that standard error must
-// contain; otherwise standard error must be empty.
+// an input file) and a file `omit` lists input files left out.  stderr.txt,
+// when present, lists texts that standard error must contain; otherwise
+// standard error must be empty.
 #pragma once
 
 #include <gtest/gtest.h>
