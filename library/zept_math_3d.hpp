@@ -97,6 +97,8 @@ inline Vec3f mat_vec(const Mat3i& m, const Vec3f& v) { return detail::mat_vec<fl
 inline Vec3i mat_vec(const Mat3i& m, const Vec3i& v) { return detail::mat_vec<int>(m, v); }
 inline Mat3f mat_mul(const Mat3f& a, const Mat3f& b) { return detail::mat_mul(a, b); }
 inline Mat3i mat_mul(const Mat3i& a, const Mat3i& b) { return detail::mat_mul(a, b); }
+inline Vec3d mat_vec(const Mat3d& m, const Vec3d& v) { return detail::mat_vec<double>(m, v); }
+inline Mat3d mat_mul(const Mat3d& a, const Mat3d& b) { return detail::mat_mul(a, b); }
 inline Mat3f transposed(const Mat3f& m) { return detail::transposed(m); }
 inline Mat3i transposed(const Mat3i& m) { return detail::transposed(m); }
 inline Mat3f real_matrix(const Mat3i& m) {

@@ -438,8 +438,10 @@ void write_wyckoff(const Wyckoff_Type& wyckoff, std::string_view symbol, std::op
 // gets a leading blank) and stores it in hall_symbol.  When the settings
 // catalogue holds it, the catalogue's number, Hermann-Mauguin symbol,
 // classes, setting choice and asymmetric unit are copied too.  `text`, when
-// given, receives the 20-character symbol.  More than four generator
-// entries set err_symm; the error state is not cleared at entry.
+// given, receives the 20-character symbol.  A symbol that cannot be written
+// (more than four generator entries, a translation the letters cannot
+// spell) or that would give other operators than the record's sets err_symm
+// and changes nothing; the error state is not cleared at entry.
 void get_hallsymb_from_gener(Space_Group_Type& spg, std::optional<TextRef> text = std::nullopt);
 
 // Two built groups hold the same operator texts (as sets).
@@ -454,11 +456,20 @@ void get_t_subgroups(const Space_Group_Type& spg, std::span<Space_Group_Type> su
 // whose centring translations are among the first num_vec vectors.
 void max_conv_lattice_type(int num_vec, std::span<const Vec3f> vectors, TextRef lat_type);
 // A change of basis in words: "a'=a+b, b'=-a+b, c'=c  -> Origin: (1/2,0,0)".
+// A matrix or origin that is not finite, or a singular matrix, sets err_symm
+// and leaves `setting` as it was; the error state is not cleared otherwise.
 void get_setting_info(const Mat3f& mat, const Vec3f& origin, TextRef setting,
                       std::optional<std::string_view> mat_kind = std::nullopt);
-// The group in a new basis and origin, built from its transformed
-// generators.  `fix_lat` imposes the lattice letter of the new cell (its
-// first character) instead of finding it.
+// The whole group in a new basis and origin: every operator carried into
+// the new cell, with the translations of the old lattice that the new cell
+// holds.  The record is named "From(old symbol)" and gets the derived Hall
+// symbol, and the catalogue's name and number when the catalogue holds that
+// symbol; a setting that no Hall symbol describes keeps its name, without
+// error.  A matrix or origin that is not finite, a singular matrix, and a new
+// cell that is no cell of the group's lattice or whose basis an operator
+// does not keep, set err_symm and leave `new_group` as it was.  `fix_lat`
+// adds the centring of the lattice letter its first character names (and
+// the group then differs from the old one, which sets err_symm).
 void similar_transf_sg(const Mat3f& mat, const Vec3f& origin, const Space_Group_Type& spg,
                        Space_Group_Type& new_group, std::optional<std::string_view> mat_kind = std::nullopt,
                        std::optional<std::string_view> fix_lat = std::nullopt);

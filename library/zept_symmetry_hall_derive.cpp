@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zept::crystallographic_symmetry {
 
@@ -17,11 +18,13 @@ namespace tab = zept::symmetry_tables;
 namespace {
 
 constexpr char dquote = '"';
+constexpr Mat3i identity{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
 constexpr int max_copies = 24;  // the largest reduced set of a space group
 constexpr int max_entries = 4;
 constexpr std::size_t work_width = 20;
 // Refusing is better than a symbol of another group.
 constexpr std::string_view unspellable = " Error in generators: a translation the Hall symbol cannot write";
+constexpr std::string_view wrong_group = " Error in generators: the Hall symbol found gives another group";
 
 // The rotations the Hall notation names, in the order they are looked up:
 // one sense of each 3-, 4- and 6-fold axis and the 2-fold axes along x, y,
@@ -289,6 +292,85 @@ void store_catalogue_row(Space_Group_Type& spg, const tab::Spgr_Info_Type& row) 
     }
 }
 
+bool same_op(const Sym_Op_Type& a, const Sym_Op_Type& b) { return a.rot == b.rot && equiv_symop(a, b, "P"); }
+
+// The operators of a group modulo whole cells, each once: the identity and
+// the reduced set, their images by the inversion of the centre code, and
+// all of these moved by the centring vectors.
+void expand(std::span<const Mat3i> rots, std::span<const Vec3f> trs, int centre, const Vec3f& centre_at,
+            std::span<const Vec3f> centrings, std::vector<Sym_Op_Type>& out) {
+    auto add = [&](const Sym_Op_Type& op) {
+        if (std::none_of(out.begin(), out.end(), [&](const Sym_Op_Type& o) { return same_op(o, op); }))
+            out.push_back(op);
+    };
+    std::vector<Sym_Op_Type> cell{Sym_Op_Type{identity, Vec3f{}}};
+    for (std::size_t k = 0; k < rots.size(); ++k) cell.push_back(Sym_Op_Type{rots[k], trs[k]});
+    const std::size_t n = cell.size();
+    for (std::size_t k = 0; k < n && (centre == 0 || centre == 2); ++k) {
+        const Vec3f& t = cell[k].tr;
+        const Vec3f c = centre == 0 ? Vec3f{2.0F * centre_at[0], 2.0F * centre_at[1], 2.0F * centre_at[2]} : Vec3f{};
+        cell.push_back(Sym_Op_Type{detail::rot_negated(cell[k].rot), Vec3f{c[0] - t[0], c[1] - t[1], c[2] - t[2]}});
+    }
+    for (const Vec3f& v : centrings)
+        for (const Sym_Op_Type& op : cell) add(Sym_Op_Type{op.rot, Vec3f{op.tr[0] + v[0], op.tr[1] + v[1], op.tr[2] + v[2]}});
+}
+
+// Whether a Hall symbol gives the group the record describes to the
+// derivation: its reduced operators, centre code and lattice letter.  The
+// lattice and error state that the interpreter and the lattice lookup set
+// are put back.
+bool generates_the_record(std::string_view symbol, const Space_Group_Type& spg) {
+    const bool saved_err = err_symm;
+    const Text<150> saved_mess = err_symm_mess;
+    const std::int32_t saved_inlat = inlat, saved_nlat = nlat;
+    const auto saved_ltr = ltr;
+    const Text<1> saved_lat_ch = lat_ch;
+
+    std::vector<Sym_Op_Type> record;
+    {
+        const int lattice_points = std::clamp(spg.num_lattice_points, 1, max_lattice_points);
+        latsym(spg.lattice_letter.view(), lattice_points - 1,
+               std::span<const Vec3f>(spg.centring_vectors).subspan(1, static_cast<std::size_t>(lattice_points - 1)));
+        const std::size_t n = static_cast<std::size_t>(std::clamp(spg.num_reduced_ops, 0, max_copies));
+        std::array<Mat3i, max_copies> rots;
+        std::array<Vec3f, max_copies> trs;
+        for (std::size_t k = 0; k < n; ++k) {
+            rots[k] = spg.ops[k].rot;
+            trs[k] = spg.ops[k].tr;
+        }
+        expand(std::span(rots).first(n), std::span(trs).first(n), spg.centre_code, spg.centre_at,
+               std::span<const Vec3f>(ltr).first(static_cast<std::size_t>(std::clamp(nlat, 1, max_lattice_points))),
+               record);
+    }
+
+    int system = 0, centre = 0, lattice_index = 0, nops = 0, ngen = 0;
+    std::array<Mat3i, 48> rots{};
+    std::array<Vec3f, 48> trs{};
+    Text<2> lattice_symbol;
+    Vec3f centre_at{};
+    init_err_symm();
+    get_so_from_hall(system, centre, lattice_index, nops, rots, trs, lattice_symbol, centre_at, ngen, symbol);
+    std::vector<Sym_Op_Type> given;
+    const bool read = !err_symm && nops >= 1 && nops <= static_cast<int>(rots.size());
+    if (read)
+        expand(std::span(rots).first(static_cast<std::size_t>(nops)), std::span(trs).first(static_cast<std::size_t>(nops)),
+               centre, centre_at,
+               std::span<const Vec3f>(ltr).first(static_cast<std::size_t>(std::clamp(nlat, 1, max_lattice_points))),
+               given);
+
+    err_symm = saved_err;
+    err_symm_mess = saved_mess;
+    inlat = saved_inlat;
+    nlat = saved_nlat;
+    ltr = saved_ltr;
+    lat_ch = saved_lat_ch;
+
+    if (!read || given.size() != record.size()) return false;
+    return std::all_of(given.begin(), given.end(), [&](const Sym_Op_Type& op) {
+        return std::any_of(record.begin(), record.end(), [&](const Sym_Op_Type& o) { return same_op(o, op); });
+    });
+}
+
 }  // namespace
 
 void get_hallsymb_from_gener(Space_Group_Type& spg, std::optional<TextRef> text) {
@@ -375,12 +457,24 @@ void get_hallsymb_from_gener(Space_Group_Type& spg, std::optional<TextRef> text)
     }
     order_entries(entries);
     write_entries(entries, work);
+    // The rules above pick generators by the kinds of their axes; in some
+    // cells (the primitive cell of a cubic F group) the symbol they spell
+    // names another group, which must not lend the record its name.
+    const std::string written = work[0] != '-' ? padded(" " + work, work_width) : work;
+    const Text<16> stored = written;
+    // A record without a valid centre code gets no lattice symbol, and its
+    // text is no Hall symbol to check.
+    const bool valid_centre = spg.centre_code >= 0 && spg.centre_code <= 2;
+    if (valid_centre && !generates_the_record(stored.view(), spg)) {
+        detail::set_error(wrong_group);
+        return;
+    }
 
     const Text<16> key = std::string_view(work).substr(0, 16);
     const auto row = std::find_if(tab::spgr_info.begin(), tab::spgr_info.end(),
                                   [&](const tab::Spgr_Info_Type& r) { return r.hall_symbol == key; });
-    if (work[0] != '-') work = padded(" " + work, work_width);
-    spg.hall_symbol = work;
+    work = written;
+    spg.hall_symbol = stored;
     if (row != tab::spgr_info.end()) store_catalogue_row(spg, *row);
     if (text) *text = work;
 }

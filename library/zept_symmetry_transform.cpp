@@ -1,8 +1,7 @@
-// A group seen in another basis and origin: the lattice of the new cell, the
-// description of the change of basis in words, and the group rebuilt from
-// its transformed generators.
+// A group seen in another basis and origin: the lattice type of a set of
+// centrings, the description of the change of basis in words, and the whole
+// group carried into the new cell.
 #include "zept_math_3d.hpp"
-#include "zept_math_gen.hpp"
 #include "zept_string_util.hpp"
 #include "zept_symmetry.hpp"
 
@@ -14,7 +13,6 @@
 
 namespace zept::crystallographic_symmetry {
 
-namespace mg = zept::math_general;
 namespace su = zept::string_utilities;
 using zept::math_3d::mat_mul;
 using zept::math_3d::mat_vec;
@@ -28,12 +26,9 @@ namespace {
 constexpr const auto& lattice = detail::centring_twelfths;
 constexpr std::array<int, 6> lattice_flag = {0, 1, 2, 3, 4, 4};
 
-constexpr std::size_t max_newlat = 48;
-constexpr std::size_t max_generators = 60;
-constexpr float sum_limit = 0.0002F;
-// Translations are fractions of small denominators; a rounding error of the
-// products must not move one across the edge of a window.
-constexpr float window_tol = 1.0e-4F;
+// Entries of a rotation and translations computed from a cell given in
+// single precision are integers and fractions only to within this.
+constexpr double integral_tol = 1.0e-3;
 
 bool it_convention(std::optional<std::string_view> mat_kind) {
     if (!mat_kind || mat_kind->size() < 2) return false;
@@ -41,53 +36,77 @@ bool it_convention(std::optional<std::string_view> mat_kind) {
     return k == "it" || k == "IT";
 }
 
-float component_sum(const Vec3f& v) { return v[0] + v[1] + v[2]; }
+constexpr std::string_view singular = " Change of basis: the matrix is singular";
 
-// The translation window: a component passes at or below zero or within
-// [low, high].
-struct Window {
-    float low;
-    float high;
-    bool passes(float u) const { return u <= window_tol || (u >= low - window_tol && u <= high + window_tol); }
-    bool passes(const Vec3f& t) const { return passes(t[0]) && passes(t[1]) && passes(t[2]); }
-};
-
-Window window_of_system(std::string_view system, char lattice_letter) {
-    const Text<12> s = system;
-    if (s == "Triclinic") return {0.0F, 1.0F};
-    if (s == "Monoclinic") return {0.5F, 0.5F};
-    if (s == "Orthorhombic") return lattice_letter == 'F' ? Window{0.25F, 0.75F} : Window{0.5F, 0.5F};
-    if (s == "Tetragonal" || s == "Cubic") return {0.25F, 0.75F};
-    if (s == "Hexagonal" || s == "Trigonal" || s == "Rhombohedral") return {1.0F / 6.0F, 5.0F / 6.0F};
-    return {0.5F, 0.5F};
+// Why a change of basis describes no new cell; empty when it does.  A
+// non-finite entry would otherwise reach integer conversions, and a
+// singular matrix spans no cell.
+std::string_view unusable_change(const Mat3f& mat, const Vec3f& origin) {
+    for (const Vec3f& row : mat)
+        for (float e : row)
+            if (!std::isfinite(e)) return " Change of basis: the matrix has an entry that is not finite";
+    for (float e : origin)
+        if (!std::isfinite(e)) return " Change of basis: the origin has a component that is not finite";
+    const float det = zept::math_3d::determ_a_r(mat);
+    if (!std::isfinite(det)) return " Change of basis: the determinant of the matrix is not finite";
+    if (det == 0.0F) return singular;
+    return {};
 }
 
-Window window_of_number(int system, char lattice_letter) {
-    switch (system) {
-        case 2: return {0.5F, 0.5F};
-        case 3: return lattice_letter == 'F' ? Window{0.25F, 0.75F} : Window{0.5F, 0.5F};
-        case 4: case 7: return {0.25F, 0.75F};
-        case 5: case 6: return {1.0F / 6.0F, 5.0F / 6.0F};
-        default: return {0.0F, 1.0F};
+Mat3d widened(const Mat3f& m) {
+    Mat3d d;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) d[i][j] = m[i][j];
+    return d;
+}
+
+bool near_integer(double v) { return std::fabs(v - std::nearbyint(v)) < integral_tol; }
+
+// A translation reduced into [0, 1), a value just below a whole number
+// taken as that number.
+Vec3f reduced(const Vec3d& t) {
+    Vec3f r;
+    for (int i = 0; i < 3; ++i) {
+        double u = t[i] - std::floor(t[i]);
+        if (u > 1.0 - integral_tol) u = 0.0;
+        r[i] = static_cast<float>(u);
     }
+    return r;
 }
 
-// Whether the text of a generator mixes the coordinates across the axes
-// that its crystal system keeps apart.
-bool mixes_axes(std::string_view text, int system) {
-    text = trim_right(text);
-    const auto first = text.find(',');
-    const auto last = text.rfind(',');
-    const std::string_view c1 = text.substr(0, first == std::string_view::npos ? 0 : first + 1);
-    const std::string_view c12 = text.substr(0, last == std::string_view::npos ? 0 : last);
-    const std::string_view c2 = first == std::string_view::npos || last == std::string_view::npos || last < first
-                                    ? std::string_view()
-                                    : text.substr(first, last - first + 1);
-    const std::string_view c3 = last == std::string_view::npos ? text : text.substr(last);
-    auto has = [](std::string_view s, std::string_view any) { return s.find_first_of(any) != std::string_view::npos; };
-    if (system >= 1 && system <= 3) return has(c1, "yz") || has(c2, "xz") || has(c3, "xy");
-    if (system >= 4 && system <= 6) return has(c12, "z") || has(c3, "xy");
-    return false;
+Vec3d widened(const Vec3f& v) { return {v[0], v[1], v[2]}; }
+
+// Two operators that differ by a whole-cell translation.
+bool same_op(const Sym_Op_Type& a, const Sym_Op_Type& b) { return a.rot == b.rot && equiv_symop(a, b, "P"); }
+
+bool holds(const std::vector<Sym_Op_Type>& set, const Sym_Op_Type& op) {
+    return std::any_of(set.begin(), set.end(), [&](const Sym_Op_Type& s) { return same_op(s, op); });
+}
+
+Sym_Op_Type reduced_product(const Sym_Op_Type& a, const Sym_Op_Type& b) {
+    Sym_Op_Type p = product_symop(a, b);
+    p.tr = reduced(widened(p.tr));
+    return p;
+}
+
+constexpr Mat3i identity{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+constexpr Mat3i inversion{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}};
+
+// The group that the generators make, modulo whole cells, the identity
+// first; false when it outgrows a record.
+bool closure(std::span<const Sym_Op_Type> generators, std::vector<Sym_Op_Type>& set) {
+    set.assign(1, Sym_Op_Type{identity, Vec3f{}});
+    for (const Sym_Op_Type& g : generators)
+        if (!holds(set, g)) set.push_back(g);
+    for (std::size_t k = 0; k < set.size(); ++k) {
+        for (const Sym_Op_Type& g : generators) {
+            const Sym_Op_Type p = reduced_product(set[k], g);
+            if (holds(set, p)) continue;
+            if (set.size() == static_cast<std::size_t>(max_ops)) return false;
+            set.push_back(p);
+        }
+    }
+    return true;
 }
 
 std::vector<std::string_view> centring_generators(char letter) {
@@ -102,102 +121,50 @@ std::vector<std::string_view> centring_generators(char letter) {
     }
 }
 
-// The centring translations of the new cell: the old ones, and the
-// translations of the old lattice that the new cell holds inside it.
-int new_lattice(const Space_Group_Type& spg, const Mat3f& pinv, float det, std::array<Vec3f, max_newlat>& newlat) {
-    int n = 0;
-    auto add = [&](const Vec3f& v) {
-        if (n < static_cast<int>(max_newlat)) newlat[n++] = v;
+// Generators of a group for its construction: the pure translations, then
+// rotations, highest order and proper ones first, each one that the
+// previous ones do not give, and last an inversion, at the origin when the
+// group has one there.  No two of them share a rotation or have opposite
+// ones, which the construction would read as a translation or a centre.
+std::vector<Sym_Op_Type> generators_of(const std::vector<Sym_Op_Type>& group) {
+    std::vector<Sym_Op_Type> base;
+    for (const Sym_Op_Type& op : group)
+        if (op.rot == identity && op.tr != Vec3f{}) base.push_back(op);
+    const Sym_Op_Type* inv = nullptr;
+    for (const Sym_Op_Type& op : group) {
+        if (op.rot != inversion) continue;
+        if (!inv || op.tr == Vec3f{}) inv = &op;
+    }
+    if (inv) base.push_back(*inv);
+    std::vector<const Sym_Op_Type*> candidates;
+    for (const Sym_Op_Type& op : group)
+        if (op.rot != identity && op.rot != inversion) candidates.push_back(&op);
+    auto rank = [](const Sym_Op_Type* op) {
+        const int order = axes_rotation(op->rot);
+        return order > 0 ? 10 - order : 20 + order;  // proper first, then higher orders
     };
-    for (int k = 2; k <= std::min(spg.num_lattice_points, max_lattice_points); ++k) {
-        const Vec3f v = mg::modulo_lat(mat_vec(pinv, spg.centring_vectors[k - 1]));
-        if (component_sum(v) >= sum_limit) add(v);
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [&](const Sym_Op_Type* a, const Sym_Op_Type* b) { return rank(a) < rank(b); });
+    std::vector<Sym_Op_Type> chosen;
+    std::vector<Sym_Op_Type> made;
+    std::vector<Sym_Op_Type> all = base;
+    closure(all, made);
+    for (const Sym_Op_Type* op : candidates) {
+        if (holds(made, *op)) continue;
+        chosen.push_back(*op);
+        all = base;
+        all.insert(all.end() - (inv ? 1 : 0), chosen.begin(), chosen.end());
+        closure(all, made);
     }
-    // A cell of more lattice points than the list holds is searched only as
-    // far as the list has room for.
-    const float bounded = std::clamp(det, -1.0F, static_cast<float>(max_newlat + 1));
-    const int d = static_cast<int>(bounded);
-    if (d >= 2) {
-        const int target = std::min(n + d - 1, static_cast<int>(max_newlat));
-        for (int i = 0; i < d && n < target; ++i)
-            for (int j = 0; j < d && n < target; ++j)
-                for (int k = 0; k < d && n < target; ++k) {
-                    if (i == 0 && j == 0 && k == 0) continue;
-                    const Vec3f v = mg::modulo_lat(
-                        mat_vec(pinv, Vec3f{static_cast<float>(i), static_cast<float>(j), static_cast<float>(k)}));
-                    if (component_sum(v) < sum_limit) continue;
-                    const bool stored = std::any_of(newlat.begin(), newlat.begin() + n, [&](const Vec3f& w) {
-                        return std::fabs(v[0] - w[0]) + std::fabs(v[1] - w[1]) + std::fabs(v[2] - w[2]) < sum_limit;
-                    });
-                    if (!stored) add(v);
-                }
-    }
-    if (n >= 2) get_centring_vectors(n, newlat);
-    return n;
+    return all;
 }
 
-// The image of an operator in the new setting: P^-1 R P and
-// P^-1 (t - (I - R) p), reduced into the cell.
-Vec3f new_translation(const Sym_Op_Type& op, const Mat3f& pinv, const Vec3f& origin) {
-    const Vec3f rp = mat_vec(op.rot, origin);
-    Vec3f u;
-    for (int i = 0; i < 3; ++i) u[i] = op.tr[i] - (origin[i] - rp[i]);
-    return mg::modulo_lat(mat_vec(pinv, u));
-}
-
-// The nearest integers, bounded so that no rounding overflows.
-Mat3i rounded(const Mat3f& m) {
-    Mat3i r;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) r[i][j] = static_cast<int>(std::lround(std::clamp(m[i][j], -1.0e6F, 1.0e6F)));
-    return r;
-}
-
-// The rotation P^-1 R P rounded, and whether it is integral with entries
-// of at most 1 in magnitude.
-bool new_rotation(const Mat3i& rot, const Mat3f& p, const Mat3f& pinv, Mat3i& r) {
-    const Mat3f rn = mat_mul(mat_mul(pinv, real_matrix(rot)), p);
-    r = rounded(rn);
-    for (const Vec3i& row : r)
-        for (int e : row)
-            if (std::abs(e) >= 2) return false;
-    return mg::zbelongm(MatView<const float>(rn));
-}
-
-bool near_integral(const Vec3f& v) {
-    return std::all_of(v.begin(), v.end(), [](float c) { return std::fabs(c - std::round(c)) < 2.0e-3F; });
-}
-
-// Whether the built group is the old one seen in the new cell: every
-// operator of it carried back is an operator of the old group, and it has
-// as many as the old group has operators whose rotation the new cell keeps,
-// times the volume ratio of the cells.  The filters that pick the
-// generators can lose operators, and a centring letter can bring in
-// translations the group lacks.
-bool whole_image(const Space_Group_Type& spg, const Space_Group_Type& built, const Mat3f& p, const Mat3f& pinv,
-                 const Vec3f& origin, float det) {
-    const int old_count = std::min(spg.multiplicity, max_ops);
-    int kept = 0;
-    for (int k = 0; k < old_count; ++k) {
-        Mat3i r;
-        if (new_rotation(spg.ops[k].rot, p, pinv, r)) ++kept;
-    }
-    if (std::fabs(static_cast<float>(built.multiplicity) - static_cast<float>(kept) * std::fabs(det)) > 0.5F)
-        return false;
-    for (int k = 0; k < std::min(built.multiplicity, max_ops); ++k) {
-        const Sym_Op_Type& op = built.ops[k];
-        // Back in the old cell: {P R' P^-1 | P t' + (I - R) p}.
-        const Mat3f rf = mat_mul(mat_mul(p, real_matrix(op.rot)), pinv);
-        const Mat3i r = rounded(rf);
-        const Vec3f pt = mat_vec(p, op.tr);
-        const Vec3f rp = mat_vec(rf, origin);
-        Vec3f t;
-        for (int i = 0; i < 3; ++i) t[i] = pt[i] + origin[i] - rp[i];
-        const bool found = std::any_of(spg.ops.begin(), spg.ops.begin() + old_count, [&](const Sym_Op_Type& o) {
-            return o.rot == r && near_integral(Vec3f{t[0] - o.tr[0], t[1] - o.tr[1], t[2] - o.tr[2]});
-        });
-        if (!found) return false;
-    }
+// Two operator lists hold the same operators modulo whole cells.
+bool same_set(const std::vector<Sym_Op_Type>& a, const Space_Group_Type& g) {
+    const int n = std::min(g.multiplicity, max_ops);
+    if (n != static_cast<int>(a.size())) return false;
+    for (int k = 0; k < n; ++k)
+        if (!holds(a, g.ops[k])) return false;
     return true;
 }
 
@@ -230,6 +197,10 @@ void max_conv_lattice_type(int num_vec, std::span<const Vec3f> vectors, TextRef 
 }
 
 void get_setting_info(const Mat3f& mat, const Vec3f& origin, TextRef setting, std::optional<std::string_view> mat_kind) {
+    if (const std::string_view why = unusable_change(mat, origin); !why.empty()) {
+        detail::set_error(why);
+        return;
+    }
     const Mat3f m = it_convention(mat_kind) ? transposed(mat) : mat;
     get_symsymbr(m, Vec3f{0.0F, 0.0F, 0.0F}, setting);
     std::string s(setting.view());
@@ -259,101 +230,112 @@ void similar_transf_sg(const Mat3f& mat, const Vec3f& origin, const Space_Group_
     if (&group == &new_group) copy = group;
     const Space_Group_Type& spg = copy ? *copy : group;
     err_symm = false;
+    if (const std::string_view why = unusable_change(mat, origin); !why.empty()) {
+        detail::set_error(why == singular ? "Inversion Matrix Failed on: similar_SG" : why);
+        return;
+    }
     Text<80> setting;
     get_setting_info(mat, origin, setting, mat_kind);
     const std::string old_symbol(trim_right(su::pack_string(spg.hm_symbol.view())));
-    const Text<12> old_system = spg.crystal_system;
 
-    const Mat3f p = it_convention(mat_kind) ? mat : transposed(mat);
-    const float det = zept::math_3d::determ_a_r(mat);
-    Mat3f pinv;
-    int ifail = 0;
-    zept::math_3d::matrix_inverse(p, pinv, ifail);
-    if (ifail != 0) {
+    // P holds the new basis vectors in its columns.
+    const Mat3d p = widened(it_convention(mat_kind) ? mat : transposed(mat));
+    const Mat3d pinv = zept::math_3d::invert_dp(p);
+    if (pinv == Mat3d{}) {
         detail::set_error("Inversion Matrix Failed on: similar_SG");
         return;
     }
-
-    char letter = ' ';
-    if (fix_lat) {
-        if (!fix_lat->empty()) letter = (*fix_lat)[0];
-    } else {
-        std::array<Vec3f, max_newlat> newlat{};
-        const int n = new_lattice(spg, pinv, det, newlat);
-        Text<1> l;
-        max_conv_lattice_type(n, newlat, l);
-        letter = l[0];
+    const int old_count = std::min(spg.multiplicity, max_ops);
+    if (old_count <= 0) {
+        detail::set_error(" Change of basis: the group has no operators");
+        return;
     }
 
-    std::vector<Text<40>> gens;
-    auto append = [&](const Text<40>& t) {
-        if (gens.size() < max_generators) gens.push_back(t);
-    };
-    for (std::string_view g : centring_generators(letter)) append(Text<40>(g));
+    // The new basis vectors must be translations of the group, or whole
+    // cells of the new basis would be translations the group lacks.
+    for (int j = 0; j < 3; ++j) {
+        const Vec3d a{p[0][j], p[1][j], p[2][j]};
+        const bool translation = std::any_of(spg.ops.begin(), spg.ops.begin() + old_count, [&](const Sym_Op_Type& o) {
+            return o.rot == identity && near_integer(a[0] - o.tr[0]) && near_integer(a[1] - o.tr[1]) &&
+                   near_integer(a[2] - o.tr[2]);
+        });
+        if (!translation) {
+            detail::set_error(" Change of basis: a new basis vector is no lattice translation of the group");
+            return;
+        }
+    }
 
-    const Window first = window_of_system(old_system.view(), letter);
-    for (int k = 2; k <= std::min(spg.num_reduced_ops, max_ops); ++k) {
-        const Sym_Op_Type& op = spg.ops[k - 1];
-        Mat3i r;
-        if (!new_rotation(op.rot, p, pinv, r)) continue;
-        const Vec3f tn = new_translation(op, pinv, origin);
-        if (!first.passes(tn)) continue;
+    // Every operator {R|t} of the group becomes {P^-1 R P | P^-1 (t - (I - R) p)}
+    // and every whole cell of the old basis a translation P^-1 e; these
+    // generate the group in the new cell.
+    const Vec3d shift = widened(origin);
+    std::vector<Sym_Op_Type> images;
+    for (int k = 0; k < old_count; ++k) {
+        const Sym_Op_Type& op = spg.ops[k];
+        const Mat3d r = widened(real_matrix(op.rot));
+        const Mat3d rn = mat_mul(mat_mul(pinv, r), p);
+        Sym_Op_Type image;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) {
+                if (!near_integer(rn[i][j]) || std::fabs(rn[i][j]) > 1.0e6) {
+                    detail::set_error(" Change of basis: an operator of the group is not integral in the new cell");
+                    return;
+                }
+                image.rot[i][j] = static_cast<int>(std::nearbyint(rn[i][j]));
+            }
+        const Vec3d rp = mat_vec(r, shift);
+        Vec3d u;
+        for (int i = 0; i < 3; ++i) u[i] = op.tr[i] - (shift[i] - rp[i]);
+        image.tr = reduced(mat_vec(pinv, u));
+        if (!holds(images, image)) images.push_back(image);
+    }
+    for (int j = 0; j < 3; ++j) images.push_back(Sym_Op_Type{identity, reduced({pinv[0][j], pinv[1][j], pinv[2][j]})});
+    std::vector<Sym_Op_Type> whole;
+    if (!closure(images, whole)) {
+        detail::set_error(" Change of basis: the group in the new cell has more operators than a record holds");
+        return;
+    }
+
+    // An imposed lattice letter brings in its centring.
+    std::vector<Sym_Op_Type> built = whole;
+    std::vector<std::string_view> imposed;
+    if (fix_lat && !fix_lat->empty()) imposed = centring_generators((*fix_lat)[0]);
+    if (!imposed.empty()) {
+        std::vector<Sym_Op_Type> more = whole;
+        for (std::string_view text : imposed) {
+            Sym_Op_Type c;
+            read_xsym(text, 1, c.rot, &c.tr);
+            more.push_back(c);
+        }
+        if (!closure(more, built)) {
+            detail::set_error(" Change of basis: the group in the new cell has more operators than a record holds");
+            return;
+        }
+    }
+
+    std::vector<Text<40>> texts;
+    for (const Sym_Op_Type& g : generators_of(built)) {
         Text<40> text;
-        get_symsymbi(r, tn, text);
-        append(text);
+        get_symsymbi(g.rot, g.tr, text);
+        texts.push_back(text);
     }
-
-    int system = 0;
-    Text<1> family;
-    get_crystal_system_r_st(static_cast<int>(gens.size()), gens, system, family);
-    const Window second = window_of_number(system, letter);
-    std::vector<Text<40>> kept;
-    for (const Text<40>& g : gens) {
-        Mat3i r;
-        Vec3f t;
-        read_xsym(g, 1, r, &t);
-        if (!second.passes(t) || mixes_axes(g.view(), system)) continue;
-        kept.push_back(g);
-    }
-    gens = kept;
-
-    if (spg.centre_code != 1 && spg.num_reduced_ops >= 0 && spg.num_reduced_ops < max_ops) {
-        const Sym_Op_Type& inv = spg.ops[spg.num_reduced_ops];
-        Vec3f tn = new_translation(inv, pinv, origin);
-        if (lattice_trans(tn, std::string_view(&letter, 1))) tn = {0.0F, 0.0F, 0.0F};
-        if (second.passes(tn)) {
-            Text<40> text;
-            get_symsymbi(inv.rot, tn, text);
-            append(text);
-        }
-    }
-
-    // A generator that brings in a translation the new lattice lacks does
-    // not belong to the group in this cell: drop generators from the end
-    // until none does.
-    for (;;) {
-        set_spacegroup("  ", new_group, CTextSpan(gens), static_cast<int>(gens.size()), "GEN");
-        if (new_group.multiplicity <= 0 || gens.empty()) break;
-        bool foreign = false;
-        for (int k = 0; k < std::min(new_group.multiplicity, max_ops) && !foreign; ++k) {
-            Text<80> symbol;
-            symmetry_symbol_op(new_group.ops[k], symbol);
-            std::string_view s = symbol.view();
-            s.remove_prefix(std::min(s.find_first_not_of(' '), s.size()));
-            foreign = !s.empty() && s[0] == 't' &&
-                      !lattice_trans(new_group.ops[k].tr, new_group.lattice_letter.view());
-        }
-        if (!foreign) break;
-        gens.pop_back();
-    }
+    set_spacegroup("  ", new_group, CTextSpan(texts), static_cast<int>(texts.size()), "GEN");
+    const bool constructed = !err_symm;
 
     std::string name = "From(";
     name.append(old_symbol).append(")");
     if (fix_lat) name.append(" Lat:").append(*fix_lat);
     new_group.hm_symbol = name;
+    // A setting that no Hall symbol describes keeps its operators and the
+    // name above: no error.
+    const Text<150> message = err_symm_mess;
     get_hallsymb_from_gener(new_group, TextRef(new_group.hall_symbol));
+    if (constructed) {
+        err_symm = false;
+        err_symm_mess = message;
+    }
     new_group.setting_type = setting;
-    if (!err_symm && !whole_image(spg, new_group, p, pinv, origin, det))
+    if (constructed && !same_set(whole, new_group))
         detail::set_error(" Transformed group incomplete: the generators found do not give the group in the new cell");
 }
 

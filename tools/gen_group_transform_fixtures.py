@@ -12,6 +12,17 @@ symmetry_transformed_groups.tsv
     (its rows the new basis vectors as fractions, "r11,r12,...,r33"), the
     new origin in old coordinates ("p1,p2,p3"), and the operators of the
     group in the new setting modulo whole-cell translations.
+symmetry_setting_table.tsv
+    one line per change of setting of the first catalogue setting of each
+    space group: to the primitive cell of its centred lattice (A, C, I, F),
+    to the axes c,a,b and b,c,a, and to the origin moved by (1/4,1/4,1/4).
+    Fields: the number, the Hall symbol, the name of the change, the matrix
+    rows and the origin (as above), the Hall symbol of the catalogue setting
+    of cctbx that the new operator set is exactly ("-" when none is), the
+    centring translations of the new cell and the operators modulo them.
+    Compact codes: a translation is three base-24 digits (0-9, a-n) in 24ths
+    of the new cell edges; an operator is its nine rotation entries as "-",
+    "0", "+" followed by its translation, the smallest over the centrings.
 symmetry_t_subgroups.tsv
     one line per group: its Hall symbol, its operators modulo its centring
     translations, and every subgroup that keeps all its lattice translations
@@ -121,6 +132,64 @@ def compatible_subgroup(g, cb):
     return sub
 
 
+# Rows of the matrices taking a centred cell to a primitive one.
+PRIMITIVE = {
+    'A': '1,0,0,0,1/2,1/2,0,-1/2,1/2',
+    'C': '1/2,1/2,0,-1/2,1/2,0,0,0,1',
+    'I': '-1/2,1/2,1/2,1/2,-1/2,1/2,1/2,1/2,-1/2',
+    'F': '0,1/2,1/2,1/2,0,1/2,1/2,1/2,0',
+}
+IDENTITY = '1,0,0,0,1,0,0,0,1'
+CHANGES = [('cab', '0,0,1,1,0,0,0,1,0', '0,0,0'),
+           ('bca', '0,1,0,0,0,1,1,0,0', '0,0,0'),
+           ('origin', IDENTITY, '1/4,1/4,1/4')]
+DIGITS24 = '0123456789abcdefghijklmn'
+
+
+def twentyfourths(t):
+    den = t.den()
+    vals = [Fraction(v, den) * 24 for v in t.num()]
+    assert all(v.denominator == 1 for v in vals), str(t)
+    return tuple(int(v) % 24 for v in vals)
+
+
+def compact_ops(g):
+    """The centring translations of g and its operators modulo them."""
+    centring = sorted(twentyfourths(c) for c in g.ltr())
+    ops = set()
+    for op in g.all_ops():
+        r = op.r().num()
+        assert op.r().den() == 1 and all(v in (-1, 0, 1) for v in r), str(op)
+        t = twentyfourths(op.t())
+        best = min(tuple((a + b) % 24 for a, b in zip(t, c)) for c in centring)
+        ops.add(''.join('-0+'[v + 1] for v in r) + ''.join(DIGITS24[v] for v in best))
+    return [''.join(DIGITS24[v] for v in c) for c in centring], sorted(ops)
+
+
+def setting_table():
+    first = {}
+    for row in catalogue_rows():
+        first.setdefault(row['number'], row['hall'])
+    lines = ['# number\thall\tchange\tmatrix rows\torigin\ttabulated hall\tcentrings\toperators modulo them']
+    for number in range(1, 231):
+        hall = first[number]
+        g = sgtbx.space_group(hall)
+        letter = hall.lstrip('-')[0]
+        changes = list(CHANGES)
+        if letter in PRIMITIVE:
+            changes.insert(0, ('primitive', PRIMITIVE[letter], '0,0,0'))
+        for name, mat, origin in changes:
+            cb = change_of_basis(fractions(mat), fractions(origin))
+            t = g.change_basis(cb)
+            match = t.match_tabulated_settings()
+            tabulated = match.hall().strip() if match.number() != 0 else '-'
+            centring, ops = compact_ops(t)
+            assert len(ops) * len(centring) == t.order_z()
+            lines.append('\t'.join([str(number), hall, name, mat, origin, tabulated, ';'.join(centring),
+                                     ';'.join(ops)]))
+    return lines
+
+
 def transformed():
     lines = ['# hall\tmatrix rows\torigin\toperators modulo whole cells']
     for hall, mat, origin in TRANSFORMS:
@@ -215,6 +284,7 @@ def setting_changes():
 
 def main():
     for name, lines in (('symmetry_transformed_groups.tsv', transformed()),
+                        ('symmetry_setting_table.tsv', setting_table()),
                         ('symmetry_t_subgroups.tsv', t_subgroups()),
                         ('symmetry_setting_changes.tsv', setting_changes())):
         with open(os.path.join(DATA, name), 'w') as f:

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -82,13 +84,9 @@ float fraction(const std::string& s) {
 }
 
 TEST(SimilarTransfSg, AgreesWithTheChangeOfBasis) {
-    // Cells the generator filters cannot serve: rhombohedral axes (the
-    // 3-fold axis mixes all three coordinates), and centrings that are no
-    // conventional lattice (c doubled, a C cell doubled in the ab plane).
-    // The result is then reported incomplete.
-    const std::set<std::string> out_of_reach = {"-R 3 2\" 2/3,1/3,1/3,-1/3,1/3,1/3,-1/3,-2/3,1/3",
-                                                "P 2yb 1,0,0,0,1,0,0,0,2", "-C 2yc 1,1,0,-1,1,0,0,0,1"};
-    int reached = 0;
+    // The orthohexagonal cell of a hexagonal group is a cell of its lattice
+    // that the 6-fold axis does not keep: no group in that basis.
+    const std::string not_kept = "-P 6c 2c 1,0,0,1,2,0,0,0,1";
     for (const auto& f : fx::rows("symmetry_transformed_groups.tsv")) {
         SCOPED_TRACE(f[0] + " | " + f[1] + " | " + f[2]);
         const auto m = fx::split(f[1], ',');
@@ -101,19 +99,84 @@ TEST(SimilarTransfSg, AgreesWithTheChangeOfBasis) {
         cs::set_spacegroup(f[0], g, std::nullopt, std::nullopt, "HAL");
         ASSERT_FALSE(cs::err_symm);
         cs::similar_transf_sg(mat, origin, g, t);
-        const auto expected = fx::split(f[3], ';');
-        if (out_of_reach.count(f[0] + " " + f[1])) {
+        if (f[0] + " " + f[1] == not_kept) {
             EXPECT_TRUE(cs::err_symm);
-            EXPECT_EQ(cs::err_symm_mess.view().substr(0, 30), " Transformed group incomplete:");
-            EXPECT_NE(fx::ops_mod_cell(t), std::set<std::string>(expected.begin(), expected.end()));
+            EXPECT_EQ(cs::err_symm_mess.trimmed(),
+                      " Change of basis: an operator of the group is not integral in the new cell");
             continue;
         }
-        ++reached;
+        const auto expected = fx::split(f[3], ';');
         EXPECT_FALSE(cs::err_symm) << cs::err_symm_mess.trimmed();
         EXPECT_EQ(fx::ops_mod_cell(t), std::set<std::string>(expected.begin(), expected.end()))
             << t.hall_symbol.trimmed() << " " << t.hm_symbol.trimmed();
     }
-    EXPECT_EQ(reached, 15);
+}
+
+// The operators that a Hall symbol gives, modulo whole cells.
+std::set<std::string> ops_of_hall(std::string_view hall) {
+    cs::Space_Group_Type h;
+    cs::set_spacegroup(hall, h, std::nullopt, std::nullopt, "HAL");
+    return cs::err_symm ? std::set<std::string>{} : fx::ops_mod_cell(h);
+}
+
+// Base-24 codes of tools/gen_group_transform_fixtures.py: "+0-0+000+5c0"
+// is the rotation x,-y... row by row, then the translation in 24ths.
+int digit24(char c) { return c <= '9' ? c - '0' : c - 'a' + 10; }
+
+std::set<std::string> expected_ops(const std::string& centrings, const std::string& ops) {
+    std::set<std::string> out;
+    for (const std::string& c : fx::split(centrings, ';'))
+        for (const std::string& op : fx::split(ops, ';')) {
+            std::string code;
+            for (int k = 0; k < 9; ++k) code += std::string(op[k] == '-' ? "-1" : op[k] == '0' ? "0" : "1") + ",";
+            for (int i = 0; i < 3; ++i)
+                code += std::to_string((digit24(op[9 + i]) + digit24(c[i])) % 24) + (i < 2 ? "," : "");
+            out.insert(code);
+        }
+    return out;
+}
+
+TEST(SimilarTransfSg, WholeGroupInTheNewSettingForEveryGroup) {
+    // The first setting of each of the 230 groups taken to the primitive
+    // cell of its centred lattice, to the axes c,a,b and b,c,a and to the
+    // origin (1/4,1/4,1/4), against cctbx.  A catalogue name is kept only
+    // when its Hall symbol gives the very operators of the record.
+    int cases = 0, named = 0, tabulated = 0;
+    for (const auto& f : fx::rows("symmetry_setting_table.tsv")) {
+        SCOPED_TRACE(f[0] + " " + f[1] + " " + f[2]);
+        const auto m = fx::split(f[3], ',');
+        const auto o = fx::split(f[4], ',');
+        Mat3f mat;
+        Vec3f origin;
+        for (int k = 0; k < 9; ++k) mat[k / 3][k % 3] = fraction(m[k]);
+        for (int k = 0; k < 3; ++k) origin[k] = fraction(o[k]);
+        cs::Space_Group_Type g, t;
+        cs::set_spacegroup(f[1], g, std::nullopt, std::nullopt, "HAL");
+        ASSERT_FALSE(cs::err_symm);
+        cs::similar_transf_sg(mat, origin, g, t);
+        ++cases;
+        EXPECT_FALSE(cs::err_symm) << cs::err_symm_mess.trimmed();
+        const std::set<std::string> expected = expected_ops(f[6], f[7]);
+        EXPECT_EQ(t.multiplicity, static_cast<int>(expected.size()));
+        EXPECT_EQ(fx::ops_mod_cell(t), expected) << t.hall_symbol.trimmed() << " " << t.hm_symbol.trimmed();
+        EXPECT_EQ(t.num_lattice_points, static_cast<int>(fx::split(f[6], ';').size()));
+        if (f[5] != "-") ++tabulated;
+        if (t.hall_symbol != "unknown") {
+            EXPECT_EQ(ops_of_hall(t.hall_symbol.view()), expected) << t.hall_symbol.trimmed();
+        }
+        if (t.number != 0) {
+            ++named;
+            EXPECT_EQ(t.number, std::stoi(f[0])) << t.hm_symbol.trimmed();
+            EXPECT_NE(f[5], "-") << t.hm_symbol.trimmed();
+        } else {
+            std::string packed(g.hm_symbol.trimmed());
+            std::erase(packed, ' ');
+            EXPECT_EQ(t.hm_symbol.trimmed(), ("From(" + packed + ")").substr(0, 20))
+                << "a record without a catalogue row keeps the name of its origin";
+        }
+    }
+    EXPECT_EQ(cases, 764);
+    std::printf("%d changes, %d catalogue settings by cctbx, %d named from the catalogue\n", cases, tabulated, named);
 }
 
 const Mat3f identity{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
@@ -148,13 +211,88 @@ TEST(SimilarTransfSg, SettingOutsideTheCatalogueKeepsItsOwnName) {
     EXPECT_EQ(t.setting_type.trimmed(), "a'=a, b'=b, c'=c  -> Origin: (0,1/4,1/4)");
 }
 
-TEST(SimilarTransfSg, SingularMatrixLeavesTheNewGroupAlone) {
+TEST(SimilarTransfSg, NoCellLeavesTheNewGroupAlone) {
+    // A matrix or origin that is not finite, or a singular matrix, spans no
+    // cell; the setting text is not written and the record not touched.
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* what;
+        Mat3f mat;
+        Vec3f origin;
+        const char* message;   // of similar_transf_sg
+        const char* setting;   // of get_setting_info
+    } cases[] = {
+        {"inf", {{{1, 0, 0}, {0, inf, 0}, {0, 0, 1}}}, {0, 0, 0},
+         " Change of basis: the matrix has an entry that is not finite",
+         " Change of basis: the matrix has an entry that is not finite"},
+        {"nan", {{{1, 0, 0}, {0, 1, 0}, {nan, 0, 1}}}, {0, 0, 0},
+         " Change of basis: the matrix has an entry that is not finite",
+         " Change of basis: the matrix has an entry that is not finite"},
+        {"origin", identity, {0, nan, 0}, " Change of basis: the origin has a component that is not finite",
+         " Change of basis: the origin has a component that is not finite"},
+        {"overflow", {{{3e38F, 3e38F, 0}, {-3e38F, 3e38F, 0}, {0, 0, 1}}}, {0, 0, 0},
+         " Change of basis: the determinant of the matrix is not finite",
+         " Change of basis: the determinant of the matrix is not finite"},
+        {"zero", Mat3f{}, {0, 0, 0}, "Inversion Matrix Failed on: similar_SG",
+         " Change of basis: the matrix is singular"},
+        {"singular", {{{1, 1, 0}, {1, 1, 0}, {0, 0, 1}}}, {0, 0, 0}, "Inversion Matrix Failed on: similar_SG",
+         " Change of basis: the matrix is singular"},
+    };
+    const cs::Space_Group_Type g = fx::built("P 1 21/c 1");
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        cs::Space_Group_Type t = fx::built("P -1");
+        cs::similar_transf_sg(k.mat, k.origin, g, t);
+        EXPECT_TRUE(cs::err_symm);
+        EXPECT_EQ(cs::err_symm_mess.trimmed(), k.message);
+        EXPECT_EQ(t.hm_symbol.trimmed(), "P -1");
+        EXPECT_EQ(t.multiplicity, 2);
+        cs::init_err_symm();
+        zept::Text<80> text = "untouched";
+        cs::get_setting_info(k.mat, k.origin, text);
+        EXPECT_TRUE(cs::err_symm);
+        EXPECT_EQ(cs::err_symm_mess.trimmed(), k.setting);
+        EXPECT_EQ(text.trimmed(), "untouched");
+    }
+}
+
+TEST(SimilarTransfSg, CellThatIsNoLatticeCellOfTheGroup) {
     const cs::Space_Group_Type g = fx::built("P 1 21/c 1");
     cs::Space_Group_Type t = fx::built("P -1");
-    cs::similar_transf_sg(Mat3f{}, {0, 0, 0}, g, t);
+    // Half the a edge: whole cells of it would be translations the group lacks.
+    cs::similar_transf_sg({{{0.5F, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0, 0, 0}, g, t);
     EXPECT_TRUE(cs::err_symm);
-    EXPECT_EQ(cs::err_symm_mess.trimmed(), "Inversion Matrix Failed on: similar_SG");
+    EXPECT_EQ(cs::err_symm_mess.trimmed(), " Change of basis: a new basis vector is no lattice translation of the group");
     EXPECT_EQ(t.hm_symbol.trimmed(), "P -1");
+    // a' = 2a: a cell of the lattice that the 4-fold axis does not keep.
+    cs::similar_transf_sg({{{2, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0, 0, 0}, fx::built("P 4"), t);
+    EXPECT_TRUE(cs::err_symm);
+    EXPECT_EQ(cs::err_symm_mess.trimmed(), " Change of basis: an operator of the group is not integral in the new cell");
+    EXPECT_EQ(t.hm_symbol.trimmed(), "P -1");
+}
+
+TEST(SimilarTransfSg, CatalogueNameOnlyForTheSameOperators) {
+    // The primitive cell of F m -3 m holds 48 operators; the symbol the
+    // derivation spells from them, -P 3* 2, is R -3 m in rhombohedral axes
+    // (12 operators), which the record must not be named after.
+    const cs::Space_Group_Type g = fx::built("F m -3 m");
+    cs::Space_Group_Type t;
+    cs::similar_transf_sg({{{0, 0.5F, 0.5F}, {0.5F, 0, 0.5F}, {0.5F, 0.5F, 0}}}, {0, 0, 0}, g, t);
+    EXPECT_FALSE(cs::err_symm) << cs::err_symm_mess.trimmed();
+    EXPECT_EQ(t.multiplicity, 48);
+    EXPECT_EQ(t.lattice_letter.view(), "P");
+    EXPECT_EQ(t.number, 0);
+    EXPECT_EQ(t.hm_symbol.trimmed(), "From(Fm-3m)");
+    EXPECT_EQ(t.hall_symbol.trimmed(), "unknown");
+    EXPECT_EQ(t.point_group_symbol.trimmed(), "m-3m");
+    // The derivation itself refuses that symbol and stores nothing.
+    cs::Space_Group_Type same = t;
+    cs::get_hallsymb_from_gener(same);
+    EXPECT_TRUE(cs::err_symm);
+    EXPECT_EQ(cs::err_symm_mess.trimmed(), " Error in generators: the Hall symbol found gives another group");
+    EXPECT_EQ(same.hall_symbol.trimmed(), "unknown");
+    EXPECT_EQ(same.hm_symbol.trimmed(), "From(Fm-3m)");
 }
 
 TEST(SimilarTransfSg, ImposedLatticeLetter) {
