@@ -133,7 +133,9 @@ std::vector<Sym_Op_Type> generators_of(const std::vector<Sym_Op_Type>& group) {
     const Sym_Op_Type* inv = nullptr;
     for (const Sym_Op_Type& op : group) {
         if (op.rot != inversion) continue;
-        if (!inv || op.tr == Vec3f{}) inv = &op;
+        const bool at_origin = near_integer(op.tr[0]) && near_integer(op.tr[1]) && near_integer(op.tr[2]);
+        if (!inv || at_origin) inv = &op;
+        if (at_origin) break;
     }
     if (inv) base.push_back(*inv);
     std::vector<const Sym_Op_Type*> candidates;
