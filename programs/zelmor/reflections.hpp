@@ -118,11 +118,11 @@ void make_ref_data(int nref, const Mat3f& G, std::span<Ref_Data_Type> reflection
 // the reduced operators of the group (see friedels.cpp).
 void find_friedels(int nref, std::span<Ref_Data_Type> reflections,
                    const crystallographic_symmetry::Space_Group_Type& spg);
+// The same, given the rotations of the reduced operator set.
+void match_friedel_pairs(int nref, std::span<Ref_Data_Type> reflections, std::span<const Mat3i> rotations);
 // When the symbol of publish.cif built no group, says so on standard error:
 // without operators no Friedel pair can be matched, and the run goes on.
 void report_no_group(const crystallographic_symmetry::Space_Group_Type& spg, std::string_view symbol);
-// The same, given the rotations of the reduced operator set.
-void match_friedel_pairs(int nref, std::span<Ref_Data_Type> reflections, std::span<const Mat3i> rotations);
 // The matched pairs of rows 1..nref as 0-based row pairs (i, j), each once,
 // in the order of their lower row i, which comes first.
 std::vector<std::array<std::size_t, 2>> friedel_pairs(int nref, std::span<const Ref_Data_Type> reflections);
