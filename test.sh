@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs every test twice: an optimised build, then a build under
-# the address and undefined-behaviour sanitizers; then a short smoke run of
-# each fuzz target of the readers (fuzz/README.md) when clang 14 and its
-# libFuzzer are there.
+# the address and undefined-behaviour sanitizers; between them the examples
+# of docs/examples built on their own against the optimised build installed,
+# as a user builds them; then a short smoke run of each fuzz target of the
+# readers (fuzz/README.md) when clang 14 and its libFuzzer are there.
 set -euo pipefail
 cd "$(dirname "$0")"
 jobs=$(nproc)
@@ -15,6 +16,15 @@ run() {
 }
 
 run build/release -DCMAKE_BUILD_TYPE=Release
+
+installed=$(mktemp -d)
+trap 'rm -rf "$installed"' EXIT
+cmake --install build/release --prefix "$installed/prefix" >/dev/null
+cmake -S docs/examples -B "$installed/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_PREFIX_PATH="$installed/prefix" >/dev/null
+cmake --build "$installed/build" -j "$jobs"
+(cd "$installed/build" && ctest --output-on-failure -j "$jobs")
+
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run build/sanitize -DCMAKE_BUILD_TYPE=Debug -DZEPT_SANITIZE=ON -DZEPT_BUILD_BENCH=OFF
 

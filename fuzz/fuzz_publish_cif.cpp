@@ -20,14 +20,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         zept::Mat3f G{};
         float goof = 0.0F;
         zept::crystallographic_symmetry::Space_Group_Type spg;
-        zm::get_info(npar, nref, nrestr, G, goof, spg);
+        zept::Text<80> symbol;
+        zm::get_info(npar, nref, nrestr, G, goof, spg, symbol);
     });
     fz::run_step([] {
         zm::Cif_Lines lines;
         if (!zm::read_publish_cif(lines)) return;
         zept::Mat3f G{};
         zept::crystallographic_symmetry::Space_Group_Type spg;
-        zm::cell_and_space_group(lines, G, spg);
+        zept::Text<80> symbol;
+        zm::cell_and_space_group(lines, G, spg, symbol);
         for (std::string_view item : {"_refine_ls_number_reflns", "_refine_ls_number_parameters",
                                       "_refine_ls_number_restraints", "_refine_ls_goodness_of_fit_ref"}) {
             float real = 0.0F;

@@ -96,8 +96,9 @@ void read_cif_lambda(CTextSpan filevar, int& n_ini, int n_end, float& lambda);
 // uncertainties; each constant not read stays 1 or 90, with s.u. 0.
 void read_cif_cell(CTextSpan filevar, int& n_ini, int n_end, Vec<float, 6>& celda, Vec<float, 6>* stdceld = nullptr);
 
-// The quoted Hermann-Mauguin symbol, its setting suffix rewritten in the form
-// the space-group construction reads ("R -3 R" gives "R -3 :R"); blank when
+// The quoted Hermann-Mauguin symbol (_symmetry_space_group_name_H-M, else
+// _space_group_name_H-M_alt), its setting suffix rewritten in the form the
+// space-group construction reads ("R -3 R" gives "R -3 :R"); blank when
 // absent, unknown or unquoted.
 void read_cif_hm(CTextSpan filevar, int& n_ini, int n_end, TextRef spgr_hm);
 
@@ -134,7 +135,10 @@ void read_cif_symm(CTextSpan filevar, int& n_ini, int n_end, int& n_oper, TextSp
 // with their s.u.; columns in any order), then their anisotropic U, B or beta
 // from the "_atom_site_aniso_" loop, each entry matched to its atom by the
 // whole label.  Every data name of a loop is a column; a row may go on over
-// several lines until each column has its value.
+// several lines until each column has its value.  Each loop is found by its
+// data names (in any letter case) wherever it stands in the range: the site
+// loop is the one with the three coordinates and a label or type symbol.
+// Text fields and comments name no loop.
 // The list is emptied first and holds exactly the atoms read.  A loop without
 // the three coordinate columns sets the error state (" Error reading atoms").
 void read_cif_atom(CTextSpan filevar, int& n_ini, int n_end, int& n_atom, atom_typedef::Atom_List_Type& atm_list);

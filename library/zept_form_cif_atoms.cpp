@@ -26,9 +26,10 @@ struct Header {
 };
 
 // Reads the column names of the loop that holds line `from`.  A name is
-// recognised when the left-adjusted line begins with it (case as written);
-// `named` are the columns wanted.  Every data name of the loop is a column,
-// also the names before `from` and those of no column wanted.
+// recognised when the left-adjusted line begins with it, in any letter case
+// (CIF data names are case-insensitive); `named` are the columns wanted.
+// Every data name of the loop is a column, also the names before `from` and
+// those of no column wanted.
 Header read_header(CTextSpan filevar, int from, int last, std::span<const std::string_view> named) {
     Header h;
     h.position.assign(named.size(), 0);
@@ -36,8 +37,8 @@ Header read_header(CTextSpan filevar, int from, int last, std::span<const std::s
     for (int i = names.first; i <= names.last; ++i) {
         const std::string_view line = detail::adjusted(detail::line_at(filevar, i));
         ++h.columns;
-        const auto hit =
-            std::find_if(named.begin(), named.end(), [&](std::string_view n) { return line.starts_with(n); });
+        const auto hit = std::find_if(named.begin(), named.end(),
+                                      [&](std::string_view n) { return detail::begins_lower(line, su::l_case(n)); });
         if (hit != named.end()) {
             int& p = h.position[static_cast<std::size_t>(hit - named.begin())];
             if (p == 0) p = static_cast<int>(h.columns);
@@ -45,6 +46,31 @@ Header read_header(CTextSpan filevar, int from, int last, std::span<const std::s
     }
     h.first_entry = names.last + 1;
     return h;
+}
+
+// The first line from `from` to `last` that names an item of `family` and
+// whose loop `fits`, with that loop's header; line 0 when there is none.
+// Lines inside a text field (from a line beginning with ";" to the next)
+// and comments are text: a change log that quotes a data name names no
+// loop.  The loop is found wherever it stands, so an anisotropic loop
+// written before the site loop is no obstacle.
+template <class Fits>
+int find_loop(CTextSpan filevar, int from, int last, std::string_view family,
+              std::span<const std::string_view> named, Fits fits, Header& header) {
+    bool text_field = false;
+    for (int i = std::max(from, 1); i <= last; ++i) {
+        const std::string_view raw = detail::line_at(filevar, i);
+        if (raw.starts_with(';')) {
+            text_field = !text_field;
+            continue;
+        }
+        const std::string_view line = detail::adjusted(raw);
+        if (text_field || !line.starts_with('_') || !detail::holds_name(line, family)) continue;
+        header = read_header(filevar, i, last, named);
+        if (fits(header)) return i;
+        i = std::max(i, header.first_entry - 1);
+    }
+    return 0;
 }
 
 // The values of one loop entry, gathered from one or more lines until the
@@ -60,8 +86,20 @@ struct Entry {
     // Takes line i of the loop; false when the line ends the loop: a blank
     // line, a data name, a new loop or data block.  A comment line is passed
     // over, also inside an entry; so is a line that would begin an entry
-    // with an unknown value.
-    bool take(std::string_view raw) {
+    // with an unknown value.  A text field is one value, whatever its lines
+    // hold; i moves to the line that closes it.
+    bool take(CTextSpan filevar, int& i, int last) {
+        const std::string_view raw = detail::line_at(filevar, i);
+        if (raw.starts_with(';')) {
+            std::string text(detail::adjusted(raw.substr(1)));
+            while (i < last && !detail::line_at(filevar, i + 1).starts_with(';')) {
+                text += ' ';
+                text += detail::adjusted(detail::line_at(filevar, ++i));
+            }
+            ++i;
+            values.emplace_back(detail::adjusted(text));
+            return true;
+        }
         const std::string_view line = detail::adjusted(raw);
         if (line.empty() || line.starts_with('_') || detail::begins_lower(line, "loop_") ||
             detail::begins_lower(line, "data_"))
@@ -153,42 +191,53 @@ void read_cif_atom(CTextSpan filevar, int& n_ini, int n_end, int& n_atom, Atom_L
     atm_list = Atom_List_Type{};
     n_atom = 0;
     const int last = std::min(n_end, static_cast<int>(filevar.size()));
+    const int from = n_ini;
     std::vector<Atom_Type> atoms;
 
-    std::string found(filevar.width, blank);
-    su::read_key_strval(filevar, n_ini, last, "_atom_site_", found);
-    const Header site = read_header(filevar, std::max(n_ini, 1), last, site_names);
-    if (site.position[fract_x] == 0 || site.position[fract_y] == 0 || site.position[fract_z] == 0) {
+    // The site loop holds the coordinates and a label or type for them; a
+    // loop of coordinates alone serves when no loop has both.
+    Header site;
+    const auto coordinates = [](const Header& h) {
+        return h.position[fract_x] > 0 && h.position[fract_y] > 0 && h.position[fract_z] > 0;
+    };
+    const auto named_sites = [&](const Header& h) {
+        return coordinates(h) && (h.position[label] > 0 || h.position[type_symbol] > 0);
+    };
+    if (find_loop(filevar, from, last, "_atom_site_", site_names, named_sites, site) == 0 &&
+        find_loop(filevar, from, last, "_atom_site_", site_names, coordinates, site) == 0) {
+        std::string found(filevar.width, blank);
+        su::read_key_strval(filevar, n_ini, last, "_atom_site_", found);
         detail::fail(" Error reading atoms");
         return;
     }
     Entry entry(site.columns);
     int i = site.first_entry;
     for (; i <= last; ++i) {
-        if (!entry.take(detail::line_at(filevar, i))) break;
+        if (!entry.take(filevar, i, last)) break;
         if (!entry.complete()) continue;
         atoms.push_back(site_atom(entry, site.position));
         entry.values.clear();
     }
-    n_ini = i;
-    const int after_sites = i;
+    n_ini = std::min(i, last + 1);
 
-    su::read_key_strval(filevar, n_ini, last, "_atom_site_aniso_", found);
-    const Header aniso = read_header(filevar, n_ini, last, aniso_names);
-    const int first_entry = aniso.first_entry > last ? after_sites : aniso.first_entry;
-    n_ini = first_entry;
-    // The kind of values read: the first whose six columns are all present.
-    std::size_t kind = 0;
-    const auto all_present = [&](std::size_t k) {
-        return std::all_of(aniso.position.begin() + 1 + 6 * k, aniso.position.begin() + 7 + 6 * k,
-                           [](int p) { return p > 0; });
+    // The anisotropic loop, before or after the site loop: its label and the
+    // six values of one kind, the first kind whose six columns are all there.
+    const auto kind_of = [](const Header& h) {
+        std::size_t kind = 0;
+        while (kind < aniso_kinds.size() &&
+               !std::all_of(h.position.begin() + 1 + 6 * kind, h.position.begin() + 7 + 6 * kind,
+                            [](int p) { return p > 0; }))
+            ++kind;
+        return kind;
     };
-    while (kind < aniso_kinds.size() && !all_present(kind)) ++kind;
-    if (aniso.position[0] > 0 && kind < aniso_kinds.size()) {
+    Header aniso;
+    const auto readable = [&](const Header& h) { return h.position[0] > 0 && kind_of(h) < aniso_kinds.size(); };
+    if (find_loop(filevar, from, last, "_atom_site_aniso_", aniso_names, readable, aniso) > 0) {
+        const std::size_t kind = kind_of(aniso);
         const int* column = &aniso.position[1 + 6 * kind];
         Entry row(aniso.columns);
-        for (i = first_entry; i <= last; ++i) {
-            if (!row.take(detail::line_at(filevar, i))) break;
+        for (i = aniso.first_entry; i <= last; ++i) {
+            if (!row.take(filevar, i, last)) break;
             if (!row.complete()) continue;
             // The whole label: "Cl101" and "Cl103" are different atoms.
             const Text<10> key = row.at(aniso.position[0]);

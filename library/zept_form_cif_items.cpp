@@ -139,6 +139,18 @@ std::string item_value_or_next(CTextSpan filevar, int& n_ini, int n_end, std::st
     return value;
 }
 
+// Whether a line from the start line to the end line holds the data name,
+// found as the item readers find it.
+bool names_item(CTextSpan filevar, int n_ini, int n_end, std::string_view name, bool search_comments) {
+    const int last = std::min(n_end, static_cast<int>(filevar.size()));
+    for (int i = std::max(n_ini, 1); i <= last; ++i) {
+        const std::string_view line = adjusted(line_at(filevar, i));
+        if (!search_comments && line.starts_with('!')) continue;
+        if (detail::holds_name(line, name)) return true;
+    }
+    return false;
+}
+
 bool is_unknown(std::string_view value) { return value == "?" || value == "#"; }
 
 // The quoted text of a symbol value; empty when unknown or unquoted.
@@ -272,9 +284,15 @@ void read_cif_cell(CTextSpan filevar, int& n_ini, int n_end, Vec<float, 6>& celd
 
 void read_cif_hm(CTextSpan filevar, int& n_ini, int n_end, TextRef spgr_hm) {
     spgr_hm.clear();
+    // The current dictionary's name of the item, written by current
+    // refinement programs and in CIF 2 files, serves when the older is absent.
+    std::string_view name = "_symmetry_space_group_name_H-M";
+    if (!names_item(filevar, n_ini, n_end, name, false)) {
+        static constexpr std::string_view current = "_space_group_name_H-M_alt";
+        if (names_item(filevar, n_ini, n_end, current, false)) name = current;
+    }
     bool next = false;
-    const std::string value =
-        item_value_or_next(filevar, n_ini, n_end, "_symmetry_space_group_name_H-M", false, &next);
+    const std::string value = item_value_or_next(filevar, n_ini, n_end, name, false, &next);
     spgr_hm = symbol_taken(setting_suffix(quoted_symbol(value)), next);
 }
 

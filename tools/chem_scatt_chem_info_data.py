@@ -17,10 +17,13 @@ column:
 - atomic volume: atomic weight / density, the densities of the elements in
   the NIST tables of X-ray mass attenuation coefficients (Hubbell and
   Seltzer, NISTIR 5632), as cctbx.eltbx.attenuation_coefficient gives them;
-  an element that table gives as a gas (or does not list: NP, AM) has no
-  condensed-phase density there and holds 0 (bodr has no densities, and
-  the element cells of its crystalstructures.xml list one site per structure,
-  so their volumes are wrong for NP, AM and many others);
+  an element that table gives as a gas (or does not list: NP, AM) takes
+  its volume from shared/data/atomic_volumes.tsv instead: molar mass over
+  the density of the liquid at the boiling point (of the liquid for BR, of
+  the solid for NP and AM), as the fixed rows H and O are made (bodr has no
+  densities, and the element cells of its crystalstructures.xml list one
+  site per structure, so their volumes are wrong for NP, AM and many
+  others); only the rows of NO_VOLUME hold 0;
 - oxidation states and ionic radii: the ion radii of cctbx.eltbx.icsd_radii
   (the ICSD table of ionic radii): the element's ions, negative charges
   first (-1 before -2), then positive ones ascending; an element with more
@@ -50,6 +53,9 @@ OUT = os.path.join(ROOT, 'library', 'zept_chem_scatt_chem_info_data.cpp')
 INCOHERENT = os.path.join(ROOT, '..', 'shared', 'data', 'neutron_incoherent.tsv')
 if not os.path.exists(INCOHERENT):
     INCOHERENT = '/work/shared/data/neutron_incoherent.tsv'
+VOLUMES = os.path.join(ROOT, '..', 'shared', 'data', 'atomic_volumes.tsv')
+if not os.path.exists(VOLUMES):
+    VOLUMES = '/work/shared/data/atomic_volumes.tsv'
 BODR = '/usr/share/bodr/elements.xml'
 
 NAMES = [
@@ -185,7 +191,20 @@ def incoherent_values():
     return values
 
 
-def element_row(z, symbol, vdw, ions, incoherent):
+def condensed_volumes():
+    """The atomic volumes (cm3/mol) of the rows whose element the density
+    table gives as a gas or does not list, by symbol."""
+    volumes = {}
+    for line in open(VOLUMES):
+        f = line.rstrip('\n').split('\t')
+        if f[0] == 'symbol':
+            continue
+        volumes[f[0]] = f[2]
+    assert len(volumes) == 11
+    return volumes
+
+
+def element_row(z, symbol, vdw, ions, incoherent, volumes):
     if symbol in FIXED_ROWS:
         return FIXED_ROWS[symbol]
     sym = cap(symbol)
@@ -194,10 +213,13 @@ def element_row(z, symbol, vdw, ions, incoherent):
     covalent = '0' if symbol in NO_COVALENT_RADIUS else f32(covalent_radii.table(sym, True).radius())
     radius_2 = '0' if symbol in NO_RADIUS_2 else vdw[symbol]
     volume = '0'
-    if symbol not in NO_VOLUME and z <= 92:
+    if symbol in volumes:
+        volume = volumes[symbol]
+    elif symbol not in NO_VOLUME and z <= 92:
         density = attenuation_coefficient.get_table(sym).density()
         if density > 0.1:  # solid or liquid at room temperature
             volume = f32(round(float(weight) / density, 1))
+    assert (volume == '0') == (symbol in NO_VOLUME), symbol
     states, radii = oxidation_states(symbol, ions)
     if z > 96 or symbol in NO_NEUTRON:
         neutron_values = ['0', '0', '0']
@@ -236,7 +258,10 @@ def write(rows):
 //   repository (bodr elements.xml);
 // - atomic volume: atomic weight / density of the solid or liquid element,
 //   densities of the NIST X-ray attenuation tables (Hubbell and Seltzer,
-//   NISTIR 5632); 0 where that table has no condensed-phase density;
+//   NISTIR 5632); where that table has no condensed-phase density, molar
+//   mass / density of the liquid at the boiling point (of the liquid for
+//   BR, of the solid for NP and AM; CRC Handbook densities); 0 for the
+//   elements without a measured density;
 // - oxidation states and ionic radii: the ICSD ionic radii (cctbx
 //   icsd_radii), negative states first, at most five (those of largest
 //   charge), a radius the source gives as negative held as 0;
@@ -268,9 +293,10 @@ def main():
     vdw = bodr_vdw()
     ions = icsd_ions()
     incoherent = incoherent_values()
+    volumes = condensed_volumes()
     rows = []
     for index, (symbol, _) in enumerate(NAMES, start=1):
-        rows.append(element_row(index, symbol, vdw, ions, incoherent))
+        rows.append(element_row(index, symbol, vdw, ions, incoherent, volumes))
     write(rows)
 
 

@@ -1,12 +1,18 @@
 #!/usr/bin/python3
 """Reference values for the CIF fixtures written in the styles of database
 and refinement programs (tests/data/formats/mgb2_icsd.cif, zircon_amcsd.cif,
-spinel_icsd.cif, shelxl97_cl_labels.cif).
+spinel_icsd.cif, shelxl97_cl_labels.cif; and, in a table of their own, the
+layouts of published files: cassiterite_amcsd.cif with its anisotropic loop
+first, urea_cod.cif with data names in a change-log text field,
+halite_upper_case.cif with data names in capitals, shelxl_hm_alt.cif with
+only the current name of the Hermann-Mauguin item).
 
 gemmi (an independent CIF parser and symmetry library) reads each file; the
-space group is the group of the operators the file lists, and every site
-gets its multiplicity from those operators, images within 0.01 A counting
-as one site.  Writes tests/data/formats/cif_files_reference.tsv:
+space group is the group of the operators the file lists (of its
+Hermann-Mauguin symbol when it lists none), and every site gets its
+multiplicity from those operators, images within 0.01 A counting as one
+site.  Writes tests/data/formats/cif_files_reference.tsv and
+published_cif_reference.tsv:
 
     # file  order                                   (one line per file)
     file  label  mult  occ*mult/order  biso  kind  b11 b22 b33 b12 b13 b23
@@ -25,8 +31,11 @@ import gemmi
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DATA = os.path.join(ROOT, 'tests', 'data', 'formats')
-FILES = ['mgb2_icsd.cif', 'zircon_amcsd.cif', 'spinel_icsd.cif', 'shelxl97_cl_labels.cif']
-OUT = os.path.join(DATA, 'cif_files_reference.tsv')
+TABLES = {
+    'cif_files_reference.tsv': ['mgb2_icsd.cif', 'zircon_amcsd.cif', 'spinel_icsd.cif', 'shelxl97_cl_labels.cif'],
+    'published_cif_reference.tsv': ['cassiterite_amcsd.cif', 'urea_cod.cif', 'halite_upper_case.cif',
+                                    'shelxl_hm_alt.cif'],
+}
 
 
 def number(text):
@@ -39,6 +48,10 @@ def listed_ops(block):
         values = block.find_values(tag)
         if len(values):
             return [gemmi.Op(gemmi.cif.as_string(v).replace(' ', '')) for v in values]
+    for tag in ('_symmetry_space_group_name_H-M', '_space_group_name_H-M_alt'):
+        symbol = block.find_value(tag)
+        if symbol:
+            return list(gemmi.find_spacegroup_by_name(gemmi.cif.as_string(symbol)).operations())
     raise ValueError('no operators')
 
 
@@ -64,9 +77,9 @@ def table(block, prefix, names):
     return {row.str(0): [row[i] for i in range(1, len(names))] for row in t} if t.width() else {}
 
 
-def main():
+def reference(files):
     lines = []
-    for name in FILES:
+    for name in files:
         block = gemmi.cif.read_file(os.path.join(DATA, name)).sole_block()
         cell = gemmi.UnitCell(*[number(block.find_value('_cell_' + k)) for k in
                                 ('length_a', 'length_b', 'length_c', 'angle_alpha', 'angle_beta', 'angle_gamma')])
@@ -101,8 +114,13 @@ def main():
             kind, betas = aniso.get(label, ('iso', [0.0] * 6))
             lines.append('\t'.join([name, label, str(m)] + ['%.9g' % v for v in (occ * m / order, biso)] +
                                    [kind] + ['%.9g' % v for v in betas]))
-    with open(OUT, 'w') as f:
-        f.write('\n'.join(lines) + '\n')
+    return lines
+
+
+def main():
+    for out, files in TABLES.items():
+        with open(os.path.join(DATA, out), 'w') as f:
+            f.write('\n'.join(reference(files)) + '\n')
 
 
 if __name__ == '__main__':

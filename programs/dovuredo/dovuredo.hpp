@@ -40,9 +40,10 @@ inline constexpr int fcf_dat_unit = 23;
 inline constexpr int junk_unit = 24;
 inline constexpr int info_unit = 25;
 
-// publish.cif: the number of reflections, the reciprocal metric tensor and
-// the space group.  Returns false when the file holds no records.
-bool get_info(int& nref, Mat3f& G, crystallographic_symmetry::Space_Group_Type& spg);
+// publish.cif: the number of reflections, the reciprocal metric tensor, the
+// Hermann-Mauguin symbol and the space group.  Returns false when the file
+// holds no records.
+bool get_info(int& nref, Mat3f& G, crystallographic_symmetry::Space_Group_Type& spg, Text<80>& symbol);
 
 void calc_wr2(std::span<const Ref_Data_Type> reflections, int nref);
 // The matched pairs are those zelmor::friedel_pairs lists.

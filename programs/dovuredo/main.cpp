@@ -17,11 +17,11 @@ namespace zept::dovuredo {
 
 namespace io = zept::io;
 
-bool get_info(int& nref, Mat3f& G, crystallographic_symmetry::Space_Group_Type& spg) {
+bool get_info(int& nref, Mat3f& G, crystallographic_symmetry::Space_Group_Type& spg, Text<80>& symbol) {
     static const io::Format nref_line("('  Number of reflections: ', i6)");
     zelmor::Cif_Lines lines;
     if (!zelmor::read_publish_cif(lines)) return false;
-    zelmor::cell_and_space_group(lines, G, spg);
+    zelmor::cell_and_space_group(lines, G, spg, symbol);
     nref = zelmor::count_item(lines, "_refine_ls_number_reflns", "Error: _refine_ls_number_reflns not found",
                               "Enter number of reflections used:");
     io::write_fmt(io::stdout_unit, nref_line, nref);
@@ -36,12 +36,14 @@ int run() {
     int nref = 0;
     Mat3f G{};
     crystallographic_symmetry::Space_Group_Type spg;
+    Text<80> symbol;
     // Without the number of reflections nothing can be sized.
-    if (!get_info(nref, G, spg)) io::fatal_io_error("publish.cif holds no records: the number of reflections is unknown");
+    if (!get_info(nref, G, spg, symbol)) io::fatal_io_error("publish.cif holds no records: the number of reflections is unknown");
 
     std::vector<Ref_Data_Type> reflections(zelmor::count_of(nref));
     zelmor::make_ref_data(nref, G, reflections);
     calc_wr2(reflections, nref);
+    zelmor::report_no_group(spg, symbol);
     zelmor::find_friedels(nref, reflections, spg);
     const auto pairs = zelmor::friedel_pairs(nref, reflections);
     write_fcf_dot_dat(reflections, pairs);

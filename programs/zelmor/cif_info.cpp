@@ -34,13 +34,13 @@ float goodness_of_fit(const Cif_Lines& lines) {
 }  // namespace
 
 bool get_info(int& npar, int& nref, int& nrestr, Mat3f& G, float& goof,
-              crystallographic_symmetry::Space_Group_Type& spg) {
+              crystallographic_symmetry::Space_Group_Type& spg, Text<80>& symbol) {
     static const io::Format npar_line("('  Number of parameters:  ', i6)");
     static const io::Format nref_line("('  Number of reflections: ', i6)");
     static const io::Format nrestr_line("('  Number of restraints : ', i6)");
     Cif_Lines lines;
     if (!read_publish_cif(lines)) return false;
-    cell_and_space_group(lines, G, spg);
+    cell_and_space_group(lines, G, spg, symbol);
     nref = count_item(lines, "_refine_ls_number_reflns", "Error: _refine_ls_number_reflns not found",
                       "Enter number of reflections used:");
     npar = count_item(lines, "_refine_ls_number_parameters", "Error:  _refine_ls_number_parameters not found",

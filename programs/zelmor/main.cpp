@@ -40,8 +40,9 @@ int run() {
     Mat3f G{};
     float goof = 0.0F;
     crystallographic_symmetry::Space_Group_Type spg;
+    Text<80> symbol;
     // Without the counts nothing can be sized.
-    if (!get_info(npar, nref, nrestr, G, goof, spg))
+    if (!get_info(npar, nref, nrestr, G, goof, spg, symbol))
         io::fatal_io_error("publish.cif holds no records: the numbers of reflections, parameters and restraints "
                            "are unknown");
 
@@ -90,6 +91,7 @@ int run() {
     string_utilities::ucase(answer);
     if (answer == "F") {
         announce("Matching Friedel pairs...");
+        report_no_group(spg, symbol);
         find_friedels(nref, reflections, spg);
         announce("Calculating weights...");
         make_weight_modifiers(nref, T, reflections, goof, 1);

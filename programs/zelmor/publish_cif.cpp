@@ -35,7 +35,8 @@ bool read_publish_cif(Cif_Lines& lines) {
     return true;
 }
 
-void cell_and_space_group(const Cif_Lines& lines, Mat3f& G, crystallographic_symmetry::Space_Group_Type& spg) {
+void cell_and_space_group(const Cif_Lines& lines, Mat3f& G, crystallographic_symmetry::Space_Group_Type& spg,
+                          Text<80>& symbol) {
     const int n = static_cast<int>(lines.size());
     int start = 1;
     Vec<float, 6> cell{};
@@ -47,7 +48,6 @@ void cell_and_space_group(const Cif_Lines& lines, Mat3f& G, crystallographic_sym
     G = celda.GR;
 
     start = 1;
-    Text<80> symbol;
     io_formats::read_cif_hm(lines, start, n, symbol);
     crystallographic_symmetry::set_spacegroup(adjusted(symbol), spg);
 }

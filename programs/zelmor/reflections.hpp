@@ -92,8 +92,10 @@ inline constexpr int status_input_missing = 1;
 // Reads publish.cif into lines; false, after "Error: cif contains nothing.",
 // when the file holds no records.
 bool read_publish_cif(Cif_Lines& lines);
-// The reciprocal metric tensor of the cell and the space group of the file.
-void cell_and_space_group(const Cif_Lines& lines, Mat3f& G, crystallographic_symmetry::Space_Group_Type& spg);
+// The reciprocal metric tensor of the cell, the Hermann-Mauguin symbol of
+// the file and the space group it builds.
+void cell_and_space_group(const Cif_Lines& lines, Mat3f& G, crystallographic_symmetry::Space_Group_Type& spg,
+                          Text<80>& symbol);
 // The first number after the item name (the search starting at line 1), as
 // a real and as an integer; false when the item is missing or its value is
 // no plain number.
@@ -118,6 +120,9 @@ void find_friedels(int nref, std::span<Ref_Data_Type> reflections,
                    const crystallographic_symmetry::Space_Group_Type& spg);
 // The same, given the rotations of the reduced operator set.
 void match_friedel_pairs(int nref, std::span<Ref_Data_Type> reflections, std::span<const Mat3i> rotations);
+// When the symbol of publish.cif built no group, says so on standard error:
+// without operators no Friedel pair can be matched, and the run goes on.
+void report_no_group(const crystallographic_symmetry::Space_Group_Type& spg, std::string_view symbol);
 // The matched pairs of rows 1..nref as 0-based row pairs (i, j), each once,
 // in the order of their lower row i, which comes first.
 std::vector<std::array<std::size_t, 2>> friedel_pairs(int nref, std::span<const Ref_Data_Type> reflections);

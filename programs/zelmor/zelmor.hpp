@@ -102,10 +102,11 @@ Text<80> ask_line();
 void heading(std::string_view date);
 void check_files(int& ok);
 
-// publish.cif: the counts, the goodness of fit, the reciprocal metric tensor
-// and the space group.  Returns false when the file holds no records.
+// publish.cif: the counts, the goodness of fit, the reciprocal metric tensor,
+// the Hermann-Mauguin symbol and the space group.  Returns false when the
+// file holds no records.
 bool get_info(int& npar, int& nref, int& nrestr, Mat3f& G, float& goof,
-              crystallographic_symmetry::Space_Group_Type& spg);
+              crystallographic_symmetry::Space_Group_Type& spg, Text<80>& symbol);
 
 // A must be as allocate() leaves it, all zero: a null value in the file
 // leaves its element 0.

@@ -126,6 +126,8 @@ TEST(ChemInfo, ColumnStatements) {
                                                      "ES", "FM", "MD", "NO", "LR"});
         if (no_volume) {
             EXPECT_EQ(row.atomic_volume, 0.0f) << s;
+        } else {
+            EXPECT_GT(row.atomic_volume, 0.0f) << s;
         }
         EXPECT_GT(row.atomic_weight, s == "ZE" ? -1.0f : 0.0f) << s;
 
@@ -146,6 +148,25 @@ TEST(ChemInfo, ColumnStatements) {
         for (float r : row.ionic_radii) EXPECT_GE(r, 0.0f) << s;
     }
     EXPECT_EQ(row_of("CL").oxidation_states, (std::array<std::int32_t, 5>{-1, 1, 3, 5, 7}));
+}
+
+// The elements that are gases at room temperature (and NP, AM, which the
+// solid-density table lacks) have the volume of their condensed phase: molar
+// mass over the density of the liquid at the boiling point, of the liquid
+// for BR and of the solid for NP and AM (CRC Handbook densities, g/cm3).
+TEST(ChemInfo, VolumesOfTheCondensedGases) {
+    const struct {
+        const char* symbol;
+        float density, volume;
+    } rows[] = {{"HE", 0.122f, 32.8f}, {"N", 0.808f, 17.3f},  {"F", 1.50f, 12.7f},  {"NE", 1.207f, 16.7f},
+                {"CL", 1.56f, 22.7f},  {"AR", 1.40f, 28.5f},  {"BR", 3.12f, 25.6f}, {"KR", 2.16f, 38.8f},
+                {"XE", 3.52f, 37.3f},  {"NP", 20.25f, 11.7f}, {"AM", 13.67f, 17.8f}};
+    for (const auto& r : rows) {
+        const auto& row = row_of(r.symbol);
+        EXPECT_EQ(row.atomic_volume, r.volume) << r.symbol;
+        // Three significant figures of the mass over the density.
+        EXPECT_NEAR(row.atomic_volume, row.atomic_weight / r.density, 0.051f) << r.symbol;
+    }
 }
 
 TEST(ChemInfo, NeutronColumns) {

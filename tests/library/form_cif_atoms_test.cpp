@@ -175,13 +175,63 @@ TEST(CifAtoms, RowsOverSeveralLines) {
     EXPECT_FLOAT_EQ(list.atoms[2].u[0], 0.021F);
 }
 
+// The site loop is the loop of a label (or type) and the three coordinates,
+// wherever it stands: other loops of "_atom_site_" names, text fields and
+// comments that name its items come first in published files.  Data names
+// are read in any letter case.
+TEST(CifAtoms, SiteLoopFoundByItsDataNames) {
+    const std::vector<std::string> sites = {"loop_", "_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y",
+                                            "_atom_site_fract_z", "Si1 0.1 0.2 0.3", "O1 0.4 0.5 0.6", ""};
+    const std::vector<std::string> aniso = {"loop_", "_atom_site_aniso_label", "_atom_site_aniso_U_11",
+                                            "_atom_site_aniso_U_22", "_atom_site_aniso_U_33",
+                                            "_atom_site_aniso_U_12", "_atom_site_aniso_U_13",
+                                            "_atom_site_aniso_U_23", "O1 0.011 0.012 0.013 0 0 0.001", ""};
+    struct Case {
+        const char* what;
+        std::vector<std::string> before;
+    } cases[] = {
+        {"anisotropic loop first", aniso},
+        {"text field", {"_cod_depositor_comments", ";", " '_atom_site_fract_x' value '.1' changed to '0.1'",
+                        "_atom_site_fract_y 0.2 was read as 0.02", "loop_", ";"}},
+        {"comment", {"# _atom_site_fract_x of Si1 corrected"}},
+        {"loop of other site items", {"loop_", "_atom_site_type_symbol", "_atom_site_charge", "Si 4", "O -2", ""}},
+        {"bond loop", {"loop_", "_geom_bond_atom_site_label_1", "_geom_bond_atom_site_label_2", "Si1 O1", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> text = {"data_x"};
+        text.insert(text.end(), c.before.begin(), c.before.end());
+        text.insert(text.end(), sites.begin(), sites.end());
+        if (c.before != aniso) text.insert(text.end(), aniso.begin(), aniso.end());
+        const auto [list, n, start] = atoms_of(to_lines(text));
+        EXPECT_FALSE(err_form);
+        ASSERT_EQ(n, 2);
+        EXPECT_EQ(list.atoms[0].label, "Si1");
+        EXPECT_FLOAT_EQ(list.atoms[1].x[2], 0.6F);
+        EXPECT_EQ(list.atoms[1].thermal_type, "aniso");
+        EXPECT_FLOAT_EQ(list.atoms[1].u[5], 0.001F);
+    }
+
+    // Names in capitals, and a text field among the values of a row.
+    const auto [list, n, start] = atoms_of(lines_of(
+        {"loop_", "_ATOM_SITE_LABEL", "_atom_site_fract_X", "_atom_site_fract_Y", "_atom_site_fract_Z",
+         "_Atom_Site_Occupancy", "_atom_site_note", "C1 0.1 0.2 0.3 0.5", ";", "loop_ written in a note", ";",
+         "C2 0.4 0.5 0.6 1 .", "loop_", "_ATOM_SITE_ANISO_LABEL", "_atom_site_aniso_u_11", "_atom_site_aniso_u_22",
+         "_atom_site_aniso_u_33", "_atom_site_aniso_u_12", "_atom_site_aniso_u_13", "_atom_site_aniso_u_23",
+         "C2 0.021 0.022 0.023 0 0 0"}));
+    EXPECT_FALSE(err_form);
+    ASSERT_EQ(n, 2);
+    EXPECT_FLOAT_EQ(list.atoms[0].occ, 0.5F);
+    EXPECT_FLOAT_EQ(list.atoms[1].x[1], 0.5F);
+    EXPECT_EQ(list.atoms[1].thermal_type, "aniso");
+    EXPECT_FLOAT_EQ(list.atoms[1].u[2], 0.023F);
+}
+
 TEST(CifAtoms, LoopWithoutCoordinatesIsAnError) {
     struct Case {
         std::vector<std::string> text;
         int start;  // afterwards
     } cases[] = {
-        {{"data_x", "loop_", "_ATOM_SITE_LABEL", "_ATOM_SITE_FRACT_X", "_ATOM_SITE_FRACT_Y", "_ATOM_SITE_FRACT_Z",
-          "C1 0.1 0.2 0.3"}, 3},
         {{"data_x", "loop_", "_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y", "C1 0.1 0.2"}, 3},
         {{"data_x", "_cell_length_a 5"}, 1},
     };

@@ -191,14 +191,21 @@ TEST(CifBuilder, SymmetryFromSymbolsOrOperators) {
 // the symbol's, a symbol no construction reads, all 192 operators of a
 // centric F group); B columns, anisotropic B and beta; special positions
 // written to four decimals; anisotropic entries matched by whole labels.
-TEST(CifBuilder, DatabaseAndRefinementFilesAgreeWithAnIndependentReader) {
-    struct Site {
-        std::string label, kind;
-        int mult = 0;
-        float occ = 0, biso = 0, beta[6]{};
-    };
-    std::map<std::string, std::pair<int, std::vector<Site>>> files;
-    std::ifstream f(formats_data("cif_files_reference.tsv"));
+namespace {
+
+// The structure gemmi reads from each file of a reference table: the order
+// of its group, and per site the multiplicity, the occupancy over the
+// site's share of the cell, B iso and the betas.
+struct Reference_Site {
+    std::string label, kind;
+    int mult = 0;
+    float occ = 0, biso = 0, beta[6]{};
+};
+using Reference_Files = std::map<std::string, std::pair<int, std::vector<Reference_Site>>>;
+
+Reference_Files reference_files(const std::string& table) {
+    Reference_Files files;
+    std::ifstream f(formats_data(table));
     for (std::string line; std::getline(f, line);) {
         std::istringstream in(line[0] == '#' ? line.substr(1) : line);
         std::string file;
@@ -207,12 +214,15 @@ TEST(CifBuilder, DatabaseAndRefinementFilesAgreeWithAnIndependentReader) {
             in >> files[file].first;
             continue;
         }
-        Site site;
+        Reference_Site site;
         in >> site.label >> site.mult >> site.occ >> site.biso >> site.kind;
         for (float& b : site.beta) in >> b;
         files[file].second.push_back(site);
     }
-    ASSERT_EQ(files.size(), 4U);
+    return files;
+}
+
+void expect_reference(const Reference_Files& files) {
     for (const auto& [file, reference] : files) {
         SCOPED_TRACE(file);
         const Structure s = cif(fixture_lines(file));
@@ -220,7 +230,7 @@ TEST(CifBuilder, DatabaseAndRefinementFilesAgreeWithAnIndependentReader) {
         EXPECT_EQ(s.spg.multiplicity, reference.first);
         ASSERT_EQ(s.atoms.natoms, static_cast<int>(reference.second.size()));
         for (std::size_t k = 0; k < reference.second.size(); ++k) {
-            const Site& want = reference.second[k];
+            const Reference_Site& want = reference.second[k];
             const Atom_Type& a = s.atoms.atoms[k];
             SCOPED_TRACE(want.label);
             EXPECT_EQ(a.label, want.label);
@@ -237,6 +247,14 @@ TEST(CifBuilder, DatabaseAndRefinementFilesAgreeWithAnIndependentReader) {
             }
         }
     }
+}
+
+}  // namespace
+
+TEST(CifBuilder, DatabaseAndRefinementFilesAgreeWithAnIndependentReader) {
+    const Reference_Files files = reference_files("cif_files_reference.tsv");
+    ASSERT_EQ(files.size(), 4U);
+    expect_reference(files);
     // Cl103's anisotropic entry is its own, not Cl101's.
     const Structure cl = cif(fixture_lines("shelxl97_cl_labels.cif"));
     EXPECT_EQ(cl.atoms.atoms[0].label, "Cl101");
@@ -246,6 +264,17 @@ TEST(CifBuilder, DatabaseAndRefinementFilesAgreeWithAnIndependentReader) {
     EXPECT_FLOAT_EQ(mgb2.atoms.atoms[1].ueq, 0.42F / u_to_b);
     EXPECT_FLOAT_EQ(mgb2.atoms.atoms[1].biso_std, 0.02F);
     EXPECT_EQ(mgb2.spg.number, 191);  // the symbol's group holds the listed operators
+}
+
+// Layouts of published files, against gemmi: the anisotropic loop before
+// the site loop (AMCSD), data names quoted in a change-log text field (COD),
+// data names in capitals, and the current name of the Hermann-Mauguin item
+// with no operator loop (current SHELXL).
+TEST(CifBuilder, PublishedLayoutsAgreeWithAnIndependentReader) {
+    const Reference_Files files = reference_files("published_cif_reference.tsv");
+    ASSERT_EQ(files.size(), 4U);
+    expect_reference(files);
+    EXPECT_EQ(cif(fixture_lines("shelxl_hm_alt.cif")).spg.number, 14);
 }
 
 // What cannot be made into a group is an error, not a group of fewer

@@ -159,6 +159,34 @@ TEST(CifItems, SymbolOnTheNextLineOrAbsent) {
     EXPECT_EQ(start, 1);
 }
 
+// The current name of the item serves when the older one is absent; the
+// older one, written by most programs, comes first when both are there.
+TEST(CifItems, SymbolUnderTheCurrentItemName) {
+    struct Case {
+        std::vector<std::string> text;
+        const char* symbol;
+    } cases[] = {
+        {{"data_x", "_space_group_IT_number 14", "_space_group_name_H-M_alt 'P 21/c'"}, "P 21/c"},
+        {{"data_x", "_SPACE_GROUP_NAME_H-M_ALT 'R -3 H'"}, "R -3 H"},
+        {{"data_x", "_space_group_name_H-M_alt", "'P n m a'"}, "P n m a"},
+        {{"data_x", "_space_group_name_H-M_alt ?", "_cell_length_a 5"}, ""},
+        {{"data_x", "_space_group_name_H-M_alt 'P 1'", "_symmetry_space_group_name_H-M 'P -1'"}, "P -1"},
+        {{"data_x", "_symmetry_space_group_name_H-M 'P -1'", "_space_group_name_H-M_alt 'P 1'"}, "P -1"},
+        {{"data_x", "_cell_length_a 5", "! _space_group_name_H-M_alt 'P 1'"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text[1]);
+        const Lines l = to_lines(c.text);
+        EXPECT_EQ(hm_of(l), c.symbol);
+    }
+    // The start line moves to the item's line, as for the older name.
+    const Lines l = lines_of({"data_x", "_cell_length_a 5", "_space_group_name_H-M_alt 'P 21/c'"});
+    Text<20> hm;
+    int start = 1;
+    read_cif_hm(l, start, last(l), hm);
+    EXPECT_EQ(start, 3);
+}
+
 // The line after the start is taken as the symbol only when it builds a
 // group: a file without the item must not take another quoted value for it.
 TEST(CifItems, SymbolFromTheNextLineOnlyWhenItBuildsAGroup) {
