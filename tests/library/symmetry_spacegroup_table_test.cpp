@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -205,35 +206,32 @@ TEST(SpaceGroupTable, EverySettingFromItsSymbols) {
     }
 }
 
-// Closing the operator list of every setting (where it fits the 48 texts a
-// construction reads) gives the group back, the list in either order.  The
-// reversed lists of the full cubic groups lose their proper rotations to the
-// inversion first and overflow the table of 24, which is reported.
+// Closing the whole operator list of every setting, as files list it with
+// the centring images written out (up to 192 operators), gives the group
+// back whatever the order of the list: as built, reversed (the improper
+// operators of the full cubic groups then come first) and shuffled.
 TEST(SpaceGroupTable, EverySettingFromItsOperatorList) {
     const auto refs = references();
     cs::Space_Group_Type g, built;
-    int closed = 0;
+    std::uint32_t seed = 12345;
     for (const auto& r : refs) {
         SCOPED_TRACE("row " + std::to_string(r.row) + " " + r.hm + " / " + r.hall);
         cs::set_spacegroup(r.hall, g, std::nullopt, std::nullopt, "HAL");
-        if (g.multiplicity > 48) continue;
         std::vector<zept::Text<40>> texts(g.op_symbols.begin(), g.op_symbols.begin() + g.multiplicity);
-        cs::set_spacegroup(" ", built, texts, static_cast<int>(texts.size()), "GEN");
-        EXPECT_FALSE(cs::err_symm) << cs::err_symm_mess.trimmed();
-        EXPECT_TRUE(same_group(built, r));
-        EXPECT_TRUE(ordered(built));
-        std::reverse(texts.begin(), texts.end());
-        cs::set_spacegroup(" ", built, texts, static_cast<int>(texts.size()), "GEN");
-        if (cs::err_symm) {
-            EXPECT_EQ(cs::err_symm_mess.trimmed(), " Dimension of Table exceeded (I)");
-            EXPECT_EQ(r.order, 48);
-            EXPECT_EQ(r.system, "Cubic");
-        } else {
-            EXPECT_TRUE(same_group(built, r)) << "reversed";
+        std::vector<zept::Text<40>> shuffled = texts;
+        for (std::size_t k = shuffled.size(); k > 1; --k) {
+            seed = seed * 1664525U + 1013904223U;
+            std::swap(shuffled[k - 1], shuffled[(seed >> 8) % k]);
         }
-        ++closed;
+        std::vector<zept::Text<40>> reversed(texts.rbegin(), texts.rend());
+        for (const auto* list : {&texts, &reversed, &shuffled}) {
+            SCOPED_TRACE(list == &texts ? "as built" : list == &reversed ? "reversed" : "shuffled");
+            cs::set_spacegroup(" ", built, *list, static_cast<int>(list->size()), "GEN");
+            EXPECT_FALSE(cs::err_symm) << cs::err_symm_mess.trimmed();
+            EXPECT_TRUE(same_group(built, r));
+            EXPECT_TRUE(ordered(built));
+        }
     }
-    EXPECT_EQ(closed, 588);
 }
 
 // The generators of the International Tables, by number: the group of the
