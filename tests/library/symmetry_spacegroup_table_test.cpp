@@ -154,12 +154,24 @@ TEST(SpaceGroupTable, EverySettingFromItsSymbols) {
 
     std::map<std::string, std::vector<std::string>> laue_pg;  // Hall symbol -> point group, Laue class
     for (const auto& f : fx::rows("sym_table_settings_reference.tsv")) laue_pg[f[1]] = {f[5], f[6]};
+    // The special positions of a setting, by its Hall symbol: the Wyckoff
+    // table keys one spelling of each setting it lists, and every other
+    // spelling of the setting (its number, its Hall symbol, its full symbol)
+    // gets the same positions.  A setting the table does not list has none.
+    std::map<std::string, std::string> hall_of;
+    for (const auto& r : refs) hall_of.emplace(r.hm, r.hall);
     std::map<std::string, std::vector<int>> wyckoff;
     for (const auto& f : fx::rows("symmetry_wyckoff_multiplicities.tsv")) {
         std::vector<int> m;
         for (std::size_t k = 1; k < f.size(); ++k) m.push_back(std::stoi(f[k]));
-        wyckoff[f[0]] = m;
+        wyckoff.emplace(hall_of.at(f[0]), m);
     }
+    ASSERT_EQ(wyckoff.size(), 273u);
+    auto multiplicities = [](const cs::Space_Group_Type& g) {
+        std::vector<int> got;
+        for (int j = 0; j < g.wyckoff.num_positions; ++j) got.push_back(g.wyckoff.positions[j].multiplicity);
+        return got;
+    };
 
     cs::Space_Group_Type g;
     int previous_number = 0;
@@ -180,13 +192,9 @@ TEST(SpaceGroupTable, EverySettingFromItsSymbols) {
             EXPECT_EQ(g.point_group_symbol.trimmed(), pl.at(0));
         }
         EXPECT_EQ(g.laue_symbol.trimmed(), pl.at(1));
-        const auto w = wyckoff.find(std::string(zept::Text<12>(r.hm).trimmed()));
-        if (w != wyckoff.end()) {
-            std::vector<int> got;
-            for (int j = 0; j < g.wyckoff.num_positions; ++j)
-                got.push_back(g.wyckoff.positions[j].multiplicity);
-            EXPECT_EQ(got, w->second) << "Wyckoff multiplicities";
-        }
+        const auto w = wyckoff.find(r.hall);
+        const std::vector<int> special = w == wyckoff.end() ? std::vector<int>{} : w->second;
+        EXPECT_EQ(multiplicities(g), special) << "Wyckoff multiplicities";
 
         // From the Hall symbol, and from the number for the first row.
         cs::set_spacegroup(r.hall, g, std::nullopt, std::nullopt, "HAL");
@@ -196,11 +204,13 @@ TEST(SpaceGroupTable, EverySettingFromItsSymbols) {
         EXPECT_EQ(g.centre_code, exception == "centre" ? 0 : r.centre);
         EXPECT_EQ(g.crystal_system.trimmed(), r.system);
         EXPECT_EQ(g.lattice_letter.trimmed(), r.lattice);
+        EXPECT_EQ(multiplicities(g), special) << "Wyckoff multiplicities from the Hall symbol";
         if (r.number != previous_number) {
             cs::set_spacegroup(std::to_string(r.number), g);
             EXPECT_FALSE(cs::err_symm);
             EXPECT_EQ(g.number, r.number);
             EXPECT_TRUE(same_group(g, r)) << "from the number";
+            EXPECT_EQ(multiplicities(g), special) << "Wyckoff multiplicities from the number";
             previous_number = r.number;
         }
     }
