@@ -306,6 +306,10 @@ void complete(Space_Group_Type& spg, const Interpreted& it, bool fix, int row) {
     const int n = std::clamp(it.nops, 0, max_interpreted);
     spg.hexagonal = is_hexa(n, std::span<const Mat3i>(it.rots.data(), static_cast<std::size_t>(n)));
     hexa = spg.hexagonal;
+    // A primitive trigonal cell whose threefold axis is not c (rhombohedral
+    // axes, "R 3:R") is a cell of the hR lattice: no primitive cell of hP
+    // has its threefold axis along a body diagonal.
+    if (spg.lattice_symbol == "hP" && !spg.hexagonal) spg.lattice_symbol = "hR";
     for (int i = 0; i < std::min(spg.num_reduced_ops, n); ++i)
         spg.ops[i] = Sym_Op_Type{it.rots[i], it.trs[i]};
     add_images(spg, it, fix);

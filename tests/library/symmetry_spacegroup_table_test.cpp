@@ -187,6 +187,8 @@ TEST(SpaceGroupTable, EverySettingFromItsSymbols) {
         EXPECT_EQ(g.centre_code, exception == "centre" ? 0 : r.centre);
         EXPECT_EQ(g.crystal_system.trimmed(), r.system);
         EXPECT_EQ(g.lattice_letter.trimmed(), r.lattice);
+        // Rhombohedral axes: a primitive cell of the hR lattice.
+        EXPECT_EQ(g.lattice_symbol[1], r.hm.ends_with(":R") ? 'R' : r.lattice[0]);
         const auto& pl = laue_pg[std::string(g.hall_symbol.trimmed())];
         if (exception != "point_group") {
             EXPECT_EQ(g.point_group_symbol.trimmed(), pl.at(0));

@@ -158,6 +158,36 @@ TEST(SetSpaceGroup, SymbolsBuiltFromTheirHallSymbol) {
     EXPECT_EQ(forced.hm_symbol, "P 21/c");
 }
 
+// A rhombohedral group on rhombohedral axes has the hR lattice, as on
+// hexagonal axes, in a primitive cell; a trigonal group of the hP lattice
+// keeps hP.
+TEST(SetSpaceGroup, LatticeSymbolOfRhombohedralAxes) {
+    struct Case {
+        const char* description;
+        std::optional<std::string_view> mode;
+        const char* lattice_symbol;
+        const char* letter;
+    };
+    const Case cases[] = {
+        {"R 3:R", std::nullopt, "hR", "P"},       {"R -3 m:R", std::nullopt, "hR", "P"},
+        {"R 3 c :r", std::nullopt, "hR", "P"},    {"-P 3* 2n", std::nullopt, "hR", "P"},
+        {"R -3 c:R", "HMS", "hR", "P"},           {"R -3 m", std::nullopt, "hR", "R"},
+        {"P 3 1 2", std::nullopt, "hP", "P"},     {"P 6/m m m", std::nullopt, "hP", "P"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.description);
+        const auto g = build(c.description, c.mode);
+        EXPECT_FALSE(cs::err_symm);
+        EXPECT_EQ(g.lattice_symbol, c.lattice_symbol);
+        EXPECT_EQ(g.lattice_letter, c.letter);
+    }
+    // From the operators of R -3:R.
+    const auto ops = build("", Texts{"z,x,y", "-x,-y,-z"}, "GEN");
+    EXPECT_EQ(ops.multiplicity, 6);
+    EXPECT_EQ(ops.lattice_symbol, "hR");
+    EXPECT_EQ(ops.lattice_letter, "P");
+}
+
 TEST(SetSpaceGroup, InternationalTablesGenerators) {
     const auto g = build("P 21/c", "ITC");
     EXPECT_EQ(g.setting_type, "Generated from explicit IT generators");
