@@ -267,7 +267,7 @@ void add_images(Space_Group_Type& spg, const Interpreted& it, bool fix) {
 }
 
 // The Wyckoff row of a built group: the one keyed by its symbol, else, for
-// a group built from a catalogue row, the first row keyed by a catalogue
+// a group built from a catalogue row, the row keyed by the first catalogue
 // symbol of the same Hall symbol, which names the same operators.  The
 // table keys one spelling of each setting ("P 21/C"), while the number,
 // the Hall symbol and the full symbol settle on another ("P 1 21/C 1").
@@ -281,13 +281,10 @@ const tab::Wyckoff_Info_Type* wyckoff_row(const Space_Group_Type& spg, int row) 
     if (const auto* w = keyed(spg.hm_symbol.view())) return w;
     if (row < 0 || row >= static_cast<int>(tab::spgr_info.size())) return nullptr;
     const Text<16>& hall = tab::spgr_info[row].hall_symbol;
-    const tab::Wyckoff_Info_Type* first = nullptr;
-    for (const tab::Spgr_Info_Type& info : tab::spgr_info) {
-        if (info.hall_symbol != hall) continue;
-        const auto* w = keyed(info.hm_symbol.view());
-        if (w && (!first || w < first)) first = w;
-    }
-    return first;
+    for (const tab::Spgr_Info_Type& info : tab::spgr_info)
+        if (info.hall_symbol == hall)
+            if (const auto* w = keyed(info.hm_symbol.view())) return w;
+    return nullptr;
 }
 
 void wyckoff_positions(Space_Group_Type& spg, int catalogue_row) {
