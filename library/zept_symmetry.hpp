@@ -323,7 +323,8 @@ bool reduce_by_lattice(Vec3i& t, int lattice);
 bool centring_components_zero(const Vec3i& t, int lattice);
 // Whether one of the entries equals s, or has its rotation with a
 // translation that differs from s's, or adds up with it, to a centring
-// translation of the lattice.
+// translation of the lattice (for Z, one of the current lattice's vectors,
+// and only as a difference).
 bool in_table(std::span<const Seitz> table, const Seitz& s, int lattice);
 // Appends to the first `size` entries of `table` the products of its
 // entries (translations reduced by the lattice), pass after pass, until a

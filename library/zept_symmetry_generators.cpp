@@ -39,8 +39,13 @@ struct Centrings {
         static constexpr std::array<Vec3i, 6> conventional = {
             {{0, 6, 6}, {6, 0, 6}, {6, 6, 0}, {6, 6, 6}, {8, 4, 4}, {4, 8, 8}}};
         static constexpr Flag flags[] = {fa, fb, fc, fi, fr, fr};
-        // Beyond the room of the list a translation still names the lattice.
-        if (count < max_centrings) vectors[count++] = t;
+        // A complete list repeats each centring once per rotation: the list
+        // keeps one of each, so that the lattice has as many points as the
+        // group.  Beyond the room of the list a translation still names the
+        // lattice.
+        const bool listed = std::any_of(vectors.begin(), vectors.begin() + count,
+                                        [&](const Vec3f& v) { return mod12(nint12(v)) == mod12(twelfths); });
+        if (!listed && count < max_centrings) vectors[count++] = t;
         for (std::size_t k = 0; k < conventional.size(); ++k) {
             if (twelfths == conventional[k]) {
                 flag[flags[k]] = true;
@@ -90,6 +95,53 @@ void classify(int n, std::span<const Mat3i> rots, int lattice, int& system, Text
     get_crystal_system_r_op(static_cast<int>(count), rots.first(count), system, family);
     if (lattice_symbol.size() >= 1) lattice_symbol[0] = family[0];
     if (lattice_symbol.size() >= 2) lattice_symbol[1] = lattice_letters[lattice - 1];
+}
+
+// The table of the generators, the identity first, closed under powers and
+// products.  With `centre` (the translation of the group's inversion, in
+// twelfths) each improper generator enters as its proper partner, the
+// inversion times it.  Returns the message of an overflow, or nullptr.
+const char* close_generators(std::span<const Mat3i> rots, std::span<const Vec3f> trs, int lattice,
+                             const Vec3i* centre, std::array<Seitz, max_table>& table, int& size) {
+    table = {};
+    size = 1;
+    table[0].r = identity;
+    for (std::size_t k = 0; k < rots.size(); ++k) {
+        Seitz g{rots[k], mod12(nint12(trs[k]))};
+        if (centre && axes_rotation(g.r) < 0) {
+            g.r = detail::rot_negated(g.r);
+            for (int i = 0; i < 3; ++i) g.t[i] = (*centre)[i] - g.t[i];
+            detail::mod12(g.t);
+        }
+        table[size++] = g;
+    }
+    auto in_table = [&](const Seitz& s) {
+        return detail::in_table(std::span<const Seitz>(table.data(), static_cast<std::size_t>(size)), s, lattice);
+    };
+    if (size == 1) return nullptr;
+
+    // Powers of each generator.
+    const int ngen = size - 1;
+    for (int e = 1; e <= ngen; ++e) {
+        const Seitz a = table[e];
+        int m = axes_rotation(a.r);
+        m = m == -1 ? 2 : m == -3 ? 6 : m < 0 ? -m : m;
+        Seitz b;
+        b.r = identity;
+        for (int p = 1; p < m; ++p) {
+            b = detail::seitz_product(b, a);
+            detail::mod12(b.t);
+            if (in_table(b)) continue;
+            Vec3i t = b.t;
+            detail::reduce_by_lattice(t, lattice);
+            if (detail::centring_components_zero(t, lattice)) continue;
+            b.t = t;
+            if (size == max_table) return " Dimension of Table exceeded (I)";
+            table[size++] = b;
+        }
+    }
+    if (!detail::close_under_products(table, size, lattice)) return " Dimension of Table exceeded (II)";
+    return nullptr;
 }
 
 }  // namespace
@@ -181,40 +233,23 @@ void get_so_from_gener(int& system, int& centre, int& lattice, int& nops, std::s
 
     std::array<Seitz, max_table> table{};
     int size = 1;
-    table[0].r = identity;
-    for (int k = 0; k < ngen; ++k)
-        table[size++] = Seitz{rots[k], mod12(nint12(trs[k]))};
-    auto in_table = [&](const Seitz& s) {
-        return detail::in_table(std::span<const Seitz>(table.data(), static_cast<std::size_t>(size)), s, lattice);
-    };
-
-    if (size > 1) {
-        // Powers of each generator.
-        for (int e = 1; e <= ngen; ++e) {
-            const Seitz a = table[e];
-            int m = axes_rotation(a.r);
-            m = m == -1 ? 2 : m == -3 ? 6 : m < 0 ? -m : m;
-            Seitz b;
-            b.r = identity;
-            for (int p = 1; p < m; ++p) {
-                b = detail::seitz_product(b, a);
-                detail::mod12(b.t);
-                if (in_table(b)) continue;
-                Vec3i t = b.t;
-                detail::reduce_by_lattice(t, lattice);
-                if (detail::centring_components_zero(t, lattice)) continue;
-                b.t = t;
-                if (size == max_table) {
-                    detail::set_error(" Dimension of Table exceeded (I)");
-                    return;
-                }
-                table[size++] = b;
-            }
-        }
-        if (!detail::close_under_products(table, size, lattice)) {
-            detail::set_error(" Dimension of Table exceeded (II)");
-            return;
-        }
+    const char* overflow = close_generators(std::span<const Mat3i>(rots.data(), static_cast<std::size_t>(ngen)),
+                                            std::span<const Vec3f>(trs.data(), static_cast<std::size_t>(ngen)),
+                                            lattice, nullptr, table, size);
+    // The improper operators of a complete list may come ahead of their
+    // proper partners and then close to all 48 operators of the holohedry;
+    // with the centre known, each is taken with the inversion instead.
+    if (overflow && centre != 1) {
+        const Vec3i c = centre == 0 ? nint12(Vec3f{2.0F * centre_at[0], 2.0F * centre_at[1], 2.0F * centre_at[2]})
+                                    : Vec3i{0, 0, 0};
+        if (!close_generators(std::span<const Mat3i>(rots.data(), static_cast<std::size_t>(ngen)),
+                              std::span<const Vec3f>(trs.data(), static_cast<std::size_t>(ngen)), lattice, &c, table,
+                              size))
+            overflow = nullptr;
+    }
+    if (overflow) {
+        detail::set_error(overflow);
+        return;
     }
 
     // With the inversion in the table the reduced set is half of it: the

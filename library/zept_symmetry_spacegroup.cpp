@@ -266,11 +266,30 @@ void add_images(Space_Group_Type& spg, const Interpreted& it, bool fix) {
     spg.multiplicity = m * blocks;
 }
 
-void wyckoff_positions(Space_Group_Type& spg) {
-    const Text<12> key = spg.hm_symbol.view().substr(0, 12);
-    const auto row = std::find_if(tab::wyckoff_info.begin(), tab::wyckoff_info.end(),
-                                  [&](const tab::Wyckoff_Info_Type& w) { return w.hm_symbol.view() == key.view(); });
-    if (row == tab::wyckoff_info.end()) return;
+// The Wyckoff row of a built group: the one keyed by its symbol, else, for
+// a group built from a catalogue row, the row keyed by the first catalogue
+// symbol of the same Hall symbol, which names the same operators.  The
+// table keys one spelling of each setting ("P 21/C"), while the number,
+// the Hall symbol and the full symbol settle on another ("P 1 21/C 1").
+const tab::Wyckoff_Info_Type* wyckoff_row(const Space_Group_Type& spg, int row) {
+    auto keyed = [](std::string_view key) -> const tab::Wyckoff_Info_Type* {
+        const Text<12> k = key.substr(0, std::min<std::size_t>(key.size(), 12));
+        const auto w = std::find_if(tab::wyckoff_info.begin(), tab::wyckoff_info.end(),
+                                    [&](const tab::Wyckoff_Info_Type& r) { return r.hm_symbol == k; });
+        return w == tab::wyckoff_info.end() ? nullptr : &*w;
+    };
+    if (const auto* w = keyed(spg.hm_symbol.view())) return w;
+    if (row < 0 || row >= static_cast<int>(tab::spgr_info.size())) return nullptr;
+    const Text<16>& hall = tab::spgr_info[row].hall_symbol;
+    for (const tab::Spgr_Info_Type& info : tab::spgr_info)
+        if (info.hall_symbol == hall)
+            if (const auto* w = keyed(info.hm_symbol.view())) return w;
+    return nullptr;
+}
+
+void wyckoff_positions(Space_Group_Type& spg, int catalogue_row) {
+    const tab::Wyckoff_Info_Type* row = wyckoff_row(spg, catalogue_row);
+    if (!row) return;
     spg.wyckoff.num_positions = std::clamp(row->num_positions, 0, max_wyckoff_positions);
     for (int j = 0; j < spg.wyckoff.num_positions; ++j) {
         Wyckoff_Position_Type& pos = spg.wyckoff.positions[j];
@@ -279,10 +298,15 @@ void wyckoff_positions(Space_Group_Type& spg) {
     }
 }
 
-void complete(Space_Group_Type& spg, const Interpreted& it, bool fix, bool with_row) {
+void complete(Space_Group_Type& spg, const Interpreted& it, bool fix, int row) {
+    const bool with_row = row >= 0;
     const int n = std::clamp(it.nops, 0, max_interpreted);
     spg.hexagonal = is_hexa(n, std::span<const Mat3i>(it.rots.data(), static_cast<std::size_t>(n)));
     hexa = spg.hexagonal;
+    // A primitive trigonal cell whose threefold axis is not c (rhombohedral
+    // axes, "R 3:R") is a cell of the hR lattice: no primitive cell of hP
+    // has its threefold axis along a body diagonal.
+    if (spg.lattice_symbol == "hP" && !spg.hexagonal) spg.lattice_symbol = "hR";
     for (int i = 0; i < std::min(spg.num_reduced_ops, n); ++i)
         spg.ops[i] = Sym_Op_Type{it.rots[i], it.trs[i]};
     add_images(spg, it, fix);
@@ -296,7 +320,7 @@ void complete(Space_Group_Type& spg, const Interpreted& it, bool fix, bool with_
         spg.centrosymmetry = text;
     }
     if (spg.hm_symbol.is_blank()) return;
-    wyckoff_positions(spg);
+    wyckoff_positions(spg, row);
     su::lcase(TextRef(spg.hm_symbol.data() + 1, spg.hm_symbol.size() - 1));
 }
 
@@ -442,7 +466,7 @@ void set_spacegroup(std::string_view description, Space_Group_Type& spg, std::op
     }
     spg.num_reduced_ops = it.nops;
     if (err_symm) return;
-    complete(spg, it, route == Route::fix, row >= 0);
+    complete(spg, it, route == Route::fix, row);
 }
 
 }  // namespace zept::crystallographic_symmetry

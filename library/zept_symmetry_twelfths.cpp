@@ -3,6 +3,7 @@
 // generators.
 #include "zept_symmetry.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zept::crystallographic_symmetry::detail {
@@ -27,6 +28,14 @@ bool lattice_equivalent(const Vec3i& a, const Vec3i& b, int lattice) {
                 for (int v : {0, 6})
                     if (pair_is(u[0], u[1], v) || pair_is(u[0], u[2], v) || pair_is(u[1], u[2], v)) return true;
                 return false;
+            case Z:
+                // The centring vectors of the current lattice, which the
+                // closure of generators has just set.
+                for (int k = 1; k < std::min(nlat, max_lattice_points); ++k) {
+                    const Vec3f& c = ltr[static_cast<std::size_t>(k)];
+                    if (u == Vec3i{mod12(nint12(c[0])), mod12(nint12(c[1])), mod12(nint12(c[2]))}) return true;
+                }
+                return false;
             default: return false;
         }
     };
@@ -35,6 +44,9 @@ bool lattice_equivalent(const Vec3i& a, const Vec3i& b, int lattice) {
         sum[i] = mod12(a[i] + b[i]);
         diff[i] = mod12(a[i] - b[i]);
     }
+    // The vectors of a Z lattice need not be their own opposites: only a
+    // difference is a translation of the lattice.
+    if (lattice == Z) return matches(diff);
     return matches(sum) || matches(diff);
 }
 

@@ -297,6 +297,11 @@ TEST(CifBuilder, SymmetryThatBuildsNoGroupIsAnError) {
         {{"loop_", "_space_group_symop_operation_xyz", "x,y,z", "-y,x-y,z+1/3", "-x+y,-x,z+2/3", "y,x,-z",
           "x-y,-y,1/3-z", "-x,-x+y,2/3-z", ""},
          " => The symmetry operators listed are not a group: their products give 18 operators"},
+        // Eight operators of a lattice with centring (1/4,1/2,3/4), one glide's
+        // translation changed: cctbx closes them to 16.
+        {{"loop_", "_space_group_symop_operation_xyz", "x,y,z", "x,-y,z+1/2", "x+1/2,y,z+1/2", "x+1/2,-y,z",
+          "x+1/4,y+1/2,z+3/4", "x+1/4,-y,z+1/4", "x+3/4,y+1/2,z+1/4", "x+3/4,-y+1/2,z+3/4", ""},
+         " => The symmetry operators listed are not a group: their products give 16 operators"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.symmetry[0]);
@@ -317,6 +322,57 @@ TEST(CifBuilder, SymmetryThatBuildsNoGroupIsAnError) {
     EXPECT_FALSE(err_form) << err_form_mess.trimmed();
     EXPECT_EQ(s.spg.multiplicity, 4);
     EXPECT_EQ(s.atoms.atoms[0].mult, 2);
+}
+
+// Operator loops that list a whole group make that group: all 192 operators
+// of F d -3 m, the inversion images first, in a file whose symbol the
+// construction does not read; and groups whose centring translations belong
+// to no conventional lattice.
+TEST(CifBuilder, OperatorLoopsThatAreGroups) {
+    const Structure spinel = cif(fixture_lines("spinel_cod.cif"));
+    EXPECT_FALSE(err_form) << err_form_mess.trimmed();
+    EXPECT_EQ(spinel.spg.multiplicity, 192);
+    EXPECT_EQ(spinel.spg.num_lattice_points, 4);
+    EXPECT_EQ(spinel.spg.lattice_letter, "F");
+    // The site multiplicities cctbx gives, from the file's first line.
+    std::ifstream in(formats_data("spinel_cod.cif"));
+    std::string header;
+    std::getline(in, header);
+    std::istringstream words(header.substr(header.find("(cctbx):") + 8));
+    ASSERT_EQ(spinel.atoms.natoms, 3);
+    for (const Atom_Type& a : spinel.atoms.atoms) {
+        std::string label, mult;
+        words >> label >> mult;
+        EXPECT_EQ(a.label, label);
+        EXPECT_EQ(a.mult, std::stoi(mult)) << label;
+    }
+
+    const std::vector<std::string> atoms = {"_cell_length_a 5", "loop_", "_atom_site_label", "_atom_site_fract_x",
+                                            "_atom_site_fract_y", "_atom_site_fract_z", "Fe1 0.1 0.2 0.3", ""};
+    struct Case {
+        std::vector<std::string> ops;
+        int lattice_points;
+    } cases[] = {
+        {{"x,y,z", "x,-y,z+1/2", "x+1/2,y,z+1/2", "x+1/2,-y,z", "x+1/4,y+1/2,z+3/4", "x+1/4,-y+1/2,z+1/4",
+          "x+3/4,y+1/2,z+1/4", "x+3/4,-y+1/2,z+3/4"},
+         4},
+        {{"x,y,z", "-x,y,z", "x,-y,z+1/2", "-x,-y,z+1/2", "x+1/2,y,z", "-x+1/2,y,z", "x+1/2,-y,z+1/2",
+          "-x+1/2,-y,z+1/2"},
+         2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ops[1]);
+        std::vector<std::string> text = {"data_x", "loop_", "_space_group_symop_operation_xyz"};
+        text.insert(text.end(), c.ops.begin(), c.ops.end());
+        text.insert(text.end(), atoms.begin(), atoms.end());
+        const Structure s = cif(to_lines(text));
+        EXPECT_FALSE(err_form) << err_form_mess.trimmed();
+        EXPECT_EQ(s.spg.multiplicity, 8);
+        EXPECT_EQ(s.spg.num_lattice_points, c.lattice_points);
+        EXPECT_EQ(s.spg.lattice_letter, "Z");
+        for (int k = 0; k < 8; ++k) EXPECT_EQ(s.spg.op_symbols[k], c.ops[k]);
+        EXPECT_EQ(s.atoms.atoms[0].mult, 8);
+    }
 }
 
 // A file saved without a final line feed keeps its last line: here its last atom.

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -153,12 +154,24 @@ TEST(SpaceGroupTable, EverySettingFromItsSymbols) {
 
     std::map<std::string, std::vector<std::string>> laue_pg;  // Hall symbol -> point group, Laue class
     for (const auto& f : fx::rows("sym_table_settings_reference.tsv")) laue_pg[f[1]] = {f[5], f[6]};
+    // The special positions of a setting, by its Hall symbol: the Wyckoff
+    // table keys one spelling of each setting it lists, and every other
+    // spelling of the setting (its number, its Hall symbol, its full symbol)
+    // gets the same positions.  A setting the table does not list has none.
+    std::map<std::string, std::string> hall_of;
+    for (const auto& r : refs) hall_of.emplace(r.hm, r.hall);
     std::map<std::string, std::vector<int>> wyckoff;
     for (const auto& f : fx::rows("symmetry_wyckoff_multiplicities.tsv")) {
         std::vector<int> m;
         for (std::size_t k = 1; k < f.size(); ++k) m.push_back(std::stoi(f[k]));
-        wyckoff[f[0]] = m;
+        wyckoff.emplace(hall_of.at(f[0]), m);
     }
+    ASSERT_EQ(wyckoff.size(), 273u);
+    auto multiplicities = [](const cs::Space_Group_Type& g) {
+        std::vector<int> got;
+        for (int j = 0; j < g.wyckoff.num_positions; ++j) got.push_back(g.wyckoff.positions[j].multiplicity);
+        return got;
+    };
 
     cs::Space_Group_Type g;
     int previous_number = 0;
@@ -174,18 +187,16 @@ TEST(SpaceGroupTable, EverySettingFromItsSymbols) {
         EXPECT_EQ(g.centre_code, exception == "centre" ? 0 : r.centre);
         EXPECT_EQ(g.crystal_system.trimmed(), r.system);
         EXPECT_EQ(g.lattice_letter.trimmed(), r.lattice);
+        // Rhombohedral axes: a primitive cell of the hR lattice.
+        EXPECT_EQ(g.lattice_symbol[1], r.hm.ends_with(":R") ? 'R' : r.lattice[0]);
         const auto& pl = laue_pg[std::string(g.hall_symbol.trimmed())];
         if (exception != "point_group") {
             EXPECT_EQ(g.point_group_symbol.trimmed(), pl.at(0));
         }
         EXPECT_EQ(g.laue_symbol.trimmed(), pl.at(1));
-        const auto w = wyckoff.find(std::string(zept::Text<12>(r.hm).trimmed()));
-        if (w != wyckoff.end()) {
-            std::vector<int> got;
-            for (int j = 0; j < g.wyckoff.num_positions; ++j)
-                got.push_back(g.wyckoff.positions[j].multiplicity);
-            EXPECT_EQ(got, w->second) << "Wyckoff multiplicities";
-        }
+        const auto w = wyckoff.find(r.hall);
+        const std::vector<int> special = w == wyckoff.end() ? std::vector<int>{} : w->second;
+        EXPECT_EQ(multiplicities(g), special) << "Wyckoff multiplicities";
 
         // From the Hall symbol, and from the number for the first row.
         cs::set_spacegroup(r.hall, g, std::nullopt, std::nullopt, "HAL");
@@ -195,45 +206,44 @@ TEST(SpaceGroupTable, EverySettingFromItsSymbols) {
         EXPECT_EQ(g.centre_code, exception == "centre" ? 0 : r.centre);
         EXPECT_EQ(g.crystal_system.trimmed(), r.system);
         EXPECT_EQ(g.lattice_letter.trimmed(), r.lattice);
+        EXPECT_EQ(multiplicities(g), special) << "Wyckoff multiplicities from the Hall symbol";
         if (r.number != previous_number) {
             cs::set_spacegroup(std::to_string(r.number), g);
             EXPECT_FALSE(cs::err_symm);
             EXPECT_EQ(g.number, r.number);
             EXPECT_TRUE(same_group(g, r)) << "from the number";
+            EXPECT_EQ(multiplicities(g), special) << "Wyckoff multiplicities from the number";
             previous_number = r.number;
         }
     }
 }
 
-// Closing the operator list of every setting (where it fits the 48 texts a
-// construction reads) gives the group back, the list in either order.  The
-// reversed lists of the full cubic groups lose their proper rotations to the
-// inversion first and overflow the table of 24, which is reported.
+// Closing the whole operator list of every setting, as files list it with
+// the centring images written out (up to 192 operators), gives the group
+// back whatever the order of the list: as built, reversed (the improper
+// operators of the full cubic groups then come first) and shuffled.
 TEST(SpaceGroupTable, EverySettingFromItsOperatorList) {
     const auto refs = references();
     cs::Space_Group_Type g, built;
-    int closed = 0;
+    std::uint32_t seed = 12345;
     for (const auto& r : refs) {
         SCOPED_TRACE("row " + std::to_string(r.row) + " " + r.hm + " / " + r.hall);
         cs::set_spacegroup(r.hall, g, std::nullopt, std::nullopt, "HAL");
-        if (g.multiplicity > 48) continue;
         std::vector<zept::Text<40>> texts(g.op_symbols.begin(), g.op_symbols.begin() + g.multiplicity);
-        cs::set_spacegroup(" ", built, texts, static_cast<int>(texts.size()), "GEN");
-        EXPECT_FALSE(cs::err_symm) << cs::err_symm_mess.trimmed();
-        EXPECT_TRUE(same_group(built, r));
-        EXPECT_TRUE(ordered(built));
-        std::reverse(texts.begin(), texts.end());
-        cs::set_spacegroup(" ", built, texts, static_cast<int>(texts.size()), "GEN");
-        if (cs::err_symm) {
-            EXPECT_EQ(cs::err_symm_mess.trimmed(), " Dimension of Table exceeded (I)");
-            EXPECT_EQ(r.order, 48);
-            EXPECT_EQ(r.system, "Cubic");
-        } else {
-            EXPECT_TRUE(same_group(built, r)) << "reversed";
+        std::vector<zept::Text<40>> shuffled = texts;
+        for (std::size_t k = shuffled.size(); k > 1; --k) {
+            seed = seed * 1664525U + 1013904223U;
+            std::swap(shuffled[k - 1], shuffled[(seed >> 8) % k]);
         }
-        ++closed;
+        std::vector<zept::Text<40>> reversed(texts.rbegin(), texts.rend());
+        for (const auto* list : {&texts, &reversed, &shuffled}) {
+            SCOPED_TRACE(list == &texts ? "as built" : list == &reversed ? "reversed" : "shuffled");
+            cs::set_spacegroup(" ", built, *list, static_cast<int>(list->size()), "GEN");
+            EXPECT_FALSE(cs::err_symm) << cs::err_symm_mess.trimmed();
+            EXPECT_TRUE(same_group(built, r));
+            EXPECT_TRUE(ordered(built));
+        }
     }
-    EXPECT_EQ(closed, 588);
 }
 
 // The generators of the International Tables, by number: the group of the

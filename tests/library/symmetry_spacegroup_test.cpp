@@ -158,6 +158,36 @@ TEST(SetSpaceGroup, SymbolsBuiltFromTheirHallSymbol) {
     EXPECT_EQ(forced.hm_symbol, "P 21/c");
 }
 
+// A rhombohedral group on rhombohedral axes has the hR lattice, as on
+// hexagonal axes, in a primitive cell; a trigonal group of the hP lattice
+// keeps hP.
+TEST(SetSpaceGroup, LatticeSymbolOfRhombohedralAxes) {
+    struct Case {
+        const char* description;
+        std::optional<std::string_view> mode;
+        const char* lattice_symbol;
+        const char* letter;
+    };
+    const Case cases[] = {
+        {"R 3:R", std::nullopt, "hR", "P"},       {"R -3 m:R", std::nullopt, "hR", "P"},
+        {"R 3 c :r", std::nullopt, "hR", "P"},    {"-P 3* 2n", std::nullopt, "hR", "P"},
+        {"R -3 c:R", "HMS", "hR", "P"},           {"R -3 m", std::nullopt, "hR", "R"},
+        {"P 3 1 2", std::nullopt, "hP", "P"},     {"P 6/m m m", std::nullopt, "hP", "P"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.description);
+        const auto g = build(c.description, c.mode);
+        EXPECT_FALSE(cs::err_symm);
+        EXPECT_EQ(g.lattice_symbol, c.lattice_symbol);
+        EXPECT_EQ(g.lattice_letter, c.letter);
+    }
+    // From the operators of R -3:R.
+    const auto ops = build("", Texts{"z,x,y", "-x,-y,-z"}, "GEN");
+    EXPECT_EQ(ops.multiplicity, 6);
+    EXPECT_EQ(ops.lattice_symbol, "hR");
+    EXPECT_EQ(ops.lattice_letter, "P");
+}
+
 TEST(SetSpaceGroup, InternationalTablesGenerators) {
     const auto g = build("P 21/c", "ITC");
     EXPECT_EQ(g.setting_type, "Generated from explicit IT generators");
@@ -233,6 +263,58 @@ TEST(SetSpaceGroup, FullListsAndTheLimitOfTheRecord) {
     EXPECT_EQ(bg.multiplicity, 192);
     EXPECT_EQ(bg.ops[191].rot, bg.ops[47].rot);  // the fourth lattice point's block ends the list
     EXPECT_NEAR(bg.ops[191].tr[0] - bg.ops[47].tr[0], 0.25F, 1e-6F);
+}
+
+// Complete lists of operators against the groups cctbx closes from them
+// (tools/gen_operator_list_fixtures.py): the 192 operators of F d -3 m with
+// the inversion images first, and lists whose centring translations belong
+// to no conventional lattice.  The record holds exactly the listed
+// operators, whatever their order; a list that is not closed gives the
+// group of its products.
+TEST(SetSpaceGroup, CompleteOperatorListsBuildTheirGroup) {
+    auto twelfths = [](const std::string& v) {
+        std::set<std::string> out;
+        for (const auto& c : symmetry_fixture::split(v, ';')) {
+            std::string code;
+            for (const auto& f : symmetry_fixture::split(c, ',')) {
+                const auto slash = f.find('/');
+                const int n = slash == std::string::npos ? 0 : 12 * std::stoi(f) / std::stoi(f.substr(slash + 1));
+                code += std::to_string(((n % 12) + 12) % 12) + " ";
+            }
+            out.insert(code);
+        }
+        return out;
+    };
+    const auto rows = symmetry_fixture::rows("symmetry_operator_lists.tsv");
+    ASSERT_EQ(rows.size(), 5u);
+    for (const auto& r : rows) {
+        Texts listed;
+        for (const auto& op : symmetry_fixture::split(r[3], ';')) listed.emplace_back(op);
+        cs::Space_Group_Type given;
+        given.multiplicity = static_cast<int>(listed.size());
+        for (std::size_t k = 0; k < listed.size(); ++k) given.ops[k] = symmetry_fixture::op(listed[k].trimmed());
+        const int order = std::stoi(r[1]);
+        for (const bool reversed : {false, true}) {
+            SCOPED_TRACE(r[0] + (reversed ? ", reversed" : ""));
+            const Texts texts = reversed ? Texts(listed.rbegin(), listed.rend()) : listed;
+            const auto g = build("", texts, "GEN");
+            EXPECT_FALSE(cs::err_symm) << cs::err_symm_mess.trimmed();
+            EXPECT_EQ(g.multiplicity, order);
+            EXPECT_EQ(g.num_lattice_points, static_cast<int>(twelfths(r[2]).size()));
+            std::set<std::string> centring;
+            for (int k = 0; k < g.num_lattice_points; ++k) {
+                std::string code;
+                for (float t : g.centring_vectors[k])
+                    code += std::to_string(((cs::detail::nint12(t) % 12) + 12) % 12) + " ";
+                centring.insert(code);
+            }
+            EXPECT_EQ(centring, twelfths(r[2]));
+            if (order == given.multiplicity) {
+                EXPECT_EQ(symmetry_fixture::ops_mod_cell(g), symmetry_fixture::ops_mod_cell(given));
+                EXPECT_EQ(g.lattice_letter, order == 192 ? "F" : "Z");
+            }
+        }
+    }
 }
 
 TEST(SetSpaceGroup, Failures) {
