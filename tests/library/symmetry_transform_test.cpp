@@ -12,6 +12,7 @@
 #include <limits>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace cs = zept::crystallographic_symmetry;
@@ -83,18 +84,25 @@ float fraction(const std::string& s) {
     return std::stof(s.substr(0, slash)) / std::stof(s.substr(slash + 1));
 }
 
+// A fixture's change of basis: nine matrix entries and three origin
+// components, comma-separated fractions.
+std::pair<Mat3f, Vec3f> change_of(const std::string& matrix, const std::string& shift) {
+    const auto m = fx::split(matrix, ',');
+    const auto o = fx::split(shift, ',');
+    Mat3f mat;
+    Vec3f origin;
+    for (int k = 0; k < 9; ++k) mat[k / 3][k % 3] = fraction(m[k]);
+    for (int k = 0; k < 3; ++k) origin[k] = fraction(o[k]);
+    return {mat, origin};
+}
+
 TEST(SimilarTransfSg, AgreesWithTheChangeOfBasis) {
     // The orthohexagonal cell of a hexagonal group is a cell of its lattice
     // that the 6-fold axis does not keep: no group in that basis.
     const std::string not_kept = "-P 6c 2c 1,0,0,1,2,0,0,0,1";
     for (const auto& f : fx::rows("symmetry_transformed_groups.tsv")) {
         SCOPED_TRACE(f[0] + " | " + f[1] + " | " + f[2]);
-        const auto m = fx::split(f[1], ',');
-        const auto o = fx::split(f[2], ',');
-        Mat3f mat;
-        Vec3f origin;
-        for (int k = 0; k < 9; ++k) mat[k / 3][k % 3] = fraction(m[k]);
-        for (int k = 0; k < 3; ++k) origin[k] = fraction(o[k]);
+        const auto [mat, origin] = change_of(f[1], f[2]);
         cs::Space_Group_Type g, t;
         cs::set_spacegroup(f[0], g, std::nullopt, std::nullopt, "HAL");
         ASSERT_FALSE(cs::err_symm);
@@ -144,12 +152,7 @@ TEST(SimilarTransfSg, WholeGroupInTheNewSettingForEveryGroup) {
     int cases = 0, named = 0, tabulated = 0;
     for (const auto& f : fx::rows("symmetry_setting_table.tsv")) {
         SCOPED_TRACE(f[0] + " " + f[1] + " " + f[2]);
-        const auto m = fx::split(f[3], ',');
-        const auto o = fx::split(f[4], ',');
-        Mat3f mat;
-        Vec3f origin;
-        for (int k = 0; k < 9; ++k) mat[k / 3][k % 3] = fraction(m[k]);
-        for (int k = 0; k < 3; ++k) origin[k] = fraction(o[k]);
+        const auto [mat, origin] = change_of(f[3], f[4]);
         cs::Space_Group_Type g, t;
         cs::set_spacegroup(f[1], g, std::nullopt, std::nullopt, "HAL");
         ASSERT_FALSE(cs::err_symm);
