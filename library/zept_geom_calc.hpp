@@ -333,7 +333,7 @@ void for_each_pair(std::size_t i, float dangl, F&& f) {
     const int n = c.neighbour_count[i];
     auto within = [&](int m) {
         const float d = c.neighbour_distance[c.nb(i, static_cast<std::size_t>(m))];
-        return !(d < 0.001F || d > dangl);
+        return d >= 0.001F && d <= dangl;
     };
     for (int p = 0; p < n; ++p)
         if (within(p))
