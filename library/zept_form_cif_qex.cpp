@@ -38,7 +38,10 @@ void read_file_cellt(CTextSpan filevar, int n_ini, int n_end, crystal_metrics::C
         fail(" Bad Cell Parameters...");
         return;
     }
-    crystal_metrics::set_crystal_cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, celda, cartype.value_or("A"));
+    crystal_metrics::Cell_Type built;
+    crystal_metrics::set_crystal_cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, built, cartype.value_or("A"));
+    if (!detail::cell_closes(v)) return;
+    celda = built;
     celda.cell_std = {s[0], s[1], s[2]};
     celda.angles_std = {s[3], s[4], s[5]};
 }
