@@ -216,7 +216,8 @@ void read_cell(TextRef line, Vec<float, 6>& celda);
 // The space-group text after `spgr` (`subg` for a subgroup), else after `spaceg`.
 void read_file_spg(CTextSpan filevar, int n_ini, int n_end, TextRef spg, bool subgroup = false);
 
-// A 3x3 matrix, row by row, and an origin shift: the 12 numbers of `trans`.
+// A 3x3 matrix, row by row, and an origin shift: the 12 numbers of `trans`,
+// all finite.  Unchanged on failure.
 void read_file_transf(CTextSpan filevar, int n_ini, int n_end, Mat3f& matrix, Vec3f& origin);
 
 // The sin(theta)/lambda range of `rngsl`; 0 to 1 when absent.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 
 namespace zept::io_formats {
@@ -88,6 +89,12 @@ void read_file_transf(CTextSpan filevar, int n_ini, int n_end, Mat3f& matrix, Ve
     std::array<float, 12> v{};
     if (qex_numbers(filevar, n_ini, n_end, "trans", v) != 12) {
         fail(" Bad matrix/origin setting...");
+        return;
+    }
+    // A number beyond single precision reads as an infinity, which no
+    // transformation can use.
+    if (!std::all_of(v.begin(), v.end(), [](float x) { return std::isfinite(x); })) {
+        fail(" Bad matrix/origin setting: a number of TRANS is not finite");
         return;
     }
     for (std::size_t i = 0; i < 3; ++i) {
