@@ -63,19 +63,25 @@ void betas_of(const cm::Cell_Type& celda, Atom_Type& a) {
 bool cell_closes(const Vec<float, 6>& constants) {
     bool finite = true;
     for (float v : constants) finite = finite && std::isfinite(v);
-    // V = a b c sqrt(1 - cos^2 alpha - cos^2 beta - cos^2 gamma + 2 cos alpha cos beta cos gamma).
+    // The volume is a b c sqrt(q), q = 1 - cos^2 alpha - cos^2 beta -
+    // cos^2 gamma + 2 cos alpha cos beta cos gamma.
     double q = 0.0;
     if (finite) {
         double c[3];
         for (int i = 0; i < 3; ++i) c[i] = std::cos(static_cast<double>(constants[3 + i]) * (std::numbers::pi / 180.0));
         q = 1.0 - c[0] * c[0] - c[1] * c[1] - c[2] * c[2] + 2.0 * c[0] * c[1] * c[2];
     }
-    const bool positive = q > 0.0 && constants[0] > 0.0F && constants[1] > 0.0F && constants[2] > 0.0F;
-    if (finite && positive && !cm::err_crys) return true;
+    // A length of zero or below is no error of the file: such a cell is kept
+    // and places nothing.  With positive lengths, a cell the cell module
+    // refuses (a volume beyond single precision) closes no lattice either.
+    const bool lengths = constants[0] > 0.0F && constants[1] > 0.0F && constants[2] > 0.0F;
+    if (finite && q > 0.0 && !(lengths && cm::err_crys)) return true;
     char text[120];
     std::snprintf(text, sizeof text, "%g %g %g %g %g %g", constants[0], constants[1], constants[2], constants[3],
                   constants[4], constants[5]);
-    fail(" => Impossible cell: ", std::string(text) + (finite ? " gives no positive volume" : " is not finite"));
+    fail(" => Impossible cell: ", std::string(text) + (!finite    ? " is not finite"
+                                                     : q <= 0.0 ? " gives no positive volume"
+                                                                : " has no volume in single precision"));
     return false;
 }
 

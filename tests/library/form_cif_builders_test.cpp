@@ -499,8 +499,8 @@ TEST(QexBuilder, PhasesAndJob) {
 
 // A cell whose constants close no lattice is an error of every builder, which
 // names the constants: angles that give no positive volume (alpha 4, beta 90,
-// gamma 45; alpha + beta below gamma), a length of zero or below, and a
-// number beyond single precision (an infinity).
+// gamma 45; alpha + beta below gamma), a number beyond single precision (an
+// infinity), and lengths whose cell has no volume in single precision.
 TEST(Builders, ACellThatClosesNoLatticeIsAnError) {
     using Build = void (*)(const Lines&, Structure&);
     const struct Kind {
@@ -544,7 +544,7 @@ TEST(Builders, ACellThatClosesNoLatticeIsAnError) {
         const char* message;
     } bad[] = {
         {"5 6 7 60 60 150", " => Impossible cell: 5 6 7 60 60 150 gives no positive volume"},
-        {"5 -6 7 90 90 90", " => Impossible cell: 5 -6 7 90 90 90 gives no positive volume"},
+        {"1e20 1e20 1e20 90 90 90", " => Impossible cell: 1e+20 1e+20 1e+20 90 90 90 has no volume in single precision"},
         {"5 6 1e39 90 90 90", " => Impossible cell: 5 6 inf 90 90 90 is not finite"},
     };
     for (const Kind& k : kinds) {
