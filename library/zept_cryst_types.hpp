@@ -161,7 +161,9 @@ Mat3f rot_matrix(const Vec3f& u, float phi, const Cell_Type* celda = nullptr);
 
 // The cell whose basis is `mat` applied to the old one: row i holds new
 // vector i (new metric M GD M^T), or with the kind "it" or "IT" column j holds
-// new vector j (P^T GD P).  Built without frame code or uncertainties.
+// new vector j (P^T GD P).  Built without frame code or uncertainties.  A
+// matrix whose determinant is 0 or not finite sets err_crys and leaves celln
+// as it was.
 void change_setting_cell(const Cell_Type& cell, const Mat3f& mat, Cell_Type& celln,
                          std::optional<std::string_view> matkind = std::nullopt);
 
