@@ -161,7 +161,9 @@ Mat3f rot_matrix(const Vec3f& u, float phi, const Cell_Type* celda = nullptr);
 
 // The cell whose basis is `mat` applied to the old one: row i holds new
 // vector i (new metric M GD M^T), or with the kind "it" or "IT" column j holds
-// new vector j (P^T GD P).  Built without frame code or uncertainties.
+// new vector j (P^T GD P).  Built without frame code or uncertainties.  A
+// matrix whose determinant is 0 or not finite sets err_crys and leaves celln
+// as it was.
 void change_setting_cell(const Cell_Type& cell, const Mat3f& mat, Cell_Type& celln,
                          std::optional<std::string_view> matkind = std::nullopt);
 
@@ -187,7 +189,8 @@ using Niggli_Point = Vec<float, 5>;
 // Reduces the Niggli matrix in place.  The optional results are written only
 // on success: the Niggli point, the reduced cell (z-along-c frame) and the
 // integer transformation whose row i gives reduced vector i on the input
-// vectors.  The reduction stops with err_crys after 100 steps.
+// vectors.  The reduction stops with err_crys after 100 steps; a matrix with
+// an element that is not finite is refused (err_crys, nothing written).
 void niggli_cell_nigglimat(Niggli_Mat& n_mat, Niggli_Point* niggli_point = nullptr, Cell_Type* cell = nullptr,
                            Mat3f* trans = nullptr);
 // The lattice of three Cartesian basis vectors.

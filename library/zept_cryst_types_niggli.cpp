@@ -134,6 +134,15 @@ float dot_ext(const Vec3f& u, const Vec3f& v) { return static_cast<float>(detail
 }  // namespace
 
 void niggli_cell_nigglimat(Niggli_Mat& n_mat, Niggli_Point* niggli_point, Cell_Type* cell, Mat3f* trans) {
+    // Not-a-number and infinite products fail every test of the reduction,
+    // which would end at once and pass them off as a reduced cell.
+    for (const auto& row : n_mat)
+        for (float x : row)
+            if (!std::isfinite(x)) {
+                err_crys = true;
+                err_crys_mess = " The Niggli matrix is not finite!";
+                return;
+            }
     Reduction r{n_mat[0][0], n_mat[0][1], n_mat[0][2], 2.0F * n_mat[1][0], 2.0F * n_mat[1][1], 2.0F * n_mat[1][2],
                 {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}};
     const float eps = 0.0001F * std::pow(r.A * r.B * r.C, 0.16666667F);

@@ -24,6 +24,14 @@ void detail::cell_from_metric(const Mat3f& g, Cell_Type& celln) {
 
 void change_setting_cell(const Cell_Type& cell, const Mat3f& mat, Cell_Type& celln,
                          std::optional<std::string_view> matkind) {
+    // A singular matrix gives a flat cell, which rounding can leave with a
+    // small volume that passes for a cell.
+    const float det = math_3d::determ_a_r(mat);
+    if (!std::isfinite(det) || det == 0.0F) {
+        err_crys = true;
+        err_crys_mess = " The transformation matrix is singular or not finite";
+        return;
+    }
     const bool columns = matkind && (matkind->substr(0, 2) == "it" || matkind->substr(0, 2) == "IT");
     const Mat3f g = columns ? mat_mul(mat_mul(transposed(mat), cell.GD), mat)
                             : mat_mul(mat_mul(mat, cell.GD), transposed(mat));

@@ -206,7 +206,8 @@ void read_shx_atom(CTextSpan filevar, int n_ini, int n_end, int n_fvar, std::spa
 // a line; the cell and number readers pass over lines starting with "!".
 
 // The cell record of the six constants of `cell`, which may carry their s.u.;
-// the frame code is "A" when absent.  Untouched on failure.
+// the frame code is "A" when absent.  Constants that close no lattice are a
+// failure.  Untouched on failure.
 void read_file_cellt(CTextSpan filevar, int n_ini, int n_end, crystal_metrics::Cell_Type& celda,
                      std::optional<std::string_view> cartype = std::nullopt);
 
@@ -219,7 +220,8 @@ void read_cell(TextRef line, Vec<float, 6>& celda);
 // The space-group text after `spgr` (`subg` for a subgroup), else after `spaceg`.
 void read_file_spg(CTextSpan filevar, int n_ini, int n_end, TextRef spg, bool subgroup = false);
 
-// A 3x3 matrix, row by row, and an origin shift: the 12 numbers of `trans`.
+// A 3x3 matrix, row by row, and an origin shift: the 12 numbers of `trans`,
+// all finite.  Unchanged on failure.
 void read_file_transf(CTextSpan filevar, int n_ini, int n_end, Mat3f& matrix, Vec3f& origin);
 
 // The sin(theta)/lambda range of `rngsl`; 0 to 1 when absent.
@@ -298,7 +300,9 @@ void get_job_info(CTextSpan file_dat, int i_ini, int i_end, Job_Info_Type& job_i
 // Each builds a unit cell, a space group and an atom list (emptied first)
 // from the lines 1 to nlines of a file and reports a failure only through the
 // error state, which it does not clear: the caller clears it before and
-// tests it after.  Without a frame code the cell has x along a.  A space
+// tests it after.  Without a frame code the cell has x along a.  A cell that
+// closes no lattice (a constant not finite, or angles that give no positive
+// volume) is an error that names its constants.  A space
 // group that cannot be built keeps the defaults of a failed construction; the
 // atoms then keep multiplicity 1 and their occupancies as read.
 
@@ -356,6 +360,11 @@ void site_multiplicities(const crystallographic_symmetry::Space_Group_Type& spg,
                          Occupancy_Rule rule);
 // U or B values of an anisotropic atom as betas.
 void betas_of(const crystal_metrics::Cell_Type& celda, atom_typedef::Atom_Type& a);
+// Called just after set_crystal_cell of the six constants (a, b, c, alpha,
+// beta, gamma): false, with the error set and the constants named, when
+// they close no lattice (a constant not finite, angles that give no positive
+// volume, or positive lengths of a cell the cell module refused).
+bool cell_closes(const Vec<float, 6>& constants);
 }  // namespace detail
 
 // ---------------------------------------------------------------------------

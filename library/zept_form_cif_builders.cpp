@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -55,6 +58,31 @@ void betas_of(const cm::Cell_Type& celda, Atom_Type& a) {
     if (a.u_type == "u_ij") a.u = cm::convert_u_betas(a.u, celda);
     else if (a.u_type == "b_ij") a.u = cm::convert_b_betas(a.u, celda);
     a.u_type = "beta";
+}
+
+bool cell_closes(const Vec<float, 6>& constants) {
+    bool finite = true;
+    for (float v : constants) finite = finite && std::isfinite(v);
+    // The volume is a b c sqrt(q), q = 1 - cos^2 alpha - cos^2 beta -
+    // cos^2 gamma + 2 cos alpha cos beta cos gamma.
+    double q = 0.0;
+    if (finite) {
+        double c[3];
+        for (int i = 0; i < 3; ++i) c[i] = std::cos(static_cast<double>(constants[3 + i]) * (std::numbers::pi / 180.0));
+        q = 1.0 - c[0] * c[0] - c[1] * c[1] - c[2] * c[2] + 2.0 * c[0] * c[1] * c[2];
+    }
+    // A length of zero or below is no error of the file: such a cell is kept
+    // and places nothing.  With positive lengths, a cell the cell module
+    // refuses (a volume beyond single precision) closes no lattice either.
+    const bool lengths = constants[0] > 0.0F && constants[1] > 0.0F && constants[2] > 0.0F;
+    if (finite && q > 0.0 && !(lengths && cm::err_crys)) return true;
+    char text[120];
+    std::snprintf(text, sizeof text, "%g %g %g %g %g %g", constants[0], constants[1], constants[2], constants[3],
+                  constants[4], constants[5]);
+    fail(" => Impossible cell: ", std::string(text) + (!finite    ? " is not finite"
+                                                     : q <= 0.0 ? " gives no positive volume"
+                                                                : " has no volume in single precision"));
+    return false;
 }
 
 }  // namespace detail
@@ -118,6 +146,7 @@ void readn_set_xtal_cif(CTextSpan file_dat, int nlines, cm::Cell_Type& celda, cs
     const Vec3f su_ang{su_cell[3], su_cell[4], su_cell[5]};
     cm::set_crystal_cell({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, celda, ctype.value_or("A"), &su_len,
                          &su_ang);
+    if (!detail::cell_closes(cell)) return;
 
     start = first;
     int natoms = 0;
@@ -191,6 +220,7 @@ void readn_set_xtal_shx(CTextSpan file_dat, int nlines, cm::Cell_Type& celda, cs
     // Without a cell no atom has a position or a displacement in angstroms.
     if (cell[0] <= 0.0F)
         return fail(" => No unit cell: no CELL instruction with the wavelength and six constants");
+    if (!detail::cell_closes(cell)) return;
 
     int latt = 1;
     read_shx_latt(file_dat, start, last, latt);

@@ -82,6 +82,7 @@ void readn_set_xtal_pcr(CTextSpan file_dat, int nlines, cm::Cell_Type& celda, cs
         if (numbers_of(before_hash(b.at(line)), v, iv) != 6)
             return fail(" => Problems reading Cell Parameters on PCR file ");
         cm::set_crystal_cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, celda, ctype);
+        if (!detail::cell_closes({v[0], v[1], v[2], v[3], v[4], v[5]})) return;
     }
 
     if (const int line = b.find(b.first, [&](int i) {

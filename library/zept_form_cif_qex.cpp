@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 
 namespace zept::io_formats {
@@ -38,7 +39,10 @@ void read_file_cellt(CTextSpan filevar, int n_ini, int n_end, crystal_metrics::C
         fail(" Bad Cell Parameters...");
         return;
     }
-    crystal_metrics::set_crystal_cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, celda, cartype.value_or("A"));
+    crystal_metrics::Cell_Type built;
+    crystal_metrics::set_crystal_cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, built, cartype.value_or("A"));
+    if (!detail::cell_closes(v)) return;
+    celda = built;
     celda.cell_std = {s[0], s[1], s[2]};
     celda.angles_std = {s[3], s[4], s[5]};
 }
@@ -85,6 +89,12 @@ void read_file_transf(CTextSpan filevar, int n_ini, int n_end, Mat3f& matrix, Ve
     std::array<float, 12> v{};
     if (qex_numbers(filevar, n_ini, n_end, "trans", v) != 12) {
         fail(" Bad matrix/origin setting...");
+        return;
+    }
+    // A number beyond single precision reads as an infinity, which no
+    // transformation can use.
+    if (!std::all_of(v.begin(), v.end(), [](float x) { return std::isfinite(x); })) {
+        fail(" Bad matrix/origin setting: a number of TRANS is not finite");
         return;
     }
     for (std::size_t i = 0; i < 3; ++i) {

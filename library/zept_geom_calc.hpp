@@ -218,8 +218,17 @@ void set_orbits_inlist(const crystallographic_symmetry::Space_Group_Type& spg, P
 // The lattice translates of the points that fall in the cell whose axes are
 // the rows of `mat` (on the old axes) with its origin at `orig`, once each,
 // in the new fractional coordinates, named "<name>_<running number>".  ifail
-// is 1 for a singular matrix (nothing written) and 2 when the new list is
-// full (it keeps the points that fit).
+// is 1 for a singular matrix or one that is not finite (or has no finite
+// inverse), and 2 when the new list is full (it keeps the points that fit).
+// ifail 3 refuses a change that cannot be done soundly: an origin or a point
+// that is not finite, a search box of more than max_transf_translations
+// translations per point (the box spans the new cell's corners on the old
+// axes, so a strong shear makes it huge), or new coordinates that single
+// precision cannot compute to within half the general tolerance (their
+// rounding could list images of one point as distinct points).  After 1 and 3
+// nothing is written; err_geom is set, except for a singular matrix (which
+// sets err_math3d).
+inline constexpr int max_transf_translations = 1000000;
 void get_transf_list(const Mat3f& mat, const Vec3f& orig, const Point_List_Type& pl, Point_List_Type& npl,
                      int& ifail);
 
@@ -333,7 +342,7 @@ void for_each_pair(std::size_t i, float dangl, F&& f) {
     const int n = c.neighbour_count[i];
     auto within = [&](int m) {
         const float d = c.neighbour_distance[c.nb(i, static_cast<std::size_t>(m))];
-        return !(d < 0.001F || d > dangl);
+        return d >= 0.001F && d <= dangl;
     };
     for (int p = 0; p < n; ++p)
         if (within(p))

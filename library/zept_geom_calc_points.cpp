@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace zept::geometry_calc {
 
@@ -67,9 +68,19 @@ void set_orbits_inlist(const crystallographic_symmetry::Space_Group_Type& spg, P
 void get_transf_list(const Mat3f& mat, const Vec3f& orig, const Point_List_Type& pl, Point_List_Type& npl,
                      int& ifail) {
     ifail = 0;
+    const auto refuse = [&](int code, std::string_view why) {
+        ifail = code;
+        err_geom = true;
+        err_geom_mess = std::string(" => Transformed point list: ").append(why);
+    };
+    const auto finite = [](const Vec3f& v) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); };
+    if (!finite(mat[0]) || !finite(mat[1]) || !finite(mat[2])) return refuse(1, "the matrix is not finite");
     Mat3f inv{};
     math_3d::matrix_inverse(mat, inv, ifail);
     if (ifail == 1) return;
+    if (!finite(inv[0]) || !finite(inv[1]) || !finite(inv[2]))
+        return refuse(1, "the inverse of the matrix is not finite");
+    if (!finite(orig)) return refuse(3, "the origin is not finite");
 
     // The box of old translations that covers the new cell.
     std::array<Vec3f, 7> corner{mat[0], mat[1], mat[2]};
@@ -79,12 +90,48 @@ void get_transf_list(const Mat3f& mat, const Vec3f& orig, const Point_List_Type&
         corner[5][k] = mat[1][k] + mat[2][k];
         corner[6][k] = mat[0][k] + mat[1][k] + mat[2][k];
     }
-    Vec3i lo{1000, 1000, 1000}, hi{-1000, -1000, -1000};
-    for (const Vec3f& c : corner)
+    std::array<double, 3> lo_d{1000, 1000, 1000}, hi_d{-1000, -1000, -1000};
+    for (const Vec3f& c : corner) {
+        if (!finite(c)) return refuse(3, "the new cell is too large for the search");
         for (int k = 0; k < 3; ++k) {
-            if (c[k] < static_cast<float>(lo[k])) lo[k] = static_cast<int>(std::lround(std::min(c[k], 0.0F)));
-            if (c[k] > static_cast<float>(hi[k])) hi[k] = static_cast<int>(std::lround(std::max(c[k], 1.0F)));
+            if (c[k] < lo_d[k]) lo_d[k] = std::round(std::min(c[k], 0.0F));
+            if (c[k] > hi_d[k]) hi_d[k] = std::round(std::max(c[k], 1.0F));
         }
+    }
+    // The work grows with the box, which follows the corners of the new cell
+    // without bound (a shear c' = n a + c spans n cells).
+    double box = 1.0;
+    for (int k = 0; k < 3; ++k) box *= hi_d[k] - lo_d[k] + 1.0;
+    if (!(box <= static_cast<double>(max_transf_translations)))
+        return refuse(3, "the new cell is too large for the search");
+    Vec3i lo, hi;
+    for (int k = 0; k < 3; ++k) {
+        lo[k] = static_cast<int>(lo_d[k]);
+        hi[k] = static_cast<int>(hi_d[k]);
+    }
+
+    // Each new coordinate z_j = sum_k (x_k + T_k - o_k) inv(k,j) takes four
+    // roundings of single precision (the translate, the shift, the inverse
+    // and z itself), each at most 2^-24 of S_j = sum_k (|x_k| + |T_k| +
+    // |o_k|) |inv(k,j)|.  Two images of one point then differ from a whole
+    // cell by 8 S_j 2^-24 at most, which must stay within the tolerance that
+    // tells them to be one point; otherwise images of one point could be
+    // listed as distinct points.
+    Vec3f reach{};
+    for (std::size_t i = 0; i < used(pl); ++i) {
+        if (!finite(pl.x[i])) return refuse(3, "a point is not finite");
+        for (int k = 0; k < 3; ++k) reach[k] = std::max(reach[k], std::fabs(pl.x[i][k]));
+    }
+    for (int j = 0; j < 3; ++j) {
+        long double sum = 0.0L;
+        for (int k = 0; k < 3; ++k) {
+            const long double y = static_cast<long double>(reach[k]) + std::max(std::fabs(lo_d[k]), std::fabs(hi_d[k])) +
+                                  std::fabs(orig[k]);
+            sum += y * std::fabs(static_cast<long double>(inv[k][j]));
+        }
+        if (!(8.0L * sum * 0x1p-24L <= static_cast<long double>(math_general::epss)))
+            return refuse(3, "the new coordinates are beyond single precision");
+    }
 
     static const io::Format f1("(a,i1)"), f2("(a,i2)"), f3("(a,i3)");
     const std::size_t room = capacity(npl);

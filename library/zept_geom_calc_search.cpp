@@ -91,9 +91,10 @@ bool finite_and_small(const Vec3f& v) {
     return true;
 }
 
-// !(d > dmax or d < 0.001)
-bool within_limits(long double d, float dmax) { return !(d > dmax || d < 0.001F); }
-bool within_limits(float d, float dmax) { return !(d > dmax || d < 0.001F); }
+// 0.001 <= d <= dmax, d finite: a cell that closes no lattice gives
+// not-a-number distances, which are no neighbours.
+bool within_limits(long double d, float dmax) { return std::isfinite(d) && d >= 0.001F && d <= dmax; }
+bool within_limits(float d, float dmax) { return std::isfinite(d) && d >= 0.001F && d <= dmax; }
 
 }  // namespace
 

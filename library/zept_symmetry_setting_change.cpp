@@ -204,6 +204,14 @@ void setting_change(std::string_view from_option, std::string_view to_option, Sp
     std::array<Op24, max_ops> changed;
     for (int k = 0; k < n; ++k) {
         Op24& op = changed[k];
+        // A translation that is not finite has no place in 24ths; taken as
+        // zero it would pass for an operator of the group.
+        const Vec3f& tr = spg.ops[k].tr;
+        if (!std::isfinite(tr[0]) || !std::isfinite(tr[1]) || !std::isfinite(tr[2])) {
+            detail::set_error(" Setting change: operator " + std::to_string(k + 1) +
+                              " has a translation that is not finite");
+            return;
+        }
         op.r = spg.ops[k].rot;
         for (int i = 0; i < 3; ++i) op.s[i] = in_24ths(spg.ops[k].tr[i]);
         const bool ok = (!has_back || conjugate_inverse(back, op)) && (!has_forth || conjugate(forth, op));

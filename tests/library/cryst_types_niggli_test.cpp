@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -181,5 +182,31 @@ TEST(Niggli, RefusedInputs) {
     cm::niggli_cell_vect({1, 0, 0}, {0, 1, 0}, {1, 1, 0}, nullptr, &out);
     EXPECT_TRUE(cm::err_crys);
     EXPECT_EQ(cm::err_crys_mess, " The three input vectors are nor linearly independent!");
+    EXPECT_EQ(out.cell, (Vec3f{1, 2, 3}));
+
+    // Products that are not finite end no reduction as if it were done: an
+    // error, with the Niggli matrix as given and no result written.
+    const float inf = INFINITY, nan = std::nanf("");
+    for (const Niggli_Mat& given : {Niggli_Mat{{{nan, 4, 4}, {1, 1, 1}}}, Niggli_Mat{{{4, 4, 4}, {1, -inf, 1}}}}) {
+        Niggli_Mat n = given;
+        cm::Niggli_Point point{7, 7, 7, 7, 7};
+        zept::Mat3f trans{};
+        cm::init_err_crys();
+        cm::niggli_cell_nigglimat(n, &point);
+        EXPECT_TRUE(cm::err_crys);
+        EXPECT_EQ(cm::err_crys_mess, " The Niggli matrix is not finite!");
+        EXPECT_EQ(point, (cm::Niggli_Point{7, 7, 7, 7, 7}));
+        EXPECT_EQ(std::memcmp(&n, &given, sizeof n), 0);
+        cm::niggli_cell_nigglimat(n, &point, &out, &trans);
+        EXPECT_EQ(out.cell, (Vec3f{1, 2, 3}));
+        EXPECT_EQ(trans, zept::Mat3f{});
+    }
+    zept::Vec<float, 6> abc{nan, 6, 7, 90, 90, 90};
+    cm::init_err_crys();
+    cm::niggli_cell_abc(abc, nullptr, &out);
+    EXPECT_EQ(cm::err_crys_mess, " The Niggli matrix is not finite!");
+    EXPECT_EQ(abc[1], 6.0F);
+    cm::niggli_cell_vect({inf, 0, 0}, {0, 1, 0}, {0, 0, 1}, nullptr, &out);
+    EXPECT_EQ(cm::err_crys_mess, " The Niggli matrix is not finite!");
     EXPECT_EQ(out.cell, (Vec3f{1, 2, 3}));
 }

@@ -99,6 +99,28 @@ TEST(ChangeSetting, RowAndColumnConventionsAgree) {
     EXPECT_EQ(other.cell, rows.cell);
 }
 
+// A matrix of determinant 0 or with an element that is not finite is an
+// error, the new cell untouched: a flat cell of rounding volume used to pass
+// for a cell in a rectangular lattice.
+TEST(ChangeSetting, SingularOrNotFiniteMatrixIsAnError) {
+    const float inf = INFINITY, nan = std::nanf("");
+    const Mat3f bad[] = {{{{1, 1, 0}, {1, -1, 0}, {2, 0, 0}}}, {{{1, 0, 0}, {0, 1, 0}, {1, 1, 0}}},
+                         {{{inf, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {{{1, 0, 0}, {0, nan, 0}, {0, 0, 1}}},
+                         {{{1e30F, 0, 0}, {0, 1e30F, 0}, {0, 0, 1}}}};
+    for (const Vec3f& ang : {Vec3f{90, 90, 90}, Vec3f{80, 95, 100}}) {
+        const Cell_Type c = build({5, 6, 7}, ang, "A");
+        for (const Mat3f& m : bad)
+            for (const char* kind : {"", "IT"}) {
+                Cell_Type n = build({1, 2, 3}, {90, 90, 90}, "A");
+                cm::init_err_crys();
+                cm::change_setting_cell(c, m, n, kind);
+                EXPECT_TRUE(cm::err_crys) << m[0][0] << " " << m[1][1] << " " << kind;
+                EXPECT_EQ(cm::err_crys_mess.trimmed(), " The transformation matrix is singular or not finite");
+                EXPECT_EQ(n.cell, (Vec3f{1, 2, 3}));
+            }
+    }
+}
+
 TEST(TransformationSearch, CubeOntoItselfFindsTheFirstCandidate) {
     const Cell_Type c = build({5, 5, 5}, {90, 90, 90});
     Mat3f m;

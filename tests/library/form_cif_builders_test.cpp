@@ -582,6 +582,76 @@ TEST(QexBuilder, PhasesAndJob) {
     EXPECT_EQ(err_form_mess, " Bad Cell Parameters...");
 }
 
+// A cell whose constants close no lattice is an error of every builder, which
+// names the constants: angles that give no positive volume (alpha 4, beta 90,
+// gamma 45; alpha + beta below gamma), a number beyond single precision (an
+// infinity), and lengths whose cell has no volume in single precision.
+TEST(Builders, ACellThatClosesNoLatticeIsAnError) {
+    using Build = void (*)(const Lines&, Structure&);
+    const struct Kind {
+        const char* fixture;
+        Build build;
+        std::vector<std::string> (*file)(const char* constants);
+    } kinds[] = {
+        {"impossible_cell.cif",
+         [](const Lines& l, Structure& s) { readn_set_xtal_cif(l, last(l), s.cell, s.spg, s.atoms); },
+         [](const char* c) {
+             std::istringstream in(c);
+             std::vector<std::string> t{"data_x"};
+             for (const char* name : {"length_a", "length_b", "length_c", "angle_alpha", "angle_beta", "angle_gamma"}) {
+                 std::string v;
+                 in >> v;
+                 t.push_back(std::string("_cell_") + name + " " + v);
+             }
+             t.insert(t.end(), {"_symmetry_space_group_name_H-M 'P 1'", "loop_", "_atom_site_label",
+                                "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z", "O1 0.1 0.2 0.3"});
+             return t;
+         }},
+        {"impossible_cell.ins",
+         [](const Lines& l, Structure& s) { readn_set_xtal_shx(l, last(l), s.cell, s.spg, s.atoms); },
+         [](const char* c) {
+             return std::vector<std::string>{std::string("CELL 0.7 ") + c, "SFAC O", "O1 1 0.1 0.2 0.3 11 0.01"};
+         }},
+        {"impossible_cell.pcr",
+         [](const Lines& l, Structure& s) { readn_set_xtal_pcr(l, last(l), s.cell, s.spg, s.atoms); },
+         [](const char* c) {
+             return std::vector<std::string>{"! PHASE number: 1", "!  a b c alpha beta gamma", c,
+                                             "P 1   <--Space group symbol"};
+         }},
+        {"impossible_cell.qex",
+         [](const Lines& l, Structure& s) { readn_set_xtal_qex(l, last(l), s.cell, s.spg, s.atoms); },
+         [](const char* c) {
+             return std::vector<std::string>{std::string("cell ") + c, "spgr P 1", "ATOM O1 O 0.1 0.2 0.3"};
+         }},
+    };
+    const struct Bad {
+        const char* constants;
+        const char* message;
+    } bad[] = {
+        {"5 6 7 60 60 150", " => Impossible cell: 5 6 7 60 60 150 gives no positive volume"},
+        {"1e20 1e20 1e20 90 90 90", " => Impossible cell: 1e+20 1e+20 1e+20 90 90 90 has no volume in single precision"},
+        {"5 6 1e39 90 90 90", " => Impossible cell: 5 6 inf 90 90 90 is not finite"},
+    };
+    for (const Kind& k : kinds) {
+        Structure s;
+        init_err_form();
+        k.build(fixture_lines(k.fixture), s);
+        EXPECT_TRUE(err_form) << k.fixture;
+        EXPECT_EQ(err_form_mess, " => Impossible cell: 1 1 1 4 90 45 gives no positive volume") << k.fixture;
+        for (const Bad& b : bad) {
+            init_err_form();
+            k.build(to_lines(k.file(b.constants)), s);
+            EXPECT_TRUE(err_form) << k.fixture << " " << b.constants;
+            EXPECT_EQ(err_form_mess, b.message) << k.fixture;
+        }
+        // The same file with a cell that closes a lattice builds.
+        init_err_form();
+        k.build(to_lines(k.file("5 6 7 80 95 100")), s);
+        EXPECT_FALSE(err_form) << k.fixture << err_form_mess.trimmed();
+        EXPECT_FLOAT_EQ(s.cell.cell[2], 7.0F) << k.fixture;
+    }
+}
+
 TEST(Dispatcher, ModesAndFileLists) {
     struct Case {
         std::optional<std::string_view> mode;

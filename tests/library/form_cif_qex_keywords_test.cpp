@@ -121,6 +121,23 @@ TEST(QexKeywords, Transformation) {
         EXPECT_EQ(err_form_mess, " Bad matrix/origin setting...");
         EXPECT_FLOAT_EQ(o[0], 9.0F);
     }
+
+    // Numbers beyond single precision read as infinities: an error of the
+    // reader, so that no transformation receives them.
+    for (const char* bad : {"trans 1 0 0 0 1 0 0 0 1 0 -1e40 0", "trans 1 0 0 0 1 0 0 0 1e39 0 0 0"}) {
+        l = lines_of({bad});
+        m = {};
+        o = {9, 9, 9};
+        read_file_transf(l, 1, 1, m, o);
+        EXPECT_TRUE(err_form) << bad;
+        EXPECT_EQ(err_form_mess, " Bad matrix/origin setting: a number of TRANS is not finite");
+        EXPECT_EQ(m, zept::Mat3f{}) << bad;
+        EXPECT_FLOAT_EQ(o[0], 9.0F);
+    }
+    l = fixture_lines("trans_not_finite.qex");
+    read_file_transf(l, 1, last(l), m, o);
+    EXPECT_TRUE(err_form);
+    EXPECT_EQ(m, zept::Mat3f{});
 }
 
 TEST(QexKeywords, RangeAndWavelengths) {

@@ -1,5 +1,6 @@
 // Point lists: allocation, reading from ATOM lines, orbits against the
 // orbits of the space group, and the list in a transformed cell mapped back.
+#include "form_lines.hpp"
 #include "geom_structures.hpp"
 #include "zept_form_cif.hpp"
 #include "zept_geom_calc.hpp"
@@ -211,4 +212,90 @@ TEST(GeomPoints, TransformedListMapsBack) {
     get_transf_list({{{2, 0, 0}, {0, 2, 0}, {0, 0, 1}}}, {0, 0, 0}, pl, tiny, ifail);
     EXPECT_EQ(ifail, 2);
     EXPECT_EQ(tiny.np, 3);
+}
+
+// Changes that the routine cannot do soundly are refused before any work,
+// the new list untouched: a matrix, inverse, origin or point that is not
+// finite, a search box of more than max_transf_translations translations,
+// and new coordinates that single precision cannot tell apart (a shear
+// c' = n a + c puts n cells in the box and n into the inverse).
+TEST(GeomPoints, TransformedListRefusesWhatItCannotDoSoundly) {
+    Point_List_Type pl = list_of({{0.1F, 0.2F, 0.3F}, {0.6F, 0.45F, 0.9F}}, "Fe");
+    Point_List_Type npl;
+    int ier = 0, ifail = -1;
+    allocate_point_list(256, npl, ier);
+    const float inf = INFINITY, nan = std::nanf("");
+    const struct Case {
+        Mat3f mat;
+        Vec3f orig;
+        int ifail;
+        const char* why;
+    } cases[] = {
+        {{{{inf, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0, 0, 0}, 1, "the matrix is not finite"},
+        {{{{1, 0, 0}, {0, nan, 0}, {0, 0, 1}}}, {0, 0, 0}, 1, "the matrix is not finite"},
+        {{{{1e30F, 0, 0}, {0, 1e30F, 0}, {0, 0, 1e-40F}}}, {0, 0, 0}, 1, "the inverse of the matrix is not finite"},
+        {{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0, inf, 0}, 3, "the origin is not finite"},
+        {{{{1, 0, 0}, {0, 1, 0}, {1e9F, 0, 1}}}, {0, 0, 0}, 3, "the new cell is too large for the search"},
+        {{{{1, 0, 0}, {0, 1, 0}, {1e6F, 0, 1}}}, {0, 0, 0}, 3, "the new cell is too large for the search"},
+        {{{{100, 0, 0}, {0, 100, 0}, {0, 0, 100}}}, {0, 0, 0}, 3, "the new cell is too large for the search"},
+        {{{{3e38F, 0, 0}, {3e38F, 1, 0}, {0, 0, 1}}}, {0, 0, 0}, 3, "the new cell is too large for the search"},
+        {{{{1, 0, 0}, {0, 1, 0}, {1000, 0, 1}}}, {0, 0, 0}, 3, "the new coordinates are beyond single precision"},
+        {{{{1, 0, 0}, {0, 1, 0}, {8, 0, 1}}}, {0, 0, 0}, 3, "the new coordinates are beyond single precision"},
+        {{{{2, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0, 0, 4e6F}, 3, "the new coordinates are beyond single precision"},
+    };
+    for (const Case& c : cases) {
+        npl.np = 5;
+        npl.name[0] = "kept";
+        geometry_calc::init_err_geom();
+        get_transf_list(c.mat, c.orig, pl, npl, ifail);
+        EXPECT_EQ(ifail, c.ifail) << c.why;
+        EXPECT_TRUE(err_geom) << c.why;
+        std::string want = " => Transformed point list: ";
+        want += c.why;
+        EXPECT_EQ(err_geom_mess.trimmed(), want);
+        EXPECT_EQ(npl.np, 5) << c.why;
+        EXPECT_EQ(npl.name[0], "kept") << c.why;
+    }
+    Point_List_Type far = list_of({{0.1F, 0.2F, 0.3F}, {0.6F, nan, 0.9F}});
+    get_transf_list({{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0, 0, 0}, far, npl, ifail);
+    EXPECT_EQ(ifail, 3);
+    EXPECT_EQ(err_geom_mess.trimmed(), " => Transformed point list: a point is not finite");
+
+    // The shear of determinant 1 from a QEX file: refused at once.
+    const auto file = zept::test::fixture_lines("trans_shear.qex");
+    Mat3f m{};
+    Vec3f o{};
+    io_formats::init_err_form();
+    io_formats::read_file_transf(file, 1, static_cast<int>(file.size()), m, o);
+    ASSERT_FALSE(io_formats::err_form);
+    Point_List_Type atoms;
+    allocate_point_list(4, atoms, ier);
+    io_formats::read_file_pointlist(file, 1, static_cast<int>(file.size()), atoms);
+    ASSERT_EQ(atoms.np, 1);
+    get_transf_list(m, o, atoms, npl, ifail);
+    EXPECT_EQ(ifail, 3);
+
+    // Within the limits: a box of exactly max_transf_translations (it ends
+    // when the short new list is full), and gentle shears, whose cell of
+    // determinant 1 holds each point once.
+    Point_List_Type few;
+    allocate_point_list(4, few, ier);
+    get_transf_list({{{99, 0, 0}, {0, 99, 0}, {0, 0, 99}}}, {0, 0, 0}, pl, few, ifail);
+    EXPECT_EQ(ifail, 2);
+    EXPECT_EQ(few.np, 4);
+    for (float n : {1.0F, 2.0F, 5.0F, -5.0F}) {
+        const Mat3f shear{{{1, 0, 0}, {0, 1, 0}, {n, 0, 1}}};
+        get_transf_list(shear, {0, 0, 0}, pl, npl, ifail);
+        ASSERT_EQ(ifail, 0) << n;
+        ASSERT_EQ(npl.np, 2) << n;
+        for (int i = 0; i < 2; ++i) {
+            // x = z M: x_1 = z_1 + n z_3, x_2 = z_2, x_3 = z_3, modulo whole cells.
+            const Vec3f& z = npl.x[static_cast<std::size_t>(i)];
+            const Vec3f back{z[0] + n * z[2], z[1], z[2]};
+            for (int a = 0; a < 3; ++a) {
+                const float d = back[a] - pl.x[static_cast<std::size_t>(i)][a];
+                EXPECT_NEAR(d, std::round(d), 1e-5F) << n << " point " << i << " axis " << a;
+            }
+        }
+    }
 }

@@ -218,19 +218,60 @@ TEST(GeomSearch, AtomsFarOutsideTheCellGetAllTheirNeighbours) {
         calc_dist_angle_sigma(s.dmax, 0.0F, s.cell, s.spg, s.atoms);
         expect_table(rows, true, true, s.symbol + " seed " + std::to_string(seed));
     }
-    // A not-a-number coordinate passes every box test and every distance
-    // limit, as in the loops; its translations are those of the range.
+    // A not-a-number coordinate gives not-a-number distances: its atom has no
+    // neighbours and is no one's, and the other atoms keep theirs.
     Structure s = geom_structures::make(7, groups[0], 2);
     s.atoms.atoms[1].x[2] = std::nanf("");
     geom_literal::Search lst;
     lst.range = ranges(s, 1.0F);
     const auto rows = geom_literal::search(s.dmax, s.cell, s.spg, positions(s), uncertainties(s), lst);
     calc_dist_angle(s.dmax, 0.0F, s.cell, s.spg, s.atoms);
+    EXPECT_TRUE(rows[1].empty());
     for (std::size_t i = 0; i < 2; ++i) {
         ASSERT_EQ(coord_info.neighbour_count[i], static_cast<int>(rows[i].size()));
-        for (std::size_t n = 0; n < rows[i].size(); ++n)
+        for (std::size_t n = 0; n < rows[i].size(); ++n) {
+            EXPECT_EQ(coord_info.neighbour_index[coord_info.nb(i, n)], 1);
             EXPECT_EQ(coord_info.neighbour_translation[coord_info.nb(i, n)], rows[i][n].t);
+        }
     }
-    EXPECT_GT(rows[0].size(), 10U);
     deallocate_coordination_type();
+}
+
+// A cell whose angles close no lattice (alpha 4, beta 90, gamma 45) has a
+// not-a-number orthogonalisation matrix: every distance is not a number, so
+// no search takes a neighbour, and a dense structure is still quick.
+TEST(GeomSearch, ACellThatClosesNoLatticeHasNoNeighbours) {
+    crystal_metrics::Cell_Type cell;
+    crystal_metrics::set_crystal_cell({1, 1, 1}, {4, 90, 45}, cell, "A");
+    ASSERT_TRUE(crystal_metrics::err_crys);
+    crystallographic_symmetry::Space_Group_Type spg;
+    crystallographic_symmetry::set_spacegroup("P 1", spg);
+    atom_typedef::Atom_List_Type a;
+    atom_typedef::allocate_atom_list(20, a);
+    for (std::size_t k = 0; k < 20; ++k) {
+        a.atoms[k].label = "O" + std::to_string(k + 1);
+        a.atoms[k].x = {0.05F * static_cast<float>(k), 0.5F, 0.25F};
+    }
+    calc_dist_angle(6.0F, 6.0F, cell, spg, a);
+    EXPECT_FALSE(err_geom);
+    for (std::size_t i = 0; i < 20; ++i) EXPECT_EQ(coord_info.neighbour_count[i], 0);
+    calc_dist_angle_sigma(6.0F, 6.0F, cell, spg, a);
+    for (std::size_t i = 0; i < 20; ++i) EXPECT_EQ(coord_info.neighbour_count[i], 0);
+    int cap = 0;
+    allocate_coordination_type(20, 1, 6.0F, cap);
+    set_tdist_coordination(cap, 6.0F, cell, spg, a);
+    for (std::size_t i = 0; i < 20; ++i) EXPECT_EQ(coord_info.neighbour_count[i], 0);
+    deallocate_coordination_type();
+
+    atom_typedef::Atoms_Cell_Type ac;
+    atom_typedef::allocate_atoms_cell(20, 1, 6.0F, ac);
+    for (std::size_t k = 0; k < 20; ++k) {
+        ac.labels[k] = a.atoms[k].label;
+        ac.xyz[k] = a.atoms[k].x;
+    }
+    ac.natoms = 20;
+    p1_dist(6.0F, cell, spg, ac);
+    EXPECT_FALSE(err_geom);
+    EXPECT_EQ(ac.num_pairs, 0);
+    for (std::size_t i = 0; i < 20; ++i) EXPECT_EQ(ac.neighbour_count[i], 0);
 }

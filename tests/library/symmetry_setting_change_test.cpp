@@ -213,6 +213,20 @@ TEST(SettingChange, OptionsAndFailures) {
     EXPECT_EQ(cs::err_symm_mess.trimmed(), "Inversion Matrix Failed");
     EXPECT_EQ(g.setting_type.trimmed(), "Changed from IT to QQ");
     EXPECT_EQ(fx::ops_mod_cell(g), fx::ops_mod_cell(original));
+    // An operator whose translation is not finite: an error, the operators
+    // left as they were.
+    for (float bad : {std::nanf(""), INFINITY}) {
+        g = original;
+        g.ops[1].tr[2] = bad;
+        const cs::Space_Group_Type before = g;
+        change("IT", "ML", g);
+        EXPECT_TRUE(cs::err_symm);
+        EXPECT_EQ(cs::err_symm_mess.trimmed(), " Setting change: operator 2 has a translation that is not finite");
+        for (int k = 0; k < g.multiplicity; ++k) {
+            EXPECT_EQ(g.ops[k].rot, before.ops[k].rot);
+            EXPECT_EQ(g.op_symbols[k], before.op_symbols[k]);
+        }
+    }
     // Blank options, and groups never built.
     g = original;
     c = change("  ", "ML", g);

@@ -151,12 +151,12 @@ inline std::vector<std::vector<Neighbour>> accept(const std::vector<std::vector<
                 long double s = 0.0L;
                 for (int a = 0; a < 3; ++a) s += static_cast<long double>(v[a]) * v[a];
                 const long double d = std::sqrt(s);
-                if (d > dmax || d < 0.001F) continue;
+                if (!(d >= 0.001F && d <= dmax)) continue;
                 nb.d = static_cast<float>(d);
             } else {
                 geometry_calc::distance_and_sigma(cell, deriv, xo, tr.xr, x_std[i],
                                                   x_std[static_cast<std::size_t>(tr.k - 1)], nb.d, nb.s);
-                if (nb.d > dmax || nb.d < 0.001F) continue;
+                if (!(nb.d >= 0.001F && nb.d <= dmax)) continue;
             }
             if (static_cast<int>(rows[i].size()) == p.capacity) {
                 if (p.row_only) break;
