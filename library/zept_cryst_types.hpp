@@ -190,7 +190,8 @@ using Niggli_Point = Vec<float, 5>;
 // on success: the Niggli point, the reduced cell (z-along-c frame) and the
 // integer transformation whose row i gives reduced vector i on the input
 // vectors.  The reduction stops with err_crys after 100 steps; a matrix with
-// an element that is not finite is refused (err_crys, nothing written).
+// an element that is not finite or a negative squared length is refused
+// (err_crys, nothing written).
 void niggli_cell_nigglimat(Niggli_Mat& n_mat, Niggli_Point* niggli_point = nullptr, Cell_Type* cell = nullptr,
                            Mat3f* trans = nullptr);
 // The lattice of three Cartesian basis vectors.

@@ -143,9 +143,20 @@ void niggli_cell_nigglimat(Niggli_Mat& n_mat, Niggli_Point* niggli_point, Cell_T
                 err_crys_mess = " The Niggli matrix is not finite!";
                 return;
             }
+    // A squared length below zero belongs to no lattice, and gives no
+    // tolerance either (the same silent end).
+    if (n_mat[0][0] < 0.0F || n_mat[0][1] < 0.0F || n_mat[0][2] < 0.0F) {
+        err_crys = true;
+        err_crys_mess = " The Niggli matrix has a negative squared length!";
+        return;
+    }
     Reduction r{n_mat[0][0], n_mat[0][1], n_mat[0][2], 2.0F * n_mat[1][0], 2.0F * n_mat[1][1], 2.0F * n_mat[1][2],
                 {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}};
-    const float eps = 0.0001F * std::pow(r.A * r.B * r.C, 0.16666667F);
+    float eps = 0.0001F * std::pow(r.A * r.B * r.C, 0.16666667F);
+    // Long vectors overflow the product in single precision; an infinite
+    // tolerance would pass the input off as reduced.
+    if (!std::isfinite(eps))
+        eps = static_cast<float>(0.0001 * std::pow(static_cast<double>(r.A) * r.B * r.C, 1.0 / 6.0));
 
     int counter = 1;
     while (counter < step_limit && reduction_pass(r, eps) != 0) ++counter;

@@ -210,3 +210,27 @@ TEST(Niggli, RefusedInputs) {
     EXPECT_EQ(cm::err_crys_mess, " The Niggli matrix is not finite!");
     EXPECT_EQ(out.cell, (Vec3f{1, 2, 3}));
 }
+
+// The tolerance follows the size of the cell: a cell of long vectors, whose
+// product of squared lengths is beyond single precision, is reduced as its
+// scaled-down copy is, and a negative squared length is refused rather than
+// passed off as reduced.
+TEST(Niggli, ToleranceOfLongVectorsAndNegativeLengths) {
+    for (float length : {1.0F, 1e7F}) {
+        zept::Vec<float, 6> abc{length, length, length, 90, 90, 30};
+        cm::init_err_crys();
+        cm::niggli_cell_abc(abc);
+        EXPECT_FALSE(cm::err_crys) << length;
+        EXPECT_NEAR(abc[0] / length, 0.517638F, 1e-5F) << length;
+        EXPECT_NEAR(abc[5], 105.0F, 1e-3F) << length;
+    }
+    Niggli_Mat n{{{-1, 2, 3}, {0.5F, 0.5F, 0.5F}}};
+    const Niggli_Mat given = n;
+    cm::Niggli_Point point{7, 7, 7, 7, 7};
+    cm::init_err_crys();
+    cm::niggli_cell_nigglimat(n, &point);
+    EXPECT_TRUE(cm::err_crys);
+    EXPECT_EQ(cm::err_crys_mess, " The Niggli matrix has a negative squared length!");
+    EXPECT_EQ(point, (cm::Niggli_Point{7, 7, 7, 7, 7}));
+    EXPECT_EQ(n, given);
+}
