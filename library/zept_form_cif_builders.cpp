@@ -79,9 +79,12 @@ bool cell_closes(const Vec<float, 6>& constants) {
     char text[120];
     std::snprintf(text, sizeof text, "%g %g %g %g %g %g", constants[0], constants[1], constants[2], constants[3],
                   constants[4], constants[5]);
-    fail(" => Impossible cell: ", std::string(text) + (!finite    ? " is not finite"
-                                                     : q <= 0.0 ? " gives no positive volume"
-                                                                : " has no volume in single precision"));
+    // Angles that close a flat cell (alpha + beta + gamma = 360, as 120 120
+    // 120) leave q at the rounding of the cosines, of either sign.
+    const bool flat = q <= 1e-12;
+    fail(" => Impossible cell: ", std::string(text) + (!finite ? " is not finite"
+                                                     : flat   ? " gives no positive volume"
+                                                              : " has no volume in single precision"));
     return false;
 }
 

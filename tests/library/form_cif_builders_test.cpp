@@ -584,7 +584,7 @@ TEST(QexBuilder, PhasesAndJob) {
 
 // A cell whose constants close no lattice is an error of every builder, which
 // names the constants: angles that give no positive volume (alpha 4, beta 90,
-// gamma 45; alpha + beta below gamma), a number beyond single precision (an
+// gamma 45; alpha + beta below gamma; three of 120, a flat cell), a number beyond single precision (an
 // infinity), and lengths whose cell has no volume in single precision.
 TEST(Builders, ACellThatClosesNoLatticeIsAnError) {
     using Build = void (*)(const Lines&, Structure&);
@@ -629,6 +629,7 @@ TEST(Builders, ACellThatClosesNoLatticeIsAnError) {
         const char* message;
     } bad[] = {
         {"5 6 7 60 60 150", " => Impossible cell: 5 6 7 60 60 150 gives no positive volume"},
+        {"5 6 7 120 120 120", " => Impossible cell: 5 6 7 120 120 120 gives no positive volume"},
         {"1e20 1e20 1e20 90 90 90", " => Impossible cell: 1e+20 1e+20 1e+20 90 90 90 has no volume in single precision"},
         {"5 6 1e39 90 90 90", " => Impossible cell: 5 6 inf 90 90 90 is not finite"},
     };
