@@ -441,8 +441,9 @@ void write_wyckoff(const Wyckoff_Type& wyckoff, std::string_view symbol, std::op
 // classes, setting choice and asymmetric unit are copied too.  `text`, when
 // given, receives the 20-character symbol.  A symbol that cannot be written
 // (more than four generator entries, a translation the letters cannot
-// spell) or that would give other operators than the record's sets err_symm
-// and changes nothing; the error state is not cleared at entry.
+// spell), that would give other operators than the record's, or that the
+// Hall interpreter cannot read back to check (a diagonal axis first) sets
+// err_symm and changes nothing; the error state is not cleared at entry.
 void get_hallsymb_from_gener(Space_Group_Type& spg, std::optional<TextRef> text = std::nullopt);
 
 // Two built groups hold the same operator texts (as sets).
