@@ -467,9 +467,12 @@ void get_setting_info(const Mat3f& mat, const Vec3f& origin, TextRef setting,
 // holds.  The record is named "From(old symbol)" and gets the derived Hall
 // symbol, and the catalogue's name and number when the catalogue holds that
 // symbol; a setting that no Hall symbol describes keeps its name, without
-// error.  A matrix or origin that is not finite, a singular matrix, and a new
+// error.  A matrix or origin that is not finite, a singular matrix, a new
 // cell that is no cell of the group's lattice or whose basis an operator
-// does not keep, set err_symm and leave `new_group` as it was.  `fix_lat`
+// does not keep, a group in the new cell of more than max_ops operators or
+// max_lattice_points lattice points or with a translation that is no
+// multiple of 1/12, set err_symm and leave
+// `new_group` as it was.  `fix_lat`
 // adds the centring of the lattice letter its first character names (and
 // the group then differs from the old one, which sets err_symm).
 void similar_transf_sg(const Mat3f& mat, const Vec3f& origin, const Space_Group_Type& spg,
