@@ -441,8 +441,9 @@ void write_wyckoff(const Wyckoff_Type& wyckoff, std::string_view symbol, std::op
 // classes, setting choice and asymmetric unit are copied too.  `text`, when
 // given, receives the 20-character symbol.  A symbol that cannot be written
 // (more than four generator entries, a translation the letters cannot
-// spell) or that would give other operators than the record's sets err_symm
-// and changes nothing; the error state is not cleared at entry.
+// spell), that would give other operators than the record's, or that the
+// Hall interpreter cannot read back to check (a diagonal axis first) sets
+// err_symm and changes nothing; the error state is not cleared at entry.
 void get_hallsymb_from_gener(Space_Group_Type& spg, std::optional<TextRef> text = std::nullopt);
 
 // Two built groups hold the same operator texts (as sets).
@@ -466,9 +467,12 @@ void get_setting_info(const Mat3f& mat, const Vec3f& origin, TextRef setting,
 // holds.  The record is named "From(old symbol)" and gets the derived Hall
 // symbol, and the catalogue's name and number when the catalogue holds that
 // symbol; a setting that no Hall symbol describes keeps its name, without
-// error.  A matrix or origin that is not finite, a singular matrix, and a new
+// error.  A matrix or origin that is not finite, a singular matrix, a new
 // cell that is no cell of the group's lattice or whose basis an operator
-// does not keep, set err_symm and leave `new_group` as it was.  `fix_lat`
+// does not keep, a group in the new cell of more than max_ops operators or
+// max_lattice_points lattice points or with a translation that is no
+// multiple of 1/12, set err_symm and leave
+// `new_group` as it was.  `fix_lat`
 // adds the centring of the lattice letter its first character names (and
 // the group then differs from the old one, which sets err_symm).
 void similar_transf_sg(const Mat3f& mat, const Vec3f& origin, const Space_Group_Type& spg,

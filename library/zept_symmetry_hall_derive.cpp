@@ -25,6 +25,7 @@ constexpr std::size_t work_width = 20;
 // Refusing is better than a symbol of another group.
 constexpr std::string_view unspellable = " Error in generators: a translation the Hall symbol cannot write";
 constexpr std::string_view wrong_group = " Error in generators: the Hall symbol found gives another group";
+constexpr std::string_view unreadable = " Error in generators: the Hall symbol found cannot be read back";
 
 // The rotations the Hall notation names, in the order they are looked up:
 // one sense of each 3-, 4- and 6-fold axis and the 2-fold axes along x, y,
@@ -315,11 +316,14 @@ void expand(std::span<const Mat3i> rots, std::span<const Vec3f> trs, int centre,
         for (const Sym_Op_Type& op : cell) add(Sym_Op_Type{op.rot, Vec3f{op.tr[0] + v[0], op.tr[1] + v[1], op.tr[2] + v[2]}});
 }
 
+enum class Read_Back { same_group, other_group, unreadable };
+
 // Whether a Hall symbol gives the group the record describes to the
 // derivation: its reduced operators, centre code and lattice letter.  The
-// lattice and error state that the interpreter and the lattice lookup set
-// are put back.
-bool generates_the_record(std::string_view symbol, const Space_Group_Type& spg) {
+// interpreter reads no diagonal axis in first place (" P 2\""), which the
+// derivation may write.  The lattice and error state that the interpreter
+// and the lattice lookup set are put back.
+Read_Back generates_the_record(std::string_view symbol, const Space_Group_Type& spg) {
     const bool saved_err = err_symm;
     const Text<150> saved_mess = err_symm_mess;
     const std::int32_t saved_inlat = inlat, saved_nlat = nlat;
@@ -365,10 +369,15 @@ bool generates_the_record(std::string_view symbol, const Space_Group_Type& spg) 
     ltr = saved_ltr;
     lat_ch = saved_lat_ch;
 
-    if (!read || given.size() != record.size()) return false;
-    return std::all_of(given.begin(), given.end(), [&](const Sym_Op_Type& op) {
-        return std::any_of(record.begin(), record.end(), [&](const Sym_Op_Type& o) { return same_op(o, op); });
-    });
+    if (!read) return Read_Back::unreadable;
+    if (given.size() != record.size()) return Read_Back::other_group;
+    return std::all_of(given.begin(), given.end(),
+                       [&](const Sym_Op_Type& op) {
+                           return std::any_of(record.begin(), record.end(),
+                                              [&](const Sym_Op_Type& o) { return same_op(o, op); });
+                       })
+               ? Read_Back::same_group
+               : Read_Back::other_group;
 }
 
 }  // namespace
@@ -465,9 +474,12 @@ void get_hallsymb_from_gener(Space_Group_Type& spg, std::optional<TextRef> text)
     // A record without a valid centre code gets no lattice symbol, and its
     // text is no Hall symbol to check.
     const bool valid_centre = spg.centre_code >= 0 && spg.centre_code <= 2;
-    if (valid_centre && !generates_the_record(stored.view(), spg)) {
-        detail::set_error(wrong_group);
-        return;
+    if (valid_centre) {
+        const Read_Back check = generates_the_record(stored.view(), spg);
+        if (check != Read_Back::same_group) {
+            detail::set_error(check == Read_Back::unreadable ? unreadable : wrong_group);
+            return;
+        }
     }
 
     const Text<16> key = std::string_view(work).substr(0, 16);

@@ -96,13 +96,17 @@ constexpr Mat3i inversion{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}};
 // first; false when it outgrows a record.
 bool closure(std::span<const Sym_Op_Type> generators, std::vector<Sym_Op_Type>& set) {
     set.assign(1, Sym_Op_Type{identity, Vec3f{}});
+    constexpr auto room = static_cast<std::size_t>(max_ops);
+    // The generators alone may already outnumber a record (the images of a
+    // full group and the translations of a supercell).
     for (const Sym_Op_Type& g : generators)
         if (!holds(set, g)) set.push_back(g);
+    if (set.size() > room) return false;
     for (std::size_t k = 0; k < set.size(); ++k) {
         for (const Sym_Op_Type& g : generators) {
             const Sym_Op_Type p = reduced_product(set[k], g);
             if (holds(set, p)) continue;
-            if (set.size() == static_cast<std::size_t>(max_ops)) return false;
+            if (set.size() >= room) return false;
             set.push_back(p);
         }
     }
@@ -315,6 +319,23 @@ void similar_transf_sg(const Mat3f& mat, const Vec3f& origin, const Space_Group_
         }
     }
 
+    // A supercell of a centred cell can hold more lattice points than the
+    // record's list of centring vectors.
+    const auto points = std::count_if(built.begin(), built.end(), [](const Sym_Op_Type& op) { return op.rot == identity; });
+    if (points > max_lattice_points) {
+        detail::set_error(" Change of basis: the new cell holds more lattice points than a record holds");
+        return;
+    }
+    // The construction works in twelfths of the cell edges: a translation
+    // such as the 1/8 of a 4-fold screw in a doubled cell would be rounded
+    // into another group.
+    for (const Sym_Op_Type& op : built)
+        for (float t : op.tr)
+            if (!near_integer(12.0 * t)) {
+                detail::set_error(" Change of basis: a translation in the new cell is not a multiple of 1/12");
+                return;
+            }
+
     std::vector<Text<40>> texts;
     for (const Sym_Op_Type& g : generators_of(built)) {
         Text<40> text;
@@ -337,8 +358,10 @@ void similar_transf_sg(const Mat3f& mat, const Vec3f& origin, const Space_Group_
         err_symm_mess = message;
     }
     new_group.setting_type = setting;
-    if (constructed && !same_set(whole, new_group))
+    if (constructed && !same_set(built, new_group))
         detail::set_error(" Transformed group incomplete: the generators found do not give the group in the new cell");
+    else if (constructed && built.size() != whole.size())
+        detail::set_error(" Change of basis: the imposed lattice brings in translations the group lacks");
 }
 
 }  // namespace zept::crystallographic_symmetry

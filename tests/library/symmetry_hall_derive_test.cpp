@@ -138,6 +138,21 @@ TEST(HallFromGenerators, TranslationsTheLettersCannotWriteAreRefused) {
     EXPECT_EQ(g.number, 0);
 }
 
+TEST(HallFromGenerators, SymbolThatCannotBeReadBackIsRefused) {
+    // A lone diagonal 2-fold axis is spelt " P 2\"", which the interpreter
+    // does not read: the symbol cannot be checked, and the message says so
+    // rather than that it names another group.
+    cs::Space_Group_Type g = record({{"x,y,z", "y,x,-z"}, "P", 1, {}, "", ""});
+    g.hall_symbol = "kept";
+    zept::Text<20> text = "kept";
+    cs::init_err_symm();
+    cs::get_hallsymb_from_gener(g, text);
+    EXPECT_TRUE(cs::err_symm);
+    EXPECT_EQ(cs::err_symm_mess.trimmed(), " Error in generators: the Hall symbol found cannot be read back");
+    EXPECT_EQ(g.hall_symbol.trimmed(), "kept");
+    EXPECT_EQ(text.trimmed(), "kept");
+}
+
 TEST(HallFromGenerators, ErrorStateIsLeftAloneWithoutCatalogueRow) {
     cs::Space_Group_Type g = record({{"x,y,z"}, "P", 0, {0.25F, 0.0F, 0.0F}, "", ""});
     cs::init_err_symm();

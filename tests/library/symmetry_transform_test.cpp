@@ -275,6 +275,46 @@ TEST(SimilarTransfSg, CellThatIsNoLatticeCellOfTheGroup) {
     EXPECT_EQ(t.hm_symbol.trimmed(), "P -1");
 }
 
+TEST(SimilarTransfSg, GroupThatTheRecordCannotHold) {
+    // Refused before the construction, the record untouched: rounding to
+    // twelfths or a cut list of operators or centrings would give another
+    // group.  The 2x2x2 cell of F m -3 m also has to end at once, not after
+    // closing all of its 1536 operators.
+    struct Case {
+        const char* hall;
+        Mat3f mat;
+        Vec3f origin;
+        const char* message;
+    } cases[] = {
+        {"P 4w", {{{1, 0, 0}, {0, 1, 0}, {0, 0, 2}}}, {0, 0, 0},
+         " Change of basis: a translation in the new cell is not a multiple of 1/12"},
+        {"-P 4 2 3", identity, {0.125F, 0, 0}, " Change of basis: a translation in the new cell is not a multiple of 1/12"},
+        {"-F 4 2 3", {{{2, 0, 0}, {0, 2, 0}, {0, 0, 2}}}, {0, 0, 0},
+         " Change of basis: the group in the new cell has more operators than a record holds"},
+        {"F 2 2", {{{2, 0, 0}, {0, 2, 0}, {0, 0, 1}}}, {0, 0, 0},
+         " Change of basis: the new cell holds more lattice points than a record holds"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.hall);
+        cs::Space_Group_Type g;
+        cs::set_spacegroup(k.hall, g, std::nullopt, std::nullopt, "HAL");
+        ASSERT_FALSE(cs::err_symm);
+        cs::Space_Group_Type t = fx::built("P -1");
+        cs::similar_transf_sg(k.mat, k.origin, g, t);
+        EXPECT_TRUE(cs::err_symm);
+        EXPECT_EQ(cs::err_symm_mess.trimmed(), k.message);
+        EXPECT_EQ(t.hm_symbol.trimmed(), "P -1");
+        EXPECT_EQ(t.multiplicity, 2);
+    }
+    // An origin moved by 1/8 along the 3-fold axis of F d -3 m keeps to
+    // quarters: origin choice 1.
+    cs::Space_Group_Type t;
+    cs::similar_transf_sg(identity, {-0.125F, -0.125F, -0.125F}, fx::built("F d -3 m"), t);
+    EXPECT_FALSE(cs::err_symm) << cs::err_symm_mess.trimmed();
+    EXPECT_EQ(t.number, 227);
+    EXPECT_EQ(t.hall_symbol.trimmed(), " F 4d 2 3 -1d");
+}
+
 TEST(SimilarTransfSg, CatalogueNameOnlyForTheSameOperators) {
     // The primitive cell of F m -3 m holds 48 operators; the symbol the
     // derivation spells from them, -P 3* 2, is R -3 m in rhombohedral axes
@@ -307,6 +347,11 @@ TEST(SimilarTransfSg, ImposedLatticeLetter) {
     EXPECT_EQ(t.lattice_letter.view(), "I");
     EXPECT_EQ(t.hm_symbol.trimmed(), "I 21 21 21");
     EXPECT_TRUE(cs::err_symm);
+    EXPECT_EQ(cs::err_symm_mess.trimmed(), " Change of basis: the imposed lattice brings in translations the group lacks");
+    // A letter whose centring the group has already changes nothing.
+    cs::similar_transf_sg(identity, {0, 0, 0}, fx::built("C 1 2/c 1"), t, std::nullopt, "C");
+    EXPECT_FALSE(cs::err_symm) << cs::err_symm_mess.trimmed();
+    EXPECT_EQ(t.multiplicity, 8);
     // A lower-case letter names no centring; the symbol keeps the text.
     const cs::Space_Group_Type m = fx::built("P 1 21/c 1");
     cs::similar_transf_sg(identity, {0, 0.25F, 0.25F}, m, t, std::nullopt, "i");
