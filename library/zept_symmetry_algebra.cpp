@@ -49,9 +49,11 @@ Sym_Op_Type product_symop(const Sym_Op_Type& a, const Sym_Op_Type& b) {
 }
 
 bool equiv_symop(const Sym_Op_Type& a, const Sym_Op_Type& b, std::string_view letter) {
+    // The rotations first: the cheaper test, and the one that fails most
+    // often when a group is searched for an operator.
+    if (a.rot != b.rot) return false;
     const Vec3f v{a.tr[0] - b.tr[0], a.tr[1] - b.tr[1], a.tr[2] - b.tr[2]};
-    if (!lattice_trans(v, letter)) return false;
-    return a.rot == b.rot;
+    return lattice_trans(v, letter);
 }
 
 }  // namespace zept::crystallographic_symmetry

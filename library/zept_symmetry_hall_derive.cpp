@@ -293,15 +293,13 @@ void store_catalogue_row(Space_Group_Type& spg, const tab::Spgr_Info_Type& row) 
     }
 }
 
-bool same_op(const Sym_Op_Type& a, const Sym_Op_Type& b) { return a.rot == b.rot && equiv_symop(a, b, "P"); }
-
 // The operators of a group modulo whole cells, each once: the identity and
 // the reduced set, their images by the inversion of the centre code, and
 // all of these moved by the centring vectors.
 void expand(std::span<const Mat3i> rots, std::span<const Vec3f> trs, int centre, const Vec3f& centre_at,
             std::span<const Vec3f> centrings, std::vector<Sym_Op_Type>& out) {
     auto add = [&](const Sym_Op_Type& op) {
-        if (std::none_of(out.begin(), out.end(), [&](const Sym_Op_Type& o) { return same_op(o, op); }))
+        if (std::none_of(out.begin(), out.end(), [&](const Sym_Op_Type& o) { return equiv_symop(o, op, "P"); }))
             out.push_back(op);
     };
     std::vector<Sym_Op_Type> cell{Sym_Op_Type{identity, Vec3f{}}};
@@ -374,7 +372,7 @@ Read_Back generates_the_record(std::string_view symbol, const Space_Group_Type& 
     return std::all_of(given.begin(), given.end(),
                        [&](const Sym_Op_Type& op) {
                            return std::any_of(record.begin(), record.end(),
-                                              [&](const Sym_Op_Type& o) { return same_op(o, op); });
+                                              [&](const Sym_Op_Type& o) { return equiv_symop(o, op, "P"); });
                        })
                ? Read_Back::same_group
                : Read_Back::other_group;

@@ -76,11 +76,10 @@ Vec3f reduced(const Vec3d& t) {
 
 Vec3d widened(const Vec3f& v) { return {v[0], v[1], v[2]}; }
 
-// Two operators that differ by a whole-cell translation.
-bool same_op(const Sym_Op_Type& a, const Sym_Op_Type& b) { return a.rot == b.rot && equiv_symop(a, b, "P"); }
-
+// Whether the set holds the operator, translations compared modulo whole
+// cells.
 bool holds(const std::vector<Sym_Op_Type>& set, const Sym_Op_Type& op) {
-    return std::any_of(set.begin(), set.end(), [&](const Sym_Op_Type& s) { return same_op(s, op); });
+    return std::any_of(set.begin(), set.end(), [&](const Sym_Op_Type& s) { return equiv_symop(s, op, "P"); });
 }
 
 Sym_Op_Type reduced_product(const Sym_Op_Type& a, const Sym_Op_Type& b) {
