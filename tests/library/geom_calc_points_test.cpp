@@ -22,7 +22,11 @@ Point_List_Type list_of(const std::vector<Vec3f>& x, std::string_view stem = "P"
     EXPECT_EQ(ier, 0);
     for (std::size_t i = 0; i < x.size(); ++i) {
         pl.x[i] = x[i];
-        pl.name[i] = std::string(stem) + std::to_string(i + 1);
+        // Appended, not concatenated: g++ 12 warns falsely (-Wrestrict) on
+        // operator+ of two temporaries once the stem is a constant.
+        std::string name(stem);
+        name += std::to_string(i + 1);
+        pl.name[i] = name;
     }
     pl.np = static_cast<int>(x.size());
     return pl;
