@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -233,6 +234,19 @@ using Vec3i = Vec<int, 3>;
 using Mat3f = Mat<float, 3>;
 using Mat3d = Mat<double, 3>;
 using Mat3i = Mat<int, 3>;
+
+// Whether every element of a number, vector or matrix is finite: input that
+// is not would reach integer conversions or pass every comparison.
+template <class T>
+bool all_finite(const T& a) {
+    if constexpr (std::is_floating_point_v<T>) {
+        return std::isfinite(a);
+    } else {
+        for (const auto& e : a)
+            if (!all_finite(e)) return false;
+        return true;
+    }
+}
 
 // ---------------------------------------------------------------------------
 // Tables filled on demand: a module table is a std::vector of rows, empty

@@ -24,13 +24,6 @@ void init_err_crys() {
 
 namespace {
 
-bool all_finite(const Mat3f& m) {
-    for (const auto& row : m)
-        for (float x : row)
-            if (!std::isfinite(x)) return false;
-    return true;
-}
-
 void fail_bad_cell() {
     err_crys = true;
     err_crys_mess = " Bad cell parameters ";

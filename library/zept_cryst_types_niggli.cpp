@@ -136,13 +136,11 @@ float dot_ext(const Vec3f& u, const Vec3f& v) { return static_cast<float>(detail
 void niggli_cell_nigglimat(Niggli_Mat& n_mat, Niggli_Point* niggli_point, Cell_Type* cell, Mat3f* trans) {
     // Not-a-number and infinite products fail every test of the reduction,
     // which would end at once and pass them off as a reduced cell.
-    for (const auto& row : n_mat)
-        for (float x : row)
-            if (!std::isfinite(x)) {
-                err_crys = true;
-                err_crys_mess = " The Niggli matrix is not finite!";
-                return;
-            }
+    if (!all_finite(n_mat)) {
+        err_crys = true;
+        err_crys_mess = " The Niggli matrix is not finite!";
+        return;
+    }
     // A squared length below zero belongs to no lattice, and gives no
     // tolerance either (the same silent end).
     if (n_mat[0][0] < 0.0F || n_mat[0][1] < 0.0F || n_mat[0][2] < 0.0F) {

@@ -61,8 +61,7 @@ void betas_of(const cm::Cell_Type& celda, Atom_Type& a) {
 }
 
 bool cell_closes(const Vec<float, 6>& constants) {
-    bool finite = true;
-    for (float v : constants) finite = finite && std::isfinite(v);
+    const bool finite = all_finite(constants);
     // The volume is a b c sqrt(q), q = 1 - cos^2 alpha - cos^2 beta -
     // cos^2 gamma + 2 cos alpha cos beta cos gamma.
     double q = 0.0;

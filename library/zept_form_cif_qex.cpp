@@ -93,7 +93,7 @@ void read_file_transf(CTextSpan filevar, int n_ini, int n_end, Mat3f& matrix, Ve
     }
     // A number beyond single precision reads as an infinity, which no
     // transformation can use.
-    if (!std::all_of(v.begin(), v.end(), [](float x) { return std::isfinite(x); })) {
+    if (!all_finite(v)) {
         fail(" Bad matrix/origin setting: a number of TRANS is not finite");
         return;
     }

@@ -73,14 +73,13 @@ void get_transf_list(const Mat3f& mat, const Vec3f& orig, const Point_List_Type&
         err_geom = true;
         err_geom_mess = std::string(" => Transformed point list: ").append(why);
     };
-    const auto finite = [](const Vec3f& v) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); };
-    if (!finite(mat[0]) || !finite(mat[1]) || !finite(mat[2])) return refuse(1, "the matrix is not finite");
+    if (!all_finite(mat)) return refuse(1, "the matrix is not finite");
     Mat3f inv{};
     math_3d::matrix_inverse(mat, inv, ifail);
     if (ifail == 1) return;
-    if (!finite(inv[0]) || !finite(inv[1]) || !finite(inv[2]))
+    if (!all_finite(inv))
         return refuse(1, "the inverse of the matrix is not finite");
-    if (!finite(orig)) return refuse(3, "the origin is not finite");
+    if (!all_finite(orig)) return refuse(3, "the origin is not finite");
 
     // The box of old translations that covers the new cell.
     std::array<Vec3f, 7> corner{mat[0], mat[1], mat[2]};
@@ -92,7 +91,7 @@ void get_transf_list(const Mat3f& mat, const Vec3f& orig, const Point_List_Type&
     }
     std::array<double, 3> lo_d{1000, 1000, 1000}, hi_d{-1000, -1000, -1000};
     for (const Vec3f& c : corner) {
-        if (!finite(c)) return refuse(3, "the new cell is too large for the search");
+        if (!all_finite(c)) return refuse(3, "the new cell is too large for the search");
         for (int k = 0; k < 3; ++k) {
             if (c[k] < lo_d[k]) lo_d[k] = std::round(std::min(c[k], 0.0F));
             if (c[k] > hi_d[k]) hi_d[k] = std::round(std::max(c[k], 1.0F));
@@ -119,7 +118,7 @@ void get_transf_list(const Mat3f& mat, const Vec3f& orig, const Point_List_Type&
     // listed as distinct points.
     Vec3f reach{};
     for (std::size_t i = 0; i < used(pl); ++i) {
-        if (!finite(pl.x[i])) return refuse(3, "a point is not finite");
+        if (!all_finite(pl.x[i])) return refuse(3, "a point is not finite");
         for (int k = 0; k < 3; ++k) reach[k] = std::max(reach[k], std::fabs(pl.x[i][k]));
     }
     for (int j = 0; j < 3; ++j) {

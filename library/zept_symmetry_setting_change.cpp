@@ -207,7 +207,7 @@ void setting_change(std::string_view from_option, std::string_view to_option, Sp
         // A translation that is not finite has no place in 24ths; taken as
         // zero it would pass for an operator of the group.
         const Vec3f& tr = spg.ops[k].tr;
-        if (!std::isfinite(tr[0]) || !std::isfinite(tr[1]) || !std::isfinite(tr[2])) {
+        if (!all_finite(tr)) {
             detail::set_error(" Setting change: operator " + std::to_string(k + 1) +
                               " has a translation that is not finite");
             return;

@@ -42,11 +42,8 @@ constexpr std::string_view singular = " Change of basis: the matrix is singular"
 // non-finite entry would otherwise reach integer conversions, and a
 // singular matrix spans no cell.
 std::string_view unusable_change(const Mat3f& mat, const Vec3f& origin) {
-    for (const Vec3f& row : mat)
-        for (float e : row)
-            if (!std::isfinite(e)) return " Change of basis: the matrix has an entry that is not finite";
-    for (float e : origin)
-        if (!std::isfinite(e)) return " Change of basis: the origin has a component that is not finite";
+    if (!all_finite(mat)) return " Change of basis: the matrix has an entry that is not finite";
+    if (!all_finite(origin)) return " Change of basis: the origin has a component that is not finite";
     const float det = zept::math_3d::determ_a_r(mat);
     if (!std::isfinite(det)) return " Change of basis: the determinant of the matrix is not finite";
     if (det == 0.0F) return singular;
