@@ -8,9 +8,12 @@ set -euo pipefail
 cd "$(dirname "$0")"
 jobs=$(nproc)
 
+# run [-S source] build-dir cmake-options...: configure, build, test.
 run() {
+  local src=.
+  if [[ $1 == -S ]]; then src=$2; shift 2; fi
   local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake -S "$src" -B "$dir" -G Ninja "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
   (cd "$dir" && ctest --output-on-failure -j "$jobs")
 }
@@ -20,10 +23,7 @@ run build/release -DCMAKE_BUILD_TYPE=Release
 installed=$(mktemp -d)
 trap 'rm -rf "$installed"' EXIT
 cmake --install build/release --prefix "$installed/prefix" >/dev/null
-cmake -S docs/examples -B "$installed/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_PREFIX_PATH="$installed/prefix" >/dev/null
-cmake --build "$installed/build" -j "$jobs"
-(cd "$installed/build" && ctest --output-on-failure -j "$jobs")
+run -S docs/examples "$installed/build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$installed/prefix"
 
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run build/sanitize -DCMAKE_BUILD_TYPE=Debug -DZEPT_SANITIZE=ON -DZEPT_BUILD_BENCH=OFF
