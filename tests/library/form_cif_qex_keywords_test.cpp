@@ -112,26 +112,28 @@ TEST(QexKeywords, Transformation) {
     EXPECT_FLOAT_EQ(o[0], 0.5F);
     EXPECT_FLOAT_EQ(o[2], 0.0F);
 
-    for (const char* bad : {"trans 0 1 0 1 0 0 0 0 -1 0.5 0", "trans 0 1 0 1 0 0 0 0 -1 0.5 0 0 0", "none"}) {
-        l = lines_of({bad});
-        m = {};
-        o = {9, 9, 9};
-        read_file_transf(l, 1, 1, m, o);
-        EXPECT_TRUE(err_form) << bad;
-        EXPECT_EQ(err_form_mess, " Bad matrix/origin setting...");
-        EXPECT_FLOAT_EQ(o[0], 9.0F);
-    }
-
     // Numbers beyond single precision read as infinities: an error of the
     // reader, so that no transformation receives them.
-    for (const char* bad : {"trans 1 0 0 0 1 0 0 0 1 0 -1e40 0", "trans 1 0 0 0 1 0 0 0 1e39 0 0 0"}) {
-        l = lines_of({bad});
+    const std::string_view count = " Bad matrix/origin setting...";
+    const std::string_view infinite = " Bad matrix/origin setting: a number of TRANS is not finite";
+    const struct {
+        const char* text;
+        std::string_view message;
+    } bad_lines[] = {
+        {"trans 0 1 0 1 0 0 0 0 -1 0.5 0", count},
+        {"trans 0 1 0 1 0 0 0 0 -1 0.5 0 0 0", count},
+        {"none", count},
+        {"trans 1 0 0 0 1 0 0 0 1 0 -1e40 0", infinite},
+        {"trans 1 0 0 0 1 0 0 0 1e39 0 0 0", infinite},
+    };
+    for (const auto& bad : bad_lines) {
+        l = lines_of({bad.text});
         m = {};
         o = {9, 9, 9};
         read_file_transf(l, 1, 1, m, o);
-        EXPECT_TRUE(err_form) << bad;
-        EXPECT_EQ(err_form_mess, " Bad matrix/origin setting: a number of TRANS is not finite");
-        EXPECT_EQ(m, zept::Mat3f{}) << bad;
+        EXPECT_TRUE(err_form) << bad.text;
+        EXPECT_EQ(err_form_mess, bad.message) << bad.text;
+        EXPECT_EQ(m, zept::Mat3f{}) << bad.text;
         EXPECT_FLOAT_EQ(o[0], 9.0F);
     }
     l = fixture_lines("trans_not_finite.qex");
