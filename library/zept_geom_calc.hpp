@@ -17,8 +17,11 @@
 // through a grid of the images over the cell, so that the work grows with the
 // neighbours found; the result is that of the exhaustive loops.
 //
-// Coordinates, distances and angles are single precision.  Angles of the
-// angle and torsion functions are in degrees; the rotation-matrix and
+// Coordinates, distances and angles are single precision.  Every angle is
+// formed from its two vectors in extended precision (detail::angle_ext), so
+// that it is right to 0.001 degree near 0 and 180 as elsewhere: the arc
+// cosine of a single-precision cosine loses up to 0.02 degree there.  Angles
+// of the angle and torsion functions are in degrees; the rotation-matrix and
 // orientation routines work in radians unless given the mode "D" or "d".
 // Element (i,j) of a matrix is m[i-1][j-1] and matrices act on column
 // vectors.
@@ -111,18 +114,27 @@ void get_anglen_axis_from_rotmat(const Mat3f& r, Vec3f& axis, float& angle);
 //
 // Row i holds the neighbours of atom i of the list that filled it: neighbour
 // n (1-based) of atom i (1-based) is at index nb(i-1, n-1) of the neighbour
-// arrays.  Neighbour n lies at ops(op) applied to atom index, plus the
-// translation; entries past neighbour_count carry no meaning.
+// arrays.  Every fill keeps the operator of each neighbour: neighbour n lies
+// at applyso(ops(op), x of atom index) plus the translation, not reduced into
+// the cell, so that the image it is can always be told.  calc_dist_angle
+// searches the reduced operators (with their inversion images in a centric
+// group) combined with the lattice points: op is one of those, the one its
+// listing shows, and the translation is the lattice translation plus the
+// centring vector used (halves in a C lattice).  calc_dist_angle_sigma and
+// set_tdist_coordination search every operator of the group: op runs over
+// all of ops and the translation is whole.  neighbour_sigma is written by
+// calc_dist_angle_sigma alone (0 otherwise).  Entries past neighbour_count
+// carry no meaning.
 
 struct Coordination_Type {
     std::int32_t natoms = 0;
     std::int32_t max_neighbours = 0;
     std::vector<std::int32_t> neighbour_count;
     std::vector<std::int32_t> neighbour_index;     // atom of the list (1-based)
-    std::vector<std::int32_t> neighbour_op;        // operator of ops (1-based), 0 when not kept
+    std::vector<std::int32_t> neighbour_op;        // operator of ops (1-based) applied to that atom
     std::vector<float> neighbour_distance;         // angstrom
     std::vector<float> neighbour_sigma;            // its standard uncertainty
-    std::vector<Vec3f> neighbour_translation;      // lattice translation (plus centring where kept)
+    std::vector<Vec3f> neighbour_translation;      // lattice translation (plus centring, see above)
 
     std::size_t nb(std::size_t atom, std::size_t n) const noexcept {
         return atom * static_cast<std::size_t>(max_neighbours) + n;
@@ -158,8 +170,8 @@ void set_tdist_partial_coordination(int p, int max_coor, float dmax, const cryst
 void distance_and_sigma(const crystal_metrics::Cell_Type& cell, const std::array<Mat3f, 6>& deriv, const Vec3f& x0,
                         const Vec3f& x1, const Vec3f& s0, const Vec3f& s1, float& dis, float& sigma);
 
-// The neighbours of every atom within dmax into coord_info (index, distance
-// and translation plus centring), and the listing of the angles of the
+// The neighbours of every atom within dmax into coord_info (index, operator,
+// distance and translation plus centring), and the listing of the angles of the
 // triangles whose two sides are at most dangl (none when dangl <= 0.001; two
 // neighbours on one site make no triangle).  The operators are the
 // reduced set, with their inversion images in a centric group, each with
@@ -285,6 +297,16 @@ enum class Limits { extended, single };
 // The trials around xo that pass the box test and the distance limits, in
 // the order of the loops.
 void box_search_trials(const Box_Search& s, const Vec3f& xo, Limits limits, std::vector<Trial>& out);
+// The angle in degrees between u and v (of equal length n), through the n
+// by n metric g when given: 2 atan2(|a - b|, |a + b|) of their unit vectors
+// a and b, all in extended precision, which keeps its accuracy at 0 and 180
+// degrees where an arc cosine does not.  A vector of zero length gives NaN.
+long double angle_ext(std::span<const long double> u, std::span<const long double> v,
+                      std::optional<MatView<const float>> g = std::nullopt);
+// The angle in degrees at `vertex` between the directions to p and to q, all
+// three in fractional coordinates of the cell whose matrix is orth.
+float angle_at(const Mat3f& orth, const Vec3f& vertex, const Vec3f& p, const Vec3f& q);
+
 // Whether x lies within 0.001 (sum of the three absolute differences, in
 // single precision) of one of the positions.
 bool repeats(std::span<const Vec3f> positions, const Vec3f& x);

@@ -151,8 +151,8 @@ void calc_dist_angle_sigma(float dmax, float dangl, const Cell_Type& cell, const
             float d13 = 0.0F, s13 = 0.0F;
             distance_and_sigma(cell, deriv, xq, xp, at_q.x_std, at_p.x_std, d13, s13);
             if (d13 < 0.0001F) return;
-            const float ang_i = math_general::acosd_sp(0.5F * ((d1 / d2 + d2 / d1) - d13 * d13 / d1 / d2));
-            const float ang_2 = math_general::acosd_sp(0.5F * ((d13 / d2 + d2 / d13) - d1 * d1 / d13 / d2));
+            const float ang_i = detail::angle_at(cell.Cr_Orth_cel, xo, xp, xq);
+            const float ang_2 = detail::angle_at(cell.Cr_Orth_cel, xq, xo, xp);
             const float ang_1 = (180.0F - ang_2) - ang_i;
             const float sig_i = angle_sigma(s1 / d1, s2 / d2, s13 * d13 / d1 / d2);
             const float sig_2 = angle_sigma(s2 / d2, s13 / d13, s1 * d1 / d2 / d13);

@@ -114,6 +114,7 @@ void calc_dist_angle(float dmax, float dangl, const Cell_Type& cell, const Space
             image.push_back(t.xr);
             c.neighbour_distance[e] = static_cast<float>(t.d);
             c.neighbour_index[e] = t.k;
+            c.neighbour_op[e] = t.j;
             c.neighbour_translation[e] = t.t;
             if (print)
                 write_neighbour(*lun, static_cast<int>(i) + 1, t.k, t.j, name_i, name5(a.atoms[t.k - 1]),
@@ -135,10 +136,8 @@ void calc_dist_angle(float dmax, float dangl, const Cell_Type& cell, const Space
             const long double d13 = std::sqrt(crystal_metrics::detail::dot_ext(w, w));
             // Two atoms of the list on one site: no triangle (its angles would be 0/0).
             if (d13 < 0.0001F) return;
-            const float ratio = d1 / d2 + d2 / d1;
-            const float ang_i = math_general::acosd_sp(static_cast<float>(0.5L * (ratio - d13 * d13 / d1 / d2)));
-            const float ang_2 =
-                math_general::acosd_sp(static_cast<float>(0.5L * ((d13 / d2 + d2 / d13) - d1 * d1 / d13 / d2)));
+            const float ang_i = detail::angle_at(cell.Cr_Orth_cel, xo, xp, xq);
+            const float ang_2 = detail::angle_at(cell.Cr_Orth_cel, xq, xo, xp);
             const float ang_1 = (180.0F - ang_2) - ang_i;
             io::write_fmt(*lun, f_triangle, "     Atm-1   Atm-2   Atm-3            d12 =", d1, "  d23 =", d2,
                           "   d13 =", static_cast<double>(d13));

@@ -5,6 +5,7 @@
 #include "zept_math_3d.hpp"
 #include "zept_math_gen.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zept::geometry_calc {
@@ -21,6 +22,24 @@ namespace {
 
 using crystal_metrics::detail::dot_ext;
 
+constexpr long double degrees_per_radian = 57.295779513082320876798L;
+
+// u.(g v), or u.v without a metric, in extended precision; the metric's
+// rows and columns beyond its extents count as zero.
+long double quadratic_form(std::span<const long double> u, std::span<const long double> v,
+                           const std::optional<MatView<const float>>& g) {
+    long double s = 0.0L;
+    for (std::size_t i = 0; i < u.size(); ++i) {
+        if (!g) {
+            s += u[i] * v[i];
+            continue;
+        }
+        for (std::size_t j = 0; j < v.size(); ++j)
+            if (i < g->rows && j < g->cols) s += u[i] * static_cast<long double>((*g)(i, j)) * v[j];
+    }
+    return s;
+}
+
 using math_3d::difference;
 
 Vec3f spherical_to_cartesian(const Vec3f& p) {
@@ -31,39 +50,43 @@ Vec3f spherical_to_cartesian(const Vec3f& p) {
 }
 
 // The angle of two real vectors (of the same length n), with the metric g
-// when given.
+// when given; 0 when either is shorter than 0.00001.
 float angle_of(std::span<const float> u, std::span<const float> v, const std::optional<MatView<const float>>& g) {
-    long double nu = 0.0L, nv = 0.0L, p = 0.0L;
     const std::size_t n = u.size() < v.size() ? u.size() : v.size();
-    if (!g) {
-        for (std::size_t i = 0; i < n; ++i) {
-            nu += static_cast<long double>(u[i]) * u[i];
-            nv += static_cast<long double>(v[i]) * v[i];
-            p += static_cast<long double>(u[i]) * v[i];
-        }
-        nu = std::sqrt(nu);
-        nv = std::sqrt(nv);
-    } else {
-        // g u and g v in single precision, one column of g at a time.
-        std::vector<float> gu(n, 0.0F), gv(n, 0.0F);
-        for (std::size_t j = 0; j < n && j < g->cols; ++j)
-            for (std::size_t i = 0; i < n && i < g->rows; ++i) {
-                gu[i] += (*g)(i, j) * u[j];
-                gv[i] += (*g)(i, j) * v[j];
-            }
-        for (std::size_t i = 0; i < n; ++i) {
-            nu += static_cast<long double>(u[i]) * gu[i];
-            nv += static_cast<long double>(v[i]) * gv[i];
-            p += static_cast<long double>(u[i]) * gv[i];
-        }
-        nu = static_cast<float>(std::sqrt(nu));
-        nv = static_cast<float>(std::sqrt(nv));
-    }
+    const std::vector<long double> ue(u.begin(), u.begin() + static_cast<std::ptrdiff_t>(n));
+    const std::vector<long double> ve(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(n));
+    const long double nu = std::sqrt(quadratic_form(ue, ue, g)), nv = std::sqrt(quadratic_form(ve, ve, g));
     if (nu < 0.00001L || nv < 0.00001L) return 0.0F;
-    return math_general::acosd_sp(static_cast<float>(p / nu / nv));
+    return static_cast<float>(detail::angle_ext(ue, ve, g));
 }
 
 }  // namespace
+
+long double detail::angle_ext(std::span<const long double> u, std::span<const long double> v,
+                              std::optional<MatView<const float>> g) {
+    const std::size_t n = u.size() < v.size() ? u.size() : v.size();
+    const long double nu = std::sqrt(quadratic_form(u.first(n), u.first(n), g));
+    const long double nv = std::sqrt(quadratic_form(v.first(n), v.first(n), g));
+    std::vector<long double> diff(n), sum(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        diff[i] = u[i] / nu - v[i] / nv;
+        sum[i] = u[i] / nu + v[i] / nv;
+    }
+    // Both squares are sums of squares without a metric; a metric that is not
+    // positive definite could make one a rounding below zero.
+    const long double dn = std::sqrt(std::max(quadratic_form(diff, diff, g), 0.0L));
+    const long double sn = std::sqrt(std::max(quadratic_form(sum, sum, g), 0.0L));
+    return 2.0L * std::atan2(dn, sn) * degrees_per_radian;
+}
+
+float detail::angle_at(const Mat3f& orth, const Vec3f& vertex, const Vec3f& p, const Vec3f& q) {
+    auto cartesian = [&](const Vec3f& x) {
+        const Vec<long double, 3> f{static_cast<long double>(x[0]) - vertex[0], static_cast<long double>(x[1]) - vertex[1],
+                                    static_cast<long double>(x[2]) - vertex[2]};
+        return math_3d::detail::mat_vec<long double>(orth, f);
+    };
+    return static_cast<float>(angle_ext(cartesian(p), cartesian(q)));
+}
 
 float distance_sc(const Vec3f& u, const Vec3f& v, std::optional<std::string_view> mode) {
     Vec3f d{};
@@ -117,8 +140,14 @@ float angle_dihedral_uvw(const Vec3f& u, const Vec3f& v, const Vec3f& w) {
     const long double la = std::sqrt(dot_ext(a, a));
     const long double lb = std::sqrt(dot_ext(b, b));
     if (la < 0.00001L || lb < 0.00001L) return 0.0F;
-    const float c = static_cast<float>(dot_ext(a, b) / la / lb);
-    return -s * math_general::acosd_sp(c);
+    // The angle of the two normals from extended-precision cross products:
+    // those of single precision lose a trans torsion's last 0.02 degree.
+    auto cross = [](const Vec3f& x, const Vec3f& y) {
+        const Vec<long double, 3> xe{x[0], x[1], x[2]}, ye{y[0], y[1], y[2]};
+        return Vec<long double, 3>{xe[1] * ye[2] - xe[2] * ye[1], xe[2] * ye[0] - xe[0] * ye[2],
+                                   xe[0] * ye[1] - xe[1] * ye[0]};
+    };
+    return -s * static_cast<float>(detail::angle_ext(cross(u, v), cross(v, w)));
 }
 
 float angle_dihedral_ijkn(const Vec3f& ri, const Vec3f& rj, const Vec3f& rk, const Vec3f& rn) {

@@ -22,9 +22,10 @@ using math_3d::difference;
 
 long double length(const Vec3f& v) { return std::sqrt(dot_ext(v, v)); }
 
-// Angle in degrees between two vectors.
+// Angle in degrees between two vectors, right at 0 and 180 degrees too.
 float bond_angle(const Vec3f& d, const Vec3f& e) {
-    return math_general::acosd_sp(static_cast<float>(dot_ext(d, e) / length(d) / length(e)));
+    const Vec<long double, 3> de{d[0], d[1], d[2]}, ee{e[0], e[1], e[2]};
+    return static_cast<float>(geometry_calc::detail::angle_ext(de, ee));
 }
 
 // Columns u, b, c: the frame with u along a to b and c normal to the plane of

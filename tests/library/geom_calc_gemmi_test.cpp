@@ -1,7 +1,9 @@
 // The distance tables against gemmi: the neighbours and angles of small
 // structures in several space groups (special positions, atoms on the faces
 // and edges of the cell and atoms next to a symmetry element across a cell
-// edge), computed once by tools/geom_calc_gemmi_reference.py.
+// edge), computed once by tools/geom_calc_gemmi_reference.py; and against
+// numpy: those of two CIF files read by the library, with angles of exactly
+// 0 and 180 degrees at inversion centres (tools/geom_calc_angle_reference.py).
 //
 // What is compared: for each atom of the list, the multiset of its
 // neighbours as (atom of the list, distance).  gemmi's list holds every point
@@ -16,6 +18,7 @@
 // translation must reproduce the table's distance.  The order of a row is
 // the library's loop order, not compared either.
 #include "unit_records.hpp"
+#include "zept_form_cif.hpp"
 #include "zept_geom_calc.hpp"
 
 #include <gtest/gtest.h>
@@ -53,7 +56,7 @@ struct Op {
 };
 
 struct Reference {
-    std::string name, symbol;
+    std::string name, symbol, cif;
     Vec3f len{}, ang{};
     float dmax = 0.0F, dangl = 0.0F;
     std::vector<Op> ops;
@@ -63,8 +66,8 @@ struct Reference {
     std::vector<Angle> angles;
 };
 
-std::vector<Reference> read_references() {
-    std::ifstream in(std::string(ZEPT_TEST_DATA) + "/geometry/gemmi_neighbours.txt");
+std::vector<Reference> read_references(const std::string& file = "gemmi_neighbours.txt") {
+    std::ifstream in(std::string(ZEPT_TEST_DATA) + "/geometry/" + file);
     std::vector<Reference> out;
     std::string line;
     while (std::getline(in, line)) {
@@ -78,7 +81,9 @@ std::vector<Reference> read_references() {
         }
         if (out.empty()) continue;
         Reference& r = out.back();
-        if (key == "group") {
+        if (key == "cif") {
+            s >> r.cif;
+        } else if (key == "group") {
             std::getline(s >> std::ws, r.symbol);
         } else if (key == "cell") {
             s >> r.len[0] >> r.len[1] >> r.len[2] >> r.ang[0] >> r.ang[1] >> r.ang[2];
@@ -157,16 +162,9 @@ double distance_tolerance(const Reference& r) {
     return 16.0 * FLT_EPSILON * (static_cast<double>(r.len[0]) + r.len[1] + r.len[2]);
 }
 
-// An angle comes from the arccosine of a ratio of distances, each with the
-// relative error tol/d: the argument is good to about 4 tol/d, and the angle
-// to that over its sine, or, next to 0 and 180 degrees, to the square root of
-// twice it.  The listing prints three decimals.
-double angle_tolerance(double degrees, double d_min, double tol) {
-    const double arg = 4.0 * tol / d_min;
-    const double s = std::sin(degrees * M_PI / 180.0);
-    const double rad = std::min(s > 0.0 ? arg / s : INFINITY, std::sqrt(2.0 * arg));
-    return 0.0006 + rad * 180.0 / M_PI;
-}
+// Every angle is formed from its two vectors, right to 0.001 degree near 0
+// and 180 as elsewhere; the listing prints three decimals.
+constexpr double angle_tolerance = 0.001;
 
 std::string describe(const Reference& r, std::size_t i, const Neighbour& n) {
     std::ostringstream s;
@@ -254,8 +252,8 @@ std::vector<Angle> listed_angles(const Reference& r, const std::vector<std::stri
     return out;
 }
 
-bool same_angle(const Angle& x, const Angle& g, double d_min, double tol) {
-    auto near = [&](double a, double b) { return std::fabs(a - b) <= angle_tolerance(b, d_min, tol); };
+bool same_angle(const Angle& x, const Angle& g) {
+    auto near = [&](double a, double b) { return std::fabs(a - b) <= angle_tolerance; };
     if (x.i != g.i || !near(x.at_i, g.at_i)) return false;
     return (x.k1 == g.k1 && x.k2 == g.k2 && near(x.at_1, g.at_1) && near(x.at_2, g.at_2)) ||
            (x.k1 == g.k2 && x.k2 == g.k1 && near(x.at_1, g.at_2) && near(x.at_2, g.at_1));
@@ -295,44 +293,94 @@ TEST(GeomGemmi, TablesOfEveryOperatorGiveGemmisNeighbours) {
     deallocate_coordination_type();
 }
 
-// The distance table of the reduced operators and lattice points, and the
-// angles of its listing: at the atom and at both neighbours of every pair of
-// neighbours within dangl.
-TEST(GeomGemmi, DistanceAndAngleTableGivesGemmisNeighboursAndAngles) {
-    for (const Reference& r : read_references()) {
-        const Structure s = build(r);
-        const double tol = distance_tolerance(r);
-        const auto records =
-            test::records_of([&](int u) { calc_dist_angle(r.dmax, r.dangl, s.cell, s.spg, s.atoms, u); });
-        EXPECT_FALSE(err_geom) << r.name;
-        for (std::size_t i = 0; i < r.x.size(); ++i) expect_same_row(r, i, table_row(i), tol, "distance table");
-        // A centric group, its centre at the origin or not, lists the inversion images it uses.
-        EXPECT_EQ(std::count(records.begin(), records.end(), " => Symmetry operators combined with inversion centre:"),
-                  s.spg.centre_code == 1 ? 0 : 1)
-            << r.name;
+// The distance table of the reduced operators and lattice points against a
+// reference: its rows, the operators it keeps, and the angles of its
+// listing at the atom and at both neighbours of every pair within dangl.
+void expect_table_and_angles(const Reference& r, const Structure& s) {
+    const double tol = distance_tolerance(r);
+    const auto records = test::records_of([&](int u) { calc_dist_angle(r.dmax, r.dangl, s.cell, s.spg, s.atoms, u); });
+    EXPECT_FALSE(err_geom) << r.name;
+    for (std::size_t i = 0; i < r.x.size(); ++i) expect_same_row(r, i, table_row(i), tol, "distance table");
+    expect_operators_reach_neighbours(r, s, tol, "distance table");
+    // A centric group, its centre at the origin or not, lists the inversion images it uses.
+    EXPECT_EQ(std::count(records.begin(), records.end(), " => Symmetry operators combined with inversion centre:"),
+              s.spg.centre_code == 1 ? 0 : 1)
+        << r.name;
 
-        // The shortest side of a triangle bounds the error of its angles.
-        std::map<int, double> shortest;
-        for (std::size_t i = 0; i < r.rows.size(); ++i)
-            for (const auto& n : r.rows[i]) {
-                double& d = shortest[static_cast<int>(i) + 1];
-                d = d == 0.0 ? n.d : std::min(d, n.d);
-            }
-        const std::vector<Angle> mine = listed_angles(r, records);
-        std::vector<bool> used(mine.size(), false);
-        int missed = 0;
-        for (const Angle& g : r.angles) {
-            bool found = false;
-            for (std::size_t n = 0; n < mine.size() && !found; ++n)
-                if (!used[n] && same_angle(mine[n], g, shortest[g.i], tol)) found = used[n] = true;
-            if (!found) ++missed;
-            EXPECT_TRUE(found) << r.name << ": angle " << r.labels[static_cast<std::size_t>(g.k1 - 1)] << "-"
-                               << r.labels[static_cast<std::size_t>(g.i - 1)] << "-"
-                               << r.labels[static_cast<std::size_t>(g.k2 - 1)] << " " << g.at_i << " ("
-                               << g.at_1 << ", " << g.at_2 << ") not listed";
+    const std::vector<Angle> mine = listed_angles(r, records);
+    std::vector<bool> used(mine.size(), false);
+    int missed = 0;
+    for (const Angle& g : r.angles) {
+        bool found = false;
+        for (std::size_t n = 0; n < mine.size() && !found; ++n)
+            if (!used[n] && same_angle(mine[n], g)) found = used[n] = true;
+        if (!found) ++missed;
+        EXPECT_TRUE(found) << r.name << ": angle " << r.labels[static_cast<std::size_t>(g.k1 - 1)] << "-"
+                           << r.labels[static_cast<std::size_t>(g.i - 1)] << "-"
+                           << r.labels[static_cast<std::size_t>(g.k2 - 1)] << " " << g.at_i << " (" << g.at_1 << ", "
+                           << g.at_2 << ") not listed";
+    }
+    EXPECT_EQ(std::count(used.begin(), used.end(), false), 0) << r.name << ": angles the reference has not";
+    EXPECT_EQ(missed, 0) << r.name;
+}
+
+TEST(GeomGemmi, DistanceAndAngleTableGivesGemmisNeighboursAndAngles) {
+    for (const Reference& r : read_references()) expect_table_and_angles(r, build(r));
+    deallocate_coordination_type();
+}
+
+// Structures read from CIF files as a database and SHELXL write them, with
+// atoms on inversion centres: their trans angles are 180 to the last
+// printed digit in both tables.
+TEST(GeomGemmi, AnglesThroughInversionCentresAreStraight) {
+    const auto refs = read_references("numpy_angles.txt");
+    ASSERT_EQ(refs.size(), 2U);
+    for (const Reference& r : refs) {
+        Structure s;
+        io_formats::readn_set_xtal_structure_split(std::string(ZEPT_TEST_DATA) + "/geometry/" + r.cif, s.cell, s.spg,
+                                                   s.atoms, "cif");
+        ASSERT_FALSE(io_formats::err_form) << r.cif << ": " << io_formats::err_form_mess.trimmed();
+        ASSERT_EQ(s.atoms.natoms, static_cast<int>(r.x.size())) << r.name;
+        for (std::size_t i = 0; i < r.x.size(); ++i) {
+            EXPECT_EQ(s.atoms.atoms[i].label.trimmed(), r.labels[i]);
+            for (int a = 0; a < 3; ++a) EXPECT_NEAR(s.atoms.atoms[i].x[a], r.x[i][a], 1e-6) << r.labels[i];
         }
-        EXPECT_EQ(std::count(used.begin(), used.end(), false), 0) << r.name << ": angles gemmi has not";
-        EXPECT_EQ(missed, 0) << r.name;
+        expect_same_operators(r, s);
+        expect_table_and_angles(r, s);
+
+        // Around the atom on the centre (the first), every pair of opposite
+        // neighbours makes a straight angle in the listing of each table.
+        const long straight = std::count_if(r.angles.begin(), r.angles.end(),
+                                            [](const Angle& g) { return g.i == 1 && g.at_i > 179.9999; });
+        EXPECT_GE(straight, 3) << r.name;
+        const auto plain = test::records_of([&](int u) { calc_dist_angle(r.dmax, r.dangl, s.cell, s.spg, s.atoms, u); });
+        const auto sigma =
+            test::records_of([&](int u) { calc_dist_angle_sigma(r.dmax, r.dangl, s.cell, s.spg, s.atoms, u); });
+        // The angle lines with the centre in the middle, their values (the
+        // table with uncertainties prints "v(s)", or v alone when s is 0).
+        auto at_centre = [&](const std::vector<std::string>& recs, std::string_view name) {
+            std::vector<double> out;
+            const std::string mark = ")-(" + std::string(name) + ")-(";
+            for (const std::string& l : recs)
+                if (l.rfind("    (", 0) == 0 && l.find(mark) == 10) out.push_back(std::stod(l.substr(l.find("):") + 2)));
+            return out;
+        };
+        auto count_straight = [](const std::vector<double>& v) {
+            return std::count_if(v.begin(), v.end(), [](double a) { return a > 179.9; });
+        };
+        const std::string label(s.atoms.atoms[0].label.trimmed());
+        const std::vector<double> in_plain = at_centre(plain, (label + "     ").substr(0, 5));
+        const std::vector<double> in_sigma = at_centre(sigma, (" " + label + "    ").substr(0, 5));
+        EXPECT_EQ(count_straight(in_plain), straight) << r.name;
+        EXPECT_EQ(count_straight(in_sigma), straight) << r.name;
+        // The images of a pair come from different operators, rounded
+        // differently in single precision: straight to within 0.0001 degree.
+        for (const auto* v : {&in_plain, &in_sigma})
+            for (double a : *v) {
+                if (a > 179.9) {
+                    EXPECT_NEAR(a, 180.0, 0.0001) << r.name;
+                }
+            }
     }
     deallocate_coordination_type();
 }

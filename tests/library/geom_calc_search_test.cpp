@@ -56,8 +56,8 @@ Vec3i ranges(const Structure& s, float offset) {
     return r;
 }
 
-// The table's rows against the loops' rows; `ops` and `sigma` where the routine keeps them.
-void expect_table(const std::vector<std::vector<geom_literal::Neighbour>>& rows, bool ops, bool sigma,
+// The table's rows against the loops' rows, operators included; `sigma` where the routine keeps them.
+void expect_table(const std::vector<std::vector<geom_literal::Neighbour>>& rows, bool sigma,
                   const std::string& what) {
     const Coordination_Type& c = coord_info;
     ASSERT_EQ(c.natoms, static_cast<int>(rows.size())) << what;
@@ -69,7 +69,7 @@ void expect_table(const std::vector<std::vector<geom_literal::Neighbour>>& rows,
             ASSERT_EQ(c.neighbour_index[e], r.k) << what << " atom " << i + 1 << " neighbour " << n + 1;
             ASSERT_EQ(c.neighbour_distance[e], r.d) << what;
             ASSERT_EQ(c.neighbour_translation[e], r.t) << what;
-            ASSERT_EQ(c.neighbour_op[e], ops ? r.j : 0) << what;
+            ASSERT_EQ(c.neighbour_op[e], r.j) << what;
             if (sigma) {
                 ASSERT_EQ(c.neighbour_sigma[e], r.s) << what;
             }
@@ -114,7 +114,7 @@ TEST_P(GeomSearchOfGroup, FastSearchesGiveWhatTheExhaustiveLoopsGive) {
         tab.row_only = true;
         const auto rows_tab = geom_literal::accept(boxed, s.dmax, s.cell, x, sx, tab);
         set_tdist_coordination(cap, s.dmax, s.cell, s.spg, s.atoms);
-        expect_table(rows_tab, true, false, what + " coordination");
+        expect_table(rows_tab, false, what + " coordination");
 
         // The distance table: reduced operators (with the inversion images
         // in a centric group) and lattice points.
@@ -136,14 +136,14 @@ TEST_P(GeomSearchOfGroup, FastSearchesGiveWhatTheExhaustiveLoopsGive) {
         }
         calc_dist_angle(s.dmax, 0.0F, s.cell, s.spg, s.atoms);
         ASSERT_EQ(err_geom, full) << what;
-        expect_table(rows_lst, false, false, what + " distance table");
+        expect_table(rows_lst, false, what + " distance table");
 
         geom_literal::Search sig = every;
         sig.distance = geom_literal::Distance::with_sigma;
         sig.capacity = cap;
         const auto rows_sig = geom_literal::accept(boxed, s.dmax, s.cell, x, sx, sig);
         calc_dist_angle_sigma(s.dmax, 0.0F, s.cell, s.spg, s.atoms);
-        expect_table(rows_sig, true, true, what + " table with uncertainties");
+        expect_table(rows_sig, true, what + " table with uncertainties");
 
         // The distance listing: the same search as the distance table, each neighbour one record.
         if (n % 7 == 0 && !err_geom) {
@@ -216,7 +216,7 @@ TEST(GeomSearch, AtomsFarOutsideTheCellGetAllTheirNeighbours) {
         sig.distance = geom_literal::Distance::with_sigma;
         const auto rows = geom_literal::search(s.dmax, s.cell, s.spg, positions(s), uncertainties(s), sig);
         calc_dist_angle_sigma(s.dmax, 0.0F, s.cell, s.spg, s.atoms);
-        expect_table(rows, true, true, s.symbol + " seed " + std::to_string(seed));
+        expect_table(rows, true, s.symbol + " seed " + std::to_string(seed));
     }
     // A not-a-number coordinate gives not-a-number distances: its atom has no
     // neighbours and is no one's, and the other atoms keep theirs.

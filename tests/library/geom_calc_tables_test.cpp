@@ -34,11 +34,11 @@ Fixture cubic_p1(float a, std::string_view label = "O1") {
 
 const std::vector<Vec3f> unit_steps{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}, {0, 0, 1}, {0, 1, 0}, {1, 0, 0}};
 
-void expect_six_unit_neighbours(bool ops) {
+void expect_six_unit_neighbours() {
     ASSERT_EQ(coord_info.neighbour_count[0], 6);
     for (std::size_t n = 0; n < 6; ++n) {
         EXPECT_EQ(coord_info.neighbour_index[n], 1);
-        EXPECT_EQ(coord_info.neighbour_op[n], ops ? 1 : 0);
+        EXPECT_EQ(coord_info.neighbour_op[n], 1);
         EXPECT_FLOAT_EQ(coord_info.neighbour_distance[n], 3.0F);
         EXPECT_EQ(coord_info.neighbour_translation[n], unit_steps[n]);
     }
@@ -85,7 +85,7 @@ TEST(GeomTables, CoordinationOfOneAtomInACubicCell) {
     int cap = 0;
     allocate_coordination_type(1, 1, 3.5F, cap);
     set_tdist_coordination(cap, 3.5F, f.cell, f.spg, f.atoms);
-    expect_six_unit_neighbours(true);
+    expect_six_unit_neighbours();
     set_tdist_coordination(cap, 2.9F, f.cell, f.spg, f.atoms);
     EXPECT_EQ(coord_info.neighbour_count[0], 0);
     set_tdist_coordination(cap, 3.0F, f.cell, f.spg, f.atoms);  // a distance equal to the limit counts
@@ -206,7 +206,7 @@ TEST(GeomTables, UncertaintyAgreesWithFiniteDifferences) {
 TEST(GeomTables, DistanceAndAngleTableOfOneAtom) {
     Fixture f = cubic_p1(3.0F);
     calc_dist_angle(3.5F, 0.0F, f.cell, f.spg, f.atoms);
-    expect_six_unit_neighbours(false);
+    expect_six_unit_neighbours();
     const auto recs = test::records_of([&](int u) { calc_dist_angle(3.5F, 3.5F, f.cell, f.spg, f.atoms, u); });
     int triangles = 0, right = 0, straight = 0;
     for (std::size_t r = 0; r < recs.size(); ++r) {
