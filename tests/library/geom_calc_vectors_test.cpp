@@ -72,6 +72,31 @@ TEST(GeomVectors, AngleBetweenVectors) {
     EXPECT_FLOAT_EQ(angle_uvr(std::vector<float>{1, 0}, std::vector<float>{1, 1}), 45.0F);
 }
 
+// Angles within a few thousandths of a degree of 0 and 180, where the arc
+// cosine of a single-precision cosine (1 - 3e-8 rounds to 1) is off by
+// all of that.  The vectors are exact in single precision; the expected
+// angle is the arc tangent of the offset over the length.
+TEST(GeomVectors, AnglesNearZeroAndStraightAreRight) {
+    const float e = 1.0F / 4096;
+    const double off = std::atan(1.0 / 4096) * 180 / M_PI;  // 0.0140 degree
+    const struct { std::vector<float> u, v; double angle; } cases[] = {
+        {{1, 0, 0}, {-1, e, 0}, 180 - off},
+        {{1, 0, 0}, {1, e, 0}, off},
+        {{3, 4, 0}, {-3 - 4 * e, -4 + 3 * e, 0}, 180 - off},  // (3, 4) turned by atan(1/4096) from straight
+        {{0, 0, 2}, {0, 0, 2}, 0},
+        {{1, 2, 3}, {-2, -4, -6}, 180},
+    };
+    for (const auto& c : cases) EXPECT_NEAR(angle_uvr(c.u, c.v), c.angle, 2e-5) << c.u[0] << " " << c.v[0];
+    // Through a hexagonal metric (a = b = 5): a and -a + b/4096, whose
+    // Cartesian forms are (5, 0) and (-5 - 2.5/4096, 5 sin 120 / 4096).
+    const Mat3f g{{{25, -12.5F, 0}, {-12.5F, 25, 0}, {0, 0, 49}}};
+    const double along = 5 + 2.5 / 4096, across = 5 * std::sin(2 * M_PI / 3) / 4096;
+    EXPECT_NEAR(angle_uvr(std::vector<float>{1, 0, 0}, std::vector<float>{-1, e, 0}, MatView<const float>(g)),
+                180 - std::atan2(across, along) * 180 / M_PI, 2e-5);
+    // A torsion angle just short of trans.
+    EXPECT_NEAR(std::fabs(angle_dihedral_ijkn({1, 0, 0}, {0, 0, 0}, {0, 0, 1}, {-1, e, 1})), 180 - off, 2e-5);
+}
+
 TEST(GeomVectors, TorsionAngles) {
     const Vec3f a{1, 0, 0}, b{0, 0, 0}, c{0, 0, 1};
     EXPECT_EQ(angle_dihedral_ijkn(a, b, c, {0, 1, 1}), -90.0F);

@@ -56,6 +56,7 @@ void expect_same_shape(const std::vector<Vec3f>& a, const std::vector<Vec3f>& b,
 
 TEST(MoleculeZKernels, WorkedExamples) {
     const Vec3f n1{0, 0, 0}, n2{0, 0, 1}, n3{1, 0, 1};
+    const float e_short = 1.0F / 4096;
     Vec3f x;
     get_cartesian_from_z({1, 90, 90}, x, n1, n2, n3);
     expect_near(x, {0, 1, 0}, 1e-6F);
@@ -76,6 +77,10 @@ TEST(MoleculeZKernels, WorkedExamples) {
     EXPECT_EQ(a, b);
     get_z_from_cartesian(z, a, n1, n2, n3);
     EXPECT_NEAR(z[2], 110.0F, 1e-3F);
+
+    // A bond angle 0.014 degree short of straight.
+    get_z_from_cartesian(z, {e_short, 0, -1}, n1, n2, n3);
+    EXPECT_NEAR(z[1], 180 - std::atan(1.0 / 4096) * 180 / M_PI, 2e-5);
 
     // -180 and torsions within 0.001 above it are stored as 180.
     get_z_from_cartesian(z, {-1, 0, 0}, n1, n2, n3);
