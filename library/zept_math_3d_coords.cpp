@@ -19,15 +19,15 @@ bool in_degrees(const std::optional<std::string_view>& mode) {
 }
 
 // How each precision evaluates its functions: the single-precision members
-// take the arc cosine and the two-argument arc tangent in double precision
-// and round them, and the sine and cosine in extended precision; the
-// double-precision members use the double-precision functions.
+// take the two-argument arc tangent in double precision and round it, and
+// the sine and cosine in extended precision; the double-precision members
+// use the double-precision functions.  The polar angle of both is the
+// extended arc tangent, rounded once.
 template <class R>
 struct Functions;
 
 template <>
 struct Functions<float> {
-    static float acos(float q) { return static_cast<float>(std::acos(double(q))); }
     static float atan2(float y, float x) { return static_cast<float>(std::atan2(double(y), double(x))); }
     static ext sin(float a) { return std::sin(ext(a)); }
     static ext cos(float a) { return std::cos(ext(a)); }
@@ -35,7 +35,6 @@ struct Functions<float> {
 
 template <>
 struct Functions<double> {
-    static double acos(double q) { return std::acos(q); }
     static double atan2(double y, double x) { return std::atan2(y, x); }
     static ext sin(double a) { return std::sin(a); }
     static ext cos(double a) { return std::cos(a); }
@@ -56,9 +55,10 @@ void spheric(const Vec<R, 3>& xo, R& ss, R& theta, R& phi, const std::optional<s
         theta = 0;
         phi = 0;
     } else {
-        R q = static_cast<R>(z / s);
-        if (std::fabs(q) > 1) q = std::copysign(R(1), q);
-        theta = F::acos(q);
+        // The polar angle from the arc tangent, which keeps it right near
+        // the poles, where the arc cosine of a rounded z/s loses up to 0.02
+        // degree.
+        theta = static_cast<R>(std::atan2(std::sqrt(x * x + y * y), z));
         const bool on_axis = std::fabs(theta) < eps || std::fabs(ext(theta) - pi) < eps;
         phi = on_axis ? R(0) : F::atan2(xo[1], xo[0]);
     }

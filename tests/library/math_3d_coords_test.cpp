@@ -28,7 +28,12 @@ TEST(Coordinates, SphericalFromCartesian) {
         {{1, 1, 0}, "", std::sqrt(2.0f), pif / 2, pif / 4},
         {{-1, 0, 0}, nullptr, 1, pif / 2, pif},
         {{0, -1, 0}, nullptr, 1, pif / 2, -pif / 2},
-        {{1.0e-6f, 1.0e-6f, 5}, nullptr, 5, 0, 0},  // on the axis: no azimuth
+        // Next to the axis: its true polar angle (which an arc cosine of the
+        // rounded z/r gave as 0), and no azimuth.
+        {{1.0e-6f, 1.0e-6f, 5}, nullptr, 5, std::sqrt(2.0f) * 1.0e-6f / 5, 0},
+        // 0.01 degree from the pole (and from the opposite one), in degrees.
+        {{0, std::sin(1.0e-2f * pif / 180), 1}, "D", 1, 1.0e-2f, 90},
+        {{0, std::sin(1.0e-2f * pif / 180), -1}, "D", 1, 179.99f, 90},
     };
     for (const Case& c : cases) {
         float ss = -1, theta = -1, phi = -1;
