@@ -4,7 +4,6 @@
 #include "zept_geom_calc.hpp"
 
 #include "zept_math_3d.hpp"
-#include "zept_math_gen.hpp"
 
 #include <cmath>
 
@@ -111,10 +110,13 @@ void get_euler_from_fract(const Vec3f& x1, const Vec3f& x2, const Vec3f& xo, con
 }
 
 void get_anglen_axis_from_rotmat(const Mat3f& r, Vec3f& axis, float& angle) {
-    float c = (r[0][0] + r[1][1] + r[2][2] - 1.0F) * 0.5F;
-    if (c > 1.0F) c = 1.0F;
-    if (c < -1.0F) c = -1.0F;
-    angle = math_general::acosd_sp(c);
+    // 2 sin and 2 cos of the angle, from the skew part and the trace: the arc
+    // tangent of the two keeps the angle right near 180 degrees, where the
+    // arc cosine of the rounded cosine loses up to 0.02 degree.
+    using ext = long double;
+    const ext s1 = ext(r[1][2]) - r[2][1], s2 = ext(r[2][0]) - r[0][2], s3 = ext(r[0][1]) - r[1][0];
+    const ext c2 = ext(r[0][0]) + r[1][1] + r[2][2] - 1.0L;
+    angle = static_cast<float>(std::atan2(std::sqrt(s1 * s1 + s2 * s2 + s3 * s3), c2) * 57.295779513082320876798L);
     if (std::fabs(std::fabs(angle) - 180.0F) < 0.001F) {
         axis = {std::sqrt(r[0][0] + 1.0F), sign_of(r[0][1]) * std::sqrt(r[1][1] + 1.0F),
                 sign_of(r[0][2]) * std::sqrt(r[2][2] + 1.0F)};

@@ -161,6 +161,9 @@ TEST(GeomRotations, AngleAndAxisOfARotation) {
     get_anglen_axis_from_rotmat(diag(-1, -1, 1), axis, angle);
     EXPECT_EQ(angle, 180.0F);
     EXPECT_EQ(axis, (Vec3f{0, 0, 1.4142135F}));
+    // 0.01 degree short of a half turn: its cosine rounds to -1.
+    get_anglen_axis_from_rotmat(matrix_rz(179.99F, "D"), axis, angle);
+    EXPECT_NEAR(angle, 179.99F, 2e-5F);
     get_anglen_axis_from_rotmat(matrix_rx(-60, "D"), axis, angle);
     EXPECT_FLOAT_EQ(angle, 60.0F);
     EXPECT_FLOAT_EQ(axis[0], 1.7320509F);
