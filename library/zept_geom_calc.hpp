@@ -17,10 +17,12 @@
 // through a grid of the images over the cell, so that the work grows with the
 // neighbours found; the result is that of the exhaustive loops.
 //
-// Coordinates, distances and angles are single precision.  Every angle is
-// formed from its two vectors in extended precision (detail::angle_ext), so
-// that it is right to 0.001 degree near 0 and 180 as elsewhere: the arc
-// cosine of a single-precision cosine loses up to 0.02 degree there.  Angles
+// Coordinates, distances and angles are single precision.  The angles of the
+// tables and listings, of angle_uvr, angle_uvi and the torsion functions are
+// formed from their two vectors in extended precision (detail::angle_ext),
+// the angle of a rotation matrix from its skew part and trace, so that they
+// are right to 0.001 degree near 0 and 180 as elsewhere: the arc cosine of
+// a single-precision cosine loses up to 0.02 degree there.  Angles
 // of the angle and torsion functions are in degrees; the rotation-matrix and
 // orientation routines work in radians unless given the mode "D" or "d".
 // Element (i,j) of a matrix is m[i-1][j-1] and matrices act on column

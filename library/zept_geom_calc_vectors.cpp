@@ -81,8 +81,8 @@ long double detail::angle_ext(std::span<const long double> u, std::span<const lo
 
 float detail::angle_at(const Mat3f& orth, const Vec3f& vertex, const Vec3f& p, const Vec3f& q) {
     auto cartesian = [&](const Vec3f& x) {
-        const Vec<long double, 3> f{static_cast<long double>(x[0]) - vertex[0], static_cast<long double>(x[1]) - vertex[1],
-                                    static_cast<long double>(x[2]) - vertex[2]};
+        Vec<long double, 3> f{};
+        for (int a = 0; a < 3; ++a) f[a] = static_cast<long double>(x[a]) - vertex[a];
         return math_3d::detail::mat_vec<long double>(orth, f);
     };
     return static_cast<float>(angle_ext(cartesian(p), cartesian(q)));

@@ -82,7 +82,8 @@ int main(int argc, char** argv) {
     std::printf("Coordination\n");
     for (const atm::Atom_Type& a : atoms.atoms) {
         std::printf("  %-5s", str(a.label).c_str());
-        for (const auto& [neighbour, count] : coordination[str(a.label)]) std::printf(" %d %s", count, neighbour.c_str());
+        for (const auto& [neighbour, count] : coordination[str(a.label)])
+            std::printf(" %d %s", count, neighbour.c_str());
         std::printf("\n");
     }
     return 0;

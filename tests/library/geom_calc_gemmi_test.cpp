@@ -353,7 +353,8 @@ TEST(GeomGemmi, AnglesThroughInversionCentresAreStraight) {
         const long straight = std::count_if(r.angles.begin(), r.angles.end(),
                                             [](const Angle& g) { return g.i == 1 && g.at_i > 179.9999; });
         EXPECT_GE(straight, 3) << r.name;
-        const auto plain = test::records_of([&](int u) { calc_dist_angle(r.dmax, r.dangl, s.cell, s.spg, s.atoms, u); });
+        const auto plain =
+            test::records_of([&](int u) { calc_dist_angle(r.dmax, r.dangl, s.cell, s.spg, s.atoms, u); });
         const auto sigma =
             test::records_of([&](int u) { calc_dist_angle_sigma(r.dmax, r.dangl, s.cell, s.spg, s.atoms, u); });
         // The angle lines with the centre in the middle, their values (the
@@ -362,7 +363,8 @@ TEST(GeomGemmi, AnglesThroughInversionCentresAreStraight) {
             std::vector<double> out;
             const std::string mark = ")-(" + std::string(name) + ")-(";
             for (const std::string& l : recs)
-                if (l.rfind("    (", 0) == 0 && l.find(mark) == 10) out.push_back(std::stod(l.substr(l.find("):") + 2)));
+                if (l.rfind("    (", 0) == 0 && l.find(mark) == 10)
+                    out.push_back(std::stod(l.substr(l.find("):") + 2)));
             return out;
         };
         auto count_straight = [](const std::vector<double>& v) {
