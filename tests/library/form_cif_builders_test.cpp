@@ -403,7 +403,7 @@ TEST(ShelxBuilder, InstructionFileIntoAStructure) {
     EXPECT_EQ(c1.u, beta);
     EXPECT_FLOAT_EQ(s.atoms.atoms[3].biso, u_to_b * 0.03F);   // O1, isotropic
     EXPECT_FLOAT_EQ(s.atoms.atoms[3].occ, 0.6F);              // not scaled
-    EXPECT_FLOAT_EQ(s.atoms.atoms[8].biso, 0.0F);             // C2, five words
+    EXPECT_FLOAT_EQ(s.atoms.atoms[8].biso, u_to_b * 0.05F);   // C2, five words: Uiso 0.05
 }
 
 // A refined .res file: FVAR with its free variables, restraints and peaks

@@ -38,11 +38,11 @@ constexpr float u_to_b = 78.95683F;
 TEST(ShelxAtoms, AtomLinesOfAnInstructionFile) {
     const Lines l = fixture_lines("shelx_atoms.ins");
     const std::array<Text<2>, 15> sfac = {"C", "H", "N", "O"};
-    const std::array<float, 10> fvar = {0.85F, 0.6F};
+    const std::array<float, 10> fvar = {0.85F, 0.6F, 0.7F};
     Atom_List_Type list;
     list.natoms = 5;
     init_err_form();
-    read_shx_atom(l, 12, 28, 2, fvar, sfac, orthorhombic(), list);
+    read_shx_atom(l, 12, 28, 3, fvar, sfac, orthorhombic(), list);
     EXPECT_FALSE(err_form);
     std::vector<std::string> labels;
     for (const auto& a : list.atoms) labels.emplace_back(a.label.trimmed());
@@ -78,8 +78,8 @@ TEST(ShelxAtoms, AtomLinesOfAnInstructionFile) {
     EXPECT_FLOAT_EQ(o1.biso, 0.0F);  // the builder sets the Biso of isotropic atoms
     EXPECT_FLOAT_EQ(find(list, "O1B")->occ, 0.4F);
 
-    // Codes naming no free variable, or an exact multiple of 10, stay.
-    EXPECT_FLOAT_EQ(find(list, "N1")->occ, -31.0F);
+    // The complement of free variable 3; an exact multiple of 10 stays.
+    EXPECT_FLOAT_EQ(find(list, "N1")->occ, 1.0F - 0.7F);
     EXPECT_FLOAT_EQ(find(list, "N1")->ueq, -0.4F);  // no riding factor
     EXPECT_FLOAT_EQ(find(list, "N2LO")->occ, -20.0F);
     EXPECT_FLOAT_EQ(find(list, "N2LO")->ueq, -6.0F);
@@ -87,20 +87,24 @@ TEST(ShelxAtoms, AtomLinesOfAnInstructionFile) {
     EXPECT_FLOAT_EQ(find(list, "H2")->occ, 0.5F);
     EXPECT_FLOAT_EQ(find(list, "H2")->ueq, -6.0F * 1.5F);
 
+    // Lines that stop after z or after the occupancy: a fixed full
+    // occupancy and a Uiso of 0.05.
     const Atom_Type& c2 = *find(list, "C2");
-    EXPECT_FLOAT_EQ(c2.occ, 0.0F);
-    EXPECT_FLOAT_EQ(c2.ueq, 0.0F);
+    EXPECT_FLOAT_EQ(c2.occ, 1.0F);
+    EXPECT_FLOAT_EQ(c2.ueq, 0.05F);
     EXPECT_EQ(c2.thermal_type, "isotr");
     EXPECT_EQ(c2.u_type, "u_ij");
+    EXPECT_FLOAT_EQ(find(list, "C3")->occ, 1.0F);
+    EXPECT_FLOAT_EQ(find(list, "C3")->ueq, 0.05F);
     EXPECT_TRUE(find(list, "C5")->chem_symbol.is_blank());
 
     // The continuation of a line at the end of the range lies outside it.
-    read_shx_atom(l, 13, 13, 2, fvar, sfac, orthorhombic(), list);
+    read_shx_atom(l, 13, 13, 3, fvar, sfac, orthorhombic(), list);
     ASSERT_EQ(list.natoms, 1);
     EXPECT_EQ(list.atoms[0].u, u);
     // A nine-word line on the last line of the array is no atom.
     ASSERT_EQ(l.size(), 30U);
-    read_shx_atom(l, 30, 30, 2, fvar, sfac, orthorhombic(), list);
+    read_shx_atom(l, 30, 30, 3, fvar, sfac, orthorhombic(), list);
     EXPECT_EQ(list.natoms, 0);
     EXPECT_TRUE(list.atoms.empty());
 }
