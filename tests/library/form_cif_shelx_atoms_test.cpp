@@ -1,6 +1,7 @@
 // Atom lines of SHELX-style instruction files: which lines are atoms, the
-// continuation of anisotropic atoms, fixed values, free-variable codes and
-// riding hydrogen atoms.
+// continuation of anisotropic atoms, short lines, fixed values, free-variable
+// codes and their errors, PART occupancies, fragments and riding hydrogen
+// atoms.
 #include "form_lines.hpp"
 #include "zept_form_cif.hpp"
 #include "zept_string_util.hpp"
