@@ -186,14 +186,19 @@ void read_shx_cont(CTextSpan filevar, int& n_ini, int n_end, int& n_elem_type, T
 //   label sfac x y z [occ [Uiso [any]]]   or
 //   label sfac x y z occ U11 U22 U33 U23 U13 U12
 // A line ending in "=" goes on in the next one, in any split (also beyond
-// n_end); a "!" begins a comment.  Instructions (FVAR, AFIX, DFIX ...) and
-// difference-map peaks (Q1, Q2 ...) are no atoms, whatever numbers follow
-// them; the atoms end at HKLF or END.  The label keeps 4 characters, the
-// chemical symbol is the SFAC name of the atom's type.  Coordinates,
+// n_end); a "!" begins a comment.  Instructions (FVAR, AFIX, DFIX ...),
+// difference-map peaks (Q1, Q2 ...) and the fragment coordinates between
+// FRAG and FEND are no atoms, whatever numbers follow them; the atoms end at
+// HKLF or END.  The label keeps 4 characters, the chemical symbol is the SFAC
+// name of the atom's type.  A line without occupancy takes 11 (fixed full
+// occupancy), one without U a Uiso of 0.05; the occupancy code of PART n sof
+// (sof not 0) replaces that of every atom up to the next PART.  Coordinates,
 // occupancies and U values above 10 and below 20 are fixed values plus 10
 // (a coordinate of 10 too); one of +-(10 m + p) is p fv(m), or p (1 - fv(m))
 // when negative; a Uiso of -0.5 to -5 rides on the Ueq of the atom before it
-// that is no hydrogen.  Anisotropic atoms get their Ueq and Biso.
+// that is no hydrogen.  Anisotropic atoms get their Ueq and Biso.  A code
+// whose free variable m is beyond the n_fvar read, and a FRAG without FEND,
+// set the error state and leave the list empty.
 void read_shx_atom(CTextSpan filevar, int n_ini, int n_end, int n_fvar, std::span<const float> fvar,
                    CTextSpan elem_type, const crystal_metrics::Cell_Type& celda,
                    atom_typedef::Atom_List_Type& atm_list);

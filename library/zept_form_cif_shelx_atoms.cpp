@@ -26,14 +26,14 @@ using Words = std::array<Text<30>, 15>;
 
 // The instructions of SHELX-style files: a line whose first word begins with
 // one of them is no atom, whatever numbers follow (FVAR, DFIX, SUMP ...).
-constexpr std::array<std::string_view, 94> instructions = {
+constexpr std::array<std::string_view, 95> instructions = {
     "ABIN", "ACTA", "AFIX", "ANIS", "ANSC", "ANSR", "BASF", "BEDE", "BIND", "BLOC", "BOND", "BUMP", "CELL", "CGLS",
     "CHIV", "CONF", "CONN", "DAMP", "DANG", "DEFS", "DELU", "DFIX", "DISP", "DSUL", "EADP", "EGEN", "END ", "EQIV",
     "ESEL", "EXTI", "EXYZ", "FEND", "FIND", "FLAT", "FMAP", "FRAG", "FREE", "FVAR", "GRID", "HFIX", "HKLF", "HOPE",
-    "HTAB", "INIT", "ISOR", "L.S.", "LATT", "LAUE", "LIST", "LONE", "MERG", "MOLE", "MORE", "MOVE", "MPLA", "NCSY",
-    "NEUT", "NOTR", "OMIT", "PART", "PATT", "PHAN", "PLAN", "PRIG", "PSEE", "REM ", "RESI", "RIGU", "RTAB", "SADI",
-    "SAME", "SFAC", "SHEL", "SIMU", "SIZE", "SPEC", "SPIN", "STIR", "SUMP", "SWAT", "SYMM", "TEMP", "TIME", "TITL",
-    "TREF", "TWIN", "TWST", "UNIT", "VECT", "WGHT", "WIGL", "WPDB", "XNPD", "ZERR"};
+    "HTAB", "INIT", "ISOR", "L.S.", "LATT", "LAUE", "LIST", "LONE", "MERG", "MOLE", "MORE", "MOVE", "MPLA", "MUST",
+    "NCSY", "NEUT", "NOTR", "OMIT", "PART", "PATT", "PHAN", "PLAN", "PRIG", "PSEE", "REM ", "RESI", "RIGU", "RTAB",
+    "SADI", "SAME", "SFAC", "SHEL", "SIMU", "SIZE", "SPEC", "SPIN", "STIR", "SUMP", "SWAT", "SYMM", "TEMP", "TIME",
+    "TITL", "TREF", "TWIN", "TWST", "UNIT", "VECT", "WGHT", "WIGL", "WPDB", "XNPD", "ZERR"};
 
 bool is_instruction(std::string_view word) {
     return std::find(instructions.begin(), instructions.end(), detail::shelx_keyword(word)) != instructions.end();
@@ -79,20 +79,50 @@ bool continuation(std::string_view line) {
 
 // A parameter in the SHELX-style convention: 10 plus a fixed value, or a
 // code +-(10 m + p) tying it to free variable m: p fv(m), or p (1 - fv(m))
-// for a negative code.  Values that fit neither stay.
-float decoded(float value, int n_fvar, std::span<const float> fvar) {
+// for a negative code.  Values that fit neither stay.  A code whose free
+// variable is not among the n_fvar read gives false, with m in `missing`
+// (0 when too large to name).
+bool decoded(float& value, int n_fvar, std::span<const float> fvar, long& missing) {
     const float q = std::fabs(value);
-    if (q <= 10.0F) return value;
-    if (value > 10.0F && value < 20.0F) return value - 10.0F;
-    const int count = std::min(n_fvar, static_cast<int>(fvar.size()));
-    for (int m = 2; m <= count; ++m) {
-        const float lo = 10.0F * static_cast<float>(m);
-        if (lo < q && q < lo + 10.0F) {
-            const float fv = fvar[static_cast<std::size_t>(m) - 1];
-            return value > 0.0F ? (q - lo) * fv : (q - lo) * (1.0F - fv);
-        }
+    if (!(q >= 20.0F)) {
+        if (value > 10.0F && value < 20.0F) value -= 10.0F;
+        return true;
     }
-    return value;
+    const int count = std::min(n_fvar, static_cast<int>(fvar.size()));
+    const double m = std::floor(static_cast<double>(q) / 10.0);
+    if (m > count) {
+        missing = m < 1.0e6 ? static_cast<long>(m) : 0;
+        return false;
+    }
+    const float lo = 10.0F * static_cast<float>(m);
+    if (lo < q) {
+        const float fv = fvar[static_cast<std::size_t>(m) - 1];
+        value = value > 0.0F ? (q - lo) * fv : (q - lo) * (1.0F - fv);
+    }
+    return true;
+}
+
+// Every parameter of an atom decoded; false, with the error state set, when
+// one of them names a free variable that FVAR does not give.
+bool decode_atom(Atom_Type& a, int n_fvar, std::span<const float> fvar) {
+    long missing = 0;
+    // A coordinate of 10.0 itself is a fixed 0.
+    for (float& x : a.x)
+        if (x >= 10.0F && x < 20.0F) x -= 10.0F;
+    bool ok = decoded(a.x[0], n_fvar, fvar, missing) && decoded(a.x[1], n_fvar, fvar, missing) &&
+              decoded(a.x[2], n_fvar, fvar, missing) && decoded(a.occ, n_fvar, fvar, missing);
+    if (a.thermal_type == "aniso")
+        for (float& u : a.u) ok = ok && decoded(u, n_fvar, fvar, missing);
+    else
+        ok = ok && decoded(a.ueq, n_fvar, fvar, missing);
+    if (ok) return true;
+    const std::string label(a.label.trimmed());
+    if (missing > 0)
+        detail::fail(" => Atom " + label + ": free variable " + std::to_string(missing),
+                     " is not on the FVAR line");
+    else
+        detail::fail(" => Atom " + label + ": a code names a free variable", " that is not on the FVAR line");
+    return false;
 }
 
 }  // namespace
@@ -104,6 +134,10 @@ void read_shx_atom(CTextSpan filevar, int n_ini, int n_end, int n_fvar, std::spa
     std::vector<Atom_Type> atoms;
     Words words;
     std::string line;
+    // The occupancy code of PART n sof, which stands for that of every atom
+    // up to the next PART (0: the atoms keep their own).
+    float part_sof = 0.0F;
+    int fragment = 0;  // the FRAG line whose FEND is still to come
     for (int i = std::max(n_ini, 1); i <= std::min(n_end, nlines); ++i) {
         // Continuation lines, also beyond the range, belong to this line.
         int last = i;
@@ -119,6 +153,20 @@ void read_shx_atom(CTextSpan filevar, int n_ini, int n_end, int n_fvar, std::spa
         // difference-map peaks are no atoms.
         const std::string key = detail::shelx_keyword(head);
         if (key == "HKLF" || key == "END ") break;
+        // A fragment's coordinates are Cartesian, in the cell of its FRAG
+        // line: no atoms of the structure.
+        if (fragment > 0) {
+            if (key == "FEND") fragment = 0;
+            continue;
+        }
+        if (key == "FRAG") {
+            fragment = first;
+            continue;
+        }
+        if (key == "PART") {
+            int ip = 0;
+            if (nw < 3 || !number_word(words[2].trimmed(), part_sof, ip)) part_sof = 0.0F;
+        }
         if (!whole || is_instruction(head) || is_peak(head)) continue;
         // The old form of an anisotropic atom: eight values and a mark, the
         // four others on the next line.
@@ -140,9 +188,14 @@ void read_shx_atom(CTextSpan filevar, int n_ini, int n_end, int n_fvar, std::spa
         if (sfac >= 1 && static_cast<std::size_t>(sfac) <= elem_type.size())
             a.chem_symbol = elem_type[static_cast<std::size_t>(sfac) - 1].substr(0, 2);
         a.x = {v[2], v[3], v[4]};
-        if (nw >= 6) a.occ = v[5];
+        // A line that stops after z or after the occupancy: a fixed full
+        // occupancy and a Uiso of 0.05, as the refinement program takes them.
+        a.occ = nw >= 6 ? v[5] : 11.0F;
+        if (part_sof != 0.0F) a.occ = part_sof;
         a.u_type = "u_ij";
-        if (nw == 7 || nw == 8) {
+        if (nw <= 6) {
+            a.ueq = 0.05F;
+        } else if (nw == 7 || nw == 8) {
             a.ueq = v[6];
         } else if (nw == 12) {
             // The file gives U11 U22 U33 U23 U13 U12; the record keeps 12, 13, 23.
@@ -151,20 +204,19 @@ void read_shx_atom(CTextSpan filevar, int n_ini, int n_end, int n_fvar, std::spa
         }
         atoms.push_back(a);
     }
+    if (fragment > 0)
+        return detail::fail(" => FRAG on line " + std::to_string(fragment), " has no FEND: its fragment has no end");
 
     for (std::size_t k = 0; k < atoms.size(); ++k) {
         Atom_Type& a = atoms[k];
         // Coordinates, occupancies and displacement parameters alike may be
-        // fixed or tied to a free variable (10.0 itself is a fixed 0).
-        for (float& x : a.x) x = x >= 10.0F && x < 20.0F ? x - 10.0F : decoded(x, n_fvar, fvar);
-        a.occ = decoded(a.occ, n_fvar, fvar);
+        // fixed or tied to a free variable.
+        if (!decode_atom(a, n_fvar, fvar)) return;
         if (a.thermal_type == "aniso") {
-            for (float& u : a.u) u = decoded(u, n_fvar, fvar);
             a.ueq = crystal_metrics::u_equiv(celda, a.u);
             a.biso = u_to_b * a.ueq;
             continue;
         }
-        a.ueq = decoded(a.ueq, n_fvar, fvar);
         const float f = -a.ueq;
         if (f < 0.5F || f > 5.0F) continue;
         // A riding atom takes f times the Ueq of the nearest atom before it

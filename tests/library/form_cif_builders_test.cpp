@@ -2,6 +2,7 @@
 // and checked against an independent reader; data blocks and phases; the
 // SHELX-style, PCR and QEX builders; the dispatcher.
 #include "form_lines.hpp"
+#include "table_fixtures.hpp"
 #include "unit_records.hpp"
 #include "zept_form_cif.hpp"
 
@@ -403,7 +404,7 @@ TEST(ShelxBuilder, InstructionFileIntoAStructure) {
     EXPECT_EQ(c1.u, beta);
     EXPECT_FLOAT_EQ(s.atoms.atoms[3].biso, u_to_b * 0.03F);   // O1, isotropic
     EXPECT_FLOAT_EQ(s.atoms.atoms[3].occ, 0.6F);              // not scaled
-    EXPECT_FLOAT_EQ(s.atoms.atoms[8].biso, 0.0F);             // C2, five words
+    EXPECT_FLOAT_EQ(s.atoms.atoms[8].biso, u_to_b * 0.05F);   // C2, five words: Uiso 0.05
 }
 
 // A refined .res file: FVAR with its free variables, restraints and peaks
@@ -449,6 +450,34 @@ TEST(ShelxBuilder, FreeVariablesFixedValuesAndTitles) {
         EXPECT_FLOAT_EQ(a.occ, want[k].occ);
         EXPECT_NEAR(a.ueq, want[k].ueq, 1e-6F);
         EXPECT_NEAR(a.biso, u_to_b * want[k].ueq, 1e-4F);
+    }
+}
+
+// Files in the styles of DSR (a fragment between FRAG and FEND, PART n sof,
+// residues), Olex2 (PART n sof, instructions with many numbers, peaks among
+// the atoms, no final line feed) and hand-made SHELXL input (atom lines
+// that stop after z or after the occupancy): every atom, and only atoms,
+// with the occupancy and U that cctbx's reader of such files gives.
+TEST(ShelxBuilder, PublishedStylesAgreeWithAnIndependentReader) {
+    std::map<std::string, std::vector<std::vector<std::string>>> files;
+    for (auto& row : read_tsv("formats/shelx_files_reference.tsv")) files[row[0]].push_back(row);
+    ASSERT_EQ(files.size(), 3U);
+    for (const auto& [file, rows] : files) {
+        SCOPED_TRACE(file);
+        const Structure s = shx(fixture_lines(file));
+        EXPECT_FALSE(err_form) << err_form_mess.trimmed();
+        ASSERT_EQ(s.atoms.natoms, static_cast<int>(rows.size()));
+        for (std::size_t k = 0; k < rows.size(); ++k) {
+            const auto& want = rows[k];
+            const Atom_Type& a = s.atoms.atoms[k];
+            SCOPED_TRACE(want[1]);
+            EXPECT_EQ(a.label, want[1]);
+            for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(a.x[i], std::stof(want[2 + i]), 1e-6F);
+            // cctbx gives an occupancy as the nearest fraction within 1e-5.
+            EXPECT_NEAR(a.occ, std::stof(want[5]), 1.5e-5F);
+            EXPECT_NEAR(a.ueq, std::stof(want[6]), 1e-6F);
+            EXPECT_EQ(a.mult, s.spg.multiplicity);
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // Atom lines of SHELX-style instruction files: which lines are atoms, the
-// continuation of anisotropic atoms, fixed values, free-variable codes and
-// riding hydrogen atoms.
+// continuation of anisotropic atoms, short lines, fixed values, free-variable
+// codes and their errors, PART occupancies, fragments and riding hydrogen
+// atoms.
 #include "form_lines.hpp"
 #include "zept_form_cif.hpp"
 #include "zept_string_util.hpp"
@@ -38,11 +39,11 @@ constexpr float u_to_b = 78.95683F;
 TEST(ShelxAtoms, AtomLinesOfAnInstructionFile) {
     const Lines l = fixture_lines("shelx_atoms.ins");
     const std::array<Text<2>, 15> sfac = {"C", "H", "N", "O"};
-    const std::array<float, 10> fvar = {0.85F, 0.6F};
+    const std::array<float, 10> fvar = {0.85F, 0.6F, 0.7F};
     Atom_List_Type list;
     list.natoms = 5;
     init_err_form();
-    read_shx_atom(l, 12, 28, 2, fvar, sfac, orthorhombic(), list);
+    read_shx_atom(l, 12, 28, 3, fvar, sfac, orthorhombic(), list);
     EXPECT_FALSE(err_form);
     std::vector<std::string> labels;
     for (const auto& a : list.atoms) labels.emplace_back(a.label.trimmed());
@@ -78,8 +79,8 @@ TEST(ShelxAtoms, AtomLinesOfAnInstructionFile) {
     EXPECT_FLOAT_EQ(o1.biso, 0.0F);  // the builder sets the Biso of isotropic atoms
     EXPECT_FLOAT_EQ(find(list, "O1B")->occ, 0.4F);
 
-    // Codes naming no free variable, or an exact multiple of 10, stay.
-    EXPECT_FLOAT_EQ(find(list, "N1")->occ, -31.0F);
+    // The complement of free variable 3; an exact multiple of 10 stays.
+    EXPECT_FLOAT_EQ(find(list, "N1")->occ, 1.0F - 0.7F);
     EXPECT_FLOAT_EQ(find(list, "N1")->ueq, -0.4F);  // no riding factor
     EXPECT_FLOAT_EQ(find(list, "N2LO")->occ, -20.0F);
     EXPECT_FLOAT_EQ(find(list, "N2LO")->ueq, -6.0F);
@@ -87,20 +88,24 @@ TEST(ShelxAtoms, AtomLinesOfAnInstructionFile) {
     EXPECT_FLOAT_EQ(find(list, "H2")->occ, 0.5F);
     EXPECT_FLOAT_EQ(find(list, "H2")->ueq, -6.0F * 1.5F);
 
+    // Lines that stop after z or after the occupancy: a fixed full
+    // occupancy and a Uiso of 0.05.
     const Atom_Type& c2 = *find(list, "C2");
-    EXPECT_FLOAT_EQ(c2.occ, 0.0F);
-    EXPECT_FLOAT_EQ(c2.ueq, 0.0F);
+    EXPECT_FLOAT_EQ(c2.occ, 1.0F);
+    EXPECT_FLOAT_EQ(c2.ueq, 0.05F);
     EXPECT_EQ(c2.thermal_type, "isotr");
     EXPECT_EQ(c2.u_type, "u_ij");
+    EXPECT_FLOAT_EQ(find(list, "C3")->occ, 1.0F);
+    EXPECT_FLOAT_EQ(find(list, "C3")->ueq, 0.05F);
     EXPECT_TRUE(find(list, "C5")->chem_symbol.is_blank());
 
     // The continuation of a line at the end of the range lies outside it.
-    read_shx_atom(l, 13, 13, 2, fvar, sfac, orthorhombic(), list);
+    read_shx_atom(l, 13, 13, 3, fvar, sfac, orthorhombic(), list);
     ASSERT_EQ(list.natoms, 1);
     EXPECT_EQ(list.atoms[0].u, u);
     // A nine-word line on the last line of the array is no atom.
     ASSERT_EQ(l.size(), 30U);
-    read_shx_atom(l, 30, 30, 2, fvar, sfac, orthorhombic(), list);
+    read_shx_atom(l, 30, 30, 3, fvar, sfac, orthorhombic(), list);
     EXPECT_EQ(list.natoms, 0);
     EXPECT_TRUE(list.atoms.empty());
 }
@@ -116,6 +121,10 @@ TEST(ShelxAtoms, LinesThatFitTheTable) {
         {{"fvar 0.85 0.6 0.5 0.3"}, 0},
         {{"REM 1 2 3 4 5"}, 0},
         {{"SADI 0.02 0.1 0.2 0.3 0.4"}, 0},
+        {{"SUMP 1.0 0.0001 1.0 2 1.0 3"}, 0},
+        {{"BASF 0.3412 0.1021 0.0512 0.0213"}, 0},
+        {{"MUST 1 0.1 0.2 0.3"}, 0},
+        {{"SADI_CF3 0.02 0.1 0.2 0.3"}, 0},           // an instruction by its first four characters
         // Difference-map peaks are no atoms.
         {{"Q1 1 0.1234 0.2345 0.3456 11.00000 0.05 0.32"}, 0},
         {{"Q12 1 0.1 0.2 0.3"}, 0},
@@ -178,4 +187,80 @@ TEST(ShelxAtoms, ResultFileWithInstructionsContinuationsAndPeaks) {
     EXPECT_FLOAT_EQ(find(list, "C1")->occ, 0.7321F);
     EXPECT_FLOAT_EQ(find(list, "C1'")->occ, 1.0F - 0.7321F);
     EXPECT_FLOAT_EQ(find(list, "H1")->ueq, 1.2F * find(list, "C1")->ueq);
+}
+
+// PART n sof gives its occupancy code to the atoms up to the next PART, in
+// place of their own; fragment coordinates (FRAG ... FEND) are no atoms.
+TEST(ShelxAtoms, PartOccupanciesAndFragments) {
+    struct Case {
+        std::vector<std::string> text;
+        std::vector<std::string> labels;
+        std::vector<float> occ;
+    } cases[] = {
+        {{"PART 1 21", "C1 1 .1 .2 .3 11 0.05", "C2 1 .1 .2 .3", "PART 2 -21", "C3 1 .1 .2 .3 31 0.05", "PART 0",
+          "C4 1 .1 .2 .3 31 0.05"},
+         {"C1", "C2", "C3", "C4"},
+         {0.6F, 0.6F, 0.4F, 0.25F}},
+        {{"PART 1 31", "PART 1", "C1 1 .1 .2 .3 21 0.05", "part -1 10.5", "C2 1 .1 .2 .3 11 0.05", "PART 2 0",
+          "C3 1 .1 .2 .3 10.25 0.05"},
+         {"C1", "C2", "C3"},
+         {0.6F, 0.5F, 0.25F}},
+        {{"C1 1 .1 .2 .3 11 0.05", "FRAG 17 1 1 1 90 90 90", "C1 1 1.2 0.3 0.4", "C2 1 -0.7 1.1 0.2 11 0.05",
+          "FEND", "Frag 17 1 1 1 90 90 90", "C3 1 -1.2 0.3 1.4 =", "  11 0.05", "fend", "C2 1 .2 .3 .4"},
+         {"C1", "C2"},
+         {1.0F, 1.0F}},
+    };
+    const std::array<Text<2>, 1> sfac = {"C"};
+    const std::array<float, 3> fvar = {1.0F, 0.6F, 0.25F};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text[0]);
+        Atom_List_Type list;
+        init_err_form();
+        read_shx_atom(to_lines(c.text), 1, static_cast<int>(c.text.size()), 3, fvar, sfac, orthorhombic(), list);
+        EXPECT_FALSE(err_form) << err_form_mess.trimmed();
+        std::vector<std::string> labels;
+        std::vector<float> occ;
+        for (const auto& a : list.atoms) {
+            labels.emplace_back(a.label.trimmed());
+            occ.push_back(a.occ);
+            EXPECT_LT(a.x[0], 1.0F) << a.label.trimmed();
+        }
+        EXPECT_EQ(labels, c.labels);
+        ASSERT_EQ(occ.size(), c.occ.size());
+        for (std::size_t k = 0; k < occ.size(); ++k) EXPECT_FLOAT_EQ(occ[k], c.occ[k]) << c.labels[k];
+    }
+}
+
+// A code whose free variable FVAR does not give, in any parameter or in
+// PART, and a fragment without its end: errors, and no atoms.
+TEST(ShelxAtoms, UndefinedFreeVariablesAndOpenFragmentsAreErrors) {
+    const std::string missing = " => Atom O1: free variable ";
+    struct Case {
+        std::vector<std::string> text;
+        std::string message;
+    } cases[] = {
+        {{"C1 1 0.1 0.2 0.3 11 0.05", "O1 4 0.1 0.2 0.3 31.0 0.05"}, missing + "3 is not on the FVAR line"},
+        {{"O1 4 0.1 0.2 0.3 -31.0 0.05"}, missing + "3 is not on the FVAR line"},
+        {{"O1 4 0.1 0.2 0.3 30.0 0.05"}, missing + "3 is not on the FVAR line"},
+        {{"O1 4 0.1 0.2 0.3 11 41.0"}, missing + "4 is not on the FVAR line"},
+        {{"O1 4 0.1 0.2 0.3 11 0.02 0.02 =", "0.02 0.0 0.0 -51.0"}, missing + "5 is not on the FVAR line"},
+        {{"O1 4 31.5 0.2 0.3 11 0.05"}, missing + "3 is not on the FVAR line"},
+        {{"PART 1 31", "O1 4 0.1 0.2 0.3 11 0.05"}, missing + "3 is not on the FVAR line"},
+        {{"O1 4 0.1 0.2 0.3 1E30 0.05"}, " => Atom O1: a code names a free variable that is not on the FVAR line"},
+        {{"C1 1 0.1 0.2 0.3", "FRAG 17 1 1 1 90 90 90", "C1 1 1.2 0.3 0.4", "HKLF 4"},
+         " => FRAG on line 2 has no FEND: its fragment has no end"},
+        {{"FRAG 17 1 1 1 90 90 90", "C1 1 1.2 0.3 0.4"}, " => FRAG on line 1 has no FEND: its fragment has no end"},
+    };
+    const std::array<Text<2>, 4> sfac = {"C", "H", "N", "O"};
+    const std::array<float, 10> fvar = {1.0F, 0.6F};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.back());
+        Atom_List_Type list;
+        init_err_form();
+        read_shx_atom(to_lines(c.text), 1, static_cast<int>(c.text.size()), 2, fvar, sfac, orthorhombic(), list);
+        EXPECT_TRUE(err_form);
+        EXPECT_EQ(err_form_mess.trimmed(), c.message);
+        EXPECT_EQ(list.natoms, 0);
+        EXPECT_TRUE(list.atoms.empty());
+    }
 }

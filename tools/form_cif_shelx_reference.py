@@ -1,0 +1,89 @@
+#!/usr/bin/python3
+"""Reference values for the SHELX-style fixtures written in the styles of the
+programs that write such files (tests/data/formats/dsr_frag_part.res: a DSR
+fragment with FRAG ... FEND, PART n sof and residues; olex2_part_sof.res:
+PART n sof, riding hydrogen atoms, instructions with many numbers and
+difference-map peaks among the atoms; shelxl_short_lines.ins: atom lines
+that stop after z or after the occupancy).
+
+cctbx's reader of SHELXL files (iotbx.shelx) reads each file and decodes
+the free-variable codes, the occupancy of PART n sof and the riding Uiso.
+It knows neither fragments nor short atom lines, so the file it reads has
+the lines from FRAG to FEND left out and the values SHELXL takes for a short
+atom line written out (occupancy 11, Uiso 0.05); it also needs a class in
+every RESI, which RESI 0 gets.  Every atom lies on a
+general position, so its occupancy is the one the file codes (cctbx gives
+it as the nearest fraction within 1e-5).  Writes
+tests/data/formats/shelx_files_reference.tsv:
+
+    file  label  x  y  z  occ  ueq
+
+one line per atom in file order; ueq is the Uiso, or the Ueq of an
+anisotropic atom.
+
+Run once with /usr/bin/python3 (python3-cctbx); commit the output.
+"""
+import io
+import os
+
+from cctbx import xray  # its from_shelx is iotbx.shelx's reader
+from iotbx.shelx.lexer import command_stream
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+DATA = os.path.join(ROOT, 'tests', 'data', 'formats')
+FILES = ['dsr_frag_part.res', 'olex2_part_sof.res', 'shelxl_short_lines.ins']
+OUT = 'shelx_files_reference.tsv'
+
+
+def is_number(word):
+    try:
+        float(word)
+        return True
+    except ValueError:
+        return False
+
+
+def as_shelxl_reads(text):
+    """The file without its fragments, with short atom lines completed."""
+    lines = []
+    fragment = False
+    for line in text.splitlines():
+        words = line.split()
+        key = words[0][:4].upper() if words else ''
+        if key == 'FRAG':
+            fragment = True
+        if fragment:
+            fragment = key != 'FEND'
+            continue
+        # iotbx needs a class in RESI; RESI 0 (back to the main residue) has none.
+        if key == 'RESI' and len(words) == 2:
+            line += ' MAIN'
+        if (len(words) in (5, 6) and key not in command_stream.shelx_commands
+                and not key.startswith('Q') and all(is_number(w) for w in words[1:])):
+            line += ' 11.0 0.05' if len(words) == 5 else ' 0.05'
+        lines.append(line)
+    return '\n'.join(lines) + '\n'
+
+
+def main():
+    rows = ['# file\tlabel\tx\ty\tz\tocc\tueq']
+    for name in FILES:
+        with open(os.path.join(DATA, name)) as f:
+            text = as_shelxl_reads(f.read())
+        # Peaks among the atoms (as Olex2 writes them) are only read when
+        # the reader is not strict.
+        xs = xray.structure.from_shelx(file=io.StringIO(text), strictly_shelxl=False)
+        cell = xs.unit_cell()
+        order = xs.space_group().order_z()
+        for sc in xs.scatterers():
+            if sc.multiplicity() != order:
+                raise ValueError('%s: %s is on a special position' % (name, sc.label))
+            x, y, z = sc.site
+            rows.append('%s\t%s\t%.6f\t%.6f\t%.6f\t%.6f\t%.6f'
+                        % (name, sc.label, x, y, z, sc.occupancy, sc.u_iso_or_equiv(cell)))
+    with open(os.path.join(DATA, OUT), 'w') as f:
+        f.write('\n'.join(rows) + '\n')
+
+
+if __name__ == '__main__':
+    main()
