@@ -287,6 +287,13 @@ TEST(SimilarTransfSg, RotationThatIsNoCrystallographicRotation) {
     EXPECT_EQ(cs::err_symm_mess.trimmed(),
               " Change of basis: an operator of the group is no crystallographic rotation in the new cell");
     EXPECT_EQ(t.multiplicity, 2);
+    // A cell of 19996 cells of I 4 2 2: the fractions of P^-1 R P, in units
+    // of 1/19996, pass for integers, and the rotations rounded from them,
+    // each of finite order, multiply into matrices outside the set.
+    cs::similar_transf_sg({{{-1, 1, -10000}, {-1, 1, -2}, {-1, -1, 2}}}, {0, 0, 0}, fx::built("I 4 2 2"), t, "IT");
+    EXPECT_TRUE(cs::err_symm);
+    EXPECT_EQ(cs::err_symm_mess.trimmed(), " Change of basis: the rotations of the group in the new cell form no group");
+    EXPECT_EQ(t.multiplicity, 2);
     // b' = n a + b turns the 2-fold axis along b into a rotation with the
     // entry -2n, 10^4 at the most: a skewed basis keeps its group, one
     // beyond the bound is refused before any product.
