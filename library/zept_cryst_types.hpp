@@ -53,9 +53,10 @@ inline constexpr Mat3f identity{{{1.0F, 0.0F, 0.0F}, {0.0F, 1.0F, 0.0F}, {0.0F, 
 // counts ("C" when absent); the uncertainties are kept only when both
 // triples are given.  A cell that closes no lattice (a length or an angle of
 // zero or below, or an orthogonalisation matrix that is singular or not
-// finite) sets err_crys with " Bad cell parameters ": the constants, reciprocal cell, volumes, frame and
-// Cr_Orth_cel are written, Orth_Cr_cel holds what the inversion left, and the
-// metric tensors and Busing-Levy matrices are zero.
+// finite) sets err_crys with " Bad cell parameters ": the constants,
+// reciprocal cell, volumes, frame and Cr_Orth_cel are written, Orth_Cr_cel
+// holds what the inversion left, and the metric tensors and Busing-Levy
+// matrices are zero.
 void set_crystal_cell(const Vec3f& cellv, const Vec3f& ang, Cell_Type& celda,
                       std::optional<std::string_view> cartype = std::nullopt,
                       const Vec3f* scell = nullptr, const Vec3f* sang = nullptr);
