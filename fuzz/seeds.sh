@@ -94,6 +94,15 @@ hm_symbol)
     awk_seeds suffix -F'\t' "$put"' !/^#/ { put($1 "\n") }' "$data/symmetry_setting_suffixes.tsv" ;;
 hall_symbol)
     awk_seeds hall -F'\t' "$put"' !/^#/ { put($4 "\n") }' "$data/symmetry_spacegroups.tsv" ;;
+change_of_basis)
+    # Groups with the changes of basis of the fixtures, rows of the matrix,
+    # and one with the kind "IT" and an imposed lattice; then the changes
+    # found to go wrong.
+    awk_seeds moved -F'\t' "$put"' !/^#/ { put($1 "\n" $2 "\n" $3 "\n") }' "$data/symmetry_transformed_groups.tsv"
+    awk_seeds setting -F'\t' "$put"' !/^#/ && NR % 10 == 0 { put($2 "\n" $4 "\n" $5 "\n" (NR % 20 ? "" : "IT\nF\n")) }' \
+        "$data/symmetry_setting_table.tsv"
+    # A basis so skewed that its rotations, rounded, had entries of 5 x 10^5.
+    printf '%s\n' "R 3 2:R" "-2 1000000 1000000 1000000 1000000 1000000 -2 -2 1e-40" "1 0 1/4" IT F | seed found-1 ;;
 line_checker)
     # The pattern lines of the job descriptions against their field list,
     # and the first lines of the structure files against a few others.

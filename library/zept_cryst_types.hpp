@@ -51,11 +51,12 @@ inline constexpr Mat3f identity{{{1.0F, 0.0F, 0.0F}, {0.0F, 1.0F, 0.0F}, {0.0F, 
 
 // Builds the whole record.  Only the first character of the frame code
 // counts ("C" when absent); the uncertainties are kept only when both
-// triples are given.  A cell that closes no lattice (an orthogonalisation
-// matrix that is singular or not finite) sets err_crys with " Bad cell
-// parameters ": the constants, reciprocal cell, volumes, frame and
-// Cr_Orth_cel are written, Orth_Cr_cel holds what the inversion left, and the
-// metric tensors and Busing-Levy matrices are zero.
+// triples are given.  A cell that closes no lattice (a length or an angle of
+// zero or below, or an orthogonalisation matrix that is singular or not
+// finite) sets err_crys with " Bad cell parameters ": the constants,
+// reciprocal cell, volumes, frame and Cr_Orth_cel are written, Orth_Cr_cel
+// holds what the inversion left, and the metric tensors and Busing-Levy
+// matrices are zero.
 void set_crystal_cell(const Vec3f& cellv, const Vec3f& ang, Cell_Type& celda,
                       std::optional<std::string_view> cartype = std::nullopt,
                       const Vec3f* scell = nullptr, const Vec3f* sang = nullptr);
@@ -142,7 +143,9 @@ struct Twofold_Axes_Type {
 
 // Lattice rows [u v w] (|u|,|v|,|w| <= 2) within `tol` degrees of a
 // reciprocal row (h k l) of small indices; at most 12, in the frame of the
-// cell's Cr_Orth_cel.  Reports nothing: no axis is a valid result.
+// cell's Cr_Orth_cel.  No axis is a valid result; a cell of a length of zero
+// or below or of a value that is not finite gives none and sets err_crys
+// (which is not cleared first).
 void get_twofold_axes(const Cell_Type& celln, float tol, Twofold_Axes_Type& twofold);
 
 // Crystal family, its letter and the crystal system, from the six constants

@@ -5,6 +5,7 @@
 #include "zept_math_3d.hpp"
 #include "zept_math_gen.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zept::crystal_metrics {
@@ -27,6 +28,17 @@ Vec3f detail::lattice_vector(const Vec3i& n, const Vec3f& a, const Vec3f& b, con
 void get_twofold_axes(const Cell_Type& celln, float tol, Twofold_Axes_Type& twofold) {
     constexpr int cap = 12;
     twofold = Twofold_Axes_Type{};
+    // A cell of a length that is zero, negative or not finite (one that
+    // set_crystal_cell refused) has no lattice to search: its not-a-number
+    // angles would pass the tolerance test.
+    const bool lengths = std::all_of(celln.cell.begin(), celln.cell.end(),
+                                     [](float l) { return std::isfinite(l) && l > 0.0F; });
+    const float vol = celln.cell_volume;
+    if (!lengths || !all_finite(celln.Cr_Orth_cel) || !std::isfinite(vol) || vol <= 0.0F) {
+        err_crys = true;
+        err_crys_mess = " No two-fold axes: the cell has a length of zero or below, or a value that is not finite";
+        return;
+    }
     Vec3f& a = twofold.cart_a;
     Vec3f& b = twofold.cart_b;
     Vec3f& c = twofold.cart_c;

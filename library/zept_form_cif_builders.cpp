@@ -70,20 +70,21 @@ bool cell_closes(const Vec<float, 6>& constants) {
         for (int i = 0; i < 3; ++i) c[i] = std::cos(static_cast<double>(constants[3 + i]) * (std::numbers::pi / 180.0));
         q = 1.0 - c[0] * c[0] - c[1] * c[1] - c[2] * c[2] + 2.0 * c[0] * c[1] * c[2];
     }
-    // A length of zero or below is no error of the file: such a cell is kept
-    // and places nothing.  With positive lengths, a cell the cell module
-    // refuses (a volume beyond single precision) closes no lattice either.
-    const bool lengths = constants[0] > 0.0F && constants[1] > 0.0F && constants[2] > 0.0F;
-    if (finite && q > 0.0 && !(lengths && cm::err_crys)) return true;
+    // A length or an angle of zero or below gives a flat cell or the mirror
+    // image of the one meant.  A cell the cell module refuses otherwise (a
+    // volume beyond single precision) closes no lattice either.
+    const bool positive = std::all_of(constants.begin(), constants.end(), [](float v) { return v > 0.0F; });
+    if (finite && positive && q > 0.0 && !cm::err_crys) return true;
     char text[120];
     std::snprintf(text, sizeof text, "%g %g %g %g %g %g", constants[0], constants[1], constants[2], constants[3],
                   constants[4], constants[5]);
     // Angles that close a flat cell (alpha + beta + gamma = 360, as 120 120
     // 120) leave q at the rounding of the cosines, of either sign.
     const bool flat = q <= 1e-12;
-    fail(" => Impossible cell: ", std::string(text) + (!finite ? " is not finite"
-                                                     : flat   ? " gives no positive volume"
-                                                              : " has no volume in single precision"));
+    fail(" => Impossible cell: ", std::string(text) + (!finite    ? " is not finite"
+                                                     : !positive ? " has a length or an angle of zero or below"
+                                                     : flat      ? " gives no positive volume"
+                                                                 : " has no volume in single precision"));
     return false;
 }
 
@@ -220,7 +221,7 @@ void readn_set_xtal_shx(CTextSpan file_dat, int nlines, cm::Cell_Type& celda, cs
     cm::set_crystal_cell({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, celda, ctype.value_or("A"), &su_len,
                          &su_ang);
     // Without a cell no atom has a position or a displacement in angstroms.
-    if (cell[0] <= 0.0F)
+    if (cell == Vec<float, 6>{})
         return fail(" => No unit cell: no CELL instruction with the wavelength and six constants");
     if (!detail::cell_closes(cell)) return;
 

@@ -88,8 +88,52 @@ Sym_Op_Type reduced_product(const Sym_Op_Type& a, const Sym_Op_Type& b) {
 constexpr Mat3i identity{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
 constexpr Mat3i inversion{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}};
 
+// A rotation in a lattice basis: integer entries within the bound and a
+// power up to the sixth that is the identity (no integer 3x3 matrix has
+// order 5).  The bound keeps every product of two such matrices, 3 x 10^8
+// at most, inside int; an entry beyond it would mean a basis vector carried
+// onto a lattice row 10^4 cells long, which no cell a user works in needs.
+constexpr int max_rotation_entry = 10000;
+
+bool bounded(const Mat3i& r) {
+    for (const auto& row : r)
+        for (int x : row)
+            if (x < -max_rotation_entry || x > max_rotation_entry) return false;
+    return true;
+}
+
+bool crystallographic(const Mat3i& r) {
+    if (!bounded(r)) return false;
+    Mat3i power = r;
+    for (int n = 1; n <= 6; ++n) {
+        if (power == identity) return true;
+        // The powers of a rotation of the group are rotations of it, so an
+        // entry beyond the bound rules it out before the next product.
+        power = mat_mul(power, r);
+        if (!bounded(power)) return false;
+    }
+    return false;
+}
+
+// Whether the distinct rotations of the operators form a group, of at most
+// the 48 of a crystallographic point group.  Rounded from a change of basis
+// that single precision cannot resolve, rotations that are each sound may
+// still make an endless group; the closure then meets only the products of
+// rotations of the set, each within the bound.
+bool rotations_close(const std::vector<Sym_Op_Type>& ops) {
+    std::vector<Mat3i> rots;
+    for (const Sym_Op_Type& op : ops)
+        if (std::find(rots.begin(), rots.end(), op.rot) == rots.end()) rots.push_back(op.rot);
+    if (rots.size() > 48) return false;
+    for (const Mat3i& a : rots)
+        for (const Mat3i& b : rots)
+            if (std::find(rots.begin(), rots.end(), mat_mul(a, b)) == rots.end()) return false;
+    return true;
+}
+
 // The group that the generators make, modulo whole cells, the identity
-// first; false when it outgrows a record.
+// first; false when it outgrows a record.  The rotations of the generators
+// form a group (rotations_close), so no product leaves the bound.
 bool closure(std::span<const Sym_Op_Type> generators, std::vector<Sym_Op_Type>& set) {
     set.assign(1, Sym_Op_Type{identity, Vec3f{}});
     constexpr auto room = static_cast<std::size_t>(max_ops);
@@ -285,11 +329,19 @@ void similar_transf_sg(const Mat3f& mat, const Vec3f& origin, const Space_Group_
                 }
                 image.rot[i][j] = static_cast<int>(std::nearbyint(rn[i][j]));
             }
+        if (!crystallographic(image.rot)) {
+            detail::set_error(" Change of basis: an operator of the group is no crystallographic rotation in the new cell");
+            return;
+        }
         const Vec3d rp = mat_vec(r, shift);
         Vec3d u;
         for (int i = 0; i < 3; ++i) u[i] = op.tr[i] - (shift[i] - rp[i]);
         image.tr = reduced(mat_vec(pinv, u));
         if (!holds(images, image)) images.push_back(image);
+    }
+    if (!rotations_close(images)) {
+        detail::set_error(" Change of basis: the rotations of the group in the new cell form no group");
+        return;
     }
     for (int j = 0; j < 3; ++j) images.push_back(Sym_Op_Type{identity, reduced({pinv[0][j], pinv[1][j], pinv[2][j]})});
     std::vector<Sym_Op_Type> whole;

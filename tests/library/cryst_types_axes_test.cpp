@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <set>
 
@@ -138,6 +139,34 @@ TEST(TwofoldAxes, ToleranceDecides) {
     cm::get_twofold_axes(c, 1.0F, t);
     EXPECT_EQ(t.num_axes, 1);
     EXPECT_EQ(t.tolerance, 1.0F);
+}
+
+TEST(TwofoldAxes, CellWithoutALatticeGivesNoneAndTheError) {
+    // Records that set_crystal_cell refused: their not-a-number angles would
+    // pass the tolerance test as 12 axes.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const Vec3f lengths[] = {{nan, 5, 7}, {4, inf, 7}, {4, 5, 0}, {-4, 5, 7}};
+    for (const Vec3f& l : lengths) {
+        const Cell_Type c = build(l, {90, 90, 90});
+        cm::init_err_crys();
+        Twofold_Axes_Type t;
+        t.num_axes = 5;
+        cm::get_twofold_axes(c, 3.0F, t);
+        EXPECT_EQ(t.num_axes, 0) << l[0] << " " << l[1] << " " << l[2];
+        EXPECT_EQ(t.axis_angle[0], 0.0F);
+        EXPECT_TRUE(cm::err_crys);
+        EXPECT_EQ(cm::err_crys_mess.trimmed(),
+                  " No two-fold axes: the cell has a length of zero or below, or a value that is not finite");
+    }
+    // Sound lengths whose record carries a not-finite volume.
+    Cell_Type c = build({4, 5, 7}, {90, 90, 90});
+    c.cell_volume = nan;
+    cm::init_err_crys();
+    Twofold_Axes_Type t;
+    cm::get_twofold_axes(c, 3.0F, t);
+    EXPECT_EQ(t.num_axes, 0);
+    EXPECT_TRUE(cm::err_crys);
 }
 
 TEST(CrystalFamily, Table) {

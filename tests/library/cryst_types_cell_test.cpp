@@ -125,13 +125,13 @@ TEST(CellConstruction, UncertaintiesAreKeptOnlyWhenBothTriplesAreGiven) {
     }
 }
 
-TEST(CellConstruction, NegativeAngleIsStoredAsNinetyButComputedAsGiven) {
+TEST(CellConstruction, NegativeAngleIsStoredAsNinetyAndRefused) {
+    // cos(-80) = cos 80 would build a cell, the mirror image of the one of
+    // alpha 80 (sin(-80) flips the b axis), that passes for a cell.
     const Cell_Type c = build({5, 6, 7}, {-80, 90, 90}, "A");
-    EXPECT_FALSE(cm::err_crys);
+    EXPECT_TRUE(cm::err_crys);
     EXPECT_EQ(c.angles, (Vec3f{90, 90, 90}));
-    // The tensor carries cos(-80), the formula-built B matrix the stored 90.
-    EXPECT_NEAR(c.GD[1][2], 42.0F * std::cos(80.0 * M_PI / 180.0), 1e-4);
-    EXPECT_NEAR(c.BL_M[1][2], 0.0F, 1e-7);
+    EXPECT_EQ(c.GD, Mat3f{});
 }
 
 TEST(CellConstruction, FrameCodeOtherThanUpperCaseCTakesTheFormulaBuiltBusingLevyMatrix) {
@@ -160,6 +160,9 @@ TEST(CellConstruction, CellsThatCloseNoLatticeEndInTheErrorState) {
         {{5, 6, 7}, {100, 100, 170}},   // angles that close no cell
         {{5, 6, 7}, {90, 180, 90}},     // a flat angle
         {{5, 6, 7}, {0, 90, 90}},       // zero angle, computed as given
+        {{-5, 6, 7}, {90, 90, 90}},     // negative edge: volume -210, a mirrored frame
+        {{5, 6, -7}, {80, 95, 100}},    // negative edge
+        {{5, 6, 7}, {90, -100, 90}},    // negative angle
         {{5, nan, 7}, {90, 90, 90}},
         {{5, 6, 7}, {90, nan, 90}},
     };

@@ -164,10 +164,12 @@ TEST(MolecularCrystal, BlockLinesAndFrames) {
     EXPECT_TRUE(x.molecules.empty());
     EXPECT_EQ(x.num_free_atoms, 1);
 
-    // A cell of zero length places nothing by itself.
+    // A cell of zero length is an impossible cell: the error of the builder
+    // is kept, and the molecule is placed in no crystal.
     zept::test::Temp_Lines_File z("zerocell.qex", {"CELL 0 5 5 90 90 90", "SPGR P 1", "MOLE 1 One C", "A1 C 1 1 1"});
     readn_set_xtal_structure_molcr(z.path, x);
-    ASSERT_FALSE(err_form) << err_form_mess.trimmed();
+    EXPECT_TRUE(err_form);
+    EXPECT_EQ(err_form_mess.trimmed(), " => Impossible cell: 0 5 5 90 90 90 has a length or an angle of zero or below");
     EXPECT_FALSE(x.molecules[0].in_crystal);
 }
 

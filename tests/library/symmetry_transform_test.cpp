@@ -275,6 +275,42 @@ TEST(SimilarTransfSg, CellThatIsNoLatticeCellOfTheGroup) {
     EXPECT_EQ(t.hm_symbol.trimmed(), "P -1");
 }
 
+TEST(SimilarTransfSg, RotationThatIsNoCrystallographicRotation) {
+    // A basis so skewed (c' = 10^6 a + 10^6 b + 10^-40 c) that single
+    // precision rounds the rotations of R 3 2 into integer matrices of
+    // entries up to 5 x 10^5, which are no rotations of finite order: their
+    // products would leave int.
+    const Mat3f skewed{{{-2, 1e6F, 1e6F}, {1e6F, 1e6F, 1e6F}, {-2, -2, 1e-40F}}};
+    cs::Space_Group_Type t = fx::built("P -1");
+    cs::similar_transf_sg(skewed, {1, 0, 0.25F}, fx::built("R 3 2:R"), t, "IT", "F");
+    EXPECT_TRUE(cs::err_symm);
+    EXPECT_EQ(cs::err_symm_mess.trimmed(),
+              " Change of basis: an operator of the group is no crystallographic rotation in the new cell");
+    EXPECT_EQ(t.multiplicity, 2);
+    // A cell of 19996 cells of I 4 2 2: the fractions of P^-1 R P, in units
+    // of 1/19996, pass for integers, and the rotations rounded from them,
+    // each of finite order, multiply into matrices outside the set.
+    cs::similar_transf_sg({{{-1, 1, -10000}, {-1, 1, -2}, {-1, -1, 2}}}, {0, 0, 0}, fx::built("I 4 2 2"), t, "IT");
+    EXPECT_TRUE(cs::err_symm);
+    EXPECT_EQ(cs::err_symm_mess.trimmed(), " Change of basis: the rotations of the group in the new cell form no group");
+    EXPECT_EQ(t.multiplicity, 2);
+    // b' = n a + b turns the 2-fold axis along b into a rotation with the
+    // entry -2n, 10^4 at the most: a skewed basis keeps its group, one
+    // beyond the bound is refused before any product.
+    cs::similar_transf_sg({{{1, 0, 0}, {3, 1, 0}, {0, 0, 1}}}, {0, 0, 0}, fx::built("P 1 2 1"), t);
+    EXPECT_FALSE(cs::err_symm) << cs::err_symm_mess.trimmed();
+    ASSERT_EQ(t.multiplicity, 2);
+    EXPECT_EQ(t.ops[1].rot, (zept::Mat3i{{{-1, -6, 0}, {0, 1, 0}, {0, 0, -1}}}));
+    for (const int n : {5000, 5001}) {
+        cs::similar_transf_sg({{{1, 0, 0}, {static_cast<float>(n), 1, 0}, {0, 0, 1}}}, {0, 0, 0},
+                              fx::built("P 1 2 1"), t);
+        EXPECT_EQ(cs::err_symm_mess.trimmed() ==
+                      " Change of basis: an operator of the group is no crystallographic rotation in the new cell",
+                  n > 5000)
+            << n;
+    }
+}
+
 TEST(SimilarTransfSg, GroupThatTheRecordCannotHold) {
     // Refused before the construction, the record untouched: rounding to
     // twelfths or a cut list of operators or centrings would give another
