@@ -52,8 +52,8 @@ inline constexpr Mat3f identity{{{1.0F, 0.0F, 0.0F}, {0.0F, 1.0F, 0.0F}, {0.0F, 
 // Builds the whole record.  Only the first character of the frame code
 // counts ("C" when absent); the uncertainties are kept only when both
 // triples are given.  A cell that closes no lattice (a length or an angle of
-// zero or below, or an orthogonalisation matrix that is singular or not
-// finite) sets err_crys with " Bad cell parameters ": the constants,
+// zero or below, an angle of 180 or more, or an orthogonalisation matrix that
+// is singular or not finite) sets err_crys with " Bad cell parameters ": the constants,
 // reciprocal cell, volumes, frame and Cr_Orth_cel are written, Orth_Cr_cel
 // holds what the inversion left, and the metric tensors and Busing-Levy
 // matrices are zero.

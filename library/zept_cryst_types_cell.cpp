@@ -5,6 +5,7 @@
 #include "zept_math_3d.hpp"
 #include "zept_math_gen.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zept::crystal_metrics {
@@ -120,13 +121,13 @@ void set_crystal_cell(const Vec3f& cellv, const Vec3f& ang, Cell_Type& celda,
         celda.GR = metrics(celda.rec_cell, celda.rec_angles);
     }
     // A zero edge, an angle of 0 or 180 or a triple of angles that closes no
-    // cell gives a singular or not-finite matrix; a negative length or angle
-    // gives a cell that looks sound but is the mirror image of the one meant.
-    // Such a record never passes for a cell, and its tensors are cleared
-    // rather than left stale.
-    const bool positive = cellv[0] > 0.0F && cellv[1] > 0.0F && cellv[2] > 0.0F && ang[0] > 0.0F && ang[1] > 0.0F &&
-                          ang[2] > 0.0F;
-    if (!positive || ifail != 0 || !all_finite(celda.Cr_Orth_cel) || !all_finite(celda.Orth_Cr_cel) ||
+    // cell gives a singular or not-finite matrix; a negative length, or an
+    // angle below 0 or beyond 180, gives a cell that looks sound but is the
+    // mirror image of the one meant.  Such a record never passes for a cell,
+    // and its tensors are cleared rather than left stale.
+    const bool in_range = cellv[0] > 0.0F && cellv[1] > 0.0F && cellv[2] > 0.0F &&
+                          std::all_of(ang.begin(), ang.end(), [](float w) { return w > 0.0F && w < 180.0F; });
+    if (!in_range || ifail != 0 || !all_finite(celda.Cr_Orth_cel) || !all_finite(celda.Orth_Cr_cel) ||
         !all_finite(celda.GD) || !all_finite(celda.GR) || !std::isfinite(celda.rec_cell_volume)) {
         celda.GD = {};
         celda.GR = {};

@@ -307,10 +307,10 @@ void get_job_info(CTextSpan file_dat, int i_ini, int i_end, Job_Info_Type& job_i
 // error state, which it does not clear: the caller clears it before and
 // tests it after.  Without a frame code the cell has x along a.  A cell that
 // closes no lattice (a constant not finite, a length or an angle of zero or
-// below, or angles that give no positive volume) is an error that names its
-// constants.  A space
-// group that cannot be built keeps the defaults of a failed construction; the
-// atoms then keep multiplicity 1 and their occupancies as read.
+// below, an angle of 180 or more, or angles that give no positive volume) is
+// an error that names its constants.  A space group that cannot be built
+// keeps the defaults of a failed construction; the atoms then keep
+// multiplicity 1 and their occupancies as read.
 
 inline constexpr int max_sfac_types = 15;
 
@@ -369,8 +369,8 @@ void betas_of(const crystal_metrics::Cell_Type& celda, atom_typedef::Atom_Type& 
 // Called just after set_crystal_cell of the six constants (a, b, c, alpha,
 // beta, gamma): false, with the error set and the constants named, when
 // they close no lattice (a constant not finite, a length or an angle of zero
-// or below, angles that give no positive volume, or a cell the cell module
-// refused).
+// or below, an angle of 180 or more, angles that give no positive volume, or
+// a cell the cell module refused).
 bool cell_closes(const Vec<float, 6>& constants);
 }  // namespace detail
 

@@ -70,11 +70,13 @@ bool cell_closes(const Vec<float, 6>& constants) {
         for (int i = 0; i < 3; ++i) c[i] = std::cos(static_cast<double>(constants[3 + i]) * (std::numbers::pi / 180.0));
         q = 1.0 - c[0] * c[0] - c[1] * c[1] - c[2] * c[2] + 2.0 * c[0] * c[1] * c[2];
     }
-    // A length or an angle of zero or below gives a flat cell or the mirror
-    // image of the one meant.  A cell the cell module refuses otherwise (a
-    // volume beyond single precision) closes no lattice either.
+    // A length or an angle of zero or below, or an angle of 180 or more,
+    // gives a flat cell or the mirror image of the one meant.  A cell the
+    // cell module refuses otherwise (a volume beyond single precision) closes
+    // no lattice either.
     const bool positive = std::all_of(constants.begin(), constants.end(), [](float v) { return v > 0.0F; });
-    if (finite && positive && q > 0.0 && !cm::err_crys) return true;
+    const bool below_180 = std::all_of(constants.begin() + 3, constants.end(), [](float v) { return v < 180.0F; });
+    if (finite && positive && below_180 && q > 0.0 && !cm::err_crys) return true;
     char text[120];
     std::snprintf(text, sizeof text, "%g %g %g %g %g %g", constants[0], constants[1], constants[2], constants[3],
                   constants[4], constants[5]);
@@ -83,6 +85,7 @@ bool cell_closes(const Vec<float, 6>& constants) {
     const bool flat = q <= 1e-12;
     fail(" => Impossible cell: ", std::string(text) + (!finite    ? " is not finite"
                                                      : !positive ? " has a length or an angle of zero or below"
+                                                     : !below_180 ? " has an angle of 180 or more"
                                                      : flat      ? " gives no positive volume"
                                                                  : " has no volume in single precision"));
     return false;

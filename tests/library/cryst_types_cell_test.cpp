@@ -163,6 +163,7 @@ TEST(CellConstruction, CellsThatCloseNoLatticeEndInTheErrorState) {
         {{-5, 6, 7}, {90, 90, 90}},     // negative edge: volume -210, a mirrored frame
         {{5, 6, -7}, {80, 95, 100}},    // negative edge
         {{5, 6, 7}, {90, -100, 90}},    // negative angle
+        {{5, 6, 7}, {270, 90, 90}},     // beyond 180: volume 210, a mirrored frame
         {{5, nan, 7}, {90, 90, 90}},
         {{5, 6, 7}, {90, nan, 90}},
     };

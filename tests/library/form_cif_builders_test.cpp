@@ -615,8 +615,8 @@ TEST(QexBuilder, PhasesAndJob) {
 // names the constants: angles that give no positive volume (alpha 4, beta 90,
 // gamma 45; alpha + beta below gamma; three of 120, a flat cell), a number beyond single precision (an
 // infinity), lengths whose cell has no volume in single precision, and a
-// length or an angle of zero or below (a negative one builds the mirror
-// image of a cell).
+// length or an angle of zero or below or an angle of 180 or more (a negative
+// length or such an angle builds the mirror image of a cell).
 TEST(Builders, ACellThatClosesNoLatticeIsAnError) {
     using Build = void (*)(const Lines&, Structure&);
     const struct Kind {
@@ -666,6 +666,8 @@ TEST(Builders, ACellThatClosesNoLatticeIsAnError) {
         {"-5 6 7 90 90 90", " => Impossible cell: -5 6 7 90 90 90 has a length or an angle of zero or below"},
         {"0 6 7 90 90 90", " => Impossible cell: 0 6 7 90 90 90 has a length or an angle of zero or below"},
         {"5 6 7 90 -95 90", " => Impossible cell: 5 6 7 90 -95 90 has a length or an angle of zero or below"},
+        {"5 6 7 270 90 90", " => Impossible cell: 5 6 7 270 90 90 has an angle of 180 or more"},
+        {"5 6 7 90 180 90", " => Impossible cell: 5 6 7 90 180 90 has an angle of 180 or more"},
     };
     for (const Kind& k : kinds) {
         Structure s;
