@@ -11,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -482,9 +483,18 @@ int identity_row(int row) {
     if (row < 0 || row >= static_cast<int>(rows.size())) return row;
     // Only a Hall symbol that the catalogue lists under two numbers needs
     // the operator sets.
-    for (const auto& r : rows)
-        if (r.hall_symbol == rows[row].hall_symbol && r.number != rows[row].number) return catalogue().identity[row];
-    return row;
+    static const std::vector<bool> doubtful = [&] {
+        std::unordered_map<std::string, int> number_of;
+        std::unordered_set<std::string> two;
+        for (const auto& r : rows) {
+            const auto [it, fresh] = number_of.emplace(std::string(r.hall_symbol.trimmed()), r.number);
+            if (!fresh && it->second != r.number) two.insert(it->first);
+        }
+        std::vector<bool> out;
+        for (const auto& r : rows) out.push_back(two.count(std::string(r.hall_symbol.trimmed())) != 0);
+        return out;
+    }();
+    return doubtful[row] ? catalogue().identity[row] : row;
 }
 
 int type_number_of(std::span<const Sym_Op_Type> list) {

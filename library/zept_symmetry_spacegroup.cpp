@@ -142,7 +142,10 @@ std::string spaced_symbol(std::string_view text) {
 // returned as it is.
 std::string catalogue_form(std::string_view adjusted, bool hall_mode) {
     std::string text(trim_right(adjusted));
-    if (!hall_mode && row_by_hm(su::u_case(text)) < 0)
+    // Catalogue symbols have blanks between their parts.
+    const bool compact = text.substr(0, text.find(':')).find(' ') == std::string::npos ||
+                         trim_right(text.substr(0, text.find(':'))).find(' ') == std::string::npos;
+    if (!hall_mode && compact && row_by_hm(su::u_case(text)) < 0)
         if (std::string spaced = spaced_symbol(text); !spaced.empty()) text = spaced;
     const std::string upper = su::u_case(text);
     std::string form;
