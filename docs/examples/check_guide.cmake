@@ -2,7 +2,7 @@
 # shows exactly as they are in docs/examples/.
 file(READ ${GUIDE} guide)
 file(GLOB programs ${EXAMPLES}/*.cpp)
-set(outputs space_group space_group_unknown read_cif read_cif_missing niggli formatter)
+set(outputs space_group space_group_unknown read_cif read_cif_missing niggli formatter settings)
 list(TRANSFORM outputs PREPEND ${EXAMPLES}/expected/)
 list(TRANSFORM outputs APPEND .out)
 foreach(file ${programs} ${outputs})

@@ -322,6 +322,7 @@ TEST(GroupIdentity, TheTabulatedGeneratorsOfEveryNumber) {
         for (const auto& r : tab::spgr_info) two = two || (r.number == n && r.setting_choice == "1");
         if (!two) continue;
         ++two_origins;
+        EXPECT_EQ(g.setting_choice, "2");
         // The Wyckoff positions of the setting the label names, with the
         // site multiplicities cctbx gives in it: none is the general one.
         std::string key(g.hm_symbol.trimmed());
