@@ -232,8 +232,7 @@ void setting_change(std::string_view from_option, std::string_view to_option, Sp
     // group, whose name and positions they get; otherwise the positions of
     // the old setting no longer fit them.  The number stays: the table row
     // of a further change is the number's.
-    static Space_Group_Type named;
-    named = spg;
+    Space_Group_Type named = spg;
     if (detail::identify_setting(named, spg.number) && named.number == spg.number) spg = named;
     else spg.wyckoff = Wyckoff_Type{};
 }

@@ -446,7 +446,7 @@ bool detail::identify_setting(Space_Group_Type& spg, std::optional<int> number) 
         wyckoff_positions(spg, row);
     } else {
         // Orbits are read from the first block of the operators.
-        static Space_Group_Type laid_out;
+        Space_Group_Type laid_out;
         if (in_completion_layout(spg, laid_out)) {
             wyckoff_positions(laid_out, row);
             spg.wyckoff = laid_out.wyckoff;
