@@ -339,9 +339,10 @@ int catalogue_row_of(std::span<const Sym_Op_Type> ops);
 // row whose operator set the catalogue lists under another number.
 int identity_row(int row);
 // The number of the space-group type of a complete operator list (modulo
-// whole cells), found in any setting that changes of basis with entries
-// -1, 0, 1 and an origin shift in 24ths carry onto a catalogue setting; 0
-// when none does.
+// whole cells): the number of the catalogue setting that a change of basis
+// with entries -1, 0, 1 (spanning one to four cells, taken from the list's
+// own cell or from a primitive cell of its lattice) and an origin shift in
+// 24ths carry it onto; 0 when none does.
 int type_number_of(std::span<const Sym_Op_Type> ops);
 // Gives a record built from operators the identity its operators have: a
 // catalogue setting's number, symbols, classes, setting choice, asymmetric

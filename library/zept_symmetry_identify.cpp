@@ -2,8 +2,10 @@
 // is.  The operator set of every catalogue row is read once from its Hall
 // symbol and kept as sorted operator codes; a group is a catalogue setting
 // when its own codes equal a row's.  A group in another setting is carried
-// by small changes of basis and origin onto a row of the same rotations and
-// centrings: the type does not change with the setting.
+// by small changes of basis, from its own cell or from a primitive cell of
+// its lattice, onto the rotations and centrings of a row, and then by an
+// origin shift onto the row's operators: the type does not change with the
+// setting.
 #include "zept_sym_table.hpp"
 #include "zept_symmetry.hpp"
 
@@ -49,8 +51,8 @@ bool small_entries(const Mat3i& r) {
     return true;
 }
 
-// An operator whose translation is in twelfths as one number: the rotation
-// code, then the translation in 24ths.
+// An operator as one number: the rotation code, then the translation in
+// 24ths.
 std::uint32_t op_code(const Mat3i& r, const Vec3i& t) {
     return (rot_code(r) << 15U) | static_cast<std::uint32_t>((t[0] * den + t[1]) * den + t[2]);
 }
@@ -84,7 +86,10 @@ std::uint64_t frame_key(std::span<const Op> ops) {
     for (const Op& op : ops) {
         codes.push_back(rot_code(op.r) << 1U);
         const bool translation = op.r == Mat3i{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-        if (translation) codes.push_back((static_cast<std::uint32_t>((op.t[0] * den + op.t[1]) * den + op.t[2]) << 1U) | 1U);
+        if (translation) {
+            const auto t = static_cast<std::uint32_t>((op.t[0] * den + op.t[1]) * den + op.t[2]);
+            codes.push_back((t << 1U) | 1U);
+        }
     }
     std::sort(codes.begin(), codes.end());
     codes.erase(std::unique(codes.begin(), codes.end()), codes.end());

@@ -9,8 +9,8 @@
 #include "zept_symmetry.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <array>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -100,7 +100,8 @@ std::string spaced_symbol(std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         // Blanks around the suffix's colon are the suffix's ("Fd-3m :1").
-        const bool by_colon = colon != std::string_view::npos && text.find_first_not_of(' ', std::min(i, colon)) == colon;
+        const bool by_colon =
+            colon != std::string_view::npos && text.find_first_not_of(' ', std::min(i, colon)) == colon;
         if (c == ' ' && !by_colon && i <= colon) return {};
         if (c != '_' && c != ' ') key += c;
     }
@@ -143,8 +144,7 @@ std::string spaced_symbol(std::string_view text) {
 std::string catalogue_form(std::string_view adjusted, bool hall_mode) {
     std::string text(trim_right(adjusted));
     // Catalogue symbols have blanks between their parts.
-    const bool compact = text.substr(0, text.find(':')).find(' ') == std::string::npos ||
-                         trim_right(text.substr(0, text.find(':'))).find(' ') == std::string::npos;
+    const bool compact = trim_right(std::string_view(text).substr(0, text.find(':'))).find(' ') == std::string::npos;
     if (!hall_mode && compact && row_by_hm(su::u_case(text)) < 0)
         if (std::string spaced = spaced_symbol(text); !spaced.empty()) text = spaced;
     const std::string upper = su::u_case(text);
@@ -389,8 +389,8 @@ bool completion_layout(const Space_Group_Type& spg) {
         const Vec3f& c = spg.centring_vectors[k];
         for (int j = 0; j < n; ++j) {
             const Sym_Op_Type& op = spg.ops[j];
-            if (!equiv_symop(spg.ops[k * n + j], Sym_Op_Type{op.rot, Vec3f{op.tr[0] + c[0], op.tr[1] + c[1], op.tr[2] + c[2]}}, "P"))
-                return false;
+            const Sym_Op_Type moved{op.rot, Vec3f{op.tr[0] + c[0], op.tr[1] + c[1], op.tr[2] + c[2]}};
+            if (!equiv_symop(spg.ops[k * n + j], moved, "P")) return false;
         }
     }
     return true;
@@ -411,7 +411,8 @@ bool in_completion_layout(const Space_Group_Type& spg, Space_Group_Type& out) {
         for (const Sym_Op_Type& f : first)
             for (int c = 0; c < points && !known; ++c) {
                 const Vec3f& v = spg.centring_vectors[c];
-                known = equiv_symop(op, Sym_Op_Type{f.rot, Vec3f{f.tr[0] + v[0], f.tr[1] + v[1], f.tr[2] + v[2]}}, "P");
+                const Sym_Op_Type moved{f.rot, Vec3f{f.tr[0] + v[0], f.tr[1] + v[1], f.tr[2] + v[2]}};
+                known = equiv_symop(op, moved, "P");
             }
         if (!known) first.push_back(op);
     }
@@ -421,7 +422,8 @@ bool in_completion_layout(const Space_Group_Type& spg, Space_Group_Type& out) {
         for (int j = 0; j < n; ++j) {
             const Vec3f& v = spg.centring_vectors[c];
             const Sym_Op_Type& f = first[j];
-            out.ops[c * n + j] = Sym_Op_Type{f.rot, mg::modulo_lat(Vec3f{f.tr[0] + v[0], f.tr[1] + v[1], f.tr[2] + v[2]})};
+            out.ops[c * n + j] =
+                Sym_Op_Type{f.rot, mg::modulo_lat(Vec3f{f.tr[0] + v[0], f.tr[1] + v[1], f.tr[2] + v[2]})};
         }
     return true;
 }
@@ -431,7 +433,8 @@ bool in_completion_layout(const Space_Group_Type& spg, Space_Group_Type& out) {
 bool detail::identify_setting(Space_Group_Type& spg, std::optional<int> number) {
     const bool saved_err = err_symm;
     const Text<150> saved_mess = err_symm_mess;
-    const std::span<const Sym_Op_Type> ops(spg.ops.data(), static_cast<std::size_t>(std::clamp(spg.multiplicity, 0, max_ops)));
+    const auto count = static_cast<std::size_t>(std::clamp(spg.multiplicity, 0, max_ops));
+    const std::span<const Sym_Op_Type> ops(spg.ops.data(), count);
     const int row = ops.empty() ? -1 : catalogue_row_of(ops);
     if (row < 0) {
         if (number && *number >= 1 && *number <= tab::num_space_groups) spg.number = *number;

@@ -354,7 +354,8 @@ TEST(GroupIdentity, EveryStructureFileGetsTheNumberOfItsOperators) {
             tab::set_spgr_info();
             EXPECT_EQ(g.hall_symbol, tab::spgr_info[id.row - 1].hall_symbol.view());
             cs::Space_Group_Type ref;
-            cs::set_spacegroup(tab::spgr_info[id.row - 1].hall_symbol.trimmed(), ref, std::nullopt, std::nullopt, "HAL");
+            cs::set_spacegroup(tab::spgr_info[id.row - 1].hall_symbol.trimmed(), ref, std::nullopt, std::nullopt,
+                               "HAL");
             EXPECT_EQ(g.wyckoff.num_positions, ref.wyckoff.num_positions);
         }
         ++files;
@@ -368,8 +369,8 @@ TEST(GroupIdentity, ACifWhoseOperatorsAreAnotherSettingThanItsSymbol) {
     zept::crystal_metrics::Cell_Type cell;
     cs::Space_Group_Type g;
     zept::atom_typedef::Atom_List_Type atoms;
-    zept::io_formats::readn_set_xtal_structure_split(std::string(ZEPT_TEST_DATA) + "/formats/symbol_p21c_operators_p21n.cif",
-                                                     cell, g, atoms, "cif");
+    const std::string path = std::string(ZEPT_TEST_DATA) + "/formats/symbol_p21c_operators_p21n.cif";
+    zept::io_formats::readn_set_xtal_structure_split(path, cell, g, atoms, "cif");
     ASSERT_FALSE(zept::io_formats::err_form) << zept::io_formats::err_form_mess.trimmed();
     EXPECT_EQ(g.number, 14);
     EXPECT_EQ(g.hm_symbol.trimmed(), "P 1 21/n 1");
