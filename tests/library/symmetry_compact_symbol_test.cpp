@@ -51,7 +51,9 @@ TEST(CompactSymbol, BuildsTheGroupCctbxOrGemmiFind) {
         const auto [count, hash] = count_and_hash(g);
         const bool as_cctbx = by_cctbx && count == f[1] && hash == f[2];
         const bool as_gemmi = by_gemmi && count == f[3] && hash == f[4];
-        if (by_cctbx || by_gemmi) EXPECT_TRUE(as_cctbx || as_gemmi) << g.hm_symbol.trimmed();
+        if (by_cctbx || by_gemmi) {
+            EXPECT_TRUE(as_cctbx || as_gemmi) << g.hm_symbol.trimmed();
+        }
         if (by_cctbx && by_gemmi && f[2] == f[4]) {
             EXPECT_TRUE(as_cctbx) << g.hm_symbol.trimmed();
             ++both;
