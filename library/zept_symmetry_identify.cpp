@@ -439,9 +439,13 @@ bool in_primitive_cell(std::span<const Op> ops, const Mat3i& basis, std::vector<
 // lattice points) that some basis of the list carries onto a catalogue
 // setting; 0 when none does.
 int search_type(const Catalogue& cat, const std::vector<Op>& distinct, const std::vector<Vec3i>& lattice) {
+    // The identity and the inversion are what any basis makes of them.
     std::vector<Mat3i> rotations;
+    const Mat3i one{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
     for (const Op& op : distinct)
-        if (std::find(rotations.begin(), rotations.end(), op.r) == rotations.end()) rotations.push_back(op.r);
+        if (op.r != one && op.r != detail::rot_negated(one) &&
+            std::find(rotations.begin(), rotations.end(), op.r) == rotations.end())
+            rotations.push_back(op.r);
     std::unordered_set<std::uint64_t> tried;
     std::vector<Op> moved;
     for (const Basis& b : bases()) {
@@ -456,6 +460,9 @@ int search_type(const Catalogue& cat, const std::vector<Op>& distinct, const std
             rot_codes.push_back(rot_code(o));
         }
         if (!fits) continue;
+        rot_codes.push_back(rot_code(one));
+        if (std::any_of(distinct.begin(), distinct.end(), [&](const Op& o) { return o.r == detail::rot_negated(one); }))
+            rot_codes.push_back(rot_code(detail::rot_negated(one)));
         std::sort(rot_codes.begin(), rot_codes.end());
         if (!cat.rotation_sets.count(hash_of(rot_codes))) continue;
         if (!transformed(cat, b, distinct, lattice, moved)) continue;
@@ -470,6 +477,8 @@ int search_type(const Catalogue& cat, const std::vector<Op>& distinct, const std
     }
     return 0;
 }
+
+int search_all(const Catalogue& cat, const std::vector<Op>& ops, const std::vector<std::uint32_t>& codes);
 
 }  // namespace
 
@@ -509,6 +518,23 @@ int type_number_of(std::span<const Sym_Op_Type> list) {
     std::vector<std::uint32_t> codes;
     if (!codes_of(ops, codes) || codes.empty()) return 0;
     if (const int row = row_of_codes(cat, codes); row >= 0) return tab::detail::spgr_info_rows[row].number;
+    // The search is long beside a lookup, and callers that build many
+    // groups (the subgroups of a group) meet the same ones again.
+    static std::unordered_multimap<std::uint64_t, std::pair<std::vector<std::uint32_t>, int>> searched;
+    const std::uint64_t key = hash_of(codes);
+    for (auto [it, end] = searched.equal_range(key); it != end; ++it)
+        if (it->second.first == codes) return it->second.second;
+    if (searched.size() >= 4096) searched.clear();
+    const int number = search_all(cat, ops, codes);
+    searched.emplace(key, std::pair{codes, number});
+    return number;
+}
+
+}  // namespace detail
+
+namespace {
+
+int search_all(const Catalogue& cat, const std::vector<Op>& ops, const std::vector<std::uint32_t>& codes) {
     // One operator per code, and the lattice points: the pure translations.
     std::vector<Op> distinct;
     std::vector<Vec3i> lattice;
@@ -528,6 +554,6 @@ int type_number_of(std::span<const Sym_Op_Type> list) {
     return search_type(cat, primitive, {Vec3i{0, 0, 0}});
 }
 
-}  // namespace detail
+}  // namespace
 
 }  // namespace zept::crystallographic_symmetry

@@ -95,6 +95,7 @@ int row_by_number(int number) {
 // writes without a suffix), in the case a user writes it ("P 21/c").  Empty
 // when the text has blanks or no setting or several match.
 std::string spaced_symbol(std::string_view text) {
+    if (text.empty()) return {};
     std::string key;
     const std::size_t colon = text.find(':');
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -106,16 +107,20 @@ std::string spaced_symbol(std::string_view text) {
         if (c != '_' && c != ' ') key += c;
     }
     key = su::u_case(key);
-    auto squeezed = [](std::string_view symbol) {
-        std::string out;
-        for (char c : symbol)
-            if (c != ' ') out += c;
-        return out;
+    // A catalogue symbol without its blanks equals k.
+    auto squeezed_equal = [](std::string_view symbol, std::string_view k) {
+        std::size_t j = 0;
+        for (char c : symbol) {
+            if (c == ' ') continue;
+            if (j == k.size() || k[j] != c) return false;
+            ++j;
+        }
+        return j == k.size();
     };
     auto rows_of = [&](std::string_view k) {
         std::vector<int> rows;
         for (std::size_t r = 0; r < tab::spgr_info.size(); ++r)
-            if (squeezed(tab::spgr_info[r].hm_symbol.trimmed()) == k) rows.push_back(static_cast<int>(r));
+            if (squeezed_equal(tab::spgr_info[r].hm_symbol.view(), k)) rows.push_back(static_cast<int>(r));
         return rows;
     };
     const std::size_t n = key.size();
