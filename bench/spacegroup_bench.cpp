@@ -5,11 +5,19 @@
 // it looks at its symbol: the fills of the two catalogues and the reset of
 // the record; the ratio of the two per_group times is the cost of the
 // construction itself.
+//
+// BM_identify_vs_hall times, in one run and pass by pass, the construction
+// of each setting from its Hall symbol and the identification of the same
+// group built from its operators (its catalogue row, symbols and Wyckoff
+// positions, on a copy of the record as the operator routes leave it);
+// identify_over_hall, the ratio of the two, must stay at or below 1.
 #include "zept_sym_table.hpp"
 #include "zept_symmetry.hpp"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -61,7 +69,51 @@ void BM_fills_and_reset_all_settings(benchmark::State& state) {
     count_groups(state, names.size());
 }
 
+void BM_identify_vs_hall(benchmark::State& state) {
+    st::set_spgr_info();
+    std::vector<std::string> halls;
+    std::vector<cs::Space_Group_Type> from_ops;
+    for (const auto& row : st::spgr_info) {
+        halls.emplace_back(row.hall_symbol.trimmed());
+        cs::Space_Group_Type g;
+        cs::set_spacegroup(halls.back(), g, std::nullopt, std::nullopt, "HAL");
+        std::vector<zept::Text<40>> ops(g.op_symbols.begin(), g.op_symbols.begin() + g.multiplicity);
+        cs::set_spacegroup("", g, zept::CTextSpan(ops), static_cast<int>(ops.size()), "GEN");
+        from_ops.push_back(g);
+    }
+    // Thread CPU time, each setting built then identified in turn, so that
+    // the load of the machine weighs on both alike.
+    auto now = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+    };
+    std::chrono::nanoseconds hall{}, identify{};
+    cs::Space_Group_Type g;
+    for (auto _ : state) {
+        for (std::size_t k = 0; k < halls.size(); ++k) {
+            const auto t0 = now();
+            cs::set_spacegroup(halls[k], g, std::nullopt, std::nullopt, "HAL");
+            benchmark::DoNotOptimize(g.multiplicity);
+            const auto t1 = now();
+            g = from_ops[k];
+            cs::detail::identify_setting(g);
+            benchmark::DoNotOptimize(g.number);
+            const auto t2 = now();
+            hall += t1 - t0;
+            identify += t2 - t1;
+        }
+        benchmark::ClobberMemory();
+    }
+    const double groups = static_cast<double>(state.iterations()) * static_cast<double>(halls.size());
+    state.counters["hall_us"] = std::chrono::duration<double, std::micro>(hall).count() / groups;
+    state.counters["identify_us"] = std::chrono::duration<double, std::micro>(identify).count() / groups;
+    state.counters["identify_over_hall"] =
+        std::chrono::duration<double>(identify).count() / std::chrono::duration<double>(hall).count();
+}
+
 }  // namespace
 
+BENCHMARK(BM_identify_vs_hall)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_set_spacegroup_all_settings)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_fills_and_reset_all_settings)->Unit(benchmark::kMillisecond);

@@ -330,6 +330,26 @@ bool in_table(std::span<const Seitz> table, const Seitz& s, int lattice);
 // entries (translations reduced by the lattice), pass after pass, until a
 // pass adds nothing new; false when the table is full first.
 bool close_under_products(std::span<Seitz> table, int& size, int lattice);
+// The catalogue row (0-based) whose setting holds exactly the operators of
+// the list, compared modulo whole cells; -1 when no row does.  Where the
+// catalogue lists one operator set under two numbers, the row of the number
+// most of its rows give.
+int catalogue_row_of(std::span<const Sym_Op_Type> ops);
+// The row that names the setting of catalogue row `row`: itself, but for a
+// row whose operator set the catalogue lists under another number.
+int identity_row(int row);
+// The number of the space-group type of a complete operator list (modulo
+// whole cells): the number of the catalogue setting that a change of basis
+// with entries -1, 0, 1 (spanning one to four cells, taken from the list's
+// own cell or from a primitive cell of its lattice) and an origin shift in
+// 24ths carry it onto; 0 when none does.
+int type_number_of(std::span<const Sym_Op_Type> ops);
+// Gives a record built from operators the identity its operators have: a
+// catalogue setting's number, symbols, classes, setting choice, asymmetric
+// unit and Wyckoff positions; otherwise the number of its type (`number`
+// when given, found from the operators when not) and nothing else.  True
+// for a catalogue setting.  The operators and the error state stay.
+bool identify_setting(Space_Group_Type& spg, std::optional<int> number = std::nullopt);
 }  // namespace detail
 
 // ---------------------------------------------------------------------------

@@ -228,6 +228,13 @@ void setting_change(std::string_view from_option, std::string_view to_option, Sp
         for (int i = 0; i < 3; ++i) spg.ops[k].tr[i] = static_cast<float>(changed[k].s[i]) / den;
         get_symsymbi(spg.ops[k].rot, spg.ops[k].tr, spg.op_symbols[k]);
     }
+    // The operators may now be those of another catalogue setting of the
+    // group, whose name and positions they get; otherwise the positions of
+    // the old setting no longer fit them.  The number stays: the table row
+    // of a further change is the number's.
+    Space_Group_Type named = spg;
+    if (detail::identify_setting(named, spg.number) && named.number == spg.number) spg = named;
+    else spg.wyckoff = Wyckoff_Type{};
 }
 
 }  // namespace zept::crystallographic_symmetry

@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <string>
+#include <vector>
 
 namespace zept::crystallographic_symmetry {
 
@@ -87,14 +89,69 @@ int row_by_number(int number) {
     return -1;
 }
 
+// The catalogue symbol that a symbol written without its blanks names
+// ("P21/c", "P2_1/c", "Fd-3m:1", "R-3m:H"): the one setting whose symbol,
+// blanks removed, it equals (":2" and ":H" being the settings the catalogue
+// writes without a suffix), in the case a user writes it ("P 21/c").  Empty
+// when the text has blanks or no setting or several match.
+std::string spaced_symbol(std::string_view text) {
+    if (text.empty()) return {};
+    std::string key;
+    const std::size_t colon = text.find(':');
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        // Blanks around the suffix's colon are the suffix's ("Fd-3m :1").
+        const bool by_colon =
+            colon != std::string_view::npos && text.find_first_not_of(' ', std::min(i, colon)) == colon;
+        if (c == ' ' && !by_colon && i <= colon) return {};
+        if (c != '_' && c != ' ') key += c;
+    }
+    key = su::u_case(key);
+    // A catalogue symbol without its blanks equals k.
+    auto squeezed_equal = [](std::string_view symbol, std::string_view k) {
+        std::size_t j = 0;
+        for (char c : symbol) {
+            if (c == ' ') continue;
+            if (j == k.size() || k[j] != c) return false;
+            ++j;
+        }
+        return j == k.size();
+    };
+    auto rows_of = [&](std::string_view k) {
+        std::vector<int> rows;
+        for (std::size_t r = 0; r < tab::spgr_info.size(); ++r)
+            if (squeezed_equal(tab::spgr_info[r].hm_symbol.view(), k)) rows.push_back(static_cast<int>(r));
+        return rows;
+    };
+    const std::size_t n = key.size();
+    if (n > 2 && key[n - 2] == ':' && (key[n - 1] == '2' || key[n - 1] == 'H')) {
+        const std::string base = key.substr(0, n - 2);
+        if (!rows_of(base + (key[n - 1] == '2' ? ":1" : ":R")).empty()) key = base;
+    }
+    const std::vector<int> rows = rows_of(key);
+    if (rows.empty()) return {};
+    for (int r : rows)
+        if (tab::spgr_info[r].hall_symbol != tab::spgr_info[rows[0]].hall_symbol) return {};
+    std::string symbol(tab::spgr_info[rows[0]].hm_symbol.trimmed());
+    for (std::size_t i = 1; i < symbol.size(); ++i)
+        symbol[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(symbol[i])));
+    return symbol;
+}
+
 // The form the catalogue gives a symbol that CIF files write with a setting
 // suffix ("R -3 :H", "F d -3 m :2", "I 41/a c d :1", the suffix in either
 // case and with blanks around the colon): the first origin choice and
 // rhombohedral axes as ":1" and ":R" right after the symbol, the second origin
 // choice and hexagonal axes without a suffix.  Compact triclinic symbols
-// ("P1", "P-1") get their blank.  Any other text is returned as it is.
-std::string catalogue_form(std::string_view adjusted) {
-    const std::string text(trim_right(adjusted));
+// ("P1", "P-1") get their blank, and other compact symbols the catalogue's
+// blanks unless the text is to be read as a Hall symbol.  Any other text is
+// returned as it is.
+std::string catalogue_form(std::string_view adjusted, bool hall_mode) {
+    std::string text(trim_right(adjusted));
+    // Catalogue symbols have blanks between their parts.
+    const bool compact = trim_right(std::string_view(text).substr(0, text.find(':'))).find(' ') == std::string::npos;
+    if (!hall_mode && compact && row_by_hm(su::u_case(text)) < 0)
+        if (std::string spaced = spaced_symbol(text); !spaced.empty()) text = spaced;
     const std::string upper = su::u_case(text);
     std::string form;
     if (const auto colon = text.find(':'); colon != std::string::npos) {
@@ -120,7 +177,7 @@ void read_operators(CTextSpan texts, int count, Interpreted& it, int limit = max
 
 // The catalogue fields of a row.
 void store_row(Space_Group_Type& spg, int row) {
-    const tab::Spgr_Info_Type& info = tab::spgr_info[row];
+    const tab::Spgr_Info_Type& info = tab::spgr_info[detail::identity_row(row)];
     spg.number = info.number;
     spg.hm_symbol = info.hm_symbol;
     spg.hall_symbol = info.hall_symbol;
@@ -324,7 +381,90 @@ void complete(Space_Group_Type& spg, const Interpreted& it, bool fix, int row) {
     su::lcase(TextRef(spg.hm_symbol.data() + 1, spg.hm_symbol.size() - 1));
 }
 
+// Whether the operators are laid out as the completion lays them out: the
+// identity first, then one block per further lattice point, each the first
+// block moved by that point's centring vector.  wyckoff_orbit reads the
+// first block only.
+bool completion_layout(const Space_Group_Type& spg) {
+    const int points = spg.num_lattice_points;
+    if (points < 1 || points > max_lattice_points || spg.multiplicity % points != 0) return false;
+    const int n = spg.multiplicity / points;
+    if (n < 1 || spg.ops[0].rot != Mat3i{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}} || spg.ops[0].tr != Vec3f{}) return false;
+    for (int k = 1; k < points; ++k) {
+        const Vec3f& c = spg.centring_vectors[k];
+        for (int j = 0; j < n; ++j) {
+            const Sym_Op_Type& op = spg.ops[j];
+            const Sym_Op_Type moved{op.rot, Vec3f{op.tr[0] + c[0], op.tr[1] + c[1], op.tr[2] + c[2]}};
+            if (!equiv_symop(spg.ops[k * n + j], moved, "P")) return false;
+        }
+    }
+    return true;
+}
+
+// The operators of a list given in any order, laid out as the completion
+// lays them out; false when the list is no group of its lattice points.
+bool in_completion_layout(const Space_Group_Type& spg, Space_Group_Type& out) {
+    out = spg;
+    const int points = spg.num_lattice_points;
+    const int m = std::min(spg.multiplicity, max_ops);
+    if (points < 1 || points > max_lattice_points || m % points != 0) return false;
+    const Sym_Op_Type one{Mat3i{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, Vec3f{}};
+    std::vector<Sym_Op_Type> first{one};
+    for (int k = 0; k < m; ++k) {
+        const Sym_Op_Type& op = spg.ops[k];
+        bool known = false;
+        for (const Sym_Op_Type& f : first)
+            for (int c = 0; c < points && !known; ++c) {
+                const Vec3f& v = spg.centring_vectors[c];
+                const Sym_Op_Type moved{f.rot, Vec3f{f.tr[0] + v[0], f.tr[1] + v[1], f.tr[2] + v[2]}};
+                known = equiv_symop(op, moved, "P");
+            }
+        if (!known) first.push_back(op);
+    }
+    const int n = static_cast<int>(first.size());
+    if (n * points != m) return false;
+    for (int c = 0; c < points; ++c)
+        for (int j = 0; j < n; ++j) {
+            const Vec3f& v = spg.centring_vectors[c];
+            const Sym_Op_Type& f = first[j];
+            out.ops[c * n + j] =
+                Sym_Op_Type{f.rot, mg::modulo_lat(Vec3f{f.tr[0] + v[0], f.tr[1] + v[1], f.tr[2] + v[2]})};
+        }
+    return true;
+}
+
 }  // namespace
+
+bool detail::identify_setting(Space_Group_Type& spg, std::optional<int> number) {
+    const bool saved_err = err_symm;
+    const Text<150> saved_mess = err_symm_mess;
+    const auto count = static_cast<std::size_t>(std::clamp(spg.multiplicity, 0, max_ops));
+    const std::span<const Sym_Op_Type> ops(spg.ops.data(), count);
+    const int row = ops.empty() ? -1 : catalogue_row_of(ops);
+    if (row < 0) {
+        if (number && *number >= 1 && *number <= tab::num_space_groups) spg.number = *number;
+        else if (!ops.empty()) spg.number = type_number_of(ops);
+        return false;
+    }
+    if (tab::spgr_info.empty()) tab::set_spgr_info();
+    if (tab::wyckoff_info.empty()) tab::set_wyckoff_info();
+    store_row(spg, row);
+    spg.wyckoff = Wyckoff_Type{};
+    if (completion_layout(spg)) {
+        wyckoff_positions(spg, row);
+    } else {
+        // Orbits are read from the first block of the operators.
+        Space_Group_Type laid_out;
+        if (in_completion_layout(spg, laid_out)) {
+            wyckoff_positions(laid_out, row);
+            spg.wyckoff = laid_out.wyckoff;
+        }
+    }
+    su::lcase(TextRef(spg.hm_symbol.data() + 1, spg.hm_symbol.size() - 1));
+    err_symm = saved_err;
+    err_symm_mess = saved_mess;
+    return true;
+}
 
 bool is_hexa(int count, std::span<const Mat3i> rots) {
     const int n = std::min(count, static_cast<int>(rots.size()));
@@ -349,7 +489,7 @@ void set_spacegroup(std::string_view description, Space_Group_Type& spg, std::op
     adjusted.remove_prefix(std::min(adjusted.find_first_not_of(' '), adjusted.size()));
     // The symbol as the catalogue writes it goes every route the catalogue
     // symbol goes; the interpreters then read that form.
-    const std::string catalogued = catalogue_form(adjusted);
+    const std::string catalogued = catalogue_form(adjusted, mode && su::u_case(trim_left(*mode)).starts_with("HAL"));
     if (catalogued != trim_right(adjusted)) {
         description = catalogued;
         adjusted = catalogued;
@@ -467,6 +607,15 @@ void set_spacegroup(std::string_view description, Space_Group_Type& spg, std::op
     spg.num_reduced_ops = it.nops;
     if (err_symm) return;
     complete(spg, it, route == Route::fix, row);
+    // A group built from operators, or from a symbol the catalogue lacks, is
+    // whatever setting its operators are; so is one built from the tabulated
+    // generators, whose origin may be another than the first row of its
+    // number.
+    if (route == Route::gen || route == Route::fix || route == Route::itc || row < 0) {
+        const std::int32_t kept = spg.number;
+        const bool known = detail::identify_setting(spg);
+        if (!known && route == Route::itc && kept > 0) spg.number = kept;
+    }
 }
 
 }  // namespace zept::crystallographic_symmetry

@@ -406,6 +406,9 @@ void similar_transf_sg(const Mat3f& mat, const Vec3f& origin, const Space_Group_
         err_symm_mess = message;
     }
     new_group.setting_type = setting;
+    // The type does not change with the setting; a catalogue setting gets
+    // its own name.
+    if (constructed && built.size() == whole.size()) detail::identify_setting(new_group, spg.number);
     if (constructed && !same_set(built, new_group))
         detail::set_error(" Transformed group incomplete: the generators found do not give the group in the new cell");
     else if (constructed && built.size() != whole.size())

@@ -2,8 +2,8 @@
 # shows exactly as they are in docs/examples/.
 file(READ ${GUIDE} guide)
 file(GLOB programs ${EXAMPLES}/*.cpp)
-set(outputs space_group space_group_unknown read_cif read_cif_missing niggli formatter)
-list(APPEND outputs bonds_and_angles)
+set(outputs space_group space_group_unknown read_cif read_cif_missing niggli formatter settings
+            bonds_and_angles)
 list(TRANSFORM outputs PREPEND ${EXAMPLES}/expected/)
 list(TRANSFORM outputs APPEND .out)
 foreach(file ${programs} ${outputs})

@@ -289,8 +289,8 @@ TEST(CifBuilder, SymmetryThatBuildsNoGroupIsAnError) {
     } cases[] = {
         {{"_symmetry_space_group_name_H-M 'P 21/c'", "loop_", "_symmetry_equiv_pos_as_xyz", "see the text", ""},
          " => Symmetry operator not understood: see"},
-        {{"_symmetry_space_group_name_H-M 'P21/c'"},
-         " => No space group from the symbol: The symbol P21/c is neither a space-group symbol of the catalogue "
+        {{"_symmetry_space_group_name_H-M 'P21/x'"},
+         " => No space group from the symbol: The symbol P21/x is neither a space-group symbol of the catalogue "
          "nor a valid Hall symbol"},
         {{"loop_", "_space_group_symop_operation_xyz", "x,y,z", "x-y,x,z", "x,-z,y", ""},
          " => The symmetry operators give no space group: Dimension of Table exceeded (II)"},
@@ -316,7 +316,7 @@ TEST(CifBuilder, SymmetryThatBuildsNoGroupIsAnError) {
         EXPECT_EQ(s.atoms.atoms[0].mult, 1);  // not converted
     }
     // A symbol no construction reads, with the operators listed: the list.
-    const Structure s = cif(to_lines({"data_x", "_symmetry_space_group_name_H-M 'P21/n'", "loop_",
+    const Structure s = cif(to_lines({"data_x", "_symmetry_space_group_name_H-M 'P2(1)/n'", "loop_",
                                       "_symmetry_equiv_pos_as_xyz", "x,y,z", "-x+1/2,y+1/2,-z+1/2", "-x,-y,-z",
                                       "x-1/2,-y-1/2,z-1/2", atoms[0], atoms[1], atoms[2], atoms[3], atoms[4],
                                       atoms[5], atoms[6]}));

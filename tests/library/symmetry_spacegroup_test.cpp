@@ -106,12 +106,13 @@ TEST(SetSpaceGroup, NumbersAndHallSymbols) {
     EXPECT_EQ(h.hm_symbol, "P 1 21/c 1");
     EXPECT_EQ(h.setting_type, "Generated from Hall symbol");
 
-    // A Hall symbol that is in no row is read as it stands.
+    // A Hall symbol that is in no row is read as it stands; the group gets
+    // the number of its type (cctbx: 182).
     const auto u = build("P 6c 2c (1 0 0)");
     EXPECT_FALSE(cs::err_symm);
     EXPECT_EQ(u.hm_symbol, "unknown");
     EXPECT_EQ(u.hall_symbol, "P 6C 2C (1 0 0)");
-    EXPECT_EQ(u.number, 0);
+    EXPECT_EQ(u.number, 182);
     EXPECT_EQ(u.multiplicity, 12);
     EXPECT_EQ(u.laue_symbol, "6/mmm");
     EXPECT_EQ(u.point_group_symbol, "622");
@@ -204,7 +205,11 @@ TEST(SetSpaceGroup, OperatorsGivenByTheCaller) {
     const auto g = build(" ", c2m_gens, "gen");
     EXPECT_FALSE(cs::err_symm);
     EXPECT_EQ(g.setting_type, "Non-Conventional (user-given operators)");
-    EXPECT_EQ(g.hm_symbol, "unknown");
+    // The operators of the catalogue's C 1 2/m 1: its name, number and
+    // positions.
+    EXPECT_EQ(g.hm_symbol, "C 1 2/m 1");
+    EXPECT_EQ(g.hall_symbol, "-C 2y");
+    EXPECT_EQ(g.number, 12);
     EXPECT_EQ(g.num_generators, 1);
     EXPECT_EQ(g.lattice_letter, "C");
     EXPECT_EQ(g.lattice_symbol, "mC");
@@ -212,7 +217,7 @@ TEST(SetSpaceGroup, OperatorsGivenByTheCaller) {
     EXPECT_EQ(g.multiplicity, 8);
     EXPECT_EQ(g.laue_symbol, "2/m");
     EXPECT_EQ(g.point_group_symbol, "2/m");
-    EXPECT_EQ(g.wyckoff.num_positions, 0);
+    EXPECT_EQ(g.wyckoff.num_positions, 9);
 
     // Without a mode, a description that is in neither catalogue column
     // goes the generator route when texts are given.
@@ -551,9 +556,9 @@ TEST(SetSpaceGroup, SettingSuffixesAsCifFilesWriteThem) {
 }
 
 // A text that is neither a catalogue symbol nor a Hall symbol builds nothing
-// and says why; compact triclinic symbols keep building their group.
+// and says why; compact symbols build the setting they name.
 TEST(SetSpaceGroup, TextsNoRouteReadsFailWithAMessage) {
-    for (const char* text : {"P21/c", "Pc", "Pm-3m", "P2(1)/n", "P 21/x", "CCDC 1979688", "P 2/m 2/m 2/m"}) {
+    for (const char* text : {"P2(1)/n", "P 21/x", "CCDC 1979688", "P 2/m 2/m 2/m", "P21/x", "Cmce"}) {
         SCOPED_TRACE(text);
         const auto g = build(text);
         EXPECT_TRUE(cs::err_symm);
@@ -565,7 +570,8 @@ TEST(SetSpaceGroup, TextsNoRouteReadsFailWithAMessage) {
     // Asked for as a Hall symbol, the interpreter's own message.
     build("P21/c", "HAL");
     EXPECT_EQ(cs::err_symm_mess.trimmed(), " Not a valid Hall symbol: P21/C");
-    for (const auto& [text, number, order] : {std::tuple{"P1", 1, 1}, {"P-1", 2, 2}, {"c-1", 2, 4}}) {
+    for (const auto& [text, number, order] : {std::tuple{"P1", 1, 1}, {"P-1", 2, 2}, {"c-1", 2, 4}, {"P21/c", 14, 4},
+                                              {"Pc", 7, 2}, {"Pm-3m", 221, 48}}) {
         SCOPED_TRACE(text);
         const auto g = build(text);
         EXPECT_FALSE(cs::err_symm);

@@ -167,9 +167,9 @@ TEST(SimilarTransfSg, WholeGroupInTheNewSettingForEveryGroup) {
         if (t.hall_symbol != "unknown") {
             EXPECT_EQ(ops_of_hall(t.hall_symbol.view()), expected) << t.hall_symbol.trimmed();
         }
-        if (t.number != 0) {
+        EXPECT_EQ(t.number, std::stoi(f[0])) << t.hm_symbol.trimmed();
+        if (!t.hm_symbol.trimmed().starts_with("From(")) {
             ++named;
-            EXPECT_EQ(t.number, std::stoi(f[0])) << t.hm_symbol.trimmed();
             EXPECT_NE(f[5], "-") << t.hm_symbol.trimmed();
         } else {
             std::string packed(g.hm_symbol.trimmed());
@@ -193,7 +193,8 @@ TEST(SimilarTransfSg, SameSettingFindsTheCatalogueRow) {
     EXPECT_EQ(t.multiplicity, 4);
     EXPECT_EQ(t.hall_symbol.trimmed(), "-P 2ybc");
     EXPECT_EQ(t.number, 14);
-    EXPECT_EQ(t.hm_symbol.trimmed(), "P 1 21/C 1");
+    EXPECT_EQ(t.hm_symbol.trimmed(), "P 1 21/c 1");
+    EXPECT_EQ(t.wyckoff.num_positions, 4);
     EXPECT_EQ(t.setting_type.trimmed(), "a'=a, b'=b, c'=c  -> Origin: (0,0,0)");
     EXPECT_EQ(fx::ops_mod_cell(t), fx::ops_mod_cell(g));
     // One record for both groups.
@@ -210,7 +211,8 @@ TEST(SimilarTransfSg, SettingOutsideTheCatalogueKeepsItsOwnName) {
     EXPECT_FALSE(cs::err_symm);
     EXPECT_EQ(t.hm_symbol.trimmed(), "From(P121/c1)");
     EXPECT_EQ(t.hall_symbol.trimmed(), " P 2yb -1bc");
-    EXPECT_EQ(t.number, 0);
+    EXPECT_EQ(t.number, 14);  // the type does not change with the setting
+    EXPECT_EQ(t.wyckoff.num_positions, 0);
     EXPECT_EQ(t.setting_type.trimmed(), "a'=a, b'=b, c'=c  -> Origin: (0,1/4,1/4)");
 }
 
@@ -348,7 +350,8 @@ TEST(SimilarTransfSg, GroupThatTheRecordCannotHold) {
     cs::similar_transf_sg(identity, {-0.125F, -0.125F, -0.125F}, fx::built("F d -3 m"), t);
     EXPECT_FALSE(cs::err_symm) << cs::err_symm_mess.trimmed();
     EXPECT_EQ(t.number, 227);
-    EXPECT_EQ(t.hall_symbol.trimmed(), " F 4d 2 3 -1d");
+    EXPECT_EQ(t.hm_symbol.trimmed(), "F d -3 m:1");
+    EXPECT_EQ(t.hall_symbol.trimmed(), "F 4d 2 3 -1d");
 }
 
 TEST(SimilarTransfSg, CatalogueNameOnlyForTheSameOperators) {
@@ -361,7 +364,7 @@ TEST(SimilarTransfSg, CatalogueNameOnlyForTheSameOperators) {
     EXPECT_FALSE(cs::err_symm) << cs::err_symm_mess.trimmed();
     EXPECT_EQ(t.multiplicity, 48);
     EXPECT_EQ(t.lattice_letter.view(), "P");
-    EXPECT_EQ(t.number, 0);
+    EXPECT_EQ(t.number, 225);
     EXPECT_EQ(t.hm_symbol.trimmed(), "From(Fm-3m)");
     EXPECT_EQ(t.hall_symbol.trimmed(), "unknown");
     EXPECT_EQ(t.point_group_symbol.trimmed(), "m-3m");
