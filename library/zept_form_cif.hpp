@@ -17,10 +17,12 @@
 #include "zept_cryst_types.hpp"
 #include "zept_geom_calc.hpp"
 #include "zept_molecules.hpp"
+#include "zept_string_util.hpp"
 #include "zept_symmetry.hpp"
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <span>
 #include <string>
@@ -48,27 +50,74 @@ std::string_view line_at(CTextSpan filevar, int i);
 // True when `line`, left-adjusted, begins with `key` (written in lower case),
 // compared without regard to case.
 bool begins_lower(std::string_view line, std::string_view key);
-// True when `s` holds `name`, compared without regard to case.
-bool holds_name(std::string_view s, std::string_view name);
-// The text strictly between the first and the last `quote` of `value`, when
-// it holds that character at two positions.
-bool quoted_by(std::string_view value, char quote, std::string_view& inner);
-// As quoted_by, single quotes first, then double quotes.
-bool quoted(std::string_view value, std::string_view& inner);
-// The values of one line of a CIF: blank-separated words, quoted values
-// without their quotes (a quote closes a value only before a blank or the end
-// of the line); a "#" that begins a word comments out the rest.
-std::vector<std::string> cif_values(std::string_view line);
-// The data names around line `at` (a name): when "loop_" stands before the
-// names that lead to it, lines first to last hold the names of that loop;
-// otherwise the names from `at` on.  No names (last < first) when line `at`
-// holds none.
-struct Loop_Names {
-    int first = 0;
-    int last = -1;
-    bool loop = false;
+// The tokens of a CIF, read by its grammar: comments run from a "#" that
+// begins a word to the end of the line; a value quoted with ' or " closes at
+// the same quote followed by a blank or the end of the line (a line that ends
+// first ends the value); a line beginning with ";" opens a text field that the
+// next such line closes; an unquoted word beginning with "_" is a data name,
+// "loop_", "data_...", "save_...", "global_" and "stop_" (any case) are the
+// reserved words.  A data name outside a loop owns the value that follows
+// it; the names after "loop_" are its columns, and every value up to the
+// next data name, reserved word or the end is one of its rows.  Values that
+// belong to no name ("strays") are kept in place, so that a reader may take
+// them as the rest of a line.
+enum class Cif_Kind : std::uint8_t { name, value, loop, block, save, global, stop };
+struct Cif_Token {
+    std::string_view text;  // a quoted value without its quotes; a text field without its ";" lines
+    int line = 0;           // the line it begins on
+    Cif_Kind kind = Cif_Kind::value;
+    char quote = 0;         // ', " or ; (text field); 0 for a bare word
+    int loop = -1;          // names and values of a loop: its index; an item's value: -1; a stray: -2
 };
-Loop_Names loop_names(CTextSpan filevar, int at, int last_line);
+// A loop: its names are tokens [names, values), its values [values, end).
+struct Cif_Loop {
+    std::size_t names = 0, values = 0, end = 0;
+    std::size_t columns() const { return values - names; }
+    std::size_t count() const { return end - values; }
+};
+class Cif_Text {
+public:
+    // Lines first to last of the array (an end beyond it counts as its last line).
+    Cif_Text(CTextSpan filevar, int first, int last);
+    Cif_Text(const Cif_Text&) = delete;
+    Cif_Text& operator=(const Cif_Text&) = delete;
+    std::vector<Cif_Token> tokens;
+    std::vector<Cif_Loop> loops;
+    int open_field = 0;  // the line of a text field that no line closes; 0 when none
+private:
+    std::deque<std::string> fields_;  // the text fields joined, which the tokens view
+};
+// Tokens [begin, end) of a text: a data block, or the whole of it.
+struct Cif_Block {
+    const Cif_Text* text = nullptr;
+    std::size_t begin = 0, end = 0;
+    explicit Cif_Block(const Cif_Text& t) : text(&t), end(t.tokens.size()) {}
+    Cif_Block(const Cif_Text& t, std::size_t b, std::size_t e) : text(&t), begin(b), end(e) {}
+    const Cif_Token& operator[](std::size_t i) const { return text->tokens[i]; }
+};
+// Whether a data name is `name` (written with "_" only): compared without
+// regard to case, a "." of the token standing for a "_" of the name, so
+// that the dotted names of the current dictionary ("_cell.length_a") are
+// the names they replace.
+bool is_name(std::string_view token, std::string_view name);
+// The first data name `name` of the block outside loops: the index of its
+// token, or npos.
+std::size_t find_item(const Cif_Block& block, std::string_view name);
+// The values after the name at `at`: its own and the strays that follow it,
+// all of them or (`same_line`) those on the line of its own; empty when the
+// name has no value.
+std::vector<const Cif_Token*> item_values(const Cif_Block& block, std::size_t at, bool same_line);
+// Values as the rest of a line reads: a quoted value without its quotes,
+// values joined by a blank.
+std::string joined(const std::vector<const Cif_Token*>& values);
+// The first loop of the block with a column named `name`: the loop's index,
+// or -1; `column` is the column's (0-based).
+int find_column(const Cif_Block& block, std::string_view name, std::size_t& column);
+// Whether a bare value is unknown or inapplicable ("?" or ".").
+bool unknown(const Cif_Token& value);
+// The message for a loop whose values are not a whole number of rows; empty
+// when they are.
+std::string loop_fault(const Cif_Text& text, const Cif_Loop& loop);
 // The instruction keyword of a SHELX-style word: its first four
 // characters, upper case, padded with blanks.
 std::string shelx_keyword(std::string_view word);
@@ -142,6 +191,18 @@ void read_cif_symm(CTextSpan filevar, int& n_ini, int n_end, int& n_oper, TextSp
 // The list is emptied first and holds exactly the atoms read.  A loop without
 // the three coordinate columns sets the error state (" Error reading atoms").
 void read_cif_atom(CTextSpan filevar, int& n_ini, int n_end, int& n_atom, atom_typedef::Atom_List_Type& atm_list);
+
+namespace detail {
+// The CIF readers above on the tokens of one data block, which a builder
+// reads once; `line` receives what they leave in n_ini.  cif_cell counts the
+// cell lengths the block names; cif_symm gives the fault of the loop it read
+// (empty when its values are whole rows).
+void cif_cell(const Cif_Block& block, int& line, Vec<float, 6>& celda, Vec<float, 6>& stdceld, int& lengths);
+void cif_hm(const Cif_Block& block, int& line, TextRef spgr_hm);
+void cif_hall(const Cif_Block& block, int& line, TextRef spgr_ha);
+void cif_symm(const Cif_Block& block, int& line, int& n_oper, TextSpan oper_symm, std::string* fault = nullptr);
+void cif_atom(const Cif_Block& block, int& line, int& n_atom, atom_typedef::Atom_List_Type& atm_list);
+}  // namespace detail
 
 // ---------------------------------------------------------------------------
 // SHELX-style instruction files: keyword readers
@@ -370,11 +431,11 @@ bool cell_closes(const Vec<float, 6>& constants);
 // ---------------------------------------------------------------------------
 // Whole files
 
-// A text file held as lines of 132 characters.  The structure-file readers
-// below read each TAB of a file as a blank.
+// A text file held as lines, each whole (at least 132 characters wide).  The
+// structure-file readers below read each TAB of a file as a blank.
 struct File_List_Type {
     std::int32_t nlines = 0;
-    std::vector<Text<132>> line;
+    string_utilities::Line_Array line;
 };
 
 // Reads a structure file and builds its cell, space group and atoms with the
@@ -398,7 +459,7 @@ void read_structure(std::string_view filename, crystal_metrics::Cell_Type& celda
                     crystallographic_symmetry::Space_Group_Type& spgr, atom_typedef::Atom_List_Type& atm_list,
                     std::optional<std::string_view> mode, std::optional<int> iphase, Job_Info_Type* job_info,
                     File_List_Type* file_list, std::optional<std::string_view> ctype,
-                    void (*hide)(std::vector<Text<132>>& lines));
+                    void (*hide)(string_utilities::Line_Array& lines));
 }  // namespace detail
 
 // A molecular crystal from a structure file, read as by
@@ -426,9 +487,10 @@ void readn_set_xtal_structure_molcr(std::string_view filename, molecular_crystal
 // reading, num_molecules counting the blocks before it.
 void readn_set_xtal_qex_molec(CTextSpan file_dat, int nlines, molecular_crystals::Molecular_Crystal_Type& molcrys);
 
-// Reads the file into `file_list` (emptied first), TABs as blanks.  An empty or missing file
-// sets the error state ("The file ... contains nothing"), which is not
-// cleared first.
+// Reads the file into `file_list` (emptied first), TABs as blanks, every line
+// whole.  An empty or missing file sets the error state ("The file ...
+// contains nothing"), as does a line longer than 2048 characters (the
+// message names it); the state is not cleared first.
 void file_to_filelist(std::string_view filename, File_List_Type& file_list);
 
 // ---------------------------------------------------------------------------

@@ -113,12 +113,12 @@ TEST(CifBuilder, DataBlocksAndPhases) {
     EXPECT_EQ(s.cell.cart_frame, "C");
     EXPECT_EQ(s.atoms.atoms[0].label, "three");
 
-    // Beyond the blocks (or outside 1 to 20): the last line alone.
+    // Beyond the blocks (or outside 1 to 20): nothing, and no cell.
     for (int phase : {4, 20, 0, 21}) {
         s = cif(l, phase);
         EXPECT_TRUE(err_form) << phase;
-        EXPECT_EQ(err_form_mess, " Error reading atoms");
-        EXPECT_FLOAT_EQ(s.cell.cell[0], 1.0F);
+        EXPECT_EQ(err_form_mess.trimmed(),
+                  " => No unit cell: no _cell_length_a, _cell_length_b or _cell_length_c in the data block");
         EXPECT_EQ(s.atoms.natoms, 0);
     }
 
