@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace zept::io_formats {
@@ -172,21 +171,33 @@ void detail::cif_atom(const Cif_Block& block, int& line, int& n_atom, Atom_List_
             return fail(" Error reading atoms: ", fault);
         const std::size_t kind = kind_of(aniso);
         const int* column = &aniso[1 + 6 * kind];
-        // The sites of each label, in file order: where a file repeats a label
-        // (species sharing a site), the k-th row of a label is its k-th site.
-        std::unordered_map<std::string, std::vector<std::size_t>> sites_of;
-        for (std::size_t k = 0; k < atoms.size(); ++k) sites_of[std::string(atoms[k].label.trimmed())].push_back(k);
-        std::unordered_map<std::string, std::size_t> rows_of;
+        // The sites by label, each label's in file order: where a file repeats
+        // a label (species sharing a site), the k-th row of a label is its
+        // k-th site.  `taken` counts the rows of a label at its first site.
+        struct Site_Of {
+            std::string_view label;
+            std::size_t atom;
+        };
+        std::vector<Site_Of> by_label(atoms.size());
+        for (std::size_t k = 0; k < atoms.size(); ++k) by_label[k] = {atoms[k].label.trimmed(), k};
+        const auto before = [](const Site_Of& a, const Site_Of& b) {
+            return a.label < b.label || (a.label == b.label && a.atom < b.atom);
+        };
+        std::sort(by_label.begin(), by_label.end(), before);
+        std::vector<std::size_t> taken(by_label.size(), 0);
         for (std::size_t r = loop->values; r < loop->end; r += loop->columns()) {
             const Row row{block, r};
             // The whole label: "Cl101" and "Cl103" are different atoms.
-            const std::string key(Text<10>(row.at(aniso[0])).trimmed());
-            const std::size_t k = rows_of[key]++;
-            const auto found = sites_of.find(key);
-            if (found == sites_of.end() || k >= found->second.size()) continue;
+            const Text<10> key = row.at(aniso[0]);
+            const auto first = std::lower_bound(by_label.begin(), by_label.end(), Site_Of{key.trimmed(), 0}, before);
+            if (first == by_label.end() || first->label != key.trimmed()) continue;
+            const std::size_t k = taken[static_cast<std::size_t>(first - by_label.begin())]++;
+            if (k >= by_label.size() - static_cast<std::size_t>(first - by_label.begin()) ||
+                first[static_cast<std::ptrdiff_t>(k)].label != key.trimmed())
+                continue;
             // Unknown values leave the atom as the site loop made it.
             if (std::any_of(column, column + 6, [&](int c) { return row.unknown(c); })) continue;
-            Atom_Type& atom = atoms[found->second[k]];
+            Atom_Type& atom = atoms[first[static_cast<std::ptrdiff_t>(k)].atom];
             for (std::size_t q = 0; q < 6; ++q) number_of(row.at(column[q]), atom.u[q], atom.u_std[q]);
             atom.u_type = aniso_kinds[kind];
             atom.thermal_type = "aniso";

@@ -100,6 +100,8 @@ Cif_Text::Cif_Text(CTextSpan filevar, int first, int last) {
     last = std::min(last, static_cast<int>(filevar.size()));
     first = std::max(first, 1);
     Builder builder(*this);
+    // Most lines of a large file are rows of some ten values.
+    if (last >= first) tokens.reserve(static_cast<std::size_t>(last - first + 1) * 10);
     for (int i = first; i <= last; ++i) {
         std::string_view line = trim_right(filevar[static_cast<std::size_t>(i) - 1]);
         std::size_t pos = 0;
