@@ -137,8 +137,6 @@ void readn_set_xtal_cif(CTextSpan file_dat, int nlines, cm::Cell_Type& celda, cs
     if (opens.empty() && phase == 1) block = detail::Cif_Block(text);
     else if (phase >= 1 && phase <= opens.size())
         block = detail::Cif_Block(text, opens[phase - 1], phase < opens.size() ? opens[phase] : text.tokens.size());
-    if (text.open_field > 0 && block.end == text.tokens.size() && block.begin < block.end)
-        return fail(" => A text field is not closed: the one opened on line ", std::to_string(text.open_field));
 
     int line = 0;
     Vec<float, 6> cell{};
@@ -146,6 +144,9 @@ void readn_set_xtal_cif(CTextSpan file_dat, int nlines, cm::Cell_Type& celda, cs
     int lengths = 0;
     detail::cif_cell(block, line, cell, su_cell, lengths);
     if (err_form) return;
+    // The field holds the rest of the file, as no line closes it.
+    if (text.open_field > 0 && block.end == text.tokens.size() && block.begin < block.end)
+        return fail(" => A text field is not closed: the one opened on line ", std::to_string(text.open_field));
     if (lengths == 0) return fail(" => No unit cell: no _cell_length_a, _cell_length_b or _cell_length_c in the data block");
     const Vec3f su_len{su_cell[0], su_cell[1], su_cell[2]};
     const Vec3f su_ang{su_cell[3], su_cell[4], su_cell[5]};
