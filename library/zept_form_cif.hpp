@@ -5,7 +5,7 @@
 // SHELX-style and CIF templates.  One error state serves the whole module.
 //
 // The readers work on a file held as a line array (`filevar`, lines numbered
-// from 1).  They search lines n_ini to n_end (an end beyond the array counts
+// from 1); the CIF readers read it by the CIF grammar.  They search lines n_ini to n_end (an end beyond the array counts
 // as its last line) and leave n_ini on the line where they found their item,
 // so a caller that reads several items from one range sets n_ini back before
 // each call.  An item that is absent or cannot be read leaves its default; the
@@ -134,6 +134,13 @@ void fail(std::string_view message, std::string_view detail = {});
 
 // ---------------------------------------------------------------------------
 // CIF items
+//
+// The CIF readers read lines n_ini to n_end by the CIF grammar (the tokens of
+// detail::Cif_Text): an item is the first data name of the range that stands
+// as a name outside a loop, matched whole, in any case and in either form
+// ("_cell_length_a" or "_cell.length_a"), with its value, which may stand on
+// a later line.  A number item reads the value with the rest of its line
+// (exactly one number is taken).  n_ini moves to the line of the name found.
 
 // Formula units per cell (_cell_formula_units_Z); 0 when not read.
 void read_cif_z(CTextSpan filevar, int& n_ini, int n_end, int& n_elem_cell);
@@ -142,22 +149,27 @@ void read_cif_z(CTextSpan filevar, int& n_ini, int n_end, int& n_elem_cell);
 void read_cif_lambda(CTextSpan filevar, int& n_ini, int n_end, float& lambda);
 
 // a, b, c (angstroms) and alpha, beta, gamma (degrees) with their standard
-// uncertainties; each constant not read stays 1 or 90, with s.u. 0.
+// uncertainties; each constant not read stays 1 or 90, with s.u. 0.  n_ini
+// moves to the line of _cell_angle_gamma when it is read.
 void read_cif_cell(CTextSpan filevar, int& n_ini, int n_end, Vec<float, 6>& celda, Vec<float, 6>* stdceld = nullptr);
 
 // The quoted Hermann-Mauguin symbol (_symmetry_space_group_name_H-M, else
 // _space_group_name_H-M_alt), its setting suffix rewritten in the form the
 // space-group construction reads ("R -3 R" gives "R -3 :R"); blank when
-// absent, unknown or unquoted.
+// absent, unknown or unquoted.  A value on a line after its name is taken
+// only when it builds a group.
 void read_cif_hm(CTextSpan filevar, int& n_ini, int n_end, TextRef spgr_hm);
 
-// The quoted Hall symbol; blank when absent, unknown or unquoted.
+// The quoted Hall symbol (_symmetry_space_group_name_Hall, else
+// _space_group_name_Hall); blank when absent, unknown or unquoted.
 void read_cif_hall(CTextSpan filevar, int& n_ini, int n_end, TextRef spgr_ha);
 
-// The title of the paper, also from a text field; blank when absent.
+// The title of the paper: a quoted value, the lines of a text field joined by
+// blanks, or the words of its line; blank when absent or unknown.
 void read_cif_title(CTextSpan filevar, int& n_ini, int n_end, TextRef title);
 
-// The common chemical name, else the systematic one; blank when absent.
+// The common chemical name, else (absent or unknown) the systematic one, read
+// as the title; blank when neither is known.
 void read_cif_chemicalname(CTextSpan filevar, int& n_ini, int n_end, TextRef chemname);
 
 // The element symbols of the quoted formula sum and their numbers ("C12 H10
@@ -170,8 +182,11 @@ void read_cif_cont(CTextSpan filevar, int& n_ini, int n_end, int& n_elem_type, T
 // The operators of the symmetry list (_symmetry_equiv_pos_as_xyz, else
 // _space_group_symop_operation_xyz), as written in the file, quoted or not:
 // the values of the name's column of its loop, or the values that follow the
-// name outside a loop.  The list ends at the next data name, loop or data
-// block, where n_ini is left; unknown values ("?", ".") are passed over.
+// name outside a loop; the bare words of one line that hold two commas
+// between them ("x, y, z" unquoted) are one operator in a list of one
+// column, and a text field is one operator.  The list ends at the next data
+// name or reserved word, where n_ini is left; unknown values ("?", ".") are
+// passed over.
 // Operators beyond the size of `oper_symm` are dropped; the count never
 // exceeds it.
 void read_cif_symm(CTextSpan filevar, int& n_ini, int n_end, int& n_oper, TextSpan oper_symm);
@@ -183,13 +198,17 @@ void read_cif_symm(CTextSpan filevar, int& n_ini, int n_end, int& n_oper, TextSp
 // fractional coordinates, occupancy, U iso or equiv (else B iso or equiv),
 // with their s.u.; columns in any order), then their anisotropic U, B or beta
 // from the "_atom_site_aniso_" loop, each entry matched to its atom by the
-// whole label.  Every data name of a loop is a column; a row may go on over
-// several lines until each column has its value.  Each loop is found by its
-// data names (in any letter case) wherever it stands in the range: the site
-// loop is the one with the three coordinates and a label or type symbol.
-// Text fields and comments name no loop.
-// The list is emptied first and holds exactly the atoms read.  A loop without
-// the three coordinate columns sets the error state (" Error reading atoms").
+// whole label (the k-th row of a label to the k-th site of that label, where
+// a file repeats it); a row whose six values are not all known leaves its
+// atom isotropic.  Names may be in either form ("_atom_site.fract_x").
+// Every data name of a loop is a column, and its values run over any lines.
+// Each loop is found by its data names wherever it stands in the range: the
+// site loop is the one with the three coordinates and a label or type
+// symbol.  A row of three unknown coordinates places no atom.  The list is
+// emptied first and holds exactly the atoms read; n_ini moves to the line
+// of the last row read.  No loop of the three coordinates, or a loop whose
+// values are no whole number of rows, sets the error state (" Error reading
+// atoms: " and what is wrong).
 void read_cif_atom(CTextSpan filevar, int& n_ini, int n_end, int& n_atom, atom_typedef::Atom_List_Type& atm_list);
 
 namespace detail {
@@ -370,7 +389,11 @@ void get_job_info(CTextSpan file_dat, int i_ini, int i_end, Job_Info_Type& job_i
 inline constexpr int max_sfac_types = 15;
 
 // One data block of a CIF (phase 1 by default; at most 20 blocks, a block
-// running to the line that opens the next).  The group comes from the
+// running to the "data_" word that opens the next; a data_global block
+// before the first is passed over).  A block without a cell length, without
+// a site loop or without symmetry is an error that says which, as are a
+// symmetry loop whose values are no whole rows and a text field no line
+// closes.  The group comes from the
 // Hermann-Mauguin symbol, else the Hall symbol, when it holds every operator
 // the file lists; otherwise from the listed operators, which must be a whole
 // group.  Symmetry that gives no group is an error.  Occupancies are scaled by
