@@ -111,7 +111,7 @@ TEST(CifGrammar, LoopsRunToTheNextNameOrReservedWord) {
         EXPECT_FALSE(err_form) << err_form_mess.trimmed();
         ASSERT_EQ(b.atoms.natoms, 3);
         for (std::size_t k = 0; k < 3; ++k) {
-            EXPECT_EQ(b.atoms.atoms[k].label.trimmed(), "C" + std::to_string(k + 1));
+            EXPECT_EQ(b.atoms.atoms[k].label.trimmed(), std::string("C").append(std::to_string(k + 1)));
             EXPECT_FLOAT_EQ(b.atoms.atoms[k].x[2], 0.3F * static_cast<float>(k + 1));
         }
     }
