@@ -465,8 +465,9 @@ struct File_List_Type {
 // builder of its kind: `mode` "cif", "pcr" or "shx" (its first three
 // characters, in any case), any other or none a QEX file.  The error state is
 // cleared first; an empty or missing file sets it ("The file ... contains
-// nothing").  The lines of the file go to `file_list` when given, the job
-// description of a QEX file to `job_info`.
+// nothing"), as does a line longer than 2048 characters (named by its
+// number; no line is cut).  The lines of the file go to `file_list` when
+// given, the job description of a QEX file to `job_info`.
 void readn_set_xtal_structure_split(std::string_view filename, crystal_metrics::Cell_Type& celda,
                                     crystallographic_symmetry::Space_Group_Type& spgr,
                                     atom_typedef::Atom_List_Type& atm_list,
