@@ -112,7 +112,9 @@ line_checker)
         awk_seeds "$name" "$put"' NR <= 12 { put("afff\n" $0 "\n"); put("(3F8.3,2X,I5)\n" $0 "\n") }' "$f"
     done ;;
 publish_cif)
-    files $(find "$data" "$root/examples" -name publish.cif -type f | sort) ;;
+    # The refinement summaries, and CIFs with text fields, comments, quoted
+    # names and blank lines inside loops.
+    files $(find "$data" "$root/examples" -name publish.cif -type f | sort) $(find "$data/formats" -name '*.cif' | sort) ;;
 publish_fcf)
     with_counts publish.fcf _refine_ls_number_reflns ;;
 design_m)

@@ -5,7 +5,7 @@
 // SHELX-style and CIF templates.  One error state serves the whole module.
 //
 // The readers work on a file held as a line array (`filevar`, lines numbered
-// from 1).  They search lines n_ini to n_end (an end beyond the array counts
+// from 1); the CIF readers read it by the CIF grammar.  They search lines n_ini to n_end (an end beyond the array counts
 // as its last line) and leave n_ini on the line where they found their item,
 // so a caller that reads several items from one range sets n_ini back before
 // each call.  An item that is absent or cannot be read leaves its default; the
@@ -17,10 +17,12 @@
 #include "zept_cryst_types.hpp"
 #include "zept_geom_calc.hpp"
 #include "zept_molecules.hpp"
+#include "zept_string_util.hpp"
 #include "zept_symmetry.hpp"
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <span>
 #include <string>
@@ -48,27 +50,74 @@ std::string_view line_at(CTextSpan filevar, int i);
 // True when `line`, left-adjusted, begins with `key` (written in lower case),
 // compared without regard to case.
 bool begins_lower(std::string_view line, std::string_view key);
-// True when `s` holds `name`, compared without regard to case.
-bool holds_name(std::string_view s, std::string_view name);
-// The text strictly between the first and the last `quote` of `value`, when
-// it holds that character at two positions.
-bool quoted_by(std::string_view value, char quote, std::string_view& inner);
-// As quoted_by, single quotes first, then double quotes.
-bool quoted(std::string_view value, std::string_view& inner);
-// The values of one line of a CIF: blank-separated words, quoted values
-// without their quotes (a quote closes a value only before a blank or the end
-// of the line); a "#" that begins a word comments out the rest.
-std::vector<std::string> cif_values(std::string_view line);
-// The data names around line `at` (a name): when "loop_" stands before the
-// names that lead to it, lines first to last hold the names of that loop;
-// otherwise the names from `at` on.  No names (last < first) when line `at`
-// holds none.
-struct Loop_Names {
-    int first = 0;
-    int last = -1;
-    bool loop = false;
+// The tokens of a CIF, read by its grammar: comments run from a "#" that
+// begins a word to the end of the line; a value quoted with ' or " closes at
+// the same quote followed by a blank or the end of the line (a line that ends
+// first ends the value); a line beginning with ";" opens a text field that the
+// next such line closes; an unquoted word beginning with "_" is a data name,
+// "loop_", "data_...", "save_...", "global_" and "stop_" (any case) are the
+// reserved words.  A data name outside a loop owns the value that follows
+// it; the names after "loop_" are its columns, and every value up to the
+// next data name, reserved word or the end is one of its rows.  Values that
+// belong to no name ("strays") are kept in place, so that a reader may take
+// them as the rest of a line.
+enum class Cif_Kind : std::uint8_t { name, value, loop, block, save, global, stop };
+struct Cif_Token {
+    std::string_view text;  // a quoted value without its quotes; a text field without its ";" lines
+    int line = 0;           // the line it begins on
+    Cif_Kind kind = Cif_Kind::value;
+    char quote = 0;         // ', " or ; (text field); 0 for a bare word
+    int loop = -1;          // names and values of a loop: its index; an item's value: -1; a stray: -2
 };
-Loop_Names loop_names(CTextSpan filevar, int at, int last_line);
+// A loop: its names are tokens [names, values), its values [values, end).
+struct Cif_Loop {
+    std::size_t names = 0, values = 0, end = 0;
+    std::size_t columns() const { return values - names; }
+    std::size_t count() const { return end - values; }
+};
+class Cif_Text {
+public:
+    // Lines first to last of the array (an end beyond it counts as its last line).
+    Cif_Text(CTextSpan filevar, int first, int last);
+    Cif_Text(const Cif_Text&) = delete;
+    Cif_Text& operator=(const Cif_Text&) = delete;
+    std::vector<Cif_Token> tokens;
+    std::vector<Cif_Loop> loops;
+    int open_field = 0;  // the line of a text field that no line closes; 0 when none
+private:
+    std::deque<std::string> fields_;  // the text fields joined, which the tokens view
+};
+// Tokens [begin, end) of a text: a data block, or the whole of it.
+struct Cif_Block {
+    const Cif_Text* text = nullptr;
+    std::size_t begin = 0, end = 0;
+    explicit Cif_Block(const Cif_Text& t) : text(&t), end(t.tokens.size()) {}
+    Cif_Block(const Cif_Text& t, std::size_t b, std::size_t e) : text(&t), begin(b), end(e) {}
+    const Cif_Token& operator[](std::size_t i) const { return text->tokens[i]; }
+};
+// Whether a data name is `name` (written with "_" only): compared without
+// regard to case, a "." of the token standing for a "_" of the name, so
+// that the dotted names of the current dictionary ("_cell.length_a") are
+// the names they replace.
+bool is_name(std::string_view token, std::string_view name);
+// The first data name `name` of the block outside loops: the index of its
+// token, or npos.
+std::size_t find_item(const Cif_Block& block, std::string_view name);
+// The values after the name at `at`: its own and the strays that follow it,
+// all of them or (`same_line`) those on the line of its own; empty when the
+// name has no value.
+std::vector<const Cif_Token*> item_values(const Cif_Block& block, std::size_t at, bool same_line);
+// Values as the rest of a line reads: a quoted value without its quotes,
+// values joined by a blank.
+std::string joined(const std::vector<const Cif_Token*>& values);
+// The first loop of the block with a column named `name`: the loop's index,
+// or -1; `column` is the column's (0-based).
+int find_column(const Cif_Block& block, std::string_view name, std::size_t& column);
+// Whether a bare value is unknown or inapplicable ("?" or ".").
+bool unknown(const Cif_Token& value);
+// The message for a loop whose values are not a whole number of rows; empty
+// when they are.
+std::string loop_fault(const Cif_Text& text, const Cif_Loop& loop);
 // The instruction keyword of a SHELX-style word: its first four
 // characters, upper case, padded with blanks.
 std::string shelx_keyword(std::string_view word);
@@ -85,6 +134,13 @@ void fail(std::string_view message, std::string_view detail = {});
 
 // ---------------------------------------------------------------------------
 // CIF items
+//
+// The CIF readers read lines n_ini to n_end by the CIF grammar (the tokens of
+// detail::Cif_Text): an item is the first data name of the range that stands
+// as a name outside a loop, matched whole, in any case and in either form
+// ("_cell_length_a" or "_cell.length_a"), with its value, which may stand on
+// a later line.  A number item reads the value with the rest of its line
+// (exactly one number is taken).  n_ini moves to the line of the name found.
 
 // Formula units per cell (_cell_formula_units_Z); 0 when not read.
 void read_cif_z(CTextSpan filevar, int& n_ini, int n_end, int& n_elem_cell);
@@ -93,22 +149,27 @@ void read_cif_z(CTextSpan filevar, int& n_ini, int n_end, int& n_elem_cell);
 void read_cif_lambda(CTextSpan filevar, int& n_ini, int n_end, float& lambda);
 
 // a, b, c (angstroms) and alpha, beta, gamma (degrees) with their standard
-// uncertainties; each constant not read stays 1 or 90, with s.u. 0.
+// uncertainties; each constant not read stays 1 or 90, with s.u. 0.  n_ini
+// moves to the line of _cell_angle_gamma when it is read.
 void read_cif_cell(CTextSpan filevar, int& n_ini, int n_end, Vec<float, 6>& celda, Vec<float, 6>* stdceld = nullptr);
 
 // The quoted Hermann-Mauguin symbol (_symmetry_space_group_name_H-M, else
 // _space_group_name_H-M_alt), its setting suffix rewritten in the form the
 // space-group construction reads ("R -3 R" gives "R -3 :R"); blank when
-// absent, unknown or unquoted.
+// absent, unknown or unquoted.  A value on a line after its name is taken
+// only when it builds a group.
 void read_cif_hm(CTextSpan filevar, int& n_ini, int n_end, TextRef spgr_hm);
 
-// The quoted Hall symbol; blank when absent, unknown or unquoted.
+// The quoted Hall symbol (_symmetry_space_group_name_Hall, else
+// _space_group_name_Hall); blank when absent, unknown or unquoted.
 void read_cif_hall(CTextSpan filevar, int& n_ini, int n_end, TextRef spgr_ha);
 
-// The title of the paper, also from a text field; blank when absent.
+// The title of the paper: a quoted value, the lines of a text field joined by
+// blanks, or the words of its line; blank when absent or unknown.
 void read_cif_title(CTextSpan filevar, int& n_ini, int n_end, TextRef title);
 
-// The common chemical name, else the systematic one; blank when absent.
+// The common chemical name, else (absent or unknown) the systematic one, read
+// as the title; blank when neither is known.
 void read_cif_chemicalname(CTextSpan filevar, int& n_ini, int n_end, TextRef chemname);
 
 // The element symbols of the quoted formula sum and their numbers ("C12 H10
@@ -121,8 +182,11 @@ void read_cif_cont(CTextSpan filevar, int& n_ini, int n_end, int& n_elem_type, T
 // The operators of the symmetry list (_symmetry_equiv_pos_as_xyz, else
 // _space_group_symop_operation_xyz), as written in the file, quoted or not:
 // the values of the name's column of its loop, or the values that follow the
-// name outside a loop.  The list ends at the next data name, loop or data
-// block, where n_ini is left; unknown values ("?", ".") are passed over.
+// name outside a loop; the bare words of one line that hold two commas
+// between them ("x, y, z" unquoted) are one operator in a list of one
+// column, and a text field is one operator.  The list ends at the next data
+// name or reserved word, where n_ini is left; unknown values ("?", ".") are
+// passed over.
 // Operators beyond the size of `oper_symm` are dropped; the count never
 // exceeds it.
 void read_cif_symm(CTextSpan filevar, int& n_ini, int n_end, int& n_oper, TextSpan oper_symm);
@@ -134,14 +198,30 @@ void read_cif_symm(CTextSpan filevar, int& n_ini, int n_end, int& n_oper, TextSp
 // fractional coordinates, occupancy, U iso or equiv (else B iso or equiv),
 // with their s.u.; columns in any order), then their anisotropic U, B or beta
 // from the "_atom_site_aniso_" loop, each entry matched to its atom by the
-// whole label.  Every data name of a loop is a column; a row may go on over
-// several lines until each column has its value.  Each loop is found by its
-// data names (in any letter case) wherever it stands in the range: the site
-// loop is the one with the three coordinates and a label or type symbol.
-// Text fields and comments name no loop.
-// The list is emptied first and holds exactly the atoms read.  A loop without
-// the three coordinate columns sets the error state (" Error reading atoms").
+// whole label (the k-th row of a label to the k-th site of that label, where
+// a file repeats it); a row whose six values are not all known leaves its
+// atom isotropic.  Names may be in either form ("_atom_site.fract_x").
+// Every data name of a loop is a column, and its values run over any lines.
+// Each loop is found by its data names wherever it stands in the range: the
+// site loop is the one with the three coordinates and a label or type
+// symbol.  A row of three unknown coordinates places no atom.  The list is
+// emptied first and holds exactly the atoms read; n_ini moves to the line
+// of the last row read.  No loop of the three coordinates, or a loop whose
+// values are no whole number of rows, sets the error state (" Error reading
+// atoms: " and what is wrong).
 void read_cif_atom(CTextSpan filevar, int& n_ini, int n_end, int& n_atom, atom_typedef::Atom_List_Type& atm_list);
+
+namespace detail {
+// The CIF readers above on the tokens of one data block, which a builder
+// reads once; `line` receives what they leave in n_ini.  cif_cell counts the
+// cell lengths the block names; cif_symm gives the fault of the loop it read
+// (empty when its values are whole rows).
+void cif_cell(const Cif_Block& block, int& line, Vec<float, 6>& celda, Vec<float, 6>& stdceld, int& lengths);
+void cif_hm(const Cif_Block& block, int& line, TextRef spgr_hm);
+void cif_hall(const Cif_Block& block, int& line, TextRef spgr_ha);
+void cif_symm(const Cif_Block& block, int& line, int& n_oper, TextSpan oper_symm, std::string* fault = nullptr);
+void cif_atom(const Cif_Block& block, int& line, int& n_atom, atom_typedef::Atom_List_Type& atm_list);
+}  // namespace detail
 
 // ---------------------------------------------------------------------------
 // SHELX-style instruction files: keyword readers
@@ -315,7 +395,11 @@ void get_job_info(CTextSpan file_dat, int i_ini, int i_end, Job_Info_Type& job_i
 inline constexpr int max_sfac_types = 15;
 
 // One data block of a CIF (phase 1 by default; at most 20 blocks, a block
-// running to the line that opens the next).  The group comes from the
+// running to the "data_" word that opens the next; a data_global block
+// before the first is passed over).  A block without a cell length, without
+// a site loop or without symmetry is an error that says which, as are a
+// symmetry loop whose values are no whole rows and a text field no line
+// closes.  The group comes from the
 // Hermann-Mauguin symbol, else the Hall symbol, when it holds every operator
 // the file lists; otherwise from the listed operators, which must be a whole
 // group.  Symmetry that gives no group is an error.  Occupancies are scaled by
@@ -377,19 +461,20 @@ bool cell_closes(const Vec<float, 6>& constants);
 // ---------------------------------------------------------------------------
 // Whole files
 
-// A text file held as lines of 132 characters.  The structure-file readers
-// below read each TAB of a file as a blank.
+// A text file held as lines, each whole (at least 132 characters wide).  The
+// structure-file readers below read each TAB of a file as a blank.
 struct File_List_Type {
     std::int32_t nlines = 0;
-    std::vector<Text<132>> line;
+    string_utilities::Line_Array line;
 };
 
 // Reads a structure file and builds its cell, space group and atoms with the
 // builder of its kind: `mode` "cif", "pcr" or "shx" (its first three
 // characters, in any case), any other or none a QEX file.  The error state is
 // cleared first; an empty or missing file sets it ("The file ... contains
-// nothing").  The lines of the file go to `file_list` when given, the job
-// description of a QEX file to `job_info`.
+// nothing"), as does a line longer than 2048 characters (named by its
+// number; no line is cut).  The lines of the file go to `file_list` when
+// given, the job description of a QEX file to `job_info`.
 void readn_set_xtal_structure_split(std::string_view filename, crystal_metrics::Cell_Type& celda,
                                     crystallographic_symmetry::Space_Group_Type& spgr,
                                     atom_typedef::Atom_List_Type& atm_list,
@@ -405,7 +490,7 @@ void read_structure(std::string_view filename, crystal_metrics::Cell_Type& celda
                     crystallographic_symmetry::Space_Group_Type& spgr, atom_typedef::Atom_List_Type& atm_list,
                     std::optional<std::string_view> mode, std::optional<int> iphase, Job_Info_Type* job_info,
                     File_List_Type* file_list, std::optional<std::string_view> ctype,
-                    void (*hide)(std::vector<Text<132>>& lines));
+                    void (*hide)(string_utilities::Line_Array& lines));
 }  // namespace detail
 
 // A molecular crystal from a structure file, read as by
@@ -433,9 +518,10 @@ void readn_set_xtal_structure_molcr(std::string_view filename, molecular_crystal
 // reading, num_molecules counting the blocks before it.
 void readn_set_xtal_qex_molec(CTextSpan file_dat, int nlines, molecular_crystals::Molecular_Crystal_Type& molcrys);
 
-// Reads the file into `file_list` (emptied first), TABs as blanks.  An empty or missing file
-// sets the error state ("The file ... contains nothing"), which is not
-// cleared first.
+// Reads the file into `file_list` (emptied first), TABs as blanks, every line
+// whole.  An empty or missing file sets the error state ("The file ...
+// contains nothing"), as does a line longer than 2048 characters (the
+// message names it); the state is not cleared first.
 void file_to_filelist(std::string_view filename, File_List_Type& file_list);
 
 // ---------------------------------------------------------------------------

@@ -15,106 +15,47 @@ using atom_typedef::Atom_Type;
 
 namespace {
 
+using detail::fail;
+using detail::loop_fault;
 using detail::u_to_b;
 
-// A loop header: the position of each named column among the data names of
-// the loop (1-based; 0 when absent), and how many columns the loop has.
-struct Header {
-    std::vector<int> position;
-    std::size_t columns = 0;
-    int first_entry = 0;  // the first line after the data names
-};
+using detail::Cif_Block;
+using detail::Cif_Loop;
+using detail::Cif_Token;
 
-// Reads the column names of the loop that holds line `from`.  A name is
-// recognised when the left-adjusted line begins with it, in any letter case
-// (CIF data names are case-insensitive); `named` are the columns wanted.
-// Every data name of the loop is a column, also the names before `from` and
-// those of no column wanted.
-Header read_header(CTextSpan filevar, int from, int last, std::span<const std::string_view> named) {
-    Header h;
-    h.position.assign(named.size(), 0);
-    const detail::Loop_Names names = detail::loop_names(filevar, from, last);
-    for (int i = names.first; i <= names.last; ++i) {
-        const std::string_view line = detail::adjusted(detail::line_at(filevar, i));
-        ++h.columns;
-        const auto hit = std::find_if(named.begin(), named.end(),
-                                      [&](std::string_view n) { return detail::begins_lower(line, su::l_case(n)); });
-        if (hit != named.end()) {
-            int& p = h.position[static_cast<std::size_t>(hit - named.begin())];
-            if (p == 0) p = static_cast<int>(h.columns);
-        }
-    }
-    h.first_entry = names.last + 1;
-    return h;
+// The columns of a loop that hold the names wanted (1-based among the
+// loop's names; 0 when absent).  Names are matched whole, in either form.
+std::vector<int> columns_of(const Cif_Block& block, const Cif_Loop& loop, std::span<const std::string_view> named) {
+    std::vector<int> position(named.size(), 0);
+    for (std::size_t i = loop.names; i < loop.values; ++i)
+        for (std::size_t k = 0; k < named.size(); ++k)
+            if (position[k] == 0 && detail::is_name(block[i].text, named[k]))
+                position[k] = static_cast<int>(i - loop.names) + 1;
+    return position;
 }
 
-// The first line from `from` to `last` that names an item of `family` and
-// whose loop `fits`, with that loop's header; line 0 when there is none.
-// Lines inside a text field (from a line beginning with ";" to the next)
-// and comments are text: a change log that quotes a data name names no
-// loop.  The loop is found wherever it stands, so an anisotropic loop
-// written before the site loop is no obstacle.
+// The first loop of the block whose columns `fit`; its columns go to
+// `position`.  nullptr when there is none.
 template <class Fits>
-int find_loop(CTextSpan filevar, int from, int last, std::string_view family,
-              std::span<const std::string_view> named, Fits fits, Header& header) {
-    bool text_field = false;
-    for (int i = std::max(from, 1); i <= last; ++i) {
-        const std::string_view raw = detail::line_at(filevar, i);
-        if (raw.starts_with(';')) {
-            text_field = !text_field;
-            continue;
-        }
-        const std::string_view line = detail::adjusted(raw);
-        if (text_field || !line.starts_with('_') || !detail::holds_name(line, family)) continue;
-        header = read_header(filevar, i, last, named);
-        if (fits(header)) return i;
-        i = std::max(i, header.first_entry - 1);
+const Cif_Loop* find_loop(const Cif_Block& block, std::span<const std::string_view> named, Fits fits,
+                          std::vector<int>& position) {
+    for (const Cif_Loop& loop : block.text->loops) {
+        if (loop.names < block.begin || loop.names >= block.end) continue;
+        position = columns_of(block, loop, named);
+        if (fits(position)) return &loop;
     }
-    return 0;
+    return nullptr;
 }
 
-// The values of one loop entry, gathered from one or more lines until the
-// entry holds a value for every column of the loop: a row may go on in the
-// lines after its first.  Values are split as CIF values are (quoted texts,
-// comments); the values after the last column on the row's last line are
-// dropped.
-struct Entry {
-    std::vector<std::string> values;
-    std::size_t columns;
-    explicit Entry(std::size_t n) : columns(n) {}
-
-    // Takes line i of the loop; false when the line ends the loop: a blank
-    // line, a data name, a new loop or data block.  A comment line is passed
-    // over, also inside an entry; so is a line that would begin an entry
-    // with an unknown value.  A text field is one value, whatever its lines
-    // hold; i moves to the line that closes it.
-    bool take(CTextSpan filevar, int& i, int last) {
-        const std::string_view raw = detail::line_at(filevar, i);
-        if (raw.starts_with(';')) {
-            std::string text(detail::adjusted(raw.substr(1)));
-            while (i < last && !detail::line_at(filevar, i + 1).starts_with(';')) {
-                text += ' ';
-                text += detail::adjusted(detail::line_at(filevar, ++i));
-            }
-            ++i;
-            values.emplace_back(detail::adjusted(text));
-            return true;
-        }
-        const std::string_view line = detail::adjusted(raw);
-        if (line.empty() || line.starts_with('_') || detail::begins_lower(line, "loop_") ||
-            detail::begins_lower(line, "data_"))
-            return false;
-        const std::vector<std::string> v = detail::cif_values(line);
-        if (v.empty() || (values.empty() && v[0].starts_with('?'))) return true;
-        values.insert(values.end(), v.begin(), v.end());
-        return true;
-    }
-    bool complete() const { return values.size() >= columns; }
-
-    // The value at a 1-based column position, blank when the entry has none.
+// One row of a loop: its values by 1-based column.
+struct Row {
+    const Cif_Block& block;
+    std::size_t first;
     std::string_view at(int position) const {
-        if (position < 1 || static_cast<std::size_t>(position) > std::min(values.size(), columns)) return {};
-        return values[static_cast<std::size_t>(position) - 1];
+        return position < 1 ? std::string_view() : block[first + static_cast<std::size_t>(position) - 1].text;
+    }
+    bool unknown(int position) const {
+        return position >= 1 && detail::unknown(block[first + static_cast<std::size_t>(position) - 1]);
     }
 };
 
@@ -152,8 +93,8 @@ constexpr std::array<std::string_view, 19> aniso_names = {
     "_atom_site_aniso_beta_12", "_atom_site_aniso_beta_13", "_atom_site_aniso_beta_23"};
 constexpr std::array<std::string_view, 3> aniso_kinds = {"u_ij", "b_ij", "beta"};
 
-// One atom from the values of its entry.
-Atom_Type site_atom(const Entry& entry, const std::vector<int>& col) {
+// One atom from the values of its row.
+Atom_Type site_atom(const Row& entry, const std::vector<int>& col) {
     const auto word = [&](Site s) { return entry.at(col[s]); };
     Atom_Type a;
     a.label = word(label).substr(0, 10);
@@ -187,78 +128,94 @@ Atom_Type site_atom(const Entry& entry, const std::vector<int>& col) {
 
 }  // namespace
 
-void read_cif_atom(CTextSpan filevar, int& n_ini, int n_end, int& n_atom, Atom_List_Type& atm_list) {
+void detail::cif_atom(const Cif_Block& block, int& line, int& n_atom, Atom_List_Type& atm_list) {
     atm_list = Atom_List_Type{};
     n_atom = 0;
-    const int last = std::min(n_end, static_cast<int>(filevar.size()));
-    const int from = n_ini;
     std::vector<Atom_Type> atoms;
 
     // The site loop holds the coordinates and a label or type for them; a
     // loop of coordinates alone serves when no loop has both.
-    Header site;
-    const auto coordinates = [](const Header& h) {
-        return h.position[fract_x] > 0 && h.position[fract_y] > 0 && h.position[fract_z] > 0;
+    const auto coordinates = [](const std::vector<int>& p) { return p[fract_x] > 0 && p[fract_y] > 0 && p[fract_z] > 0; };
+    const auto named_sites = [&](const std::vector<int>& p) {
+        return coordinates(p) && (p[label] > 0 || p[type_symbol] > 0);
     };
-    const auto named_sites = [&](const Header& h) {
-        return coordinates(h) && (h.position[label] > 0 || h.position[type_symbol] > 0);
-    };
-    if (find_loop(filevar, from, last, "_atom_site_", site_names, named_sites, site) == 0 &&
-        find_loop(filevar, from, last, "_atom_site_", site_names, coordinates, site) == 0) {
-        std::string found(filevar.width, blank);
-        su::read_key_strval(filevar, n_ini, last, "_atom_site_", found);
-        detail::fail(" Error reading atoms");
-        return;
+    std::vector<int> site;
+    const Cif_Loop* sites = find_loop(block, site_names, named_sites, site);
+    if (!sites) sites = find_loop(block, site_names, coordinates, site);
+    if (!sites) return fail(" Error reading atoms: no loop of _atom_site_fract_x, _y and _z");
+    if (const std::string fault = loop_fault(*block.text, *sites); !fault.empty())
+        return fail(" Error reading atoms: ", fault);
+    atoms.reserve(sites->count() / sites->columns());
+    for (std::size_t r = sites->values; r < sites->end; r += sites->columns()) {
+        // A row of unknown coordinates (the empty row of a submission form) places no atom.
+        const Row row{block, r};
+        if (row.unknown(site[fract_x]) && row.unknown(site[fract_y]) && row.unknown(site[fract_z])) continue;
+        atoms.push_back(site_atom(row, site));
     }
-    Entry entry(site.columns);
-    int i = site.first_entry;
-    for (; i <= last; ++i) {
-        if (!entry.take(filevar, i, last)) break;
-        if (!entry.complete()) continue;
-        atoms.push_back(site_atom(entry, site.position));
-        entry.values.clear();
-    }
-    n_ini = std::min(i, last + 1);
+    line = sites->end < block.end ? block[sites->end].line : block.end > 0 ? block[block.end - 1].line : line;
 
     // The anisotropic loop, before or after the site loop: its label and the
     // six values of one kind, the first kind whose six columns are all there.
-    const auto kind_of = [](const Header& h) {
+    const auto kind_of = [](const std::vector<int>& p) {
         std::size_t kind = 0;
         while (kind < aniso_kinds.size() &&
-               !std::all_of(h.position.begin() + 1 + 6 * kind, h.position.begin() + 7 + 6 * kind,
-                            [](int p) { return p > 0; }))
+               !std::all_of(p.begin() + 1 + 6 * static_cast<std::ptrdiff_t>(kind),
+                            p.begin() + 7 + 6 * static_cast<std::ptrdiff_t>(kind), [](int q) { return q > 0; }))
             ++kind;
         return kind;
     };
-    Header aniso;
-    const auto readable = [&](const Header& h) { return h.position[0] > 0 && kind_of(h) < aniso_kinds.size(); };
-    if (find_loop(filevar, from, last, "_atom_site_aniso_", aniso_names, readable, aniso) > 0) {
+    std::vector<int> aniso;
+    const auto readable = [&](const std::vector<int>& p) { return p[0] > 0 && kind_of(p) < aniso_kinds.size(); };
+    if (const Cif_Loop* loop = find_loop(block, aniso_names, readable, aniso)) {
+        if (const std::string fault = loop_fault(*block.text, *loop); !fault.empty())
+            return fail(" Error reading atoms: ", fault);
         const std::size_t kind = kind_of(aniso);
-        const int* column = &aniso.position[1 + 6 * kind];
-        Entry row(aniso.columns);
-        for (i = aniso.first_entry; i <= last; ++i) {
-            if (!row.take(filevar, i, last)) break;
-            if (!row.complete()) continue;
+        const int* column = &aniso[1 + 6 * kind];
+        // The sites by label, each label's in file order: where a file repeats
+        // a label (species sharing a site), the k-th row of a label is its
+        // k-th site.  `taken` counts the rows of a label at its first site.
+        struct Site_Of {
+            std::string_view label;
+            std::size_t atom;
+        };
+        std::vector<Site_Of> by_label(atoms.size());
+        for (std::size_t k = 0; k < atoms.size(); ++k) by_label[k] = {atoms[k].label.trimmed(), k};
+        const auto before = [](const Site_Of& a, const Site_Of& b) {
+            return a.label < b.label || (a.label == b.label && a.atom < b.atom);
+        };
+        std::sort(by_label.begin(), by_label.end(), before);
+        std::vector<std::size_t> taken(by_label.size(), 0);
+        for (std::size_t r = loop->values; r < loop->end; r += loop->columns()) {
+            const Row row{block, r};
             // The whole label: "Cl101" and "Cl103" are different atoms.
-            const Text<10> key = row.at(aniso.position[0]);
-            const auto atom = std::find_if(atoms.begin(), atoms.end(),
-                                           [&](const Atom_Type& a) { return a.label == key; });
-            if (atom != atoms.end()) {
-                for (std::size_t k = 0; k < 6; ++k) number_of(row.at(column[k]), atom->u[k], atom->u_std[k]);
-                atom->u_type = aniso_kinds[kind];
-                atom->thermal_type = "aniso";
-                atom->biso = 0.0F;
-                atom->biso_std = 0.0F;
-            }
-            row.values.clear();
-            n_ini = i;
+            const Text<10> key = row.at(aniso[0]);
+            const auto first = std::lower_bound(by_label.begin(), by_label.end(), Site_Of{key.trimmed(), 0}, before);
+            if (first == by_label.end() || first->label != key.trimmed()) continue;
+            const std::size_t k = taken[static_cast<std::size_t>(first - by_label.begin())]++;
+            if (k >= by_label.size() - static_cast<std::size_t>(first - by_label.begin()) ||
+                first[static_cast<std::ptrdiff_t>(k)].label != key.trimmed())
+                continue;
+            // Unknown values leave the atom as the site loop made it.
+            if (std::any_of(column, column + 6, [&](int c) { return row.unknown(c); })) continue;
+            Atom_Type& atom = atoms[first[static_cast<std::ptrdiff_t>(k)].atom];
+            for (std::size_t q = 0; q < 6; ++q) number_of(row.at(column[q]), atom.u[q], atom.u_std[q]);
+            atom.u_type = aniso_kinds[kind];
+            atom.thermal_type = "aniso";
+            atom.biso = 0.0F;
+            atom.biso_std = 0.0F;
         }
+        if (loop->end > loop->values) line = block[loop->end - 1].line;
     }
 
     if (atoms.empty()) return;
     atm_list.natoms = static_cast<std::int32_t>(atoms.size());
     atm_list.atoms = std::move(atoms);
     n_atom = atm_list.natoms;
+}
+
+void read_cif_atom(CTextSpan filevar, int& n_ini, int n_end, int& n_atom, Atom_List_Type& atm_list) {
+    const detail::Cif_Text text(filevar, n_ini, n_end);
+    detail::cif_atom(Cif_Block(text), n_ini, n_atom, atm_list);
 }
 
 }  // namespace zept::io_formats

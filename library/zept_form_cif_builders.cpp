@@ -125,51 +125,51 @@ void readn_set_xtal_cif(CTextSpan file_dat, int nlines, cm::Cell_Type& celda, cs
                         Atom_List_Type& atm_list, std::optional<std::string_view> ctype, std::optional<int> nphase) {
     atm_list = Atom_List_Type{};
     nlines = std::min(nlines, static_cast<int>(file_dat.size()));
-    detail::Phase_Table blocks(nlines);
-    for (int i = 1; i <= nlines; ++i) {
-        const std::string_view line = detail::line_at(file_dat, i);
-        if (begins_lower(line, "data_") && !begins_lower(line, "data_global")) {
-            blocks.entry[0] = i;
-            break;
-        }
+    // The file is read once by the CIF grammar; a block opens at a "data_"
+    // word (not one inside a text field or a quoted value) and runs to the next.
+    const detail::Cif_Text text(file_dat, 1, nlines);
+    std::vector<std::size_t> opens;
+    for (std::size_t i = 0; i < text.tokens.size(); ++i) {
+        const detail::Cif_Token& t = text.tokens[i];
+        if (t.kind != detail::Cif_Kind::block || (opens.empty() && begins_lower(t.text, "data_global"))) continue;
+        if (opens.size() == detail::Phase_Table::max_phases) return fail(" => Too many phases in this file ");
+        opens.push_back(i);
     }
-    int count = 0;
-    for (int i = blocks.entry[0]; i <= nlines; ++i) {
-        if (!begins_lower(detail::line_at(file_dat, i), "data_")) continue;
-        if (++count > detail::Phase_Table::max_phases) return fail(" => Too many phases in this file ");
-        blocks.entry[static_cast<std::size_t>(count) - 1] = i;
-    }
-    int first = 0;
-    int last = 0;
-    blocks.range(nphase, first, last);
+    // Without blocks the file is one; a phase beyond the blocks reads nothing.
+    const std::size_t phase = static_cast<std::size_t>(std::max(nphase.value_or(1), 0));
+    detail::Cif_Block block(text, text.tokens.size(), text.tokens.size());
+    if (opens.empty() && phase == 1) block = detail::Cif_Block(text);
+    else if (phase >= 1 && phase <= opens.size())
+        block = detail::Cif_Block(text, opens[phase - 1], phase < opens.size() ? opens[phase] : text.tokens.size());
 
-    int start = first;
+    int line = 0;
     Vec<float, 6> cell{};
     Vec<float, 6> su_cell{};
-    read_cif_cell(file_dat, start, last, cell, &su_cell);
+    int lengths = 0;
+    detail::cif_cell(block, line, cell, su_cell, lengths);
     if (err_form) return;
+    // The field holds the rest of the file, as no line closes it.
+    if (text.open_field > 0 && block.end == text.tokens.size() && block.begin < block.end)
+        return fail(" => A text field is not closed: the one opened on line ", std::to_string(text.open_field));
+    if (lengths == 0) return fail(" => No unit cell: no _cell_length_a, _cell_length_b or _cell_length_c in the data block");
     const Vec3f su_len{su_cell[0], su_cell[1], su_cell[2]};
     const Vec3f su_ang{su_cell[3], su_cell[4], su_cell[5]};
     cm::set_crystal_cell({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, celda, ctype.value_or("A"), &su_len,
                          &su_ang);
     if (!detail::cell_closes(cell)) return;
 
-    start = first;
     int natoms = 0;
-    read_cif_atom(file_dat, start, last, natoms, atm_list);
+    detail::cif_atom(block, line, natoms, atm_list);
     if (err_form) return;
 
     Text<20> symbol;
-    start = first;
-    read_cif_hm(file_dat, start, last, symbol);
-    if (symbol.is_blank()) {
-        start = first;
-        read_cif_hall(file_dat, start, last, symbol);
-    }
+    detail::cif_hm(block, line, symbol);
+    if (symbol.is_blank()) detail::cif_hall(block, line, symbol);
     std::array<Text<60>, cs::max_ops> ops;
     int nops = 0;
-    start = first;
-    read_cif_symm(file_dat, start, last, nops, ops);
+    std::string fault;
+    detail::cif_symm(block, line, nops, ops, &fault);
+    if (!fault.empty()) return fail(" => Symmetry operators: ", fault);
     std::vector<cs::Sym_Op_Type> listed(static_cast<std::size_t>(nops));
     for (int k = 0; k < nops; ++k) {
         cs::read_xsym(ops[k], 1, listed[k].rot, &listed[k].tr);

@@ -13,22 +13,27 @@ namespace su = string_utilities;
 
 namespace {
 
-// The number of records of the file; 0 sets the error state.
-int count_records(std::string_view filename) {
+// The lines of a structure file, each whole; none, with the error state set,
+// when the file is empty or missing or holds a line too long to hold.  Its
+// values are separated by blanks for the readers, by TABs too in files
+// written by some programs or edited by hand: each TAB becomes a blank.
+void structure_lines(std::string_view filename, su::Line_Array& lines) {
     const std::string_view name = trim_right(filename);
-    int n = 0;
-    su::number_lines(name, n);
-    if (n == 0) detail::fail("The file " + std::string(name), " contains nothing");
-    return n;
-}
-
-// Records 1 to n of a structure file.  Its values are separated by blanks for
-// the readers, by TABs too in files written by some programs or edited by
-// hand: each TAB becomes a blank.
-void structure_lines(std::string_view filename, int n, std::vector<Text<132>>& lines) {
-    lines.assign(static_cast<std::size_t>(n), Text<132>{});
-    su::reading_lines(trim_right(filename), n, lines);
-    for (Text<132>& line : lines) std::replace(line.data(), line.data() + line.size(), '\t', blank);
+    su::init_err_string();
+    su::read_line_array(name, lines);
+    if (su::err_string) {
+        detail::fail("The file " + std::string(name) + ": ", su::err_string_mess.trimmed());
+        lines = su::Line_Array{};
+        return;
+    }
+    if (lines.empty()) {
+        detail::fail("The file " + std::string(name), " contains nothing");
+        return;
+    }
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const TextRef line = lines[i];
+        std::replace(line.data(), line.data() + line.size(), '\t', blank);
+    }
 }
 
 }  // namespace
@@ -44,15 +49,15 @@ void detail::read_structure(std::string_view filename, crystal_metrics::Cell_Typ
                             crystallographic_symmetry::Space_Group_Type& spgr, atom_typedef::Atom_List_Type& atm_list,
                             std::optional<std::string_view> mode, std::optional<int> iphase, Job_Info_Type* job_info,
                             File_List_Type* file_list, std::optional<std::string_view> ctype,
-                            void (*hide)(std::vector<Text<132>>& lines)) {
+                            void (*hide)(su::Line_Array& lines)) {
     atm_list = atom_typedef::Atom_List_Type{};
     if (job_info) *job_info = Job_Info_Type{};
     if (file_list) *file_list = File_List_Type{};
     init_err_form();
-    const int n = count_records(filename);
+    su::Line_Array lines;
+    structure_lines(filename, lines);
+    const int n = static_cast<int>(lines.size());
     if (n == 0) return;
-    std::vector<Text<132>> lines;
-    structure_lines(filename, n, lines);
     if (file_list) {
         file_list->nlines = n;
         file_list->line = lines;
@@ -75,10 +80,8 @@ void readn_set_xtal_structure_split(std::string_view filename, crystal_metrics::
 
 void file_to_filelist(std::string_view filename, File_List_Type& file_list) {
     file_list = File_List_Type{};
-    const int n = count_records(filename);
-    if (n == 0) return;
-    file_list.nlines = n;
-    structure_lines(filename, n, file_list.line);
+    structure_lines(filename, file_list.line);
+    file_list.nlines = static_cast<std::int32_t>(file_list.line.size());
 }
 
 }  // namespace zept::io_formats

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,62 +45,9 @@ void fail(std::string_view message, std::string_view detail) {
     err_form_mess = m;
 }
 
-bool holds_name(std::string_view s, std::string_view name) {
-    return su::l_case(s).find(su::l_case(name)) != std::string::npos;
-}
-
 bool begins_lower(std::string_view line, std::string_view key) {
     const std::string_view a = adjusted(line);
     return a.size() >= key.size() && su::l_case(a.substr(0, key.size())) == key;
-}
-
-bool quoted_by(std::string_view value, char quote, std::string_view& inner) {
-    const std::size_t first = value.find(quote);
-    const std::size_t last = value.rfind(quote);
-    if (first == std::string_view::npos || first == last) return false;
-    inner = value.substr(first + 1, last - first - 1);
-    return true;
-}
-
-bool quoted(std::string_view value, std::string_view& inner) {
-    return quoted_by(value, '\'', inner) || quoted_by(value, '"', inner);
-}
-
-std::vector<std::string> cif_values(std::string_view line) {
-    std::vector<std::string> out;
-    std::size_t i = 0;
-    const std::size_t n = line.size();
-    const auto blank_at = [&](std::size_t k) { return k >= n || line[k] == ' ' || line[k] == '\t'; };
-    while (i < n) {
-        while (i < n && blank_at(i)) ++i;
-        if (i >= n || line[i] == '#') break;
-        const char quote = line[i];
-        if (quote == '\'' || quote == '"') {
-            // A quote closes the value only when a blank or the end follows it.
-            std::size_t k = i + 1;
-            while (k < n && !(line[k] == quote && blank_at(k + 1))) ++k;
-            out.emplace_back(line.substr(i + 1, k - i - 1));
-            i = k + 1;
-        } else {
-            std::size_t k = i;
-            while (k < n && !blank_at(k)) ++k;
-            out.emplace_back(line.substr(i, k - i));
-            i = k;
-        }
-    }
-    return out;
-}
-
-Loop_Names loop_names(CTextSpan filevar, int at, int last_line) {
-    const auto name_at = [&](int i) { return adjusted(line_at(filevar, i)).starts_with('_'); };
-    if (!name_at(at)) return {at, at - 1, false};
-    int first = at;
-    while (first > 1 && name_at(first - 1)) --first;
-    const bool loop = first > 1 && begins_lower(line_at(filevar, first - 1), "loop_");
-    if (!loop) first = at;
-    int last = at;
-    while (last < last_line && name_at(last + 1)) ++last;
-    return {first, last, loop};
 }
 
 bool one_number(std::string_view text, float& value) {
@@ -115,49 +64,49 @@ bool one_number(std::string_view text, float& value) {
 namespace {
 
 using detail::adjusted;
-using detail::begins_lower;
-using detail::line_at;
-using detail::quoted;
+using detail::Cif_Block;
+using detail::Cif_Token;
 
-// The value that follows a data name: the rest of its line after the word
-// that holds the name, left-adjusted.  Lines starting with "!" are searched
-// only by the readers that ask for it.
-std::string item_value(CTextSpan filevar, int& n_ini, int n_end, std::string_view name, bool search_comments) {
-    std::string value(filevar.width, blank);
-    if (search_comments) su::read_key_strval(filevar, n_ini, n_end, name, value);
-    else su::read_key_str(filevar, n_ini, n_end, name, value);
-    return std::string(adjusted(value));
-}
-
-// As item_value; a value missing on the line of the name (or a name missing
-// altogether) is taken from the line after the start line, and `next` says so.
-std::string item_value_or_next(CTextSpan filevar, int& n_ini, int n_end, std::string_view name,
-                               bool search_comments, bool* next = nullptr) {
-    std::string value = item_value(filevar, n_ini, n_end, name, search_comments);
-    if (next) *next = value.empty();
-    if (value.empty()) value = adjusted(line_at(filevar, std::max(n_ini, 1) + 1));
-    return value;
-}
-
-// Whether a line from the start line to the end line holds the data name,
-// found as the item readers find it.
-bool names_item(CTextSpan filevar, int n_ini, int n_end, std::string_view name, bool search_comments) {
-    const int last = std::min(n_end, static_cast<int>(filevar.size()));
-    for (int i = std::max(n_ini, 1); i <= last; ++i) {
-        const std::string_view line = adjusted(line_at(filevar, i));
-        if (!search_comments && line.starts_with('!')) continue;
-        if (detail::holds_name(line, name)) return true;
+// A text field as one line: its lines left-adjusted and joined by a blank.
+std::string field_text(std::string_view field) {
+    std::string text;
+    std::size_t i = 0;
+    while (i <= field.size()) {
+        const std::size_t j = std::min(field.find('\n', i), field.size());
+        const std::string_view part = adjusted(field.substr(i, j - i));
+        if (!part.empty()) {
+            if (!text.empty()) text += ' ';
+            text += part;
+        }
+        i = j + 1;
     }
-    return false;
+    return text;
 }
 
-bool is_unknown(std::string_view value) { return value == "?" || value == "#"; }
+// The numbers of the item's value (with the rest of its line): how many
+// were read, as the keyword readers count them.
+int item_numbers(const Cif_Block& block, std::string_view name, std::span<float> v, std::span<int> iv,
+                 int* line = nullptr) {
+    const std::size_t at = detail::find_item(block, name);
+    if (at == std::string_view::npos) return 0;
+    const std::string text = detail::joined(detail::item_values(block, at, true));
+    int n = 0;
+    su::getnum(text, v, iv, n);
+    if (line && n == 1) *line = block[at].line;
+    return n;
+}
 
-// The quoted text of a symbol value; empty when unknown or unquoted.
-std::string_view quoted_symbol(std::string_view value) {
-    std::string_view inner;
-    if (is_unknown(value) || !quoted(value, inner)) return {};
-    return inner;
+// A name or title: a quoted value, a text field, or the words of its line;
+// empty when absent or unknown.
+std::string item_words(const Cif_Block& block, std::size_t at) {
+    const std::vector<const Cif_Token*> values = detail::item_values(block, at, true);
+    if (values.empty() || detail::unknown(*values[0])) return {};
+    if (values[0]->quote == ';') {
+        std::string text = field_text(values[0]->text);
+        return text == "?" ? std::string() : text;
+    }
+    if (values[0]->quote != 0) return std::string(values[0]->text);
+    return detail::joined(values);
 }
 
 // Whether a symbol builds a space group.  The trial leaves the symmetry
@@ -184,9 +133,9 @@ bool builds_group(std::string_view symbol) {
     return built;
 }
 
-// A symbol read from the line after the data name (or, without the name,
-// from the line after the start) is taken only when it builds a group: that
-// line may hold any other quoted value.
+// A symbol written on a line after its data name is taken only when it
+// builds a group: a name without its value may be followed by any other
+// quoted value.
 std::string symbol_taken(std::string symbol, bool next) {
     return next && !symbol.empty() && !builds_group(symbol) ? std::string() : symbol;
 }
@@ -241,86 +190,192 @@ void formula_word(std::string_view word, TextRef symbol, float& amount) {
     }
 }
 
+// A symbol of the space group: the quoted value of the item, blank when
+// unknown or unquoted.  A value on a line after its name is taken only when
+// it builds a group.
+std::string symbol_of(const Cif_Block& block, std::size_t at, bool hm) {
+    const std::vector<const Cif_Token*> values = detail::item_values(block, at, true);
+    if (values.empty() || (values[0]->quote != '\'' && values[0]->quote != '"')) return {};
+    const std::string symbol = hm ? setting_suffix(values[0]->text) : std::string(values[0]->text);
+    return symbol_taken(symbol, values[0]->line != block[at].line);
+}
+
+// The first of the names present in the block: its token, or npos.
+std::size_t first_item(const Cif_Block& block, std::initializer_list<std::string_view> names) {
+    for (const std::string_view name : names)
+        if (const std::size_t at = detail::find_item(block, name); at != std::string_view::npos) return at;
+    return std::string_view::npos;
+}
+
+// The operators of a list, in order: one per value, except that the bare
+// words of one line that hold two commas between them ("x, y, z" written
+// without quotes) make one operator; a text field is one operator.
+void operators_of(const std::vector<const Cif_Token*>& values, bool one_column,
+                  const std::function<void(std::string_view)>& store) {
+    for (std::size_t i = 0; i < values.size();) {
+        const Cif_Token& v = *values[i];
+        if (v.quote == ';') {
+            store(field_text(v.text));
+            ++i;
+            continue;
+        }
+        std::size_t j = i;
+        long commas = 0;
+        bool bare = true;
+        while (j < values.size() && values[j]->line == v.line && values[j]->quote != ';') {
+            bare = bare && values[j]->quote == 0;
+            commas += std::count(values[j]->text.begin(), values[j]->text.end(), ',');
+            ++j;
+        }
+        if (one_column && bare && j - i > 1 && commas == 2) {
+            std::vector<const Cif_Token*> line(values.begin() + static_cast<std::ptrdiff_t>(i),
+                                               values.begin() + static_cast<std::ptrdiff_t>(j));
+            store(detail::joined(line));
+            i = j;
+        } else {
+            if (!detail::unknown(v) && !(v.quote != 0 && (v.text == "?" || v.text == "."))) store(v.text);
+            ++i;
+        }
+    }
+}
+
 }  // namespace
 
-void read_cif_z(CTextSpan filevar, int& n_ini, int n_end, int& n_elem_cell) {
-    n_elem_cell = 0;
-    std::array<float, 1> v{};
-    std::array<int, 1> iv{};
-    int n = 0;
-    su::read_key_value(filevar, n_ini, n_end, "_cell_formula_units_Z", v, iv, n);
-    if (n == 1) n_elem_cell = iv[0];
-}
+namespace detail {
 
-void read_cif_lambda(CTextSpan filevar, int& n_ini, int n_end, float& lambda) {
-    lambda = 0.71073F;
-    std::array<float, 1> v{};
-    std::array<int, 1> iv{};
-    int n = 0;
-    su::read_key_value(filevar, n_ini, n_end, "_diffrn_radiation_wavelength", v, iv, n);
-    if (n == 1) lambda = v[0];
-}
-
-void read_cif_cell(CTextSpan filevar, int& n_ini, int n_end, Vec<float, 6>& celda, Vec<float, 6>* stdceld) {
+void cif_cell(const Cif_Block& block, int& line, Vec<float, 6>& celda, Vec<float, 6>& stdceld, int& lengths) {
     static constexpr std::array<std::string_view, 6> names = {
         "_cell_length_a", "_cell_length_b", "_cell_length_c",
         "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
     celda = {1.0F, 1.0F, 1.0F, 90.0F, 90.0F, 90.0F};
-    Vec<float, 6> su_cell{};
-    const int entry = n_ini;
+    stdceld = {};
+    lengths = 0;
     for (std::size_t k = 0; k < names.size(); ++k) {
-        n_ini = entry;
+        const std::size_t at = find_item(block, names[k]);
+        if (at == std::string_view::npos) continue;
+        if (k < 3) ++lengths;
+        const std::string text = detail::joined(item_values(block, at, true));
         std::array<float, 1> v{};
         std::array<float, 1> s{};
         int n = 0;
-        su::read_key_valuestd(filevar, n_ini, n_end, names[k], v, s, n);
-        if (n == 1) {
-            celda[k] = v[0];
-            su_cell[k] = s[0];
-        }
+        su::getnum_std(text, v, s, n);
+        if (n != 1) continue;
+        celda[k] = v[0];
+        stdceld[k] = s[0];
+        if (k == 5) line = block[at].line;
     }
+}
+
+void cif_hm(const Cif_Block& block, int& line, TextRef spgr_hm) {
+    spgr_hm.clear();
+    // The current dictionary's name of the item, written by current
+    // refinement programs and in CIF 2 files, serves when the older is absent.
+    const std::size_t at = first_item(block, {"_symmetry_space_group_name_H-M", "_space_group_name_H-M_alt"});
+    if (at == std::string_view::npos) return;
+    line = block[at].line;
+    spgr_hm = symbol_of(block, at, true);
+}
+
+void cif_hall(const Cif_Block& block, int& line, TextRef spgr_ha) {
+    spgr_ha.clear();
+    const std::size_t at = first_item(block, {"_symmetry_space_group_name_Hall", "_space_group_name_Hall"});
+    if (at == std::string_view::npos) return;
+    line = block[at].line;
+    spgr_ha = symbol_of(block, at, false);
+}
+
+void cif_symm(const Cif_Block& block, int& line, int& n_oper, TextSpan oper_symm, std::string* fault) {
+    n_oper = 0;
+    for (std::size_t k = 0; k < oper_symm.size(); ++k) oper_symm[k].clear();
+    const auto store = [&](std::string_view text) {
+        if (static_cast<std::size_t>(n_oper) >= oper_symm.size()) return;
+        oper_symm[static_cast<std::size_t>(n_oper)] = text;
+        ++n_oper;
+    };
+    // The older data name first, then the one of the current dictionary; each
+    // as a column of a loop or as an item with its values.
+    for (const std::string_view name : {"_symmetry_equiv_pos_as_xyz", "_space_group_symop_operation_xyz"}) {
+        std::size_t column = 0;
+        const int l = find_column(block, name, column);
+        const std::size_t at = find_item(block, name);
+        if (l < 0 && at == std::string_view::npos) continue;
+        const Cif_Text& text = *block.text;
+        if (l >= 0 && (at == std::string_view::npos || text.loops[static_cast<std::size_t>(l)].names < at)) {
+            const Cif_Loop& loop = text.loops[static_cast<std::size_t>(l)];
+            if (fault) *fault = loop_fault(text, loop);
+            std::vector<const Cif_Token*> values;
+            for (std::size_t i = loop.values + column; i < loop.end; i += loop.columns()) values.push_back(&block[i]);
+            operators_of(values, loop.columns() == 1, store);
+            line = loop.end < block.end ? block[loop.end].line : block[loop.names + column].line;
+        } else {
+            const std::vector<const Cif_Token*> values = item_values(block, at, false);
+            operators_of(values, true, store);
+            const std::size_t after = at + 1 + values.size();
+            line = after < block.end ? block[after].line : block[at].line;
+        }
+        return;
+    }
+}
+
+}  // namespace detail
+
+void read_cif_z(CTextSpan filevar, int& n_ini, int n_end, int& n_elem_cell) {
+    n_elem_cell = 0;
+    const detail::Cif_Text text(filevar, n_ini, n_end);
+    std::array<float, 1> v{};
+    std::array<int, 1> iv{};
+    if (item_numbers(Cif_Block(text), "_cell_formula_units_Z", v, iv, &n_ini) == 1) n_elem_cell = iv[0];
+}
+
+void read_cif_lambda(CTextSpan filevar, int& n_ini, int n_end, float& lambda) {
+    lambda = 0.71073F;
+    const detail::Cif_Text text(filevar, n_ini, n_end);
+    std::array<float, 1> v{};
+    std::array<int, 1> iv{};
+    if (item_numbers(Cif_Block(text), "_diffrn_radiation_wavelength", v, iv, &n_ini) == 1) lambda = v[0];
+}
+
+void read_cif_cell(CTextSpan filevar, int& n_ini, int n_end, Vec<float, 6>& celda, Vec<float, 6>* stdceld) {
+    const detail::Cif_Text text(filevar, n_ini, n_end);
+    Vec<float, 6> su_cell{};
+    int lengths = 0;
+    detail::cif_cell(Cif_Block(text), n_ini, celda, su_cell, lengths);
     if (stdceld) *stdceld = su_cell;
 }
 
 void read_cif_hm(CTextSpan filevar, int& n_ini, int n_end, TextRef spgr_hm) {
-    spgr_hm.clear();
-    // The current dictionary's name of the item, written by current
-    // refinement programs and in CIF 2 files, serves when the older is absent.
-    std::string_view name = "_symmetry_space_group_name_H-M";
-    if (!names_item(filevar, n_ini, n_end, name, false)) {
-        static constexpr std::string_view current = "_space_group_name_H-M_alt";
-        if (names_item(filevar, n_ini, n_end, current, false)) name = current;
-    }
-    bool next = false;
-    const std::string value = item_value_or_next(filevar, n_ini, n_end, name, false, &next);
-    spgr_hm = symbol_taken(setting_suffix(quoted_symbol(value)), next);
+    const detail::Cif_Text text(filevar, n_ini, n_end);
+    detail::cif_hm(Cif_Block(text), n_ini, spgr_hm);
 }
 
 void read_cif_hall(CTextSpan filevar, int& n_ini, int n_end, TextRef spgr_ha) {
-    spgr_ha.clear();
-    bool next = false;
-    const std::string value =
-        item_value_or_next(filevar, n_ini, n_end, "_symmetry_space_group_name_Hall", true, &next);
-    spgr_ha = symbol_taken(std::string(quoted_symbol(value)), next);
+    const detail::Cif_Text text(filevar, n_ini, n_end);
+    detail::cif_hall(Cif_Block(text), n_ini, spgr_ha);
 }
 
 void read_cif_title(CTextSpan filevar, int& n_ini, int n_end, TextRef title) {
     title.clear();
-    std::string value = item_value_or_next(filevar, n_ini, n_end, "_publ_section_title", true);
-    if (value == "; ?" || value == "#") return;
-    // A short value opens a text field: the title is on the line after it.
-    if (value.size() <= 3) value = adjusted(line_at(filevar, std::max(n_ini, 1) + 2));
-    std::string_view inner;
-    title = quoted(value, inner) ? inner : std::string_view(value);
+    const detail::Cif_Text text(filevar, n_ini, n_end);
+    const Cif_Block block(text);
+    const std::size_t at = detail::find_item(block, "_publ_section_title");
+    if (at == std::string_view::npos) return;
+    n_ini = block[at].line;
+    title = item_words(block, at);
 }
 
 void read_cif_chemicalname(CTextSpan filevar, int& n_ini, int n_end, TextRef chemname) {
     chemname.clear();
-    std::string value = item_value(filevar, n_ini, n_end, "_chemical_name_common", true);
-    if (value.empty()) value = item_value(filevar, n_ini, n_end, "_chemical_name_systematic", true);
-    if (value.empty() || value == "; ?" || value == "#") return;
-    std::string_view inner;
-    chemname = quoted(value, inner) ? inner : std::string_view(value);
+    const detail::Cif_Text text(filevar, n_ini, n_end);
+    const Cif_Block block(text);
+    for (const std::string_view name : {"_chemical_name_common", "_chemical_name_systematic"}) {
+        const std::size_t at = detail::find_item(block, name);
+        if (at == std::string_view::npos) continue;
+        n_ini = block[at].line;
+        const std::string words = item_words(block, at);
+        if (words.empty()) continue;
+        chemname = words;
+        return;
+    }
 }
 
 void read_cif_cont(CTextSpan filevar, int& n_ini, int n_end, int& n_elem_type, TextSpan elem_type,
@@ -329,9 +384,15 @@ void read_cif_cont(CTextSpan filevar, int& n_ini, int n_end, int& n_elem_type, T
     for (std::size_t k = 0; k < elem_type.size(); ++k) elem_type[k].clear();
     if (n_elem) std::fill(n_elem->begin(), n_elem->end(), 0.0F);
 
-    const std::string value = item_value_or_next(filevar, n_ini, n_end, "_chemical_formula_sum", true);
-    std::string_view formula;
-    if (value.empty() || value[0] == '?' || !detail::quoted_by(value, '\'', formula)) return;
+    const detail::Cif_Text text(filevar, n_ini, n_end);
+    const Cif_Block block(text);
+    const std::size_t at = detail::find_item(block, "_chemical_formula_sum");
+    if (at == std::string_view::npos) return;
+    n_ini = block[at].line;
+    const std::vector<const Cif_Token*> values = detail::item_values(block, at, true);
+    // The sum is quoted with single quotes.
+    if (values.empty() || values[0]->quote != '\'') return;
+    const std::string_view formula = values[0]->text;
 
     // Words beyond the first 15, or beyond the room of the arrays, are dropped.
     std::size_t room = std::min<std::size_t>(max_formula_words, elem_type.size());
@@ -351,86 +412,8 @@ void read_cif_cont(CTextSpan filevar, int& n_ini, int n_end, int& n_elem_type, T
 }
 
 void read_cif_symm(CTextSpan filevar, int& n_ini, int n_end, int& n_oper, TextSpan oper_symm) {
-    n_oper = 0;
-    for (std::size_t k = 0; k < oper_symm.size(); ++k) oper_symm[k].clear();
-
-    // The older data name first, then the one of the current dictionary.
-    static constexpr std::array<std::string_view, 2> names = {"_symmetry_equiv_pos_as_xyz",
-                                                              "_space_group_symop_operation_xyz"};
-    const int last = std::min(n_end, static_cast<int>(filevar.size()));
-    int at = 0;
-    std::string value;
-    std::string_view name;
-    for (const std::string_view n : names) {
-        int i = n_ini;
-        value = item_value(filevar, i, n_end, n, true);
-        // Without the data name there is no list: quoted texts elsewhere in
-        // the range are not operators.
-        if (i >= 1 && i <= last && detail::holds_name(line_at(filevar, i), n)) {
-            at = i;
-            name = n;
-            break;
-        }
-    }
-    if (at == 0) return;
-    n_ini = at;
-
-    // A loop: the data names from "loop_" to the first line that is none;
-    // the operators are the values of the name's column.  Otherwise the name
-    // has its values on its own line and the lines after it.
-    int column = 1;
-    int columns = 1;
-    int rows = at + 1;
-    std::vector<std::string> values;
-    if (const detail::Loop_Names names = detail::loop_names(filevar, at, last); names.loop) {
-        column = at - names.first + 1;
-        columns = names.last - names.first + 1;
-        rows = names.last + 1;
-    } else {
-        values = detail::cif_values(value);
-    }
-
-    auto store = [&](std::string_view text) {
-        if (text == "?" || text == "." || static_cast<std::size_t>(n_oper) >= oper_symm.size()) return;
-        oper_symm[static_cast<std::size_t>(n_oper)] = text;
-        ++n_oper;
-    };
-    long taken = 0;  // values of the list so far, all columns
-    auto take = [&](const std::vector<std::string>& row_values) {
-        for (const std::string& v : row_values)
-            if (taken++ % columns == column - 1) store(v);
-    };
-    take(values);
-    // The list ends at the next data name, loop or data block.
-    for (int j = rows; j <= last; ++j) {
-        const std::string_view raw = line_at(filevar, j);
-        const std::string_view line = adjusted(raw);
-        if (line.empty() || line.starts_with('#')) continue;
-        if (line.starts_with('_') || begins_lower(line, "loop_") || begins_lower(line, "data_") ||
-            begins_lower(line, "save_") || begins_lower(line, "global_") || begins_lower(line, "stop_")) {
-            n_ini = j;
-            return;
-        }
-        if (raw.starts_with(';')) {
-            // A text field: one value, up to the line that closes it.
-            std::string text(adjusted(raw.substr(1)));
-            while (j < last && !line_at(filevar, j + 1).starts_with(';')) {
-                text += ' ';
-                text += adjusted(line_at(filevar, ++j));
-            }
-            ++j;
-            take({std::string(adjusted(text))});
-            continue;
-        }
-        // An unquoted operator written with blanks after its commas, alone on
-        // its line in a list of one column, is one value.
-        const std::string_view text = trim_right(line.substr(0, std::min(line.find(" #"), line.size())));
-        if (columns == 1 && text.find_first_of("'\"") == std::string_view::npos &&
-            std::count(text.begin(), text.end(), ',') == 2)
-            take({std::string(text)});
-        else
-            take(detail::cif_values(line));
-    }
+    const detail::Cif_Text text(filevar, n_ini, n_end);
+    detail::cif_symm(Cif_Block(text), n_ini, n_oper, oper_symm);
 }
 
 }  // namespace zept::io_formats

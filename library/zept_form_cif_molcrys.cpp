@@ -43,7 +43,7 @@ void place(mc::Molecule_Type& m, const Vec3f& x1, const Vec3f& x2, const Vec3f& 
 // does not take an atom line of a molecule (labelled Atom1, say, or Cell2) for
 // one of its own keyword lines.  A block that does not read ends the search:
 // the molecule reader reports it.
-void hide_blocks(std::vector<Text<132>>& lines) {
+void hide_blocks(su::Line_Array& lines) {
     const int n = static_cast<int>(lines.size());
     mc::Molecule_Type block;
     for (int p = 1; p <= n; ++p) {
@@ -51,7 +51,7 @@ void hide_blocks(std::vector<Text<132>>& lines) {
         const int first = p;
         mc::read_molecule_in_var(lines, p, n, block);
         if (mc::err_molec) return;
-        std::fill(lines.begin() + first - 1, lines.begin() + p, Text<132>{});
+        for (int i = first; i <= p; ++i) lines[static_cast<std::size_t>(i) - 1].clear();
     }
 }
 

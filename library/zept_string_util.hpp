@@ -19,6 +19,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zept::string_utilities {
 
@@ -113,6 +114,39 @@ void number_lines(std::string_view filename, int& n);
 // Records 1 to n of a text file into lines[0..n-1], cut or blank-padded.  A
 // missing file sets the error state; at most lines.size() records are read.
 void reading_lines(std::string_view filename, int n, TextSpan lines);
+
+// The lines of a text file, each held whole: every line of the array is as
+// wide as the longest one (at least 132 characters), blank-padded, so that
+// the readers of line arrays take it as they take an array of Text<132>.
+class Line_Array {
+public:
+    static constexpr std::size_t min_width = 132;
+    // CIF lines run to 2048 characters; a longer line is refused rather than
+    // cut, and the width bounds the memory a file of many lines takes.
+    static constexpr std::size_t max_width = 2048;
+
+    Line_Array() = default;
+    // `count` blank lines of `width` characters.
+    void assign(std::size_t count, std::size_t width = min_width);
+    void resize(std::size_t count);
+    std::size_t size() const noexcept { return width_ ? text_.size() / width_ : 0; }
+    bool empty() const noexcept { return text_.empty(); }
+    std::size_t width() const noexcept { return width_; }
+    TextRef operator[](std::size_t i) noexcept { return TextRef(text_.data() + i * width_, width_); }
+    std::string_view operator[](std::size_t i) const noexcept { return {text_.data() + i * width_, width_}; }
+    operator CTextSpan() const noexcept { return CTextSpan(text_.data(), width_, size()); }  // NOLINT
+    operator TextSpan() noexcept { return TextSpan(text_.data(), width_, size()); }        // NOLINT
+
+private:
+    std::size_t width_ = min_width;
+    std::vector<char> text_;
+};
+
+// Every record of a text file into `lines`, each whole.  A missing file
+// leaves no lines.  A record longer than Line_Array::max_width sets the error
+// state with a message that names its line (no lines are kept); the state is
+// not cleared first.
+void read_line_array(std::string_view filename, Line_Array& lines);
 
 // Keyword readers: search lines n_ini to n_end of `filevar` for the first line
 // whose lower-cased text holds the lower-cased keyword, and read what follows

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace zept::string_utilities {
 namespace {
@@ -98,6 +99,37 @@ void reading_lines(std::string_view filename, int n, TextSpan lines) {
         lines[i] = record;
     }
     release(file);
+}
+
+void Line_Array::assign(std::size_t count, std::size_t width) {
+    width_ = std::max<std::size_t>(width, 1);
+    text_.assign(count * width_, blank);
+}
+
+void Line_Array::resize(std::size_t count) { text_.resize(count * width_, blank); }
+
+void read_line_array(std::string_view filename, Line_Array& lines) {
+    lines = Line_Array{};
+    if (!io::file_exists(filename)) return;
+    const Connection file = connect(filename);
+    std::vector<std::string> records;
+    std::size_t width = Line_Array::min_width;
+    std::string record;
+    while (io::try_read_record(file.unit, record) == io::iostat_ok) {
+        width = std::max(width, record.size());
+        records.push_back(record);
+    }
+    release(file);
+    if (width > Line_Array::max_width) {
+        const auto longer = std::find_if(records.begin(), records.end(),
+                                         [](const std::string& r) { return r.size() > Line_Array::max_width; });
+        err_string = true;
+        err_string_mess = "Line " + std::to_string(longer - records.begin() + 1) + " is longer than " +
+                          std::to_string(Line_Array::max_width) + " characters";
+        return;
+    }
+    lines.assign(records.size(), width);
+    for (std::size_t i = 0; i < records.size(); ++i) std::copy(records[i].begin(), records[i].end(), &lines[i][0]);
 }
 
 namespace {

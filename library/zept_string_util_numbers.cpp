@@ -8,6 +8,7 @@
 #include "zept_string_util.hpp"
 #include "zept_io.hpp"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -22,6 +23,20 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_e(char c) { return c == 'E' || c == 'e'; }
 
 enum class WordStatus { ok, not_number, digit_limits };
+
+// 10^k as std::pow(10.0, k) gives it: a table of the powers of the digits of
+// ordinary numbers, filled by std::pow itself so that every value is the
+// same, and std::pow beyond it.  Reading a large CIF parses a few hundred
+// thousand numbers.
+double power_of_ten(long k) {
+    constexpr long low = -64, high = 64;
+    static const auto table = [] {
+        std::array<double, high - low + 1> t{};
+        for (long i = low; i <= high; ++i) t[static_cast<std::size_t>(i - low)] = std::pow(10.0, static_cast<double>(i));
+        return t;
+    }();
+    return k >= low && k <= high ? table[static_cast<std::size_t>(k - low)] : std::pow(10.0, static_cast<double>(k));
+}
 
 // One word (no blanks) as a number: its value and the signed digits before
 // its point.
@@ -46,7 +61,7 @@ WordStatus parse_word(std::string_view w, float& value, std::int32_t& int_part) 
         if (c == '.') continue;  // later points are skipped too: 1.2.3 reads 1.23
         if (c == '-') return WordStatus::digit_limits;
         const int d = c - '0';
-        const auto p = static_cast<float>(std::pow(10.0, static_cast<double>(k)));
+        const auto p = static_cast<float>(power_of_ten(k));
         sum = static_cast<float>(static_cast<long double>(sum) + static_cast<long double>(d) * p);
         if (k >= 0) digits = digits * 10U + static_cast<std::uint32_t>(d);
         --k;
@@ -160,7 +175,7 @@ void getnum_std(std::string_view line, std::span<float> value, std::span<float> 
         // The s.u. counts in units of the value's last written character.
         const std::size_t q = w.substr(0, p1).find('.');
         if (q != std::string_view::npos) {
-            const double scale = std::pow(10.0, static_cast<double>(p1 - q - 1));
+            const double scale = power_of_ten(static_cast<long>(p1 - q - 1));
             su = static_cast<float>(static_cast<double>(su) / scale);
         }
         store(std_, ic, su);

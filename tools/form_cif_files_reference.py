@@ -5,14 +5,23 @@ spinel_icsd.cif, shelxl97_cl_labels.cif; and, in a table of their own, the
 layouts of published files: cassiterite_amcsd.cif with its anisotropic loop
 first, urea_cod.cif with data names in a change-log text field,
 halite_upper_case.cif with data names in capitals, shelxl_hm_alt.cif with
-only the current name of the Hermann-Mauguin item).
+only the current name of the Hermann-Mauguin item; and, in a third table,
+files that a reader of lines would lose or misread: p3_commented_symbol_cod.cif
+with names in comments, quoted values and text fields,
+text_field_blocks_shelxl.cif with a data_ line in a text field (both
+blocks; "file:2" names the second), loop_layout_crystals.cif with blank and
+comment lines in its site loop, long_rows_olex2.cif with rows beyond 132
+characters, zno_aniso_unknown.cif with unknown anisotropic values (the site
+stays isotropic), shared_site_amcsd.cif with labels repeated for a shared
+site (the k-th anisotropic row of a label is its k-th site) and
+dotted_names_corecif.cif with the dotted names).
 
 gemmi (an independent CIF parser and symmetry library) reads each file; the
 space group is the group of the operators the file lists (of its
 Hermann-Mauguin symbol when it lists none), and every site gets its
 multiplicity from those operators, images within 0.01 A counting as one
-site.  Writes tests/data/formats/cif_files_reference.tsv and
-published_cif_reference.tsv:
+site.  Writes tests/data/formats/cif_files_reference.tsv,
+published_cif_reference.tsv and grammar_cif_reference.tsv:
 
     # file  order                                   (one line per file)
     file  label  mult  occ*mult/order  biso  kind  b11 b22 b33 b12 b13 b23
@@ -35,7 +44,27 @@ TABLES = {
     'cif_files_reference.tsv': ['mgb2_icsd.cif', 'zircon_amcsd.cif', 'spinel_icsd.cif', 'shelxl97_cl_labels.cif'],
     'published_cif_reference.tsv': ['cassiterite_amcsd.cif', 'urea_cod.cif', 'halite_upper_case.cif',
                                     'shelxl_hm_alt.cif'],
+    'grammar_cif_reference.tsv': ['p3_commented_symbol_cod.cif', 'text_field_blocks_shelxl.cif',
+                                  'text_field_blocks_shelxl.cif:2', 'loop_layout_crystals.cif',
+                                  'long_rows_olex2.cif', 'zno_aniso_unknown.cif', 'shared_site_amcsd.cif',
+                                  'dotted_names_corecif.cif'],
 }
+
+
+def value(block, tag):
+    """The value of an item under its name or its dotted name."""
+    category, _, item = tag[1:].partition('_')
+    for t in (tag, '_%s.%s' % (category, item)):
+        v = block.find_value(t)
+        if v is not None:
+            return v
+    return None
+
+
+def find(block, prefix, names):
+    """The loop of the columns under the names or the dotted names."""
+    t = block.find(prefix, names)
+    return t if t.width() else block.find(prefix[:-1] + '.', names)
 
 
 def number(text):
@@ -44,7 +73,8 @@ def number(text):
 
 
 def listed_ops(block):
-    for tag in ('_symmetry_equiv_pos_as_xyz', '_space_group_symop_operation_xyz'):
+    for tag in ('_symmetry_equiv_pos_as_xyz', '_space_group_symop_operation_xyz',
+                '_space_group_symop.operation_xyz'):
         values = block.find_values(tag)
         if len(values):
             return [gemmi.Op(gemmi.cif.as_string(v).replace(' ', '')) for v in values]
@@ -73,15 +103,21 @@ def multiplicity(cell, ops, xyz):
 
 
 def table(block, prefix, names):
-    t = block.find(prefix, names)
-    return {row.str(0): [row[i] for i in range(1, len(names))] for row in t} if t.width() else {}
+    """The rows of each label, in file order."""
+    rows = {}
+    for row in find(block, prefix, names):
+        rows.setdefault(row.str(0), []).append([row[i] for i in range(1, len(names))])
+    return rows
 
 
 def reference(files):
     lines = []
     for name in files:
-        block = gemmi.cif.read_file(os.path.join(DATA, name)).sole_block()
-        cell = gemmi.UnitCell(*[number(block.find_value('_cell_' + k)) for k in
+        path, _, phase = name.partition(':')
+        doc = gemmi.cif.read_file(os.path.join(DATA, path))
+        blocks = [b for b in doc if b.name.lower() != 'global' or len(doc) == 1]
+        block = blocks[int(phase or 1) - 1]
+        cell = gemmi.UnitCell(*[number(value(block, '_cell_' + k)) for k in
                                 ('length_a', 'length_b', 'length_c', 'angle_alpha', 'angle_beta', 'angle_gamma')])
         group = gemmi.GroupOps(listed_ops(block))
         ops = list(group)
@@ -95,15 +131,25 @@ def reference(files):
                                    ('b', ['B_11', 'B_22', 'B_33', 'B_12', 'B_13', 'B_23'], 0.25),
                                    ('beta', ['beta_11', 'beta_22', 'beta_33', 'beta_12', 'beta_13', 'beta_23'],
                                     None)):
-            for label, values in table(block, '_atom_site_aniso_', ['label'] + tags).items():
-                v = [number(x) for x in values]
-                if factor is not None:
-                    v = [factor * astar[i] * astar[j] * x for (i, j), x in zip(pairs, v)]
-                aniso[label] = (kind, v)
-        sites = block.find('_atom_site_', ['label', 'fract_x', 'fract_y', 'fract_z', '?occupancy',
-                                           '?U_iso_or_equiv', '?B_iso_or_equiv'])
+            for label, rows in table(block, '_atom_site_aniso_', ['label'] + tags).items():
+                if label in aniso:
+                    continue
+                aniso[label] = []
+                for values in rows:
+                    # Unknown values leave the site isotropic.
+                    if any(x in ('?', '.') for x in values):
+                        aniso[label].append(None)
+                        continue
+                    v = [number(x) for x in values]
+                    if factor is not None:
+                        v = [factor * astar[i] * astar[j] * x for (i, j), x in zip(pairs, v)]
+                    aniso[label].append((kind, v))
+        sites = find(block, '_atom_site_', ['label', 'fract_x', 'fract_y', 'fract_z', '?occupancy',
+                                            '?U_iso_or_equiv', '?B_iso_or_equiv'])
+        seen = {}
         for row in sites:
             label = row.str(0)
+            k = seen[label] = seen.get(label, -1) + 1
             xyz = [number(row[i]) for i in (1, 2, 3)]
             occ = number(row[4]) if row.has(4) else 1.0
             if row.has(5):
@@ -111,7 +157,8 @@ def reference(files):
             else:
                 biso = number(row[6]) if row.has(6) else 0.0
             m = multiplicity(cell, ops, xyz)
-            kind, betas = aniso.get(label, ('iso', [0.0] * 6))
+            rows = aniso.get(label, [])
+            kind, betas = (rows[k] if k < len(rows) else None) or ('iso', [0.0] * 6)
             lines.append('\t'.join([name, label, str(m)] + ['%.9g' % v for v in (occ * m / order, biso)] +
                                    [kind] + ['%.9g' % v for v in betas]))
     return lines

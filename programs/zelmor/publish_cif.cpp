@@ -9,6 +9,7 @@
 #include "zept_symmetry.hpp"
 
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 namespace zept::zelmor {
@@ -24,14 +25,16 @@ bool input_present(std::string_view file, std::string_view message) {
 }
 
 bool read_publish_cif(Cif_Lines& lines) {
-    int n = 0;
-    su::number_lines("publish.cif", n);
-    if (n == 0) {
+    su::init_err_string();
+    su::read_line_array("publish.cif", lines);
+    if (su::err_string) {
+        io::write_record(io::stdout_unit, "Error: publish.cif: " + std::string(su::err_string_mess.trimmed()) + ".");
+        return false;
+    }
+    if (lines.empty()) {
         io::write_record(io::stdout_unit, "Error: cif contains nothing.");
         return false;
     }
-    lines.assign(static_cast<std::size_t>(n), Text<132>());
-    su::reading_lines("publish.cif", n, lines);
     return true;
 }
 
@@ -53,12 +56,15 @@ void cell_and_space_group(const Cif_Lines& lines, Mat3f& G, crystallographic_sym
 }
 
 bool item_value(const Cif_Lines& lines, std::string_view item, float& real, int& integer) {
-    int start = 1;
+    const io_formats::detail::Cif_Text text(lines, 1, static_cast<int>(lines.size()));
+    const io_formats::detail::Cif_Block block(text);
     // Room for the one number wanted; the reader stores no more than that.
     float v[1] = {0.0F};
     int iv[1] = {0};
     int count = 0;
-    su::read_key_value(lines, start, static_cast<int>(lines.size()), item, v, iv, count);
+    if (const std::size_t at = io_formats::detail::find_item(block, item); at != std::string_view::npos) {
+        su::getnum(io_formats::detail::joined(io_formats::detail::item_values(block, at, true)), v, iv, count);
+    }
     real = v[0];
     integer = iv[0];
     return count >= 1;

@@ -7,6 +7,7 @@
 
 #include "zept_core.hpp"
 #include "zept_io.hpp"
+#include "zept_string_util.hpp"
 
 #include <algorithm>
 #include <array>
@@ -80,8 +81,8 @@ int fsq_flag();
 // ---------------------------------------------------------------------------
 // publish.cif
 
-// The file held whole, as lines of 132 characters.
-using Cif_Lines = std::vector<Text<132>>;
+// The file held whole, every line whole (at least 132 characters wide).
+using Cif_Lines = string_utilities::Line_Array;
 
 // An input file is present when it is a regular file (a directory of that
 // name is not); otherwise `message` is written as a free-form record.
@@ -90,15 +91,16 @@ bool input_present(std::string_view file, std::string_view message);
 inline constexpr int status_input_missing = 1;
 
 // Reads publish.cif into lines; false, after "Error: cif contains nothing.",
-// when the file holds no records.
+// when the file holds no records, and after a message that names the line
+// when one is too long to hold.
 bool read_publish_cif(Cif_Lines& lines);
 // The reciprocal metric tensor of the cell, the Hermann-Mauguin symbol of
 // the file and the space group it builds.
 void cell_and_space_group(const Cif_Lines& lines, Mat3f& G, crystallographic_symmetry::Space_Group_Type& spg,
                           Text<80>& symbol);
-// The first number after the item name (the search starting at line 1), as
-// a real and as an integer; false when the item is missing or its value is
-// no plain number.
+// The first number of the item's value (the item read by the CIF grammar
+// over the whole file), as a real and as an integer; false when the item is
+// missing or its value is no plain number.
 bool item_value(const Cif_Lines& lines, std::string_view item, float& real, int& integer);
 // A missing item: its message and prompt, then "=> " waiting for the answer.
 void ask_for(std::string_view message, std::string_view prompt);

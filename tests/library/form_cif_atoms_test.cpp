@@ -108,7 +108,7 @@ TEST(CifAtoms, SiteAndAnisotropicLoops) {
     // The bond loop after the anisotropic loop gives no displacement parameters.
     EXPECT_FLOAT_EQ(c1.u[0], 0.021F);
     EXPECT_FLOAT_EQ(fe.u[1], 0.012F);
-    EXPECT_EQ(start, 37);  // the entry of Xx1, the last one read
+    EXPECT_EQ(start, 35);  // the entry of Xx1, the last one read
 }
 
 TEST(CifAtoms, AbsentColumnsAndSymbolsFromLabels) {
@@ -124,7 +124,7 @@ TEST(CifAtoms, AbsentColumnsAndSymbolsFromLabels) {
         EXPECT_FLOAT_EQ(list.atoms[k].biso, 0.0F);
         EXPECT_FLOAT_EQ(list.atoms[k].ueq, 0.0F);
     }
-    EXPECT_EQ(start, 10);  // the blank line that ends the loop
+    EXPECT_EQ(start, 9);  // the last row
 }
 
 TEST(CifAtoms, ColumnsBeyondTheFifteenth) {
@@ -232,8 +232,10 @@ TEST(CifAtoms, LoopWithoutCoordinatesIsAnError) {
         std::vector<std::string> text;
         int start;  // afterwards
     } cases[] = {
-        {{"data_x", "loop_", "_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y", "C1 0.1 0.2"}, 3},
+        {{"data_x", "loop_", "_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y", "C1 0.1 0.2"}, 1},
         {{"data_x", "_cell_length_a 5"}, 1},
+        // Names outside a loop are items, not columns.
+        {{"data_x", "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z", "0 0 0"}, 1},
     };
     for (const auto& c : cases) {
         Lines l;
@@ -246,14 +248,14 @@ TEST(CifAtoms, LoopWithoutCoordinatesIsAnError) {
         init_err_form();
         read_cif_atom(l, start, last(l), n, list);
         EXPECT_TRUE(err_form);
-        EXPECT_EQ(err_form_mess, " Error reading atoms");
+        EXPECT_EQ(err_form_mess.trimmed(), " Error reading atoms: no loop of _atom_site_fract_x, _y and _z");
         EXPECT_EQ(n, 0);
         EXPECT_EQ(list.natoms, 0);
         EXPECT_TRUE(list.atoms.empty());
         EXPECT_EQ(start, c.start);
     }
     // A successful read leaves a failure reported earlier as it was.
-    const Lines ok = lines_of({"_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z", "0 0 0"});
+    const Lines ok = lines_of({"loop_", "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z", "0 0 0"});
     Atom_List_Type list;
     int n = 0;
     int start = 1;

@@ -114,12 +114,12 @@ TEST(CifBuilder, DataBlocksAndPhases) {
     EXPECT_EQ(s.cell.cart_frame, "C");
     EXPECT_EQ(s.atoms.atoms[0].label, "three");
 
-    // Beyond the blocks (or outside 1 to 20): the last line alone.
+    // Beyond the blocks (or outside 1 to 20): nothing, and no cell.
     for (int phase : {4, 20, 0, 21}) {
         s = cif(l, phase);
         EXPECT_TRUE(err_form) << phase;
-        EXPECT_EQ(err_form_mess, " Error reading atoms");
-        EXPECT_FLOAT_EQ(s.cell.cell[0], 1.0F);
+        EXPECT_EQ(err_form_mess.trimmed(),
+                  " => No unit cell: no _cell_length_a, _cell_length_b or _cell_length_c in the data block");
         EXPECT_EQ(s.atoms.natoms, 0);
     }
 
@@ -226,7 +226,11 @@ Reference_Files reference_files(const std::string& table) {
 void expect_reference(const Reference_Files& files) {
     for (const auto& [file, reference] : files) {
         SCOPED_TRACE(file);
-        const Structure s = cif(fixture_lines(file));
+        // Read as a file, each line whole; "name:2" is the second data block.
+        const std::size_t colon = file.find(':');
+        Structure s;
+        readn_set_xtal_structure_split(formats_data(file.substr(0, colon)), s.cell, s.spg, s.atoms, "cif",
+                                       colon == std::string::npos ? 1 : std::stoi(file.substr(colon + 1)));
         EXPECT_FALSE(err_form) << err_form_mess.trimmed();
         EXPECT_EQ(s.spg.multiplicity, reference.first);
         ASSERT_EQ(s.atoms.natoms, static_cast<int>(reference.second.size()));
@@ -276,6 +280,34 @@ TEST(CifBuilder, PublishedLayoutsAgreeWithAnIndependentReader) {
     ASSERT_EQ(files.size(), 4U);
     expect_reference(files);
     EXPECT_EQ(cif(fixture_lines("shelxl_hm_alt.cif")).spg.number, 14);
+}
+
+// Files that a reader of lines loses or misreads, against gemmi: names in a
+// comment, a quoted value, a text field or as the first part of a longer name
+// (COD: the commented-out P 63 m c is not the group of the three operators
+// listed); a data_ line in a text field (SHELXL: the anisotropic loop after it
+// kept, the second block still block 2); blank and comment lines among the
+// names and rows of a loop, a row over two lines, 17 columns and a value
+// longer than 20 characters (CRYSTALS); rows longer than 132 characters
+// (Olex2, edited); unknown anisotropic values (the site stays isotropic with
+// its B); a label repeated for a shared site (AMCSD: the k-th anisotropic row
+// of a label is its k-th site); the dotted names.
+TEST(CifBuilder, FilesReadByTheGrammarAgreeWithAnIndependentReader) {
+    const Reference_Files files = reference_files("grammar_cif_reference.tsv");
+    ASSERT_EQ(files.size(), 8U);
+    expect_reference(files);
+    const Structure p3 = cif(fixture_lines("p3_commented_symbol_cod.cif"));
+    EXPECT_FLOAT_EQ(p3.cell.cell[0], 5.0F);
+    EXPECT_FLOAT_EQ(p3.cell.cell[2], 7.5F);
+    const Structure dotted = cif(fixture_lines("dotted_names_corecif.cif"));
+    EXPECT_EQ(dotted.spg.number, 14);
+    EXPECT_FLOAT_EQ(dotted.cell.angles_std[1], 0.03F);
+    const Structure zno = cif(fixture_lines("zno_aniso_unknown.cif"));
+    EXPECT_FLOAT_EQ(zno.atoms.atoms[1].biso_std, 0.04F);
+    // Rows cut at 132 characters would leave values that are no whole rows.
+    const Structure cut = cif(fixture_lines("long_rows_olex2.cif"));
+    EXPECT_TRUE(err_form);
+    EXPECT_EQ(cut.atoms.natoms, 0);
 }
 
 // What cannot be made into a group is an error, not a group of fewer

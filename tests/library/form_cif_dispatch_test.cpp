@@ -23,7 +23,7 @@ struct TempFile {
 
 }  // namespace
 
-TEST(FileList, ReadsEveryLineCutOrPadded) {
+TEST(FileList, ReadsEveryLineWholeAndPadded) {
     TempFile f("list.txt", "first\r\n\n" + std::string(140, 'x') + "\n");
     File_List_Type list;
     list.nlines = 9;
@@ -33,15 +33,41 @@ TEST(FileList, ReadsEveryLineCutOrPadded) {
     EXPECT_TRUE(err_form);
     ASSERT_EQ(list.nlines, 3);
     ASSERT_EQ(list.line.size(), 3U);
-    EXPECT_EQ(list.line[0], "first");
-    EXPECT_TRUE(list.line[1].is_blank());
-    EXPECT_EQ(list.line[2].view(), std::string(132, 'x'));
+    // Every line as wide as the longest, none cut.
+    ASSERT_EQ(list.line.width(), 140U);
+    EXPECT_EQ(list.line[0].trimmed(), "first");
+    EXPECT_TRUE(zept::is_blank(list.line[1]));
+    EXPECT_EQ(list.line[2].view(), std::string(140, 'x'));
 
     TempFile one("one.txt", "\n");
     init_err_form();
     file_to_filelist(one.path, list);
     EXPECT_FALSE(err_form);
     EXPECT_EQ(list.nlines, 1);
+}
+
+// Short files keep the width of 132; a line beyond the 2048 characters of a
+// CIF line is refused with its number, never cut.
+TEST(FileList, LinesNarrowerThanTheMinimumAndLongerThanTheMaximum) {
+    TempFile short_lines("short.txt", "a\nb");
+    File_List_Type list;
+    init_err_form();
+    file_to_filelist(short_lines.path, list);
+    EXPECT_FALSE(err_form);
+    EXPECT_EQ(list.line.width(), 132U);
+    EXPECT_EQ(list.nlines, 2);
+
+    TempFile widest("widest.txt", "a\n" + std::string(2048, 'y') + "\n");
+    file_to_filelist(widest.path, list);
+    EXPECT_FALSE(err_form);
+    EXPECT_EQ(list.line[1].view(), std::string(2048, 'y'));
+
+    TempFile too_long("too_long.txt", "a\nb\n" + std::string(2049, 'z') + "\nc\n");
+    file_to_filelist(too_long.path, list);
+    EXPECT_TRUE(err_form);
+    EXPECT_EQ(err_form_mess.trimmed(), "The file " + too_long.path + ": Line 3 is longer than 2048 characters");
+    EXPECT_EQ(list.nlines, 0);
+    EXPECT_TRUE(list.line.empty());
 }
 
 TEST(FileList, EmptyOrMissingFileContainsNothing) {

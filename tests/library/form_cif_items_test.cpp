@@ -116,7 +116,7 @@ TEST(CifItems, HermannMauguinSymbolAndItsSettingSuffix) {
         {"\"P 21/c\"", "P 21/c"},
         {"P 21/c", ""},                 // unquoted
         {"?", ""},
-        {"#", ""},
+        {"#", "P -1"},                  // a comment: the value is on the next line
         {"'R -3 R'", "R -3 :R"},
         {"'r -3 r'", "r -3 :R"},        // compared in upper case, kept in its own
         {"'R -3 H'", "R -3 H"},
@@ -141,22 +141,25 @@ TEST(CifItems, HermannMauguinSymbolAndItsSettingSuffix) {
 TEST(CifItems, SymbolOnTheNextLineOrAbsent) {
     // The value on the line after the data name.
     EXPECT_EQ(hm_of(lines_of({"_symmetry_space_group_name_H-M", "   'P n m a'", "x"})), "P n m a");
-    // Without the data name, the line after the start line is examined.
+    // Without the data name there is no symbol, whatever value follows.
     EXPECT_EQ(hm_of(lines_of({"data_x", "_cell_length_a 5", "'P 1'"})), "");
-    EXPECT_EQ(hm_of(lines_of({"data_x", "_title 'P -1'", "x"})), "P -1");
+    EXPECT_EQ(hm_of(lines_of({"data_x", "_title 'P -1'", "x"})), "");
     // Beyond the last line there is nothing.
     EXPECT_EQ(hm_of(lines_of({"_symmetry_space_group_name_H-M"})), "");
 
-    // A comment line naming the item is passed over by the H-M reader and
-    // searched by the Hall reader.
-    const Lines l = lines_of({"! _symmetry_space_group_name_H-M 'P 1' _symmetry_space_group_name_Hall '-P 1'",
+    // A name in a comment, in a quoted value or in a text field, or the first
+    // part of a longer name, is none.
+    const Lines l = lines_of({"# _symmetry_space_group_name_H-M 'P 1' _symmetry_space_group_name_Hall '-P 1'",
+                              "_publ_section_title '_symmetry_space_group_name_H-M 'P 1''",
+                              "_symmetry_space_group_name_H-M_note 'P 1'", ";",
+                              "_symmetry_space_group_name_Hall '-P 1'", ";",
                               "_symmetry_space_group_name_H-M 'C 1 2/c 1'", "_symmetry_space_group_name_Hall '-C 2yc'"});
     EXPECT_EQ(hm_of(l), "C 1 2/c 1");
     Text<16> hall;
     int start = 1;
     read_cif_hall(l, start, last(l), hall);
-    EXPECT_EQ(hall, "-P 1");
-    EXPECT_EQ(start, 1);
+    EXPECT_EQ(hall, "-C 2yc");
+    EXPECT_EQ(start, 8);
 }
 
 // The current name of the item serves when the older one is absent; the
@@ -172,7 +175,8 @@ TEST(CifItems, SymbolUnderTheCurrentItemName) {
         {{"data_x", "_space_group_name_H-M_alt ?", "_cell_length_a 5"}, ""},
         {{"data_x", "_space_group_name_H-M_alt 'P 1'", "_symmetry_space_group_name_H-M 'P -1'"}, "P -1"},
         {{"data_x", "_symmetry_space_group_name_H-M 'P -1'", "_space_group_name_H-M_alt 'P 1'"}, "P -1"},
-        {{"data_x", "_cell_length_a 5", "! _space_group_name_H-M_alt 'P 1'"}, ""},
+        {{"data_x", "_cell_length_a 5", "# _space_group_name_H-M_alt 'P 1'"}, ""},
+        {{"data_x", "_space_group.name_H-M_alt 'P 21/c'"}, "P 21/c"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text[1]);
@@ -213,7 +217,7 @@ TEST(CifItems, SymbolFromTheNextLineOnlyWhenItBuildsAGroup) {
     cs::set_spacegroup("P 6", g);
     cs::set_spacegroup("Q", g);
     const Text<150> message = cs::err_symm_mess;
-    EXPECT_EQ(hm_of(lines_of({"data_x", "'P 21/c'"})), "P 21/c");
+    EXPECT_EQ(hm_of(lines_of({"data_x", "_symmetry_space_group_name_H-M", "'P 21/c'"})), "P 21/c");
     EXPECT_TRUE(cs::err_symm);
     EXPECT_EQ(cs::err_symm_mess, message);
     EXPECT_TRUE(cs::hexa);
@@ -242,7 +246,7 @@ TEST(CifItems, CellConstantsWithUncertainties) {
         "_cell_length_a 5.43(2)",
         "_cell_length_b ?",
         "_cell_length_c",
-        "  7.5",                        // a value on the next line is not looked for
+        "  7.5",                        // a value on the line after its name is its value
         "_cell_angle_beta 91.5 92.0",   // two numbers: not exactly one
         "_cell_angle_alpha 88(3) ?",    // one number before a word that is none
     });
@@ -250,7 +254,7 @@ TEST(CifItems, CellConstantsWithUncertainties) {
     Vec<float, 6> su{};
     int start = 1;
     read_cif_cell(l, start, last(l), cell, &su);
-    const Vec<float, 6> cell_ref = {5.43F, 1.0F, 1.0F, 88.0F, 90.0F, 120.0F};
+    const Vec<float, 6> cell_ref = {5.43F, 1.0F, 7.5F, 88.0F, 90.0F, 120.0F};
     const Vec<float, 6> su_ref = {0.02F, 0.0F, 0.0F, 3.0F, 0.0F, 0.0F};
     for (std::size_t k = 0; k < 6; ++k) {
         EXPECT_FLOAT_EQ(cell[k], cell_ref[k]) << k;
@@ -286,7 +290,7 @@ TEST(CifItems, FormulaUnitsAndWavelength) {
     for (const auto& c : cases) {
         const std::string zl = std::string("_cell_formula_units_Z ") + c.value;
         const std::string ll = std::string("_diffrn_radiation_wavelength ") + c.value;
-        const Lines l = lines_of({"! _cell_formula_units_Z 8", zl.c_str(), ll.c_str()});
+        const Lines l = lines_of({"# _cell_formula_units_Z 8", "_cell_formula_units_Z_note 8", zl.c_str(), ll.c_str()});
         int z = -1;
         float lambda = 0.0F;
         int start = 1;
@@ -314,8 +318,10 @@ TEST(CifItems, TitleFromItsLineOrATextField) {
         {{"_publ_section_title 'Quoted title' extra", "x"}, "Quoted title"},
         {{"_publ_section_title  A title without quotes", "x"}, "A title without quotes"},
         {{"_publ_section_title", ";", "  Title in a text field", ";"}, "Title in a text field"},
-        {{"_publ_section_title", "; ?", "not this", ";"}, ""},
-        {{"_publ_section_title #", "x"}, ""},
+        {{"_publ_section_title", "; ?", ";"}, ""},
+        {{"_publ_section_title", ";", "  A title over", "  two lines", ";"}, "A title over two lines"},
+        {{"_publ_section_title #", "x"}, "x"},  // a comment: the value is on the next line
+        {{"_publ_section_title ?", "x"}, ""},
         {{"_publ_section_title", ";"}, ""},  // the text field runs past the array
     };
     for (const auto& c : cases) {
@@ -335,10 +341,10 @@ TEST(CifItems, ChemicalNameCommonElseSystematic) {
     } cases[] = {
         {{"_chemical_name_systematic 'sys'", "_chemical_name_common 'common name'"}, "common name"},
         {{"_chemical_name_common", "_chemical_name_systematic 'a systematic name'"}, "a systematic name"},
-        // The systematic name is searched from where the first search stopped.
-        {{"_chemical_name_systematic 'sys'", "_chemical_name_common", ";", "x", ";"}, ""},
+        {{"_chemical_name_systematic 'sys'", "_chemical_name_common", ";", "x", ";"}, "x"},
+        {{"_chemical_name_common ?", "_chemical_name_systematic 'sys'"}, "sys"},
         {{"_chemical_name_common #"}, ""},
-        {{"_chemical_name_common ; ?"}, ""},
+        {{"_chemical_name_common", "; ?", ";"}, ""},
         {{"_chemical_name_common plain name"}, "plain name"},
         {{"data_x"}, ""},
     };

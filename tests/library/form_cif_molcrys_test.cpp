@@ -192,7 +192,7 @@ TEST(MolecularCrystal, MoleculeAtomsAreNoFreeAtoms) {
     ASSERT_EQ(x.num_molecules, 1);
     EXPECT_EQ(x.molecules[0].atom_labels[0], "Atom1");
     EXPECT_EQ(x.molecules[0].atom_labels[3], "ATOMS");
-    EXPECT_EQ(list.line[4], "Atom1 C 0.1 0.2 0.3 0 0 0 1.0");  // the file list keeps every line
+    EXPECT_EQ(list.line[4].trimmed(), "Atom1 C 0.1 0.2 0.3 0 0 0 1.0");  // the file list keeps every line
 }
 
 TEST(MolecularCrystal, Failures) {

@@ -300,3 +300,33 @@ TEST(ReadKeyStrval, SearchesCommentLinesAndSplitsOffNumbers) {
     EXPECT_EQ(s, "Sample 1.5 2.5");
     EXPECT_EQ(vet[0], 9.0F);
 }
+
+// A file held with every line whole: as wide as its longest line, at least
+// 132 characters; CR LF, a last line without its line feed and a file open
+// on a unit read as the other line readers read them.
+TEST(LineArray, EveryLineWhole) {
+    TempFile f("line_array.txt", "one\r\n\n" + std::string(300, 'w') + " end\nlast");
+    Line_Array lines;
+    init_err_string();
+    read_line_array(f.path, lines);
+    EXPECT_FALSE(err_string);
+    ASSERT_EQ(lines.size(), 4U);
+    EXPECT_EQ(lines.width(), 304U);
+    EXPECT_EQ(zept::trim_right(lines[0]), "one");
+    EXPECT_TRUE(zept::is_blank(lines[1]));
+    EXPECT_EQ(lines[2].view(), std::string(300, 'w') + " end");
+    EXPECT_EQ(zept::trim_right(lines[3]), "last");
+    const zept::CTextSpan span = lines;
+    EXPECT_EQ(span.width, 304U);
+    EXPECT_EQ(span[3].substr(0, 4), "last");
+
+    read_line_array(temp_path("no_such_file.txt"), lines);
+    EXPECT_FALSE(err_string);
+    EXPECT_TRUE(lines.empty());
+
+    TempFile long_line("line_array_long.txt", "a\n" + std::string(Line_Array::max_width + 1, 'x') + "\n");
+    read_line_array(long_line.path, lines);
+    EXPECT_TRUE(err_string);
+    EXPECT_EQ(err_string_mess.trimmed(), "Line 2 is longer than 2048 characters");
+    EXPECT_TRUE(lines.empty());
+}
