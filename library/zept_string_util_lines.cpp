@@ -3,6 +3,7 @@
 #include "zept_io.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -123,9 +124,13 @@ void read_line_array(std::string_view filename, Line_Array& lines) {
     if (width > Line_Array::max_width) {
         const auto longer = std::find_if(records.begin(), records.end(),
                                          [](const std::string& r) { return r.size() > Line_Array::max_width; });
+        // Formatted in place: g++ 12 flags a false bounds warning on the
+        // concatenated std::string.
+        char text[80];
+        std::snprintf(text, sizeof text, "Line %td is longer than %zu characters", longer - records.begin() + 1,
+                      Line_Array::max_width);
         err_string = true;
-        err_string_mess = "Line " + std::to_string(longer - records.begin() + 1) + " is longer than " +
-                          std::to_string(Line_Array::max_width) + " characters";
+        err_string_mess = std::string_view(text);
         return;
     }
     lines.assign(records.size(), width);
