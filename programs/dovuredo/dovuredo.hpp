@@ -42,7 +42,7 @@ inline constexpr int info_unit = 25;
 
 // publish.cif: the number of reflections, the reciprocal metric tensor, the
 // Hermann-Mauguin symbol and the space group.  Returns false when the file
-// holds no records.
+// holds no records or a line too long to read.
 bool get_info(int& nref, Mat3f& G, crystallographic_symmetry::Space_Group_Type& spg, Text<80>& symbol);
 
 void calc_wr2(std::span<const Ref_Data_Type> reflections, int nref);

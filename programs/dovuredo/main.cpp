@@ -11,6 +11,7 @@
 #include "zept_string_util.hpp"
 #include "zept_symmetry.hpp"
 
+#include <string>
 #include <vector>
 
 namespace zept::dovuredo {
@@ -38,7 +39,8 @@ int run() {
     crystallographic_symmetry::Space_Group_Type spg;
     Text<80> symbol;
     // Without the number of reflections nothing can be sized.
-    if (!get_info(nref, G, spg, symbol)) io::fatal_io_error("publish.cif holds no records: the number of reflections is unknown");
+    if (!get_info(nref, G, spg, symbol))
+        io::fatal_io_error(std::string(zelmor::publish_cif_failure()) + ": the number of reflections is unknown");
 
     std::vector<Ref_Data_Type> reflections(zelmor::count_of(nref));
     zelmor::make_ref_data(nref, G, reflections);

@@ -43,8 +43,8 @@ int run() {
     Text<80> symbol;
     // Without the counts nothing can be sized.
     if (!get_info(npar, nref, nrestr, G, goof, spg, symbol))
-        io::fatal_io_error("publish.cif holds no records: the numbers of reflections, parameters and restraints "
-                           "are unknown");
+        io::fatal_io_error(std::string(publish_cif_failure()) +
+                           ": the numbers of reflections, parameters and restraints are unknown");
 
     const std::size_t nr = count_of(nref);
     const std::size_t nobs = nr + count_of(nrestr);

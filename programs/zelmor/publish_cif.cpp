@@ -38,6 +38,10 @@ bool read_publish_cif(Cif_Lines& lines) {
     return true;
 }
 
+std::string_view publish_cif_failure() {
+    return su::err_string ? "publish.cif has a line too long to read" : "publish.cif holds no records";
+}
+
 void cell_and_space_group(const Cif_Lines& lines, Mat3f& G, crystallographic_symmetry::Space_Group_Type& spg,
                           Text<80>& symbol) {
     const int n = static_cast<int>(lines.size());

@@ -94,6 +94,9 @@ inline constexpr int status_input_missing = 1;
 // when the file holds no records, and after a message that names the line
 // when one is too long to hold.
 bool read_publish_cif(Cif_Lines& lines);
+// What kept read_publish_cif from giving lines, for the message that ends
+// the run: "publish.cif holds no records", or that a line is too long.
+std::string_view publish_cif_failure();
 // The reciprocal metric tensor of the cell, the Hermann-Mauguin symbol of
 // the file and the space group it builds.
 void cell_and_space_group(const Cif_Lines& lines, Mat3f& G, crystallographic_symmetry::Space_Group_Type& spg,

@@ -104,7 +104,7 @@ void check_files(int& ok);
 
 // publish.cif: the counts, the goodness of fit, the reciprocal metric tensor,
 // the Hermann-Mauguin symbol and the space group.  Returns false when the
-// file holds no records.
+// file holds no records or a line too long to read.
 bool get_info(int& npar, int& nref, int& nrestr, Mat3f& G, float& goof,
               crystallographic_symmetry::Space_Group_Type& spg, Text<80>& symbol);
 
