@@ -59,14 +59,16 @@ struct Row {
     }
 };
 
-// Value and s.u. of a number word; 0 and 0 for a word that does not read.
-void number_of(std::string_view word, float& value, float& su_value) {
+// Value and s.u. of a number word; 0 and 0, and false, for a word that does
+// not read as one number.
+bool number_of(std::string_view word, float& value, float& su_value) {
     std::array<float, 1> v{};
     std::array<float, 1> s{};
     int n = 0;
     su::getnum_std(word, v, s, n);
     value = v[0];
     su_value = s[0];
+    return n == 1 && !su::err_string;
 }
 
 // The chemical symbol of a type or label word: its first character when the
@@ -93,8 +95,9 @@ constexpr std::array<std::string_view, 19> aniso_names = {
     "_atom_site_aniso_beta_12", "_atom_site_aniso_beta_13", "_atom_site_aniso_beta_23"};
 constexpr std::array<std::string_view, 3> aniso_kinds = {"u_ij", "b_ij", "beta"};
 
-// One atom from the values of its row.
-Atom_Type site_atom(const Row& entry, const std::vector<int>& col) {
+// One atom from the values of its row; `bad` is the first coordinate that is
+// unknown or no number, if any.
+Atom_Type site_atom(const Row& entry, const std::vector<int>& col, std::string_view& bad) {
     const auto word = [&](Site s) { return entry.at(col[s]); };
     Atom_Type a;
     a.label = word(label).substr(0, 10);
@@ -106,7 +109,10 @@ Atom_Type site_atom(const Row& entry, const std::vector<int>& col) {
         a.chem_symbol = chemical_symbol(word(label));
         a.sfac_symbol = a.chem_symbol;
     }
-    for (std::size_t k = 0; k < 3; ++k) number_of(word(static_cast<Site>(fract_x + k)), a.x[k], a.x_std[k]);
+    for (std::size_t k = 0; k < 3; ++k) {
+        const auto c = static_cast<Site>(fract_x + k);
+        if ((!number_of(word(c), a.x[k], a.x_std[k]) || entry.unknown(col[c])) && !bad.data()) bad = word(c);
+    }
     a.occ = 1.0F;
     if (!word(occupancy).empty()) number_of(word(occupancy), a.occ, a.occ_std);
     float s = 0.0F;
@@ -150,7 +156,13 @@ void detail::cif_atom(const Cif_Block& block, int& line, int& n_atom, Atom_List_
         // A row of unknown coordinates (the empty row of a submission form) places no atom.
         const Row row{block, r};
         if (row.unknown(site[fract_x]) && row.unknown(site[fract_y]) && row.unknown(site[fract_z])) continue;
-        atoms.push_back(site_atom(row, site));
+        // Any other coordinate that is no number would place the atom at 0.
+        std::string_view bad;
+        atoms.push_back(site_atom(row, site, bad));
+        if (bad.data())
+            return fail(" Error reading atoms: ", "the site " + std::string(row.at(site[label])) + " on line " +
+                                                      std::to_string(block[r].line) + " has a coordinate '" +
+                                                      std::string(bad) + "' that is no number");
     }
     line = sites->end < block.end ? block[sites->end].line : block.end > 0 ? block[block.end - 1].line : line;
 

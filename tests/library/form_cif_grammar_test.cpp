@@ -141,6 +141,14 @@ TEST(CifGrammar, RefusalsNameWhatIsMissing) {
          " Error reading atoms: no loop of _atom_site_fract_x, _y and _z"},
         {with({"data_x", "_cell.length_a 5", "# _symmetry_space_group_name_H-M 'P 1'"}, with(names, rows)),
          " => No Space Group/No Symmetry information in this file"},
+        // A coordinate that is unknown or no number would place its atom at 0;
+        // a row of three unknown coordinates (a blank form) is passed over.
+        {with({"data_x", "_cell_length_a 5", "_symmetry_space_group_name_H-M 'P 1'"},
+              with(names, {"C0 ? ? ?", rows[0], "C2 0.4 ? 0.6"})),
+         " Error reading atoms: the site C2 on line 11 has a coordinate '?' that is no number"},
+        {with({"data_x", "_cell_length_a 5", "_symmetry_space_group_name_H-M 'P 1'"},
+              with(names, {rows[0], "C2 0.4 0.5 0,6"})),
+         " Error reading atoms: the site C2 on line 10 has a coordinate '0,6' that is no number"},
     };
     for (const auto& c : cases) {
         build(c.text);
