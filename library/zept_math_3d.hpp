@@ -49,6 +49,8 @@ float veclength(const Mat3f& a, const Vec3f& b);
 // b = inverse of a and ifail = 0; when |det a| < 1.0e-20, ifail = 1, the
 // error state is set and b holds the adjugate of a.
 void matrix_inverse(const Mat3f& a, Mat3f& b, int& ifail);
+// The adjugate of an integer matrix: a adj = det(a) I, exactly.
+Mat3i adjugate_i(const Mat3i& a);
 // The inverse, or the zero matrix when |det a| is not above the smallest
 // positive normal number of the type.
 Mat3f invert_sp(const Mat3f& a);

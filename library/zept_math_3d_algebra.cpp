@@ -97,6 +97,12 @@ Vec<R, 3> cross(const Vec<R, 3>& u, const Vec<R, 3>& v) {
 
 }  // namespace
 
+Mat3i adjugate_i(const Mat3i& a) {
+    Mat3i b;
+    adjugate(a, b);
+    return b;
+}
+
 int determ_a_i(const Mat3i& a) { return static_cast<int>(six_term<Wrap>(a)); }
 float determ_a_r(const Mat3f& a) { return static_cast<float>(six_term<ext>(a)); }
 

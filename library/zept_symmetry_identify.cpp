@@ -6,6 +6,7 @@
 // its lattice, onto the rotations and centrings of a row, and then by an
 // origin shift onto the row's operators: the type does not change with the
 // setting.
+#include "zept_math_3d.hpp"
 #include "zept_sym_table.hpp"
 #include "zept_symmetry.hpp"
 
@@ -240,36 +241,6 @@ struct Basis {
     int det = 1;
 };
 
-Mat3i adjugate(const Mat3i& a) {
-    Mat3i c;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) {
-            const int r0 = (j + 1) % 3, r1 = (j + 2) % 3, c0 = (i + 1) % 3, c1 = (i + 2) % 3;
-            c[i][j] = a[r0][c0] * a[r1][c1] - a[r0][c1] * a[r1][c0];
-        }
-    return c;
-}
-
-int determinant(const Mat3i& a) {
-    return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) - a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
-           a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
-}
-
-Mat3i product(const Mat3i& a, const Mat3i& b) {
-    Mat3i c{};
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            for (int k = 0; k < 3; ++k) c[i][j] += a[i][k] * b[k][j];
-    return c;
-}
-
-Vec3i mat_times(const Mat3i& a, const Vec3i& v) {
-    Vec3i r{};
-    for (int i = 0; i < 3; ++i)
-        for (int k = 0; k < 3; ++k) r[i] += a[i][k] * v[k];
-    return r;
-}
-
 // Every basis of entries -1, 0, 1 spanning one to four cells, the smaller
 // cells and the bases nearer the identity first: the changes between the
 // settings of the catalogue, and from a primitive cell to a centred one.
@@ -284,9 +255,9 @@ const std::vector<Basis>& bases() {
                     b.p[i][j] = c % 3 - 1;
                     c /= 3;
                 }
-            b.det = determinant(b.p);
+            b.det = math_3d::determ_a_i(b.p);
             if (b.det == 0 || b.det > 4 || b.det < -4) continue;
-            b.adj = adjugate(b.p);
+            b.adj = math_3d::adjugate_i(b.p);
             for (int i = 0; i < 3; ++i)
                 for (int j = 0; j < 3; ++j) moved += b.p[i][j] != (i == j ? 1 : 0);
             ranked.push_back({std::abs(b.det) * 100 + moved, b});
@@ -303,7 +274,7 @@ const std::vector<Basis>& bases() {
 // R' = P^-1 R P; false when it is not integral or not a rotation any row
 // holds.
 bool conjugated(const Catalogue& cat, const Basis& b, const Mat3i& r, Mat3i& out) {
-    out = product(product(b.adj, r), b.p);
+    out = math_3d::mat_mul(math_3d::mat_mul(b.adj, r), b.p);
     for (auto& row : out)
         for (int& e : row) {
             if (e % b.det != 0) return false;
@@ -325,7 +296,7 @@ bool transformed(const Catalogue& cat, const Basis& b, std::span<const Op> ops, 
         for (int x = 0; x < n; ++x)
             for (int y = 0; y < n; ++y)
                 for (int z = 0; z < n; ++z) {
-                    Vec3i v = mat_times(b.adj, Vec3i{c[0] + den * x, c[1] + den * y, c[2] + den * z});
+                    Vec3i v = math_3d::mat_vec(b.adj, Vec3i{c[0] + den * x, c[1] + den * y, c[2] + den * z});
                     for (int& e : v) {
                         if (e % b.det != 0) return false;
                         e = mod24(e / b.det);
@@ -337,7 +308,7 @@ bool transformed(const Catalogue& cat, const Basis& b, std::span<const Op> ops, 
     for (const Op& op : ops) {
         Op o;
         if (!conjugated(cat, b, op.r, o.r)) return false;
-        Vec3i t = mat_times(b.adj, op.t);
+        Vec3i t = math_3d::mat_vec(b.adj, op.t);
         for (int& e : t) {
             if (e % b.det != 0) return false;
             e = mod24(e / b.det);
@@ -357,7 +328,7 @@ bool transformed(const Catalogue& cat, const Basis& b, std::span<const Op> ops, 
 // each {R|t} becomes {R|t + (R - I) p}.
 bool origin_fits(std::span<const Op> ops, const std::vector<std::uint32_t>& row, const Vec3i& p) {
     for (const Op& op : ops) {
-        Vec3i t = mat_times(op.r, p);
+        Vec3i t = math_3d::mat_vec(op.r, p);
         for (int i = 0; i < 3; ++i) t[i] = mod24(op.t[i] + t[i] - p[i]);
         if (!std::binary_search(row.begin(), row.end(), op_code(op.r, t))) return false;
     }
@@ -396,7 +367,7 @@ bool primitive_basis(const std::vector<Vec3i>& lattice, Mat3i& basis) {
         for (std::size_t j = i + 1; j < n; ++j)
             for (std::size_t k = j + 1; k < n; ++k) {
                 for (int r = 0; r < 3; ++r) basis[r] = {candidates[i][r], candidates[j][r], candidates[k][r]};
-                const int d = determinant(basis);
+                const int d = math_3d::determ_a_i(basis);
                 if (d == volume) return true;
                 if (d == -volume) {
                     for (int r = 0; r < 3; ++r) basis[r][2] = -basis[r][2];
@@ -408,20 +379,20 @@ bool primitive_basis(const std::vector<Vec3i>& lattice, Mat3i& basis) {
 
 // The operators in the primitive basis (columns of `basis`, in 24ths).
 bool in_primitive_cell(std::span<const Op> ops, const Mat3i& basis, std::vector<Op>& out) {
-    const Mat3i adj = adjugate(basis);
-    const int det = determinant(basis);
+    const Mat3i adj = math_3d::adjugate_i(basis);
+    const int det = math_3d::determ_a_i(basis);
     out.clear();
     std::vector<std::uint32_t> seen;
     for (const Op& op : ops) {
         Op o;
-        o.r = product(product(adj, op.r), basis);
+        o.r = math_3d::mat_mul(math_3d::mat_mul(adj, op.r), basis);
         for (auto& row : o.r)
             for (int& e : row) {
                 if (e % det != 0) return false;
                 e /= det;
             }
         if (!small_entries(o.r)) return false;
-        const Vec3i t = mat_times(adj, op.t);
+        const Vec3i t = math_3d::mat_vec(adj, op.t);
         for (int i = 0; i < 3; ++i) {
             const long v = static_cast<long>(t[i]) * den;
             if (v % det != 0) return false;

@@ -39,16 +39,6 @@ int mod24(int v) { return ((v % den) + den) % den; }
 // A translation component in 24ths, reduced into the cell.
 int in_24ths(float t) { return mod24(detail::nint12(2.0F * t)); }
 
-Mat3i adjugate(const Mat3i& a) {
-    Mat3i c;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) {
-            const int r0 = (j + 1) % 3, r1 = (j + 2) % 3, c0 = (i + 1) % 3, c1 = (i + 2) % 3;
-            c[i][j] = a[r0][c0] * a[r1][c1] - a[r0][c1] * a[r1][c0];
-        }
-    return c;
-}
-
 // Reads a table text; false (with the error state of the inversion) when
 // its matrix is singular.
 bool read_transform(std::string_view text, Transform& tf) {
@@ -58,7 +48,7 @@ bool read_transform(std::string_view text, Transform& tf) {
     Vec3f inv_tr;
     inverse_symm(tf.m, tr, inv_rot, inv_tr);
     if (err_symm) return false;
-    tf.adj = adjugate(tf.m);
+    tf.adj = math_3d::adjugate_i(tf.m);
     tf.det = zept::math_3d::determ_a_i(tf.m);
     for (int i = 0; i < 3; ++i) tf.t[i] = in_24ths(tr[i]);
     return true;
