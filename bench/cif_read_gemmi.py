@@ -9,35 +9,21 @@ file: gemmi.cif.read (the CIF parse alone) and gemmi.read_small_structure
 builder).  Prints the processor times (the machine may be shared) and the
 ratios of the library's time to gemmi's.
 """
-import json
 import os
-import subprocess
 import sys
 import tempfile
-import time
 
 import gemmi
 
-
-def best_of(f, repeat=7):
-    best = None
-    for _ in range(repeat):
-        t = time.process_time()
-        out = f()
-        dt = time.process_time() - t
-        best = dt if best is None or dt < best else best
-    return best, out
+from bench_run import best_of, run_benchmark
 
 
 def main():
     binary = sys.argv[1] if len(sys.argv) > 1 else "build/release/bench/cif_read_bench"
     with tempfile.TemporaryDirectory() as tmp:
         path = os.path.join(tmp, "large.cif")
-        env = dict(os.environ, ZEPT_CIF_BENCH_FILE=path)
-        res = subprocess.run([binary, "--benchmark_format=json", "--benchmark_min_time=1"],
-                             env=env, check=True, capture_output=True, text=True)
-        report = json.loads(res.stdout)
-        ms = {b["name"]: b["cpu_time"] for b in report["benchmarks"]}
+        benchmarks = run_benchmark(binary, "ZEPT_CIF_BENCH_FILE", path, 1)
+        ms = {b["name"]: b["cpu_time"] for b in benchmarks}
         t_parse, doc = best_of(lambda: gemmi.cif.read(path))
         t_small, st = best_of(lambda: gemmi.read_small_structure(path))
         size = os.path.getsize(path)

@@ -8,38 +8,24 @@ around each of the 250 atoms of the asymmetric unit (the same question the
 library's search answers), and populate() plus ContactSearch (all pairs in
 C++).  Prints the processor times (the machine may be shared) and the ratios.
 """
-import json
 import os
-import subprocess
 import sys
 import tempfile
-import time
 
 import gemmi
 
-
-def best_of(f, repeat=7):
-    best = None
-    for _ in range(repeat):
-        t = time.process_time()
-        out = f()
-        dt = time.process_time() - t
-        best = dt if best is None or dt < best else best
-    return best, out
+from bench_run import best_of, run_benchmark
 
 
 def main():
     binary = sys.argv[1] if len(sys.argv) > 1 else "build/release/bench/geom_distance_bench"
     with tempfile.TemporaryDirectory() as tmp:
         path = os.path.join(tmp, "structure.txt")
-        env = dict(os.environ, ZEPT_GEOM_BENCH_STRUCTURE=path)
-        res = subprocess.run([binary, "--benchmark_format=json", "--benchmark_min_time=0.5"],
-                             env=env, check=True, capture_output=True, text=True)
-        report = json.loads(res.stdout)
+        benchmarks = run_benchmark(binary, "ZEPT_GEOM_BENCH_STRUCTURE", path, 0.5)
         with open(path) as f:
             head = f.readline().split()
             atoms = [tuple(float(v) for v in line.split()) for line in f if line.strip()]
-    ms = {b["name"]: (b["cpu_time"], b.get("neighbours")) for b in report["benchmarks"]}
+    ms = {b["name"]: (b["cpu_time"], b.get("neighbours")) for b in benchmarks}
 
     cell = gemmi.UnitCell(*[float(v) for v in head[:6]])
     st = gemmi.Structure()
