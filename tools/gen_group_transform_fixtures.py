@@ -166,11 +166,13 @@ def compact_ops(g):
     return [''.join(DIGITS24[v] for v in c) for c in centring], sorted(ops)
 
 
-def setting_table():
+def first_settings_changed():
+    """The first catalogue setting of each number under each change of
+    CHANGES (and first to its primitive cell when centred): (number, hall,
+    change, matrix rows, origin, the changed group)."""
     first = {}
     for row in catalogue_rows():
         first.setdefault(row['number'], row['hall'])
-    lines = ['# number\thall\tchange\tmatrix rows\torigin\ttabulated hall\tcentrings\toperators modulo them']
     for number in range(1, 231):
         hall = first[number]
         g = sgtbx.space_group(hall)
@@ -179,14 +181,18 @@ def setting_table():
         if letter in PRIMITIVE:
             changes.insert(0, ('primitive', PRIMITIVE[letter], '0,0,0'))
         for name, mat, origin in changes:
-            cb = change_of_basis(fractions(mat), fractions(origin))
-            t = g.change_basis(cb)
-            match = t.match_tabulated_settings()
-            tabulated = match.hall().strip() if match.number() != 0 else '-'
-            centring, ops = compact_ops(t)
-            assert len(ops) * len(centring) == t.order_z()
-            lines.append('\t'.join([str(number), hall, name, mat, origin, tabulated, ';'.join(centring),
-                                     ';'.join(ops)]))
+            yield number, hall, name, mat, origin, g.change_basis(change_of_basis(fractions(mat), fractions(origin)))
+
+
+def setting_table():
+    lines = ['# number\thall\tchange\tmatrix rows\torigin\ttabulated hall\tcentrings\toperators modulo them']
+    for number, hall, name, mat, origin, t in first_settings_changed():
+        match = t.match_tabulated_settings()
+        tabulated = match.hall().strip() if match.number() != 0 else '-'
+        centring, ops = compact_ops(t)
+        assert len(ops) * len(centring) == t.order_z()
+        lines.append('\t'.join([str(number), hall, name, mat, origin, tabulated, ';'.join(centring),
+                                 ';'.join(ops)]))
     return lines
 
 

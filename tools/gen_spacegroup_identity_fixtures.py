@@ -36,7 +36,7 @@ from cctbx import sgtbx
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from sym_table_settings_reference import ROOT, catalogue_rows  # noqa: E402
 from gen_group_transform_fixtures import (  # noqa: E402
-    CHANGES, PRIMITIVE, TRANSFORMS, change_of_basis, codes_mod_cell, compatible_subgroup, equiv_rows, fractions)
+    TRANSFORMS, change_of_basis, codes_mod_cell, compatible_subgroup, equiv_rows, first_settings_changed, fractions)
 
 DATA = os.path.join(ROOT, 'tests', 'data')
 
@@ -62,21 +62,8 @@ def catalogue_lines(index):
 
 
 def table_lines(index):
-    first = {}
-    for row in catalogue_rows():
-        first.setdefault(row['number'], row['hall'])
-    lines = []
-    for number in range(1, 231):
-        hall = first[number]
-        g = sgtbx.space_group(hall)
-        letter = hall.lstrip('-')[0]
-        changes = list(CHANGES)
-        if letter in PRIMITIVE:
-            changes.insert(0, ('primitive', PRIMITIVE[letter], '0,0,0'))
-        for name, mat, origin in changes:
-            t = g.change_basis(change_of_basis(fractions(mat), fractions(origin)))
-            lines.append(('table', '%d %s' % (number, name)) + identity(t, index))
-    return lines
+    return [('table', '%d %s' % (number, name)) + identity(t, index)
+            for number, _, name, _, _, t in first_settings_changed()]
 
 
 def transform_lines(index):
