@@ -52,26 +52,32 @@ std::string_view line_at(CTextSpan filevar, int i);
 bool begins_lower(std::string_view line, std::string_view key);
 // The tokens of a CIF, read by its grammar: comments run from a "#" that
 // begins a word to the end of the line; a value quoted with ' or " closes at
-// the same quote followed by a blank or the end of the line (a line that ends
-// first ends the value); a line beginning with ";" opens a text field that the
-// next such line closes; an unquoted word beginning with "_" is a data name,
-// "loop_", "data_...", "save_...", "global_" and "stop_" (any case) are the
-// reserved words.  A data name outside a loop owns the value that follows
-// it; the names after "loop_" are its columns, and every value up to the
-// next data name, reserved word or the end is one of its rows.  Values that
-// belong to no name ("strays") are kept in place, so that a reader may take
-// them as the rest of a line.
+// the same quote followed by a blank or the end of the line; a line beginning
+// with ";" opens a text field that the next such line closes; an unquoted
+// word beginning with "_" is a data name, "loop_", "data_...", "save_...",
+// "global_" and "stop_" (any case) are the reserved words, and any other
+// unquoted word ends at white space.  A data name outside a loop owns the
+// value that follows it; the names after "loop_" are its columns, and every
+// value up to the next data name, reserved word or the end is one of its
+// rows.  The tokens from "save_name" to the "save_" that closes its frame
+// are marked as the frame's.  Text that breaks the grammar (a quote or a
+// text field or a save frame that is never closed, a data name without a
+// value, a value that belongs to no name ("a stray", kept in place), a frame
+// that opens inside another or a "save_" that closes none) sets `fault`,
+// for the first such place.
 enum class Cif_Kind : std::uint8_t { name, value, loop, block, save, global, stop };
 struct Cif_Token {
     std::string_view text;  // a quoted value without its quotes; a text field without its ";" lines
     int line = 0;           // the line it begins on
     Cif_Kind kind = Cif_Kind::value;
     char quote = 0;         // ', " or ; (text field); 0 for a bare word
+    bool framed = false;    // within a save frame: none of the block's items
     int loop = -1;          // names and values of a loop: its index; an item's value: -1; a stray: -2
 };
 // A loop: its names are tokens [names, values), its values [values, end).
 struct Cif_Loop {
     std::size_t names = 0, values = 0, end = 0;
+    bool framed = false;
     std::size_t columns() const { return values - names; }
     std::size_t count() const { return end - values; }
 };
@@ -83,7 +89,9 @@ public:
     Cif_Text& operator=(const Cif_Text&) = delete;
     std::vector<Cif_Token> tokens;
     std::vector<Cif_Loop> loops;
-    int open_field = 0;  // the line of a text field that no line closes; 0 when none
+    // Where the text first breaks the grammar, and how ("A data name has no
+    // value: _cell_length_b on line 5"); empty when it keeps it.
+    std::string fault;
 private:
     std::deque<std::string> fields_;  // the text fields joined, which the tokens view
 };
@@ -107,6 +115,12 @@ std::size_t find_item(const Cif_Block& block, std::string_view name);
 // all of them or (`same_line`) those on the line of its own; empty when the
 // name has no value.
 std::vector<const Cif_Token*> item_values(const Cif_Block& block, std::size_t at, bool same_line);
+// The value of the name at `at`, however it is written; nullptr when it has
+// none, or when values that belong to no name follow it on its line.
+const Cif_Token* item_value(const Cif_Block& block, std::size_t at);
+// The text of a value: a quoted value without its quotes, a text field's
+// lines left-adjusted and joined by a blank, a bare word as it stands.
+std::string value_text(const Cif_Token& value);
 // Values as the rest of a line reads: a quoted value without its quotes,
 // values joined by a blank.
 std::string joined(const std::vector<const Cif_Token*>& values);
@@ -213,10 +227,21 @@ void read_cif_atom(CTextSpan filevar, int& n_ini, int n_end, int& n_atom, atom_t
 
 namespace detail {
 // The CIF readers above on the tokens of one data block, which a builder
-// reads once; `line` receives what they leave in n_ini.  cif_cell counts the
-// cell lengths the block names; cif_symm gives the fault of the loop it read
+// reads once; `line` receives what they leave in n_ini.  cif_cell says what
+// it found of each constant; cif_symm gives the fault of the loop it read
 // (empty when its values are whole rows).
-void cif_cell(const Cif_Block& block, int& line, Vec<float, 6>& celda, Vec<float, 6>& stdceld, int& lengths);
+struct Cell_Items {
+    std::array<const Cif_Token*, 6> name{};  // the data name as the block writes it; nullptr when absent
+    std::array<const Cif_Token*, 6> value{};  // its value
+    std::array<bool, 6> read{};              // the value read as one number
+    // The first constant that is missing or no number, as a refusal says it
+    // ("no _cell_angle_beta in the data block", "_cell_length_a is '?', not
+    // a number"); empty when all six read.
+    std::string fault() const;
+};
+inline constexpr std::array<std::string_view, 6> cell_names = {
+    "_cell_length_a", "_cell_length_b", "_cell_length_c", "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
+void cif_cell(const Cif_Block& block, int& line, Vec<float, 6>& celda, Vec<float, 6>& stdceld, Cell_Items& items);
 void cif_hm(const Cif_Block& block, int& line, TextRef spgr_hm);
 void cif_hall(const Cif_Block& block, int& line, TextRef spgr_ha);
 void cif_symm(const Cif_Block& block, int& line, int& n_oper, TextSpan oper_symm, std::string* fault = nullptr);

@@ -93,7 +93,7 @@ TEST(CifBuilder, RefinementSummaryAgreesWithAnIndependentReader) {
 
 TEST(CifBuilder, DataBlocksAndPhases) {
     auto block = [](const char* name, const char* a, const char* atom) {
-        return std::vector<std::string>{std::string("data_") + name, std::string("_cell_length_a ") + a,
+        return std::vector<std::string>{std::string("data_") + name, cubic_cif_cell(a),
                                         "_symmetry_space_group_name_H-M 'P -1'", "loop_", "_atom_site_label",
                                         "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z",
                                         std::string(atom) + " 0.1 0.2 0.3", ""};
@@ -142,7 +142,7 @@ TEST(CifBuilder, DataBlocksAndPhases) {
 
 TEST(CifBuilder, SymmetryFromSymbolsOrOperators) {
     const std::vector<std::string> head = {"data_x", "_cell_length_a 5", "_cell_length_b 6", "_cell_length_c 7",
-                                           "_cell_angle_beta 100"};
+                                           "_cell_angle_alpha 90", "_cell_angle_beta 100", "_cell_angle_gamma 90"};
     const std::vector<std::string> atoms = {
         "loop_", "_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z",
         "_atom_site_U_iso_or_equiv", "_atom_site_occupancy", "Fe1 0 0 0 0.02 1", "O1 0.1 0.2 0.3 0.03 ?",
@@ -313,7 +313,7 @@ TEST(CifBuilder, FilesReadByTheGrammarAgreeWithAnIndependentReader) {
 // What cannot be made into a group is an error, not a group of fewer
 // operators.
 TEST(CifBuilder, SymmetryThatBuildsNoGroupIsAnError) {
-    const std::vector<std::string> atoms = {"_cell_length_a 5", "loop_", "_atom_site_label", "_atom_site_fract_x",
+    const std::vector<std::string> atoms = {cubic_cif_cell("5"), "loop_", "_atom_site_label", "_atom_site_fract_x",
                                             "_atom_site_fract_y", "_atom_site_fract_z", "Fe1 0 0 0", ""};
     struct Case {
         std::vector<std::string> symmetry;
@@ -380,7 +380,7 @@ TEST(CifBuilder, OperatorLoopsThatAreGroups) {
         EXPECT_EQ(a.mult, std::stoi(mult)) << label;
     }
 
-    const std::vector<std::string> atoms = {"_cell_length_a 5", "loop_", "_atom_site_label", "_atom_site_fract_x",
+    const std::vector<std::string> atoms = {cubic_cif_cell("5"), "loop_", "_atom_site_label", "_atom_site_fract_x",
                                             "_atom_site_fract_y", "_atom_site_fract_z", "Fe1 0.1 0.2 0.3", ""};
     struct Case {
         std::vector<std::string> ops;
