@@ -513,6 +513,39 @@ TEST(ShelxBuilder, PublishedStylesAgreeWithAnIndependentReader) {
     }
 }
 
+// Atoms on special positions as Olex2 writes them: U23 and U13 fixed as
+// 10.0 and -10.0 (once read as +10 and -10 A^2), occupancies 10.25 and
+// 10.5, riding hydrogen atoms; as cctbx's reader of SHELXL files gives them.
+TEST(ShelxBuilder, FixedValuesOnSpecialPositionsAgreeWithAnIndependentReader) {
+    std::map<std::string, std::vector<std::vector<std::string>>> files;
+    for (auto& row : read_tsv("formats/shelx_fixed_reference.tsv")) files[row[0]].push_back(row);
+    ASSERT_EQ(files.size(), 1U);
+    for (const auto& [file, rows] : files) {
+        SCOPED_TRACE(file);
+        const Structure s = shx(fixture_lines(file));
+        EXPECT_FALSE(err_form) << err_form_mess.trimmed();
+        ASSERT_EQ(s.atoms.natoms, static_cast<int>(rows.size()));
+        for (std::size_t k = 0; k < rows.size(); ++k) {
+            const auto& want = rows[k];
+            const Atom_Type& a = s.atoms.atoms[k];
+            SCOPED_TRACE(want[1]);
+            EXPECT_EQ(a.label, want[1]);
+            for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(a.x[i], std::stof(want[2 + i]), 1e-6F);
+            EXPECT_NEAR(a.occ, std::stof(want[5]), 1e-6F);
+            EXPECT_EQ(a.mult, std::stoi(want[6]));
+            EXPECT_NEAR(a.ueq, std::stof(want[7]), 1e-6F);
+            zept::Vec<float, 6> u{};
+            for (std::size_t i = 0; i < 6; ++i) u[i] = std::stof(want[8 + i]);
+            if (a.thermal_type == "aniso") {
+                const auto beta = zept::crystal_metrics::convert_u_betas(u, s.cell);
+                for (std::size_t i = 0; i < 6; ++i) EXPECT_NEAR(a.u[i], beta[i], 1e-7F) << i;
+            } else {
+                EXPECT_EQ(u, (zept::Vec<float, 6>{}));
+            }
+        }
+    }
+}
+
 // A file whose cell does not read (no wavelength, no CELL at all) is an
 // error, not atoms in a cell of zeros.
 TEST(ShelxBuilder, FileWithoutACellIsAnError) {
