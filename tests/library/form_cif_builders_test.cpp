@@ -310,6 +310,39 @@ TEST(CifBuilder, FilesReadByTheGrammarAgreeWithAnIndependentReader) {
     EXPECT_EQ(cut.atoms.natoms, 0);
 }
 
+// Values written every way CIF allows, in the styles of COD (Pnma
+// unquoted), ICSD (the symbol in a text field), SHELXL (P21/c and -P2ybc
+// unquoted), Olex2 (only the Hall symbol, unquoted), CRYSTALS (P212121
+// unquoted over its operators), and a save frame whose cell, symbol and
+// sites come before the block's own: each once gave no symmetry, or the
+// frame's structure.
+TEST(CifBuilder, ValuesWrittenEveryWayAgreeWithAnIndependentReader) {
+    const Reference_Files files = reference_files("values_cif_reference.tsv");
+    ASSERT_EQ(files.size(), 6U);
+    expect_reference(files);
+    const Structure olex2 = cif(fixture_lines("p21n_hall_olex2.cif"));
+    EXPECT_EQ(olex2.spg.hall_symbol, "-P 2yn");
+    EXPECT_EQ(olex2.spg.number, 14);
+    const Structure frame = cif(fixture_lines("save_frame_before_items.cif"));
+    EXPECT_FLOAT_EQ(frame.cell.cell[0], 4.5937F);
+    EXPECT_EQ(frame.spg.number, 136);
+}
+
+// Files that break the grammar are refused at the line gemmi names.
+TEST(CifBuilder, FilesThatBreakTheGrammarAreRefusedWhereAnIndependentReaderRefusesThem) {
+    const auto rows = read_tsv("formats/broken_cif_reference.tsv");
+    ASSERT_EQ(rows.size(), 3U);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row[0]);
+        Structure s;
+        readn_set_xtal_structure_split(formats_data(row[0]), s.cell, s.spg, s.atoms, "cif");
+        EXPECT_TRUE(err_form);
+        const std::string message(err_form_mess.trimmed());
+        EXPECT_NE(message.find("on line " + row[1]), std::string::npos) << message;
+        EXPECT_EQ(s.atoms.natoms, 0);
+    }
+}
+
 // What cannot be made into a group is an error, not a group of fewer
 // operators.
 TEST(CifBuilder, SymmetryThatBuildsNoGroupIsAnError) {
