@@ -657,7 +657,11 @@ TEST(PcrBuilder, FilesThatDoNotRead) {
         {{"!     a   b   c   alpha   beta   gamma", "5 5 5 90 90 90"}, " => No Phase information was found! "},
         {{"! PHASE number: 1", "!  alpha gamma", "5 5 5 90 90 90 1"},
          " => Problems reading Cell Parameters on PCR file "},
-        {{"! PHASE number: 1", "  <--Space group symbol"}, " => Problems reading Space group on PCR file "},
+        {{"! PHASE number: 1", "!  alpha gamma", "5 5 5 90 90 90", "  <--Space group symbol"},
+         " => Problems reading Space group on PCR file "},
+        // Without a cell the atoms would stand in the caller's cell.
+        {{"! PHASE number: 1", "P 1  <--Space group symbol"},
+         " => No unit cell: no line of a, b, c, alpha, beta, gamma in the phase"},
     };
     for (const auto& c : cases) {
         const Lines l = to_lines(c.text);
