@@ -371,7 +371,8 @@ void read_cif_cont(CTextSpan filevar, int& n_ini, int n_end, int& n_elem_type, T
     n_ini = block[at].line;
     const Cif_Token* value = detail::item_value(block, at);
     if (!value || blank_value(*value)) return;
-    const std::string formula = detail::value_text(*value);
+    const std::string sum = detail::value_text(*value);
+    const std::string_view formula = sum;
 
     // Words beyond the first 15, or beyond the room of the arrays, are dropped.
     std::size_t room = std::min<std::size_t>(max_formula_words, elem_type.size());
