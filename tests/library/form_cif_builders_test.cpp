@@ -518,52 +518,56 @@ TEST(ShelxBuilder, FreeVariablesFixedValuesAndTitles) {
     }
 }
 
+namespace {
+
+// Each file of a table of cctbx's reading of SHELX-style files (one row per
+// atom: file, label, x, y, z, then what `check` compares) built, its atoms
+// in the order of the rows.
+template <class Check>
+void expect_shelx_reference(const std::string& table, std::size_t nfiles, const Check& check) {
+    std::map<std::string, std::vector<std::vector<std::string>>> files;
+    for (auto& row : read_tsv(table)) files[row[0]].push_back(row);
+    ASSERT_EQ(files.size(), nfiles);
+    for (const auto& [file, rows] : files) {
+        SCOPED_TRACE(file);
+        const Structure s = shx(fixture_lines(file));
+        EXPECT_FALSE(err_form) << err_form_mess.trimmed();
+        ASSERT_EQ(s.atoms.natoms, static_cast<int>(rows.size()));
+        for (std::size_t k = 0; k < rows.size(); ++k) {
+            const auto& want = rows[k];
+            const Atom_Type& a = s.atoms.atoms[k];
+            SCOPED_TRACE(want[1]);
+            EXPECT_EQ(a.label, want[1]);
+            for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(a.x[i], std::stof(want[2 + i]), 1e-6F);
+            check(s, a, want);
+        }
+    }
+}
+
+}  // namespace
+
 // Files in the styles of DSR (a fragment between FRAG and FEND, PART n sof,
 // residues), Olex2 (PART n sof, instructions with many numbers, peaks among
 // the atoms, no final line feed) and hand-made SHELXL input (atom lines
 // that stop after z or after the occupancy): every atom, and only atoms,
 // with the occupancy and U that cctbx's reader of such files gives.
 TEST(ShelxBuilder, PublishedStylesAgreeWithAnIndependentReader) {
-    std::map<std::string, std::vector<std::vector<std::string>>> files;
-    for (auto& row : read_tsv("formats/shelx_files_reference.tsv")) files[row[0]].push_back(row);
-    ASSERT_EQ(files.size(), 3U);
-    for (const auto& [file, rows] : files) {
-        SCOPED_TRACE(file);
-        const Structure s = shx(fixture_lines(file));
-        EXPECT_FALSE(err_form) << err_form_mess.trimmed();
-        ASSERT_EQ(s.atoms.natoms, static_cast<int>(rows.size()));
-        for (std::size_t k = 0; k < rows.size(); ++k) {
-            const auto& want = rows[k];
-            const Atom_Type& a = s.atoms.atoms[k];
-            SCOPED_TRACE(want[1]);
-            EXPECT_EQ(a.label, want[1]);
-            for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(a.x[i], std::stof(want[2 + i]), 1e-6F);
-            // cctbx gives an occupancy as the nearest fraction within 1e-5.
-            EXPECT_NEAR(a.occ, std::stof(want[5]), 1.5e-5F);
-            EXPECT_NEAR(a.ueq, std::stof(want[6]), 1e-6F);
-            EXPECT_EQ(a.mult, s.spg.multiplicity);
-        }
-    }
+    expect_shelx_reference("formats/shelx_files_reference.tsv", 3,
+                           [](const Structure& s, const Atom_Type& a, const std::vector<std::string>& want) {
+                               // cctbx gives an occupancy as the nearest fraction within 1e-5.
+                               EXPECT_NEAR(a.occ, std::stof(want[5]), 1.5e-5F);
+                               EXPECT_NEAR(a.ueq, std::stof(want[6]), 1e-6F);
+                               EXPECT_EQ(a.mult, s.spg.multiplicity);
+                           });
 }
 
 // Atoms on special positions as Olex2 writes them: U23 and U13 fixed as
 // 10.0 and -10.0 (once read as +10 and -10 A^2), occupancies 10.25 and
 // 10.5, riding hydrogen atoms; as cctbx's reader of SHELXL files gives them.
 TEST(ShelxBuilder, FixedValuesOnSpecialPositionsAgreeWithAnIndependentReader) {
-    std::map<std::string, std::vector<std::vector<std::string>>> files;
-    for (auto& row : read_tsv("formats/shelx_fixed_reference.tsv")) files[row[0]].push_back(row);
-    ASSERT_EQ(files.size(), 1U);
-    for (const auto& [file, rows] : files) {
-        SCOPED_TRACE(file);
-        const Structure s = shx(fixture_lines(file));
-        EXPECT_FALSE(err_form) << err_form_mess.trimmed();
-        ASSERT_EQ(s.atoms.natoms, static_cast<int>(rows.size()));
-        for (std::size_t k = 0; k < rows.size(); ++k) {
-            const auto& want = rows[k];
-            const Atom_Type& a = s.atoms.atoms[k];
-            SCOPED_TRACE(want[1]);
-            EXPECT_EQ(a.label, want[1]);
-            for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(a.x[i], std::stof(want[2 + i]), 1e-6F);
+    expect_shelx_reference(
+        "formats/shelx_fixed_reference.tsv", 1,
+        [](const Structure& s, const Atom_Type& a, const std::vector<std::string>& want) {
             EXPECT_NEAR(a.occ, std::stof(want[5]), 1e-6F);
             EXPECT_EQ(a.mult, std::stoi(want[6]));
             EXPECT_NEAR(a.ueq, std::stof(want[7]), 1e-6F);
@@ -575,8 +579,7 @@ TEST(ShelxBuilder, FixedValuesOnSpecialPositionsAgreeWithAnIndependentReader) {
             } else {
                 EXPECT_EQ(u, (zept::Vec<float, 6>{}));
             }
-        }
-    }
+        });
 }
 
 // A file whose cell does not read (no wavelength, no CELL at all) is an

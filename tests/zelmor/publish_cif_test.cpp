@@ -14,6 +14,27 @@
 using zept::test::Scratch_Dir;
 using namespace zept::zelmor;
 
+namespace {
+
+// publish.cif as written, read: its counts are 1234 reflections and 157
+// parameters, without restraints, and its goodness of fit 1.05.
+Cif_Lines counts_read() {
+    Cif_Lines lines;
+    EXPECT_TRUE(read_publish_cif(lines));
+    float real = 0.0F;
+    int integer = 0;
+    EXPECT_TRUE(item_value(lines, "_refine_ls_number_reflns", real, integer));
+    EXPECT_EQ(integer, 1234);
+    EXPECT_TRUE(item_value(lines, "_refine_ls_number_parameters", real, integer));
+    EXPECT_EQ(integer, 157);
+    EXPECT_FALSE(item_value(lines, "_refine_ls_number_restraints", real, integer));
+    EXPECT_TRUE(item_value(lines, "_refine_ls_goodness_of_fit_ref", real, integer));
+    EXPECT_FLOAT_EQ(real, 1.05F);
+    return lines;
+}
+
+}  // namespace
+
 TEST(PublishCif, ItemsOnlyWhereTheyStandAsNames) {
     Scratch_Dir dir{ZELMOR_SCRATCH "/unit"};
     Scratch_Dir::write("publish.cif",
@@ -24,17 +45,7 @@ TEST(PublishCif, ItemsOnlyWhereTheyStandAsNames) {
                         "_cell_length_a 10.0 " + std::string(200, ' ') + "# a line of 220 characters",
                         "_cell_length_b 11.0", "_cell_length_c 12.0",
                         "_symmetry_space_group_name_H-M 'P 21 21 21'"});
-    Cif_Lines lines;
-    ASSERT_TRUE(read_publish_cif(lines));
-    float real = 0.0F;
-    int integer = 0;
-    ASSERT_TRUE(item_value(lines, "_refine_ls_number_reflns", real, integer));
-    EXPECT_EQ(integer, 1234);
-    ASSERT_TRUE(item_value(lines, "_refine_ls_number_parameters", real, integer));
-    EXPECT_EQ(integer, 157);
-    EXPECT_FALSE(item_value(lines, "_refine_ls_number_restraints", real, integer));
-    ASSERT_TRUE(item_value(lines, "_refine_ls_goodness_of_fit_ref", real, integer));
-    EXPECT_FLOAT_EQ(real, 1.05F);
+    const Cif_Lines lines = counts_read();
 
     zept::Mat3f G{};
     zept::crystallographic_symmetry::Space_Group_Type spg;
@@ -54,16 +65,7 @@ TEST(PublishCif, ValuesHoweverWrittenAndBreaksOfTheGrammar) {
                         "_refine_ls_goodness_of_fit_ref \"1.05\"", "_cell_length_a 10.0", "_cell_length_b '11.0'",
                         "_cell_length_c 12.0", "_cell_angle_alpha 90", "_cell_angle_beta 90", "_cell_angle_gamma 90",
                         "_symmetry_space_group_name_H-M P212121"});
-    Cif_Lines lines;
-    ASSERT_TRUE(read_publish_cif(lines));
-    float real = 0.0F;
-    int integer = 0;
-    ASSERT_TRUE(item_value(lines, "_refine_ls_number_reflns", real, integer));
-    EXPECT_EQ(integer, 1234);
-    ASSERT_TRUE(item_value(lines, "_refine_ls_number_parameters", real, integer));
-    EXPECT_EQ(integer, 157);
-    ASSERT_TRUE(item_value(lines, "_refine_ls_goodness_of_fit_ref", real, integer));
-    EXPECT_FLOAT_EQ(real, 1.05F);
+    Cif_Lines lines = counts_read();
     zept::Mat3f G{};
     zept::crystallographic_symmetry::Space_Group_Type spg;
     zept::Text<80> symbol;
