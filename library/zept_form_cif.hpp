@@ -239,6 +239,9 @@ struct Cell_Items {
     std::array<const Cif_Token*, 6> name{};  // the data name as the block writes it; nullptr when absent
     std::array<const Cif_Token*, 6> value{};  // its value
     std::array<bool, 6> read{};              // the value read as one number
+    // Value k as the file writes it (its first 40 characters); empty when
+    // the name has none.
+    std::string shown(std::size_t k) const;
     // The first constant that is missing or no number, as a refusal says it
     // ("no _cell_angle_beta in the data block", "_cell_length_a is '?', not
     // a number"); empty when all six read.

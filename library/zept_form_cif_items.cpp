@@ -9,7 +9,6 @@
 #include <cctype>
 #include <functional>
 #include <initializer_list>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -212,13 +211,16 @@ void operators_of(const std::vector<const Cif_Token*>& values, bool one_column,
 
 namespace detail {
 
+std::string Cell_Items::shown(std::size_t k) const {
+    return value[k] ? value_text(*value[k]).substr(0, 40) : std::string();
+}
+
 std::string Cell_Items::fault() const {
     if (!name[0] && !name[1] && !name[2]) return "no _cell_length_a, _cell_length_b or _cell_length_c in the data block";
     for (std::size_t k = 0; k < 6; ++k) {
         if (read[k]) continue;
         if (!name[k]) return "no " + std::string(cell_names[k]) + " in the data block";
-        const std::string text = value[k] ? value_text(*value[k]) : std::string();
-        return std::string(name[k]->text) + " is '" + text.substr(0, 40) + "', not a number";
+        return std::string(name[k]->text) + " is '" + shown(k) + "', not a number";
     }
     return {};
 }

@@ -76,8 +76,7 @@ void cell_and_space_group(const Cif_Lines& lines, Mat3f& G, crystallographic_sym
                          !items.name[k] ? "publish.cif holds no " + std::string(fd::cell_names[k]) + ": " + used +
                                               " is used in its place."
                                         : std::string(items.name[k]->text) + " of publish.cif is '" +
-                                              (items.value[k] ? fd::value_text(*items.value[k]) : std::string()) +
-                                              "', not a number: " + used + " is used in its place.");
+                                              items.shown(k) + "', not a number: " + used + " is used in its place.");
     }
     // A cell that cannot be set up leaves no metric tensor in the record:
     // G is then zero, and so is every sin(theta)/lambda.
