@@ -71,7 +71,7 @@ public:
             } else {
                 token.loop = -2;
                 state_ = State::none;
-                fault("A value has no data name: '" + shown(token.text) + "' on line " + std::to_string(token.line));
+                stray(token);
             }
             break;
         case Cif_Kind::loop:
@@ -83,15 +83,7 @@ public:
         case Cif_Kind::save:
             close(at);
             token.framed = true;
-            if (token.text.size() > 5) {
-                if (frame_ > 0) fault("A save frame opens inside another: " + shown(token.text) + " on line " +
-                                      std::to_string(token.line));
-                frame_ = token.line;
-                frame_name_ = token.text;
-            } else {
-                if (frame_ == 0) fault("No save frame is open: save_ on line " + std::to_string(token.line));
-                frame_ = 0;
-            }
+            save(token);
             break;
         case Cif_Kind::block:
             close(at);
@@ -119,13 +111,35 @@ private:
 
     // A loop ends at the token `at`; so does the wait for an item's value.
     void close(std::size_t at) {
-        if (state_ == State::item) {
-            const Cif_Token& name = text_.tokens[name_];
-            fault("A data name has no value: " + shown(name.text) + " on line " + std::to_string(name.line));
-        }
+        if (state_ == State::item) no_value();
         if (state_ == State::header) text_.loops.back().values = at;
         if (state_ == State::header || state_ == State::rows) text_.loops.back().end = at;
         state_ = State::none;
+    }
+
+    // The breaks of the grammar and the save frames, rare and kept out of
+    // the way of the tokens of a large file.
+    [[gnu::cold, gnu::noinline]] void stray(const Cif_Token& value) {
+        fault("A value has no data name: '" + shown(value.text) + "' on line " + std::to_string(value.line));
+    }
+
+    [[gnu::cold, gnu::noinline]] void no_value() {
+        const Cif_Token& name = text_.tokens[name_];
+        fault("A data name has no value: " + shown(name.text) + " on line " + std::to_string(name.line));
+    }
+
+    // "save_name" opens a frame, "save_" closes it.
+    [[gnu::cold, gnu::noinline]] void save(const Cif_Token& word) {
+        if (word.text.size() > 5) {
+            if (frame_ > 0)
+                fault("A save frame opens inside another: " + shown(word.text) + " on line " +
+                      std::to_string(word.line));
+            frame_ = word.line;
+            frame_name_ = word.text;
+        } else {
+            if (frame_ == 0) fault("No save frame is open: save_ on line " + std::to_string(word.line));
+            frame_ = 0;
+        }
     }
 
     // A frame still open where a block or the text ends.
