@@ -62,7 +62,12 @@ case $target in
 cif_file)
     files $(find "$data" "$root/examples" -name '*.cif' -type f | sort) ;;
 shelx_file)
-    files $(find "$data" -name '*.ins' -o -name '*.res' | sort) ;;
+    files $(find "$data" -name '*.ins' -o -name '*.res' | sort)
+    # Values about the boundaries of the fixed-value convention, as
+    # coordinates, occupancies (also of PART), Uiso and the six U.
+    printf '%s\n' "CELL 0.71 5 6 7 90 100 90" "SFAC C" "FVAR 1.0 0.6" "PART 1 10.0" \
+        "C1 1 10.0 -10.0 -14.99 10.0 -10.0" "PART 0" "C2 1 9.99 -15.0 19.999 -10.001 20.0" \
+        "C3 1 0.1 0.2 0.3 11 10.0 -10.0 14.999 =" "  -15.001 -19.99 -20.0" "C4 1 0.1 0.2 0.3 10.0 -1.2" | seed fixed-1 ;;
 pcr_file)
     files $(find "$data" -name '*.pcr' -o -name '*.tpcr' | sort) ;;
 qex_file | job_info | molecule_block | point_list)
@@ -118,7 +123,12 @@ publish_cif)
 publish_fcf)
     with_counts publish.fcf _refine_ls_number_reflns ;;
 design_m)
-    with_counts design.m _refine_ls_number_parameters _refine_ls_number_reflns _refine_ls_number_restraints ;;
+    with_counts design.m _refine_ls_number_parameters _refine_ls_number_reflns _refine_ls_number_restraints
+    # The same files with one reflection more and one fewer than they hold.
+    for f in "$out"/*; do
+        awk 'NR == 1 { $2 = $2 + 1 } { print }' "$f" >"$f.more"
+        awk 'NR == 1 { $2 = $2 - 1 } { print }' "$f" >"$f.fewer"
+    done ;;
 normal0_m)
     with_counts normal0.m _refine_ls_number_parameters ;;
 parameters_dat)

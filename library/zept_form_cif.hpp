@@ -52,26 +52,32 @@ std::string_view line_at(CTextSpan filevar, int i);
 bool begins_lower(std::string_view line, std::string_view key);
 // The tokens of a CIF, read by its grammar: comments run from a "#" that
 // begins a word to the end of the line; a value quoted with ' or " closes at
-// the same quote followed by a blank or the end of the line (a line that ends
-// first ends the value); a line beginning with ";" opens a text field that the
-// next such line closes; an unquoted word beginning with "_" is a data name,
-// "loop_", "data_...", "save_...", "global_" and "stop_" (any case) are the
-// reserved words.  A data name outside a loop owns the value that follows
-// it; the names after "loop_" are its columns, and every value up to the
-// next data name, reserved word or the end is one of its rows.  Values that
-// belong to no name ("strays") are kept in place, so that a reader may take
-// them as the rest of a line.
+// the same quote followed by a blank or the end of the line; a line beginning
+// with ";" opens a text field that the next such line closes; an unquoted
+// word beginning with "_" is a data name, "loop_", "data_...", "save_...",
+// "global_" and "stop_" (any case) are the reserved words, and any other
+// unquoted word ends at white space.  A data name outside a loop owns the
+// value that follows it; the names after "loop_" are its columns, and every
+// value up to the next data name, reserved word or the end is one of its
+// rows.  The tokens from "save_name" to the "save_" that closes its frame
+// are marked as the frame's.  Text that breaks the grammar (a quote or a
+// text field or a save frame that is never closed, a data name without a
+// value, a value that belongs to no name ("a stray", kept in place), a frame
+// that opens inside another or a "save_" that closes none) sets `fault`,
+// for the first such place.
 enum class Cif_Kind : std::uint8_t { name, value, loop, block, save, global, stop };
 struct Cif_Token {
     std::string_view text;  // a quoted value without its quotes; a text field without its ";" lines
     int line = 0;           // the line it begins on
     Cif_Kind kind = Cif_Kind::value;
     char quote = 0;         // ', " or ; (text field); 0 for a bare word
+    bool framed = false;    // within a save frame: none of the block's items
     int loop = -1;          // names and values of a loop: its index; an item's value: -1; a stray: -2
 };
 // A loop: its names are tokens [names, values), its values [values, end).
 struct Cif_Loop {
     std::size_t names = 0, values = 0, end = 0;
+    bool framed = false;
     std::size_t columns() const { return values - names; }
     std::size_t count() const { return end - values; }
 };
@@ -83,7 +89,9 @@ public:
     Cif_Text& operator=(const Cif_Text&) = delete;
     std::vector<Cif_Token> tokens;
     std::vector<Cif_Loop> loops;
-    int open_field = 0;  // the line of a text field that no line closes; 0 when none
+    // Where the text first breaks the grammar, and how ("A data name has no
+    // value: _cell_length_b on line 5"); empty when it keeps it.
+    std::string fault;
 private:
     std::deque<std::string> fields_;  // the text fields joined, which the tokens view
 };
@@ -107,6 +115,12 @@ std::size_t find_item(const Cif_Block& block, std::string_view name);
 // all of them or (`same_line`) those on the line of its own; empty when the
 // name has no value.
 std::vector<const Cif_Token*> item_values(const Cif_Block& block, std::size_t at, bool same_line);
+// The value of the name at `at`, however it is written; nullptr when it has
+// none, or when values that belong to no name follow it on its line.
+const Cif_Token* item_value(const Cif_Block& block, std::size_t at);
+// The text of a value: a quoted value without its quotes, a text field's
+// lines left-adjusted and joined by a blank, a bare word as it stands.
+std::string value_text(const Cif_Token& value);
 // Values as the rest of a line reads: a quoted value without its quotes,
 // values joined by a blank.
 std::string joined(const std::vector<const Cif_Token*>& values);
@@ -137,10 +151,14 @@ void fail(std::string_view message, std::string_view detail = {});
 //
 // The CIF readers read lines n_ini to n_end by the CIF grammar (the tokens of
 // detail::Cif_Text): an item is the first data name of the range that stands
-// as a name outside a loop, matched whole, in any case and in either form
-// ("_cell_length_a" or "_cell.length_a"), with its value, which may stand on
-// a later line.  A number item reads the value with the rest of its line
-// (exactly one number is taken).  n_ini moves to the line of the name found.
+// as a name outside a loop and a save frame, matched whole, in any case and
+// in either form ("_cell_length_a" or "_cell.length_a"), with its value,
+// which may stand on a later line and be written bare, quoted or as a text
+// field.  A bare value ends at white space: a value followed on its line by
+// words that no name owns ("P 21/c" unquoted) is not read.  A number item
+// takes a value that reads as exactly one number; "?" and "." are none.
+// n_ini moves to the line of the name found.  These readers never set the
+// error state; the builders refuse what the grammar does not allow.
 
 // Formula units per cell (_cell_formula_units_Z); 0 when not read.
 void read_cif_z(CTextSpan filevar, int& n_ini, int n_end, int& n_elem_cell);
@@ -153,15 +171,16 @@ void read_cif_lambda(CTextSpan filevar, int& n_ini, int n_end, float& lambda);
 // moves to the line of _cell_angle_gamma when it is read.
 void read_cif_cell(CTextSpan filevar, int& n_ini, int n_end, Vec<float, 6>& celda, Vec<float, 6>* stdceld = nullptr);
 
-// The quoted Hermann-Mauguin symbol (_symmetry_space_group_name_H-M, else
+// The Hermann-Mauguin symbol (_symmetry_space_group_name_H-M, else
 // _space_group_name_H-M_alt), its setting suffix rewritten in the form the
 // space-group construction reads ("R -3 R" gives "R -3 :R"); blank when
-// absent, unknown or unquoted.  A value on a line after its name is taken
-// only when it builds a group.
+// absent or unknown.  A symbol written without blanks ("P21/c", "Fm-3m") is
+// the compact symbol the construction reads.
 void read_cif_hm(CTextSpan filevar, int& n_ini, int n_end, TextRef spgr_hm);
 
-// The quoted Hall symbol (_symmetry_space_group_name_Hall, else
-// _space_group_name_Hall); blank when absent, unknown or unquoted.
+// The Hall symbol (_symmetry_space_group_name_Hall, else
+// _space_group_name_Hall); blank when absent or unknown.  A symbol written
+// without the blank after its lattice symbol ("-P2ybc") gets it.
 void read_cif_hall(CTextSpan filevar, int& n_ini, int n_end, TextRef spgr_ha);
 
 // The title of the paper: a quoted value, the lines of a text field joined by
@@ -172,7 +191,7 @@ void read_cif_title(CTextSpan filevar, int& n_ini, int n_end, TextRef title);
 // as the title; blank when neither is known.
 void read_cif_chemicalname(CTextSpan filevar, int& n_ini, int n_end, TextRef chemname);
 
-// The element symbols of the quoted formula sum and their numbers ("C12 H10
+// The element symbols of the formula sum and their numbers ("C12 H10
 // Cl2 O" gives C 12, H 10, Cl 2, O 1).  At most 15 words of the formula are
 // read, and never more than the arrays hold; the count says how many.
 inline constexpr int max_formula_words = 15;
@@ -213,10 +232,24 @@ void read_cif_atom(CTextSpan filevar, int& n_ini, int n_end, int& n_atom, atom_t
 
 namespace detail {
 // The CIF readers above on the tokens of one data block, which a builder
-// reads once; `line` receives what they leave in n_ini.  cif_cell counts the
-// cell lengths the block names; cif_symm gives the fault of the loop it read
+// reads once; `line` receives what they leave in n_ini.  cif_cell says what
+// it found of each constant; cif_symm gives the fault of the loop it read
 // (empty when its values are whole rows).
-void cif_cell(const Cif_Block& block, int& line, Vec<float, 6>& celda, Vec<float, 6>& stdceld, int& lengths);
+struct Cell_Items {
+    std::array<const Cif_Token*, 6> name{};  // the data name as the block writes it; nullptr when absent
+    std::array<const Cif_Token*, 6> value{};  // its value
+    std::array<bool, 6> read{};              // the value read as one number
+    // Value k as the file writes it (its first 40 characters); empty when
+    // the name has none.
+    std::string shown(std::size_t k) const;
+    // The first constant that is missing or no number, as a refusal says it
+    // ("no _cell_angle_beta in the data block", "_cell_length_a is '?', not
+    // a number"); empty when all six read.
+    std::string fault() const;
+};
+inline constexpr std::array<std::string_view, 6> cell_names = {
+    "_cell_length_a", "_cell_length_b", "_cell_length_c", "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
+void cif_cell(const Cif_Block& block, int& line, Vec<float, 6>& celda, Vec<float, 6>& stdceld, Cell_Items& items);
 void cif_hm(const Cif_Block& block, int& line, TextRef spgr_hm);
 void cif_hall(const Cif_Block& block, int& line, TextRef spgr_ha);
 void cif_symm(const Cif_Block& block, int& line, int& n_oper, TextSpan oper_symm, std::string* fault = nullptr);
@@ -273,8 +306,9 @@ void read_shx_cont(CTextSpan filevar, int& n_ini, int n_end, int& n_elem_type, T
 // name of the atom's type.  A line without occupancy takes 11 (fixed full
 // occupancy), one without U a Uiso of 0.05; the occupancy code of PART n sof
 // (sof not 0) replaces that of every atom up to the next PART.  Coordinates,
-// occupancies and U values above 10 and below 20 are fixed values plus 10
-// (a coordinate of 10 too); one of +-(10 m + p) is p fv(m), or p (1 - fv(m))
+// occupancies and U values from 10 to below 20 are fixed values plus 10
+// (10.0 a fixed 0), and from -10 to above -15 a fixed 0, as SHELXL reads
+// them; one of +-(10 m + p) (20 and beyond) is p fv(m), or p (1 - fv(m))
 // when negative; a Uiso of -0.5 to -5 rides on the Ueq of the atom before it
 // that is no hydrogen.  Anisotropic atoms get their Ueq and Biso.  A code
 // whose free variable m is beyond the n_fvar read, and a FRAG without FEND,
@@ -396,15 +430,18 @@ inline constexpr int max_sfac_types = 15;
 
 // One data block of a CIF (phase 1 by default; at most 20 blocks, a block
 // running to the "data_" word that opens the next; a data_global block
-// before the first is passed over).  A block without a cell length, without
-// a site loop or without symmetry is an error that says which, as are a
-// symmetry loop whose values are no whole rows and a text field no line
-// closes.  The group comes from the
-// Hermann-Mauguin symbol, else the Hall symbol, when it holds every operator
-// the file lists; otherwise from the listed operators, which must be a whole
-// group.  Symmetry that gives no group is an error.  Occupancies are scaled by
-// site over general multiplicity;
-// anisotropic U become betas, isotropic atoms get their Biso.
+// before the first is passed over).  A file that breaks the CIF grammar (a
+// quote, text field or save frame never closed, a data name without a value,
+// a value without a name outside a loop) is an error that names the line of
+// the first break.  Items and loops of save frames are not the block's.  A
+// block whose six cell constants are not all there as numbers, or without a
+// site loop or without symmetry, is an error that says which, as is a
+// symmetry loop whose values are no whole rows.  The group comes from the
+// Hermann-Mauguin symbol, else the Hall symbol (read as one), when it holds
+// every operator the file lists; otherwise from the listed operators, which
+// must be a whole group.  Symmetry that gives no group is an error.
+// Occupancies are scaled by site over general multiplicity; anisotropic U
+// become betas, isotropic atoms get their Biso.
 void readn_set_xtal_cif(CTextSpan file_dat, int nlines, crystal_metrics::Cell_Type& celda,
                         crystallographic_symmetry::Space_Group_Type& spgr, atom_typedef::Atom_List_Type& atm_list,
                         std::optional<std::string_view> ctype = std::nullopt, std::optional<int> nphase = std::nullopt);
@@ -418,7 +455,7 @@ void readn_set_xtal_shx(CTextSpan file_dat, int nlines, crystal_metrics::Cell_Ty
                         std::optional<std::string_view> ctype = std::nullopt);
 
 // One phase of a PCR control file (phase 1 by default).  Without a frame code
-// the cell has z along c.
+// the cell has z along c.  A phase without its cell line is an error.
 void readn_set_xtal_pcr(CTextSpan file_dat, int nlines, crystal_metrics::Cell_Type& celda,
                         crystallographic_symmetry::Space_Group_Type& spgr, atom_typedef::Atom_List_Type& atm_list,
                         std::optional<std::string_view> ctype = std::nullopt, std::optional<int> nphase = std::nullopt);

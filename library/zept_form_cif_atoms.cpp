@@ -34,13 +34,13 @@ std::vector<int> columns_of(const Cif_Block& block, const Cif_Loop& loop, std::s
     return position;
 }
 
-// The first loop of the block whose columns `fit`; its columns go to
-// `position`.  nullptr when there is none.
+// The first loop of the block (outside save frames) whose columns `fit`;
+// its columns go to `position`.  nullptr when there is none.
 template <class Fits>
 const Cif_Loop* find_loop(const Cif_Block& block, std::span<const std::string_view> named, Fits fits,
                           std::vector<int>& position) {
     for (const Cif_Loop& loop : block.text->loops) {
-        if (loop.names < block.begin || loop.names >= block.end) continue;
+        if (loop.framed || loop.names < block.begin || loop.names >= block.end) continue;
         position = columns_of(block, loop, named);
         if (fits(position)) return &loop;
     }
@@ -52,7 +52,15 @@ struct Row {
     const Cif_Block& block;
     std::size_t first;
     std::string_view at(int position) const {
-        return position < 1 ? std::string_view() : block[first + static_cast<std::size_t>(position) - 1].text;
+        if (position < 1) return {};
+        const Cif_Token& value = block[first + static_cast<std::size_t>(position) - 1];
+        if (value.quote != ';') return value.text;
+        // A text field of one word is that word.
+        std::string_view word = value.text;
+        const std::size_t b = word.find_first_not_of(" \t\n");
+        if (b == std::string_view::npos) return {};
+        word = word.substr(b, word.find_last_not_of(" \t\n") - b + 1);
+        return word;
     }
     bool unknown(int position) const {
         return position >= 1 && detail::unknown(block[first + static_cast<std::size_t>(position) - 1]);

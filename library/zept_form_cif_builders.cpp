@@ -128,6 +128,7 @@ void readn_set_xtal_cif(CTextSpan file_dat, int nlines, cm::Cell_Type& celda, cs
     // The file is read once by the CIF grammar; a block opens at a "data_"
     // word (not one inside a text field or a quoted value) and runs to the next.
     const detail::Cif_Text text(file_dat, 1, nlines);
+    if (!text.fault.empty()) return fail(" => ", text.fault);
     std::vector<std::size_t> opens;
     for (std::size_t i = 0; i < text.tokens.size(); ++i) {
         const detail::Cif_Token& t = text.tokens[i];
@@ -145,13 +146,12 @@ void readn_set_xtal_cif(CTextSpan file_dat, int nlines, cm::Cell_Type& celda, cs
     int line = 0;
     Vec<float, 6> cell{};
     Vec<float, 6> su_cell{};
-    int lengths = 0;
-    detail::cif_cell(block, line, cell, su_cell, lengths);
+    detail::Cell_Items items;
+    detail::cif_cell(block, line, cell, su_cell, items);
     if (err_form) return;
-    // The field holds the rest of the file, as no line closes it.
-    if (text.open_field > 0 && block.end == text.tokens.size() && block.begin < block.end)
-        return fail(" => A text field is not closed: the one opened on line ", std::to_string(text.open_field));
-    if (lengths == 0) return fail(" => No unit cell: no _cell_length_a, _cell_length_b or _cell_length_c in the data block");
+    // A constant that is missing or no number would build a cell of 1 A or
+    // 90 degrees that the file never gave.
+    if (const std::string fault = items.fault(); !fault.empty()) return fail(" => No unit cell: ", fault);
     const Vec3f su_len{su_cell[0], su_cell[1], su_cell[2]};
     const Vec3f su_ang{su_cell[3], su_cell[4], su_cell[5]};
     cm::set_crystal_cell({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, celda, ctype.value_or("A"), &su_len,
@@ -164,7 +164,10 @@ void readn_set_xtal_cif(CTextSpan file_dat, int nlines, cm::Cell_Type& celda, cs
 
     Text<20> symbol;
     detail::cif_hm(block, line, symbol);
-    if (symbol.is_blank()) detail::cif_hall(block, line, symbol);
+    // A Hall symbol is read as one: "P 2" is P 1 1 2 as a Hall symbol, P 1 2 1
+    // as a Hermann-Mauguin one.
+    const bool hall = symbol.is_blank();
+    if (hall) detail::cif_hall(block, line, symbol);
     std::array<Text<60>, cs::max_ops> ops;
     int nops = 0;
     std::string fault;
@@ -183,7 +186,8 @@ void readn_set_xtal_cif(CTextSpan file_dat, int nlines, cm::Cell_Type& celda, cs
     // origin or setting than the symbol's, the group is built from the list.
     bool built = false;
     if (!symbol.is_blank()) {
-        cs::set_spacegroup(detail::adjusted(symbol), spgr);
+        if (hall) cs::set_spacegroup(detail::adjusted(symbol), spgr, std::nullopt, std::nullopt, "HAL");
+        else cs::set_spacegroup(detail::adjusted(symbol), spgr);
         built = !cs::err_symm && spgr.multiplicity > 0 && holds_all(spgr, listed);
         if (!built && nops == 0) return fail(" => No space group from the symbol:", cs::err_symm_mess.trimmed());
     }

@@ -9,7 +9,6 @@
 #include <cctype>
 #include <functional>
 #include <initializer_list>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -67,77 +66,35 @@ using detail::adjusted;
 using detail::Cif_Block;
 using detail::Cif_Token;
 
-// A text field as one line: its lines left-adjusted and joined by a blank.
-std::string field_text(std::string_view field) {
-    std::string text;
-    std::size_t i = 0;
-    while (i <= field.size()) {
-        const std::size_t j = std::min(field.find('\n', i), field.size());
-        const std::string_view part = adjusted(field.substr(i, j - i));
-        if (!part.empty()) {
-            if (!text.empty()) text += ' ';
-            text += part;
-        }
-        i = j + 1;
-    }
-    return text;
-}
-
-// The numbers of the item's value (with the rest of its line): how many
-// were read, as the keyword readers count them.
+// The numbers of the item's value: how many were read, as the keyword
+// readers count them.
 int item_numbers(const Cif_Block& block, std::string_view name, std::span<float> v, std::span<int> iv,
                  int* line = nullptr) {
     const std::size_t at = detail::find_item(block, name);
     if (at == std::string_view::npos) return 0;
-    const std::string text = detail::joined(detail::item_values(block, at, true));
+    const Cif_Token* value = detail::item_value(block, at);
+    if (!value || detail::unknown(*value)) return 0;
     int n = 0;
-    su::getnum(text, v, iv, n);
+    su::getnum(detail::value_text(*value), v, iv, n);
+    // A value of several words is no number, whatever its first word is.
+    if (su::err_string) return 0;
     if (line && n == 1) *line = block[at].line;
     return n;
 }
+
+// A value that says nothing: "?" or ".", quoted or not.
+bool blank_value(const Cif_Token& v) { return v.quote != ';' && (v.text == "?" || v.text == "."); }
 
 // A name or title: a quoted value, a text field, or the words of its line;
 // empty when absent or unknown.
 std::string item_words(const Cif_Block& block, std::size_t at) {
     const std::vector<const Cif_Token*> values = detail::item_values(block, at, true);
     if (values.empty() || detail::unknown(*values[0])) return {};
-    if (values[0]->quote == ';') {
-        std::string text = field_text(values[0]->text);
+    if (values[0]->quote != 0) {
+        std::string text = detail::value_text(*values[0]);
         return text == "?" ? std::string() : text;
     }
-    if (values[0]->quote != 0) return std::string(values[0]->text);
     return detail::joined(values);
-}
-
-// Whether a symbol builds a space group.  The trial leaves the symmetry
-// module's error report, lattice state and axes flag as they were.
-bool builds_group(std::string_view symbol) {
-    namespace cs = crystallographic_symmetry;
-    const bool err = cs::err_symm;
-    const Text<150> mess = cs::err_symm_mess;
-    const bool hexa = cs::hexa;
-    const auto inlat = cs::inlat;
-    const auto nlat = cs::nlat;
-    const auto ltr = cs::ltr;
-    const Text<1> lat_ch = cs::lat_ch;
-    auto trial = std::make_unique<cs::Space_Group_Type>();
-    cs::set_spacegroup(adjusted(symbol), *trial);
-    const bool built = !cs::err_symm && trial->multiplicity > 0;
-    cs::err_symm = err;
-    cs::err_symm_mess = mess;
-    cs::hexa = hexa;
-    cs::inlat = inlat;
-    cs::nlat = nlat;
-    cs::ltr = ltr;
-    cs::lat_ch = lat_ch;
-    return built;
-}
-
-// A symbol written on a line after its data name is taken only when it
-// builds a group: a name without its value may be followed by any other
-// quoted value.
-std::string symbol_taken(std::string symbol, bool next) {
-    return next && !symbol.empty() && !builds_group(symbol) ? std::string() : symbol;
 }
 
 char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
@@ -190,14 +147,25 @@ void formula_word(std::string_view word, TextRef symbol, float& amount) {
     }
 }
 
-// A symbol of the space group: the quoted value of the item, blank when
-// unknown or unquoted.  A value on a line after its name is taken only when
-// it builds a group.
+// A Hall symbol written without the blank after its lattice symbol
+// ("-P2ybc") gets it, as the Hall interpreter reads the symbol.
+std::string hall_spaced(std::string symbol) {
+    const std::size_t first = symbol.find_first_not_of(blank);
+    if (first == std::string::npos) return symbol;
+    const std::size_t letter = first + (symbol[first] == '-' ? 1 : 0);
+    if (letter + 1 < symbol.size() && std::isalpha(static_cast<unsigned char>(symbol[letter])) &&
+        symbol[letter + 1] != blank)
+        symbol.insert(letter + 1, 1, blank);
+    return symbol;
+}
+
+// A symbol of the space group: the value of the item however written, blank
+// when unknown.
 std::string symbol_of(const Cif_Block& block, std::size_t at, bool hm) {
-    const std::vector<const Cif_Token*> values = detail::item_values(block, at, true);
-    if (values.empty() || (values[0]->quote != '\'' && values[0]->quote != '"')) return {};
-    const std::string symbol = hm ? setting_suffix(values[0]->text) : std::string(values[0]->text);
-    return symbol_taken(symbol, values[0]->line != block[at].line);
+    const Cif_Token* value = detail::item_value(block, at);
+    if (!value || blank_value(*value)) return {};
+    const std::string text = detail::value_text(*value);
+    return hm ? setting_suffix(text) : hall_spaced(text);
 }
 
 // The first of the names present in the block: its token, or npos.
@@ -215,7 +183,7 @@ void operators_of(const std::vector<const Cif_Token*>& values, bool one_column,
     for (std::size_t i = 0; i < values.size();) {
         const Cif_Token& v = *values[i];
         if (v.quote == ';') {
-            store(field_text(v.text));
+            store(detail::value_text(v));
             ++i;
             continue;
         }
@@ -233,7 +201,7 @@ void operators_of(const std::vector<const Cif_Token*>& values, bool one_column,
             store(detail::joined(line));
             i = j;
         } else {
-            if (!detail::unknown(v) && !(v.quote != 0 && (v.text == "?" || v.text == "."))) store(v.text);
+            if (!blank_value(v)) store(v.text);
             ++i;
         }
     }
@@ -243,23 +211,37 @@ void operators_of(const std::vector<const Cif_Token*>& values, bool one_column,
 
 namespace detail {
 
-void cif_cell(const Cif_Block& block, int& line, Vec<float, 6>& celda, Vec<float, 6>& stdceld, int& lengths) {
-    static constexpr std::array<std::string_view, 6> names = {
-        "_cell_length_a", "_cell_length_b", "_cell_length_c",
-        "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
+std::string Cell_Items::shown(std::size_t k) const {
+    return value[k] ? value_text(*value[k]).substr(0, 40) : std::string();
+}
+
+std::string Cell_Items::fault() const {
+    if (!name[0] && !name[1] && !name[2]) return "no _cell_length_a, _cell_length_b or _cell_length_c in the data block";
+    for (std::size_t k = 0; k < 6; ++k) {
+        if (read[k]) continue;
+        if (!name[k]) return "no " + std::string(cell_names[k]) + " in the data block";
+        return std::string(name[k]->text) + " is '" + shown(k) + "', not a number";
+    }
+    return {};
+}
+
+void cif_cell(const Cif_Block& block, int& line, Vec<float, 6>& celda, Vec<float, 6>& stdceld, Cell_Items& items) {
     celda = {1.0F, 1.0F, 1.0F, 90.0F, 90.0F, 90.0F};
     stdceld = {};
-    lengths = 0;
-    for (std::size_t k = 0; k < names.size(); ++k) {
-        const std::size_t at = find_item(block, names[k]);
+    items = Cell_Items{};
+    for (std::size_t k = 0; k < cell_names.size(); ++k) {
+        const std::size_t at = find_item(block, cell_names[k]);
         if (at == std::string_view::npos) continue;
-        if (k < 3) ++lengths;
-        const std::string text = detail::joined(item_values(block, at, true));
+        items.name[k] = &block[at];
+        const Cif_Token* value = item_value(block, at);
+        items.value[k] = value;
+        if (!value || unknown(*value)) continue;
         std::array<float, 1> v{};
         std::array<float, 1> s{};
         int n = 0;
-        su::getnum_std(text, v, s, n);
-        if (n != 1) continue;
+        su::getnum_std(value_text(*value), v, s, n);
+        if (n != 1 || su::err_string) continue;
+        items.read[k] = true;
         celda[k] = v[0];
         stdceld[k] = s[0];
         if (k == 5) line = block[at].line;
@@ -338,8 +320,8 @@ void read_cif_lambda(CTextSpan filevar, int& n_ini, int n_end, float& lambda) {
 void read_cif_cell(CTextSpan filevar, int& n_ini, int n_end, Vec<float, 6>& celda, Vec<float, 6>* stdceld) {
     const detail::Cif_Text text(filevar, n_ini, n_end);
     Vec<float, 6> su_cell{};
-    int lengths = 0;
-    detail::cif_cell(Cif_Block(text), n_ini, celda, su_cell, lengths);
+    detail::Cell_Items items;
+    detail::cif_cell(Cif_Block(text), n_ini, celda, su_cell, items);
     if (stdceld) *stdceld = su_cell;
 }
 
@@ -389,10 +371,10 @@ void read_cif_cont(CTextSpan filevar, int& n_ini, int n_end, int& n_elem_type, T
     const std::size_t at = detail::find_item(block, "_chemical_formula_sum");
     if (at == std::string_view::npos) return;
     n_ini = block[at].line;
-    const std::vector<const Cif_Token*> values = detail::item_values(block, at, true);
-    // The sum is quoted with single quotes.
-    if (values.empty() || values[0]->quote != '\'') return;
-    const std::string_view formula = values[0]->text;
+    const Cif_Token* value = detail::item_value(block, at);
+    if (!value || blank_value(*value)) return;
+    const std::string sum = detail::value_text(*value);
+    const std::string_view formula = sum;
 
     // Words beyond the first 15, or beyond the room of the arrays, are dropped.
     std::size_t room = std::min<std::size_t>(max_formula_words, elem_type.size());

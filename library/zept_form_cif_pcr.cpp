@@ -78,12 +78,13 @@ void readn_set_xtal_pcr(CTextSpan file_dat, int nlines, cm::Cell_Type& celda, cs
         const std::string_view raw = detail::line_at(file_dat, i);
         return raw.find("alpha") != std::string_view::npos && raw.find("gamma") != std::string_view::npos;
     });
-    if (const int line = header ? b.next_content(header) : 0) {
-        if (numbers_of(before_hash(b.at(line)), v, iv) != 6)
-            return fail(" => Problems reading Cell Parameters on PCR file ");
-        cm::set_crystal_cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, celda, ctype);
-        if (!detail::cell_closes({v[0], v[1], v[2], v[3], v[4], v[5]})) return;
-    }
+    const int cell_line = header ? b.next_content(header) : 0;
+    // Without its cell a phase's atoms have no lengths to stand in.
+    if (!cell_line) return fail(" => No unit cell: no line of a, b, c, alpha, beta, gamma in the phase");
+    if (numbers_of(before_hash(b.at(cell_line)), v, iv) != 6)
+        return fail(" => Problems reading Cell Parameters on PCR file ");
+    cm::set_crystal_cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, celda, ctype);
+    if (!detail::cell_closes({v[0], v[1], v[2], v[3], v[4], v[5]})) return;
 
     if (const int line = b.find(b.first, [&](int i) {
             return Block::content(b.at(i)) && b.at(i).find("<--Space") != std::string_view::npos;

@@ -77,15 +77,17 @@ bool continuation(std::string_view line) {
     return n == 4;
 }
 
-// A parameter in the SHELX-style convention: 10 plus a fixed value, or a
-// code +-(10 m + p) tying it to free variable m: p fv(m), or p (1 - fv(m))
-// for a negative code.  Values that fit neither stay.  A code whose free
-// variable is not among the n_fvar read gives false, with m in `missing`
-// (0 when too large to name).
+// A parameter in the SHELX-style convention: 10 + p is p fixed (10.0 itself
+// a fixed 0, as Olex2 writes the U13 and U23 of atoms on special positions),
+// -(10 + p) for p below 5 a fixed 0, as SHELXL reads it; a code +-(10 m + p)
+// ties it to free variable m: p fv(m), or p (1 - fv(m)) for a negative code.
+// Values that fit none stay.  A code whose free variable is not among the
+// n_fvar read gives false, with m in `missing` (0 when too large to name).
 bool decoded(float& value, int n_fvar, std::span<const float> fvar, long& missing) {
     const float q = std::fabs(value);
     if (!(q >= 20.0F)) {
-        if (value > 10.0F && value < 20.0F) value -= 10.0F;
+        if (value >= 10.0F) value -= 10.0F;
+        else if (value <= -10.0F && value > -15.0F) value = 0.0F;
         return true;
     }
     const int count = std::min(n_fvar, static_cast<int>(fvar.size()));
@@ -106,9 +108,6 @@ bool decoded(float& value, int n_fvar, std::span<const float> fvar, long& missin
 // one of them names a free variable that FVAR does not give.
 bool decode_atom(Atom_Type& a, int n_fvar, std::span<const float> fvar) {
     long missing = 0;
-    // A coordinate of 10.0 itself is a fixed 0.
-    for (float& x : a.x)
-        if (x >= 10.0F && x < 20.0F) x -= 10.0F;
     bool ok = decoded(a.x[0], n_fvar, fvar, missing) && decoded(a.x[1], n_fvar, fvar, missing) &&
               decoded(a.x[2], n_fvar, fvar, missing) && decoded(a.occ, n_fvar, fvar, missing);
     if (a.thermal_type == "aniso")

@@ -14,7 +14,21 @@ comment lines in its site loop, long_rows_olex2.cif with rows beyond 132
 characters, zno_aniso_unknown.cif with unknown anisotropic values (the site
 stays isotropic), shared_site_amcsd.cif with labels repeated for a shared
 site (the k-th anisotropic row of a label is its k-th site) and
-dotted_names_corecif.cif with the dotted names).
+dotted_names_corecif.cif with the dotted names; and, in a fourth table,
+values written every way CIF allows: forsterite_unquoted_cod.cif with the
+symbol Pnma unquoted, fluorite_text_field_icsd.cif with the symbol in a
+text field, p21c_unquoted_shelxl.cif with P21/c and -P2ybc unquoted,
+p21n_hall_olex2.cif with only the unquoted Hall symbol -P2yn,
+p212121_unquoted_crystals.cif with P212121 unquoted over its operators, and
+save_frame_before_items.cif whose save frame holds another cell, symbol and
+sites before the block's own).  None of these lists operators but the
+CRYSTALS one: the group is that of the symbol, else of the Hall symbol.
+
+Files that break the grammar (unclosed_quote_cod.cif, name_without_value_icsd.cif,
+stray_value_shelxl.cif) are refused by gemmi; broken_cif_reference.tsv
+gives the line its message names:
+
+    file  line
 
 gemmi (an independent CIF parser and symmetry library) reads each file; the
 space group is the group of the operators the file lists (of its
@@ -35,6 +49,7 @@ Run once with /usr/bin/python3 (python3-gemmi); commit the output.
 """
 import math
 import os
+import re
 
 import gemmi
 
@@ -48,7 +63,11 @@ TABLES = {
                                   'text_field_blocks_shelxl.cif:2', 'loop_layout_crystals.cif',
                                   'long_rows_olex2.cif', 'zno_aniso_unknown.cif', 'shared_site_amcsd.cif',
                                   'dotted_names_corecif.cif'],
+    'values_cif_reference.tsv': ['forsterite_unquoted_cod.cif', 'fluorite_text_field_icsd.cif',
+                                 'p21c_unquoted_shelxl.cif', 'p21n_hall_olex2.cif', 'p212121_unquoted_crystals.cif',
+                                 'save_frame_before_items.cif'],
 }
+BROKEN = ['unclosed_quote_cod.cif', 'name_without_value_icsd.cif', 'stray_value_shelxl.cif']
 
 
 def value(block, tag):
@@ -80,8 +99,12 @@ def listed_ops(block):
             return [gemmi.Op(gemmi.cif.as_string(v).replace(' ', '')) for v in values]
     for tag in ('_symmetry_space_group_name_H-M', '_space_group_name_H-M_alt'):
         symbol = block.find_value(tag)
-        if symbol:
-            return list(gemmi.find_spacegroup_by_name(gemmi.cif.as_string(symbol)).operations())
+        if symbol and symbol not in ('?', '.'):
+            return list(gemmi.find_spacegroup_by_name(gemmi.cif.as_string(symbol).strip()).operations())
+    for tag in ('_symmetry_space_group_name_Hall', '_space_group_name_Hall'):
+        symbol = block.find_value(tag)
+        if symbol and symbol not in ('?', '.'):
+            return list(gemmi.symops_from_hall(gemmi.cif.as_string(symbol).strip()))
     raise ValueError('no operators')
 
 
@@ -164,10 +187,27 @@ def reference(files):
     return lines
 
 
+def broken(files):
+    """The line of each file's first break of the grammar, as gemmi names it."""
+    lines = []
+    for name in files:
+        try:
+            gemmi.cif.read_file(os.path.join(DATA, name))
+        except (RuntimeError, ValueError) as e:
+            message = str(e)
+            line = re.match(re.escape(os.path.join(DATA, name)) + r':(\d+)', message)
+            lines.append('%s\t%s' % (name, line.group(1)))
+            continue
+        raise ValueError('%s reads' % name)
+    return lines
+
+
 def main():
     for out, files in TABLES.items():
         with open(os.path.join(DATA, out), 'w') as f:
             f.write('\n'.join(reference(files)) + '\n')
+    with open(os.path.join(DATA, 'broken_cif_reference.tsv'), 'w') as f:
+        f.write('\n'.join(broken(BROKEN)) + '\n')
 
 
 if __name__ == '__main__':

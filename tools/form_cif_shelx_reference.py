@@ -21,18 +21,33 @@ tests/data/formats/shelx_files_reference.tsv:
 one line per atom in file order; ueq is the Uiso, or the Ueq of an
 anisotropic atom.
 
+A second table, tests/data/formats/shelx_fixed_reference.tsv, holds files
+whose atoms stand on special positions with parameters fixed as 10 + p or
+-(10 + p) (urea_special_positions_olex2.res: U23 written 10.0 and U13 -10.0,
+as Olex2 writes them, and occupancies 10.25 and 10.5).  They are read as
+SHELXL reads them (the strict reader, which fixes -(10 + p) at 0 as SHELXL
+does):
+
+    file  label  x  y  z  occ  mult  ueq  u11 u22 u33 u12 u13 u23
+
+occ is the occupancy as the file codes it (cctbx's chemical occupancy times
+the site's share of the cell, mult over the order of the group); the six U
+are those of an anisotropic atom (0 for an isotropic one).
+
 Run once with /usr/bin/python3 (python3-cctbx); commit the output.
 """
 import io
 import os
 
-from cctbx import xray  # its from_shelx is iotbx.shelx's reader
+from cctbx import adptbx, xray  # xray's from_shelx is iotbx.shelx's reader
 from iotbx.shelx.lexer import command_stream
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DATA = os.path.join(ROOT, 'tests', 'data', 'formats')
 FILES = ['dsr_frag_part.res', 'olex2_part_sof.res', 'shelxl_short_lines.ins']
 OUT = 'shelx_files_reference.tsv'
+FIXED_FILES = ['urea_special_positions_olex2.res']
+FIXED_OUT = 'shelx_fixed_reference.tsv'
 
 
 def is_number(word):
@@ -82,6 +97,20 @@ def main():
             rows.append('%s\t%s\t%.6f\t%.6f\t%.6f\t%.6f\t%.6f'
                         % (name, sc.label, x, y, z, sc.occupancy, sc.u_iso_or_equiv(cell)))
     with open(os.path.join(DATA, OUT), 'w') as f:
+        f.write('\n'.join(rows) + '\n')
+
+    rows = ['# file\tlabel\tx\ty\tz\tocc\tmult\tueq\tu11\tu22\tu33\tu12\tu13\tu23']
+    for name in FIXED_FILES:
+        with open(os.path.join(DATA, name)) as f:
+            xs = xray.structure.from_shelx(file=io.StringIO(f.read()), strictly_shelxl=True)
+        cell = xs.unit_cell()
+        order = xs.space_group().order_z()
+        for sc in xs.scatterers():
+            u = adptbx.u_star_as_u_cif(cell, sc.u_star) if sc.flags.use_u_aniso() else (0.0,) * 6
+            rows.append('\t'.join([name, sc.label] + ['%.6f' % v for v in sc.site] +
+                                   ['%.6f' % (sc.occupancy * sc.multiplicity() / order), str(sc.multiplicity()),
+                                    '%.6f' % sc.u_iso_or_equiv(cell)] + ['%.6f' % v for v in u]))
+    with open(os.path.join(DATA, FIXED_OUT), 'w') as f:
         f.write('\n'.join(rows) + '\n')
 
 

@@ -206,6 +206,30 @@ std::size_t read_rows_directly(const Design_Layout& layout, Mapped_File& file, s
     return failed;
 }
 
+// The rows of a whole design.m (one that ends with "];") by the comments
+// CRYSTALS writes with them (" %  h  k  l" before a reflection's row,
+// " % restraint n" after a restraint's), when they disagree with the counts
+// the run was given: a failed read is then that disagreement, and no fault
+// of the file.  Empty when they agree, or the file is cut short or has no
+// such comments.
+std::string rows_disagree(std::string_view text, std::size_t nref, std::size_t nrestr) {
+    std::size_t reflections = 0, restraints = 0;
+    bool closed = false;
+    std::string_view record;
+    for (std::size_t pos = 0, next = 0; next_record(text, pos, record, next); pos = next) {
+        const std::size_t first = record.find_first_not_of(' ');
+        if (first == std::string_view::npos) continue;
+        closed = record.substr(first, 2) == "];";
+        if (record[first] != '%') continue;
+        if (record.find("restraint", first) != std::string_view::npos) ++restraints;
+        else ++reflections;
+    }
+    if (!closed || reflections + restraints == 0 || (reflections == nref && restraints == nrestr)) return {};
+    return "the numbers of reflections and restraints (" + std::to_string(nref) + " and " + std::to_string(nrestr) +
+           ", from publish.cif or the answers) disagree with the rows of design.m (" + std::to_string(reflections) +
+           " and " + std::to_string(restraints) + ")";
+}
+
 }  // namespace
 
 void read_design_dot_m(int npar, int nref, int nrestr, Design_Matrix_Type& A) {
@@ -217,6 +241,9 @@ void read_design_dot_m(int npar, int nref, int nrestr, Design_Matrix_Type& A) {
     Free_Value_Reader in;
     in.text = file.text();
     in.file = "design.m";
+    // A count of reflections from publish.cif that design.m does not hold
+    // reads its rows out of step until a read fails.
+    in.explain = [&] { return rows_disagree(in.text, layout.nref, layout.nobs - layout.nref); };
     in.skip_record();
     // The rows that CRYSTALS' layout fits are read directly, in parallel;
     // from the first row that it does not fit, the exact reader goes on.

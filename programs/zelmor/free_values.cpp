@@ -101,20 +101,24 @@ bool next_record(std::string_view text, std::size_t pos, std::string_view& recor
     return true;
 }
 
+void Free_Value_Reader::fail(const std::string& message) const {
+    const std::string reason = explain ? explain() : std::string();
+    io::fatal_io_error(reason.empty() ? message : reason);
+}
+
 std::string_view Free_Value_Reader::take_record() {
     std::string_view record;
     std::size_t next = 0;
     if (!next_record(text, pos, record, next))
-        io::fatal_io_error("end of file reading " + std::string(file) + " after record " +
-                           std::to_string(records_read));
+        fail("end of file reading " + std::string(file) + " after record " + std::to_string(records_read));
     pos = next;
     ++records_read;
     return record;
 }
 
 void Free_Value_Reader::bad_value(std::string_view token) const {
-    io::fatal_io_error("bad value '" + std::string(token) + "' in record " + std::to_string(records_read) + " of " +
-                       std::string(file));
+    fail("bad value '" + std::string(token) + "' in record " + std::to_string(records_read) + " of " +
+         std::string(file));
 }
 
 void Free_Value_Reader::skip_record() { take_record(); }

@@ -14,6 +14,8 @@
 #include "machine.hpp"
 
 #include <cstddef>
+#include <functional>
+#include <string>
 #include <string_view>
 
 namespace zept::zelmor {
@@ -61,6 +63,9 @@ struct Free_Value_Reader {
     std::size_t pos = 0;          // start of the next record
     std::string_view file;        // for messages
     std::size_t records_read = 0;
+    // What a failed read means, when the caller can tell (an empty text
+    // when it cannot): the message that ends the run instead of the record's.
+    std::function<std::string()> explain;
 
     // Reads n values into dst[0..n).  The end of the text or a value that is
     // not a number is fatal, with a message naming the file and the record.
@@ -71,6 +76,7 @@ struct Free_Value_Reader {
 private:
     std::string_view take_record();
     [[noreturn]] void bad_value(std::string_view token) const;
+    [[noreturn]] void fail(const std::string& message) const;
 };
 
 // Parses one free-form real value (the text between separators), in single

@@ -24,50 +24,81 @@ bool input_present(std::string_view file, std::string_view message) {
     return false;
 }
 
+namespace {
+
+// Why read_publish_cif gave no lines, for the message that ends the run.
+std::string_view failure = "publish.cif holds no records";
+
+}  // namespace
+
 bool read_publish_cif(Cif_Lines& lines) {
     su::init_err_string();
     su::read_line_array("publish.cif", lines);
     if (su::err_string) {
         io::write_record(io::stdout_unit, "Error: publish.cif: " + std::string(su::err_string_mess.trimmed()) + ".");
+        failure = "publish.cif has a line too long to read";
         return false;
     }
     if (lines.empty()) {
         io::write_record(io::stdout_unit, "Error: cif contains nothing.");
+        failure = "publish.cif holds no records";
+        return false;
+    }
+    // A file that breaks the grammar leaves in doubt which value is whose:
+    // "P 21 21 21" unquoted would give the symbol "P".
+    const io_formats::detail::Cif_Text text(lines, 1, static_cast<int>(lines.size()));
+    if (!text.fault.empty()) {
+        io::write_record(io::stdout_unit, "Error: publish.cif: " + text.fault + ".");
+        failure = "publish.cif breaks the CIF grammar";
         return false;
     }
     return true;
 }
 
-std::string_view publish_cif_failure() {
-    return su::err_string ? "publish.cif has a line too long to read" : "publish.cif holds no records";
-}
+std::string_view publish_cif_failure() { return failure; }
 
 void cell_and_space_group(const Cif_Lines& lines, Mat3f& G, crystallographic_symmetry::Space_Group_Type& spg,
                           Text<80>& symbol) {
-    const int n = static_cast<int>(lines.size());
-    int start = 1;
+    namespace fd = io_formats::detail;
+    const fd::Cif_Text text(lines, 1, static_cast<int>(lines.size()));
+    const fd::Cif_Block block(text);
+    int line = 1;
     Vec<float, 6> cell{};
-    io_formats::read_cif_cell(lines, start, n, cell);
+    Vec<float, 6> su_cell{};
+    fd::Cell_Items items;
+    fd::cif_cell(block, line, cell, su_cell, items);
+    // A constant that is missing or no number keeps its default, which the
+    // user is told of.
+    for (std::size_t k = 0; k < cell.size(); ++k) {
+        if (items.read[k]) continue;
+        const std::string used = k < 3 ? "1" : "90";
+        io::write_record(io::stderr_unit,
+                         !items.name[k] ? "publish.cif holds no " + std::string(fd::cell_names[k]) + ": " + used +
+                                              " is used in its place."
+                                        : std::string(items.name[k]->text) + " of publish.cif is '" +
+                                              items.shown(k) + "', not a number: " + used + " is used in its place.");
+    }
     // A cell that cannot be set up leaves no metric tensor in the record:
     // G is then zero, and so is every sin(theta)/lambda.
     crystal_metrics::Cell_Type celda{};
     crystal_metrics::set_crystal_cell({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, celda);
     G = celda.GR;
 
-    start = 1;
-    io_formats::read_cif_hm(lines, start, n, symbol);
+    fd::cif_hm(block, line, symbol);
     crystallographic_symmetry::set_spacegroup(adjusted(symbol), spg);
 }
 
 bool item_value(const Cif_Lines& lines, std::string_view item, float& real, int& integer) {
-    const io_formats::detail::Cif_Text text(lines, 1, static_cast<int>(lines.size()));
-    const io_formats::detail::Cif_Block block(text);
+    namespace fd = io_formats::detail;
+    const fd::Cif_Text text(lines, 1, static_cast<int>(lines.size()));
+    const fd::Cif_Block block(text);
     // Room for the one number wanted; the reader stores no more than that.
     float v[1] = {0.0F};
     int iv[1] = {0};
     int count = 0;
-    if (const std::size_t at = io_formats::detail::find_item(block, item); at != std::string_view::npos) {
-        su::getnum(io_formats::detail::joined(io_formats::detail::item_values(block, at, true)), v, iv, count);
+    if (const std::size_t at = fd::find_item(block, item); at != std::string_view::npos) {
+        if (const fd::Cif_Token* value = fd::item_value(block, at); value && !fd::unknown(*value))
+            su::getnum(fd::value_text(*value), v, iv, count);
     }
     real = v[0];
     integer = iv[0];

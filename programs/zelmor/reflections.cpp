@@ -6,6 +6,7 @@
 #include "zept_io.hpp"
 #include "zept_math_3d.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -34,6 +35,12 @@ bool read_fcf_record(std::string_view record, float& h, float& k, float& l, floa
            read_fixed_real(columns(record, 8, 4), 0, l) && read_fixed_real(columns(record, 12, 12), 2, fo) &&
            read_fixed_real(columns(record, 24, 12), 2, fc) && read_fixed_real(columns(record, 36, 12), 2, sigma) &&
            read_fixed_real(columns(record, 50, 13), 4, w);
+}
+
+[[noreturn]] void unreadable(std::size_t line, std::string_view record) {
+    const std::string_view shown = trim_right(record.substr(0, std::min<std::size_t>(record.size(), 80)));
+    io::fatal_io_error("publish.fcf: line " + std::to_string(line) + " is no reflection record of the list: '" +
+                       std::string(shown) + "'");
 }
 
 }  // namespace
@@ -80,8 +87,11 @@ void make_ref_data(int nref, const Mat3f& G, std::span<Ref_Data_Type> reflection
 
     io::open_file(fcf_unit, "publish.fcf", io::Access::read);
     std::string record;
-    do io::read_record(fcf_unit, record);
-    while (!starts_with(record, "_refln_refinement_weight"));
+    std::size_t line = 0;  // the records read so far
+    do {
+        io::read_record(fcf_unit, record);
+        ++line;
+    } while (!starts_with(record, "_refln_refinement_weight"));
 
     const std::size_t rows = count_rows(nref, reflections.size());
     int used = 0;
@@ -116,10 +126,10 @@ void make_ref_data(int nref, const Mat3f& G, std::span<Ref_Data_Type> reflection
         });
         for (std::size_t i = 0; i < count; ++i) {
             const Fields& f = fields[i];
-            if (!f.read) {
-                listed = false;
-                break;
-            }
+            // The list ends at 0 0 0 or at the end of the file: a record
+            // that cannot be read before either would leave the rest of the
+            // reflections out of every result.
+            if (!f.read) unreadable(line + i + 1, records[i]);
             const float h = f.h, k = f.k, l = f.l, fo = f.fo, fc = f.fc, sigma = f.sigma, w = f.w;
             const Vec3i hkl{nint(h), nint(k), nint(l)};
             if (hkl[0] == 0 && hkl[1] == 0 && hkl[2] == 0) {
@@ -157,6 +167,7 @@ void make_ref_data(int nref, const Mat3f& G, std::span<Ref_Data_Type> reflection
             }
             r.weight = w;
         }
+        line += count;
     }
     if (nref != used) io::write_fmt(io::stdout_unit, counts_differ, nref, used);
     for (std::size_t i = 0; i < rows; ++i) reflections[i].f_pct_max = reflections[i].fo * 100.0F / largest_fo;

@@ -92,13 +92,15 @@ inline constexpr int status_input_missing = 1;
 
 // Reads publish.cif into lines; false, after "Error: cif contains nothing.",
 // when the file holds no records, and after a message that names the line
-// when one is too long to hold.
+// when one is too long to hold or where the file breaks the CIF grammar.
 bool read_publish_cif(Cif_Lines& lines);
 // What kept read_publish_cif from giving lines, for the message that ends
-// the run: "publish.cif holds no records", or that a line is too long.
+// the run: "publish.cif holds no records", that a line is too long, or that
+// the file breaks the CIF grammar.
 std::string_view publish_cif_failure();
 // The reciprocal metric tensor of the cell, the Hermann-Mauguin symbol of
-// the file and the space group it builds.
+// the file and the space group it builds.  A cell constant that is missing
+// or no number counts as 1 A or 90 degrees, which is said on standard error.
 void cell_and_space_group(const Cif_Lines& lines, Mat3f& G, crystallographic_symmetry::Space_Group_Type& spg,
                           Text<80>& symbol);
 // The first number of the item's value (the item read by the CIF grammar

@@ -93,7 +93,7 @@ TEST(CifBuilder, RefinementSummaryAgreesWithAnIndependentReader) {
 
 TEST(CifBuilder, DataBlocksAndPhases) {
     auto block = [](const char* name, const char* a, const char* atom) {
-        return std::vector<std::string>{std::string("data_") + name, std::string("_cell_length_a ") + a,
+        return std::vector<std::string>{std::string("data_") + name, cubic_cif_cell(a),
                                         "_symmetry_space_group_name_H-M 'P -1'", "loop_", "_atom_site_label",
                                         "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z",
                                         std::string(atom) + " 0.1 0.2 0.3", ""};
@@ -142,7 +142,7 @@ TEST(CifBuilder, DataBlocksAndPhases) {
 
 TEST(CifBuilder, SymmetryFromSymbolsOrOperators) {
     const std::vector<std::string> head = {"data_x", "_cell_length_a 5", "_cell_length_b 6", "_cell_length_c 7",
-                                           "_cell_angle_beta 100"};
+                                           "_cell_angle_alpha 90", "_cell_angle_beta 100", "_cell_angle_gamma 90"};
     const std::vector<std::string> atoms = {
         "loop_", "_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z",
         "_atom_site_U_iso_or_equiv", "_atom_site_occupancy", "Fe1 0 0 0 0.02 1", "O1 0.1 0.2 0.3 0.03 ?",
@@ -310,10 +310,43 @@ TEST(CifBuilder, FilesReadByTheGrammarAgreeWithAnIndependentReader) {
     EXPECT_EQ(cut.atoms.natoms, 0);
 }
 
+// Values written every way CIF allows, in the styles of COD (Pnma
+// unquoted), ICSD (the symbol in a text field), SHELXL (P21/c and -P2ybc
+// unquoted), Olex2 (only the Hall symbol, unquoted), CRYSTALS (P212121
+// unquoted over its operators), and a save frame whose cell, symbol and
+// sites come before the block's own: each once gave no symmetry, or the
+// frame's structure.
+TEST(CifBuilder, ValuesWrittenEveryWayAgreeWithAnIndependentReader) {
+    const Reference_Files files = reference_files("values_cif_reference.tsv");
+    ASSERT_EQ(files.size(), 6U);
+    expect_reference(files);
+    const Structure olex2 = cif(fixture_lines("p21n_hall_olex2.cif"));
+    EXPECT_EQ(olex2.spg.hall_symbol, "-P 2yn");
+    EXPECT_EQ(olex2.spg.number, 14);
+    const Structure frame = cif(fixture_lines("save_frame_before_items.cif"));
+    EXPECT_FLOAT_EQ(frame.cell.cell[0], 4.5937F);
+    EXPECT_EQ(frame.spg.number, 136);
+}
+
+// Files that break the grammar are refused at the line gemmi names.
+TEST(CifBuilder, FilesThatBreakTheGrammarAreRefusedWhereAnIndependentReaderRefusesThem) {
+    const auto rows = read_tsv("formats/broken_cif_reference.tsv");
+    ASSERT_EQ(rows.size(), 3U);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row[0]);
+        Structure s;
+        readn_set_xtal_structure_split(formats_data(row[0]), s.cell, s.spg, s.atoms, "cif");
+        EXPECT_TRUE(err_form);
+        const std::string message(err_form_mess.trimmed());
+        EXPECT_NE(message.find("on line " + row[1]), std::string::npos) << message;
+        EXPECT_EQ(s.atoms.natoms, 0);
+    }
+}
+
 // What cannot be made into a group is an error, not a group of fewer
 // operators.
 TEST(CifBuilder, SymmetryThatBuildsNoGroupIsAnError) {
-    const std::vector<std::string> atoms = {"_cell_length_a 5", "loop_", "_atom_site_label", "_atom_site_fract_x",
+    const std::vector<std::string> atoms = {cubic_cif_cell("5"), "loop_", "_atom_site_label", "_atom_site_fract_x",
                                             "_atom_site_fract_y", "_atom_site_fract_z", "Fe1 0 0 0", ""};
     struct Case {
         std::vector<std::string> symmetry;
@@ -380,7 +413,7 @@ TEST(CifBuilder, OperatorLoopsThatAreGroups) {
         EXPECT_EQ(a.mult, std::stoi(mult)) << label;
     }
 
-    const std::vector<std::string> atoms = {"_cell_length_a 5", "loop_", "_atom_site_label", "_atom_site_fract_x",
+    const std::vector<std::string> atoms = {cubic_cif_cell("5"), "loop_", "_atom_site_label", "_atom_site_fract_x",
                                             "_atom_site_fract_y", "_atom_site_fract_z", "Fe1 0.1 0.2 0.3", ""};
     struct Case {
         std::vector<std::string> ops;
@@ -485,15 +518,16 @@ TEST(ShelxBuilder, FreeVariablesFixedValuesAndTitles) {
     }
 }
 
-// Files in the styles of DSR (a fragment between FRAG and FEND, PART n sof,
-// residues), Olex2 (PART n sof, instructions with many numbers, peaks among
-// the atoms, no final line feed) and hand-made SHELXL input (atom lines
-// that stop after z or after the occupancy): every atom, and only atoms,
-// with the occupancy and U that cctbx's reader of such files gives.
-TEST(ShelxBuilder, PublishedStylesAgreeWithAnIndependentReader) {
+namespace {
+
+// Each file of a table of cctbx's reading of SHELX-style files (one row per
+// atom: file, label, x, y, z, then what `check` compares) built, its atoms
+// in the order of the rows.
+template <class Check>
+void expect_shelx_reference(const std::string& table, std::size_t nfiles, const Check& check) {
     std::map<std::string, std::vector<std::vector<std::string>>> files;
-    for (auto& row : read_tsv("formats/shelx_files_reference.tsv")) files[row[0]].push_back(row);
-    ASSERT_EQ(files.size(), 3U);
+    for (auto& row : read_tsv(table)) files[row[0]].push_back(row);
+    ASSERT_EQ(files.size(), nfiles);
     for (const auto& [file, rows] : files) {
         SCOPED_TRACE(file);
         const Structure s = shx(fixture_lines(file));
@@ -505,12 +539,47 @@ TEST(ShelxBuilder, PublishedStylesAgreeWithAnIndependentReader) {
             SCOPED_TRACE(want[1]);
             EXPECT_EQ(a.label, want[1]);
             for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(a.x[i], std::stof(want[2 + i]), 1e-6F);
-            // cctbx gives an occupancy as the nearest fraction within 1e-5.
-            EXPECT_NEAR(a.occ, std::stof(want[5]), 1.5e-5F);
-            EXPECT_NEAR(a.ueq, std::stof(want[6]), 1e-6F);
-            EXPECT_EQ(a.mult, s.spg.multiplicity);
+            check(s, a, want);
         }
     }
+}
+
+}  // namespace
+
+// Files in the styles of DSR (a fragment between FRAG and FEND, PART n sof,
+// residues), Olex2 (PART n sof, instructions with many numbers, peaks among
+// the atoms, no final line feed) and hand-made SHELXL input (atom lines
+// that stop after z or after the occupancy): every atom, and only atoms,
+// with the occupancy and U that cctbx's reader of such files gives.
+TEST(ShelxBuilder, PublishedStylesAgreeWithAnIndependentReader) {
+    expect_shelx_reference("formats/shelx_files_reference.tsv", 3,
+                           [](const Structure& s, const Atom_Type& a, const std::vector<std::string>& want) {
+                               // cctbx gives an occupancy as the nearest fraction within 1e-5.
+                               EXPECT_NEAR(a.occ, std::stof(want[5]), 1.5e-5F);
+                               EXPECT_NEAR(a.ueq, std::stof(want[6]), 1e-6F);
+                               EXPECT_EQ(a.mult, s.spg.multiplicity);
+                           });
+}
+
+// Atoms on special positions as Olex2 writes them: U23 and U13 fixed as
+// 10.0 and -10.0 (once read as +10 and -10 A^2), occupancies 10.25 and
+// 10.5, riding hydrogen atoms; as cctbx's reader of SHELXL files gives them.
+TEST(ShelxBuilder, FixedValuesOnSpecialPositionsAgreeWithAnIndependentReader) {
+    expect_shelx_reference(
+        "formats/shelx_fixed_reference.tsv", 1,
+        [](const Structure& s, const Atom_Type& a, const std::vector<std::string>& want) {
+            EXPECT_NEAR(a.occ, std::stof(want[5]), 1e-6F);
+            EXPECT_EQ(a.mult, std::stoi(want[6]));
+            EXPECT_NEAR(a.ueq, std::stof(want[7]), 1e-6F);
+            zept::Vec<float, 6> u{};
+            for (std::size_t i = 0; i < 6; ++i) u[i] = std::stof(want[8 + i]);
+            if (a.thermal_type == "aniso") {
+                const auto beta = zept::crystal_metrics::convert_u_betas(u, s.cell);
+                for (std::size_t i = 0; i < 6; ++i) EXPECT_NEAR(a.u[i], beta[i], 1e-7F) << i;
+            } else {
+                EXPECT_EQ(u, (zept::Vec<float, 6>{}));
+            }
+        });
 }
 
 // A file whose cell does not read (no wavelength, no CELL at all) is an
@@ -591,7 +660,11 @@ TEST(PcrBuilder, FilesThatDoNotRead) {
         {{"!     a   b   c   alpha   beta   gamma", "5 5 5 90 90 90"}, " => No Phase information was found! "},
         {{"! PHASE number: 1", "!  alpha gamma", "5 5 5 90 90 90 1"},
          " => Problems reading Cell Parameters on PCR file "},
-        {{"! PHASE number: 1", "  <--Space group symbol"}, " => Problems reading Space group on PCR file "},
+        {{"! PHASE number: 1", "!  alpha gamma", "5 5 5 90 90 90", "  <--Space group symbol"},
+         " => Problems reading Space group on PCR file "},
+        // Without a cell the atoms would stand in the caller's cell.
+        {{"! PHASE number: 1", "P 1  <--Space group symbol"},
+         " => No unit cell: no line of a, b, c, alpha, beta, gamma in the phase"},
     };
     for (const auto& c : cases) {
         const Lines l = to_lines(c.text);

@@ -62,7 +62,7 @@ TEST(CifGrammar, NamesStandOnlyAsNames) {
         EXPECT_FLOAT_EQ(cell[0], 5.0F);
     }
     // A text field that quotes the operator name gives no operator.
-    const Built b = build(with({"data_x", "_cell_length_a 5.0", "_symmetry_space_group_name_H-M 'P -1'", "_publ_section_references", ";",
+    const Built b = build(with({"data_x", cubic_cif_cell("5.0"), "_symmetry_space_group_name_H-M 'P -1'", "_publ_section_references", ";",
                                 "The operators are those of _symmetry_equiv_pos_as_xyz; _cell_length_a 5.0 at 293 K.", ";"},
                                with(names, rows)));
     EXPECT_FALSE(err_form) << err_form_mess.trimmed();
@@ -72,11 +72,11 @@ TEST(CifGrammar, NamesStandOnlyAsNames) {
 // No line of a text field opens a block, starts a loop or is read as a row.
 TEST(CifGrammar, TextFieldsAreValues) {
     const std::vector<std::string> text = with(
-        with({"data_one", "_cell_length_a 5", "_symmetry_space_group_name_H-M 'P 1'", "_publ_section_comment", ";",
+        with({"data_one", cubic_cif_cell("5"), "_symmetry_space_group_name_H-M 'P 1'", "_publ_section_comment", ";",
               "data_hidden", "loop_", "_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y",
               "_atom_site_fract_z", "X1 0 0 0", ";"},
              with(names, rows)),
-        {"data_two", "_cell_length_a 6", "_symmetry_space_group_name_H-M 'P 1'", "loop_", "_atom_site_label",
+        {"data_two", cubic_cif_cell("6"), "_symmetry_space_group_name_H-M 'P 1'", "loop_", "_atom_site_label",
          "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z", "N1 0 0 0"});
     Built b = build(text);
     EXPECT_FALSE(err_form) << err_form_mess.trimmed();
@@ -89,7 +89,7 @@ TEST(CifGrammar, TextFieldsAreValues) {
     EXPECT_EQ(b.atoms.atoms[0].label, "N1");
 
     // A text field that no line closes holds the rest of the file.
-    b = build(with({"data_x", "_cell_length_a 5", "_publ_section_comment", ";", "never closed"}, with(names, rows)));
+    b = build(with({"data_x", cubic_cif_cell("5"), "_publ_section_comment", ";", "never closed"}, with(names, rows)));
     EXPECT_TRUE(err_form);
     EXPECT_EQ(err_form_mess.trimmed(), " => A text field is not closed: the one opened on line 4");
 }
@@ -97,7 +97,7 @@ TEST(CifGrammar, TextFieldsAreValues) {
 // Blank and comment lines inside a loop end nothing; a row may span lines;
 // once each of these lost or misplaced atoms.
 TEST(CifGrammar, LoopsRunToTheNextNameOrReservedWord) {
-    const std::vector<std::string> head = {"data_x", "_cell_length_a 5", "_symmetry_space_group_name_H-M 'P 1'"};
+    const std::vector<std::string> head = {"data_x", cubic_cif_cell("5"), "_symmetry_space_group_name_H-M 'P 1'"};
     const std::vector<std::vector<std::string>> loops = {
         with(names, {rows[0], "", rows[1], rows[2]}),                                      // blank after a row
         with(names, {"", "# the rows", rows[0], rows[1], rows[2]}),                        // before the rows
@@ -107,7 +107,8 @@ TEST(CifGrammar, LoopsRunToTheNextNameOrReservedWord) {
     };
     for (const auto& loop : loops) {
         SCOPED_TRACE(loop[2]);
-        const Built b = build(with(head, with(loop, {"_refine_ls_R_factor_all 0.05", "C9 9 9 9"})));
+        const Built b = build(with(head, with(loop, {"_refine_ls_R_factor_all 0.05", "loop_", "_geom_w", "_geom_x", "_geom_y",
+                                                                "_geom_z", "C9 9 9 9"})));
         EXPECT_FALSE(err_form) << err_form_mess.trimmed();
         ASSERT_EQ(b.atoms.natoms, 3);
         for (std::size_t k = 0; k < 3; ++k) {
@@ -137,16 +138,16 @@ TEST(CifGrammar, RefusalsNameWhatIsMissing) {
     } cases[] = {
         {with({"data_x", "_symmetry_space_group_name_H-M 'P 1'"}, with(names, rows)),
          " => No unit cell: no _cell_length_a, _cell_length_b or _cell_length_c in the data block"},
-        {{"data_x", "_cell.length_a 5", "_symmetry_space_group_name_H-M 'P 1'"},
+        {{"data_x", cubic_cif_cell("5"), "_symmetry_space_group_name_H-M 'P 1'"},
          " Error reading atoms: no loop of _atom_site_fract_x, _y and _z"},
-        {with({"data_x", "_cell.length_a 5", "# _symmetry_space_group_name_H-M 'P 1'"}, with(names, rows)),
+        {with({"data_x", cubic_cif_cell("5"), "# _symmetry_space_group_name_H-M 'P 1'"}, with(names, rows)),
          " => No Space Group/No Symmetry information in this file"},
         // A coordinate that is unknown or no number would place its atom at 0;
         // a row of three unknown coordinates (a blank form) is passed over.
-        {with({"data_x", "_cell_length_a 5", "_symmetry_space_group_name_H-M 'P 1'"},
+        {with({"data_x", cubic_cif_cell("5"), "_symmetry_space_group_name_H-M 'P 1'"},
               with(names, {"C0 ? ? ?", rows[0], "C2 0.4 ? 0.6"})),
          " Error reading atoms: the site C2 on line 11 has a coordinate '?' that is no number"},
-        {with({"data_x", "_cell_length_a 5", "_symmetry_space_group_name_H-M 'P 1'"},
+        {with({"data_x", cubic_cif_cell("5"), "_symmetry_space_group_name_H-M 'P 1'"},
               with(names, {rows[0], "C2 0.4 0.5 0,6"})),
          " Error reading atoms: the site C2 on line 10 has a coordinate '0,6' that is no number"},
     };
@@ -157,8 +158,165 @@ TEST(CifGrammar, RefusalsNameWhatIsMissing) {
     }
     // The Hall symbol under the names of the current dictionary.
     for (const char* hall : {"_space_group_name_Hall '-P 1'", "_space_group.name_Hall '-P 1'"}) {
-        const Built b = build(with({"data_x", "_cell_length_a 5", hall}, with(names, rows)));
+        const Built b = build(with({"data_x", cubic_cif_cell("5"), hall}, with(names, rows)));
         EXPECT_FALSE(err_form) << hall;
         EXPECT_EQ(b.spg.multiplicity, 2) << hall;
     }
+}
+
+// A file that breaks the grammar is refused with the line of the break;
+// each of these once built a structure from part of the file, or from a
+// value that was not the one written.
+TEST(CifGrammar, FilesThatBreakTheGrammarAreRefused) {
+    const std::vector<std::string> head = {"data_x", cubic_cif_cell("5"), "_symmetry_space_group_name_H-M 'P 1'"};
+    struct Case {
+        std::vector<std::string> text;
+        const char* message;
+    } cases[] = {
+        {with({"data_x", "_cell_length_a '7.0", cubic_cif_cell("5")}, with(names, rows)),
+         " => A quoted value is not closed: the one opened on line 2"},
+        {with(head, with({"_publ_section_title \"A title"}, with(names, rows))),
+         " => A quoted value is not closed: the one opened on line 4"},
+        {with({"data_x", "_cell_length_a", cubic_cif_cell("5"), "_symmetry_space_group_name_H-M 'P 1'"},
+              with(names, rows)),
+         " => A data name has no value: _cell_length_a on line 2"},
+        {with(head, with({"_exptl_crystal_colour"}, with(names, rows))),
+         " => A data name has no value: _exptl_crystal_colour on line 4"},
+        {with(with(head, with(names, rows)), {"_refine_ls_R_factor_all"}),
+         " => A data name has no value: _refine_ls_R_factor_all on line 12"},
+        {with({"data_x", cubic_cif_cell("5"), "_symmetry_space_group_name_H-M P 21/c"}, with(names, rows)),
+         " => A value has no data name: '21/c' on line 3"},
+        {with(head, with({"_diffrn_radiation_wavelength 0.71073 0.71073"}, with(names, rows))),
+         " => A value has no data name: '0.71073' on line 4"},
+        {with(head, with({"'orphan'"}, with(names, rows))), " => A value has no data name: 'orphan' on line 4"},
+        {with(head, with({"save_frame", "_cell_length_a 9"}, with(names, rows))),
+         " => A save frame is not closed: save_frame on line 4"},
+        {with(head, with({"save_a", "save_b", "save_", "save_"}, with(names, rows))),
+         " => A save frame opens inside another: save_b on line 5"},
+        {with(head, with({"save_"}, with(names, rows))), " => No save frame is open: save_ on line 4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const Built b = build(c.text);
+        EXPECT_TRUE(err_form);
+        EXPECT_EQ(err_form_mess.trimmed(), c.message);
+        EXPECT_EQ(b.atoms.natoms, 0);
+    }
+    // A break in any block refuses the file, whichever phase is asked for.
+    const Built b = build(with(with(head, with(names, rows)), {"data_y", "_cell_length_a"}), 1);
+    EXPECT_TRUE(err_form);
+    EXPECT_EQ(err_form_mess.trimmed(), " => A data name has no value: _cell_length_a on line 13");
+}
+
+// The items of a save frame are the frame's: a frame before the block's own
+// items once gave the block its cell, its symmetry and its atoms.
+TEST(CifGrammar, ItemsOfASaveFrameAreNotTheBlocks) {
+    const std::vector<std::string> frame = {
+        "save_other", cubic_cif_cell("9"), "_symmetry_space_group_name_H-M 'P -1'", "loop_", "_atom_site_label",
+        "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z", "X1 0 0 0", "save_"};
+    Built b = build(with(with({"data_x"}, frame), with({cubic_cif_cell("5"), "_symmetry_space_group_name_H-M 'P 1'"},
+                                                       with(names, rows))));
+    EXPECT_FALSE(err_form) << err_form_mess.trimmed();
+    EXPECT_FLOAT_EQ(b.cell.cell[0], 5.0F);
+    EXPECT_EQ(b.spg.multiplicity, 1);
+    ASSERT_EQ(b.atoms.natoms, 3);
+    EXPECT_EQ(b.atoms.atoms[0].label, "C1");
+    // A block whose cell stands only in a frame has none.
+    b = build(with(with({"data_x"}, frame), {"_symmetry_space_group_name_H-M 'P 1'"}));
+    EXPECT_TRUE(err_form);
+    EXPECT_EQ(err_form_mess.trimmed(),
+              " => No unit cell: no _cell_length_a, _cell_length_b or _cell_length_c in the data block");
+}
+
+// A value is read however it is written: a bare word, quoted, or a text
+// field; symbols written without blanks are the compact symbols of the
+// group, and a Hall symbol is read as one.
+TEST(CifGrammar, ValuesHoweverWritten) {
+    const std::vector<std::string> atoms = {"loop_", "_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y",
+                                            "_atom_site_fract_z", "C1 0.1 0.2 0.3"};
+    struct Case {
+        std::vector<std::string> items;
+        int number;
+        int multiplicity;
+    } cases[] = {
+        {{"_symmetry_space_group_name_H-M P21/c"}, 14, 4},
+        {{"_symmetry_space_group_name_H-M 'P 21/c'"}, 14, 4},
+        {{"_symmetry_space_group_name_H-M", ";", "P 21/c", ";"}, 14, 4},
+        {{"_symmetry_space_group_name_H-M Pnma"}, 62, 8},
+        {{"_symmetry_space_group_name_H-M P432"}, 207, 24},
+        {{"_symmetry_space_group_name_H-M Fm-3m"}, 225, 192},
+        {{"_space_group_name_H-M_alt P212121"}, 19, 4},
+        {{"_symmetry_space_group_name_Hall -P2ybc"}, 14, 4},
+        {{"_symmetry_space_group_name_H-M ?", "_space_group_name_Hall", ";", "-P 2ybc", ";"}, 14, 4},
+        // As a Hall symbol "P 2" has its twofold axis along c; as a
+        // Hermann-Mauguin symbol, along b.
+        {{"_symmetry_space_group_name_Hall 'P 2'"}, 3, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.items[0] + (c.items.size() > 1 ? " " + c.items[1] : ""));
+        const Built b = build(with(with({"data_x", cubic_cif_cell("5")}, c.items), atoms));
+        EXPECT_FALSE(err_form) << err_form_mess.trimmed();
+        EXPECT_EQ(b.spg.number, c.number);
+        EXPECT_EQ(b.spg.multiplicity, c.multiplicity);
+    }
+    const Built p2 = build(with({"data_x", cubic_cif_cell("5"), "_symmetry_space_group_name_Hall 'P 2'"}, atoms));
+    EXPECT_EQ(p2.spg.ops[1].rot, (zept::Mat3i{{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}));
+
+    // The cell constants, however written.
+    const Built cell = build(with({"data_x", "_cell_length_a '5.43(2)'", "_cell_length_b \"6.5\"", "_cell_length_c",
+                                   ";", "  7.25", ";", "_cell_angle_alpha 90", "_cell_angle_beta '100.5'",
+                                   "_cell_angle_gamma 90", "_symmetry_space_group_name_H-M 'P 1'"},
+                                  atoms));
+    EXPECT_FALSE(err_form) << err_form_mess.trimmed();
+    EXPECT_FLOAT_EQ(cell.cell.cell[0], 5.43F);
+    EXPECT_FLOAT_EQ(cell.cell.cell_std[0], 0.02F);
+    EXPECT_FLOAT_EQ(cell.cell.cell[1], 6.5F);
+    EXPECT_FLOAT_EQ(cell.cell.cell[2], 7.25F);
+    EXPECT_FLOAT_EQ(cell.cell.angles[1], 100.5F);
+    // And the values of a loop.
+    const Built loop = build(with({"data_x", cubic_cif_cell("5"), "_symmetry_space_group_name_H-M 'P 1'"},
+                                  {"loop_", "_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y",
+                                   "_atom_site_fract_z", "'C1' \"0.1\"", ";", "0.2", ";", "'0.3'"}));
+    EXPECT_FALSE(err_form) << err_form_mess.trimmed();
+    ASSERT_EQ(loop.atoms.natoms, 1);
+    EXPECT_EQ(loop.atoms.atoms[0].label, "C1");
+    EXPECT_EQ(loop.atoms.atoms[0].x, (zept::Vec3f{0.1F, 0.2F, 0.3F}));
+}
+
+// A cell constant that is missing, unknown or no number is refused by its
+// name: each once built a cell of 1 A or 90 degrees with no message.
+TEST(CifGrammar, CellConstantsMissingOrNoNumbers) {
+    const std::vector<std::string> rest = {"_symmetry_space_group_name_H-M 'P 1'", "loop_", "_atom_site_label",
+                                           "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z",
+                                           "C1 0.1 0.2 0.3"};
+    const std::vector<std::string> six = {"_cell_length_a 5", "_cell_length_b 6", "_cell_length_c 7",
+                                          "_cell_angle_alpha 90", "_cell_angle_beta 95", "_cell_angle_gamma 90"};
+    struct Case {
+        std::size_t item;
+        const char* value;  // nullptr: the item is left out
+        const char* message;
+    } cases[] = {
+        {0, nullptr, " => No unit cell: no _cell_length_a in the data block"},
+        {1, "?", " => No unit cell: _cell_length_b is '?', not a number"},
+        {2, ".", " => No unit cell: _cell_length_c is '.', not a number"},
+        {0, "five", " => No unit cell: _cell_length_a is 'five', not a number"},
+        {0, "'5 A'", " => No unit cell: _cell_length_a is '5 A', not a number"},
+        {4, nullptr, " => No unit cell: no _cell_angle_beta in the data block"},
+        {5, "'?'", " => No unit cell: _cell_angle_gamma is '?', not a number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        std::vector<std::string> text = {"data_x"};
+        for (std::size_t k = 0; k < six.size(); ++k) {
+            if (k != c.item) text.push_back(six[k]);
+            else if (c.value) text.push_back(six[k].substr(0, six[k].find(' ') + 1) + c.value);
+        }
+        const Built b = build(with(text, rest));
+        EXPECT_TRUE(err_form);
+        EXPECT_EQ(err_form_mess.trimmed(), c.message);
+        EXPECT_EQ(b.atoms.natoms, 0);
+    }
+    // The name as the file writes it.
+    build(with({"data_x", "_cell.length_a ?", "_cell.length_b 6"}, rest));
+    EXPECT_EQ(err_form_mess.trimmed(), " => No unit cell: _cell.length_a is '?', not a number");
 }

@@ -114,7 +114,9 @@ TEST(CifItems, HermannMauguinSymbolAndItsSettingSuffix) {
     } cases[] = {
         {"'P 21/c'", "P 21/c"},
         {"\"P 21/c\"", "P 21/c"},
-        {"P 21/c", ""},                 // unquoted
+        {"P 21/c", ""},                 // unquoted, "21/c" has no name: no symbol
+        {"P21/c", "P21/c"},             // one unquoted word is the value
+        {"Fm-3m", "Fm-3m"},
         {"?", ""},
         {"#", "P -1"},                  // a comment: the value is on the next line
         {"'R -3 R'", "R -3 :R"},
@@ -191,14 +193,15 @@ TEST(CifItems, SymbolUnderTheCurrentItemName) {
     EXPECT_EQ(start, 3);
 }
 
-// The line after the start is taken as the symbol only when it builds a
-// group: a file without the item must not take another quoted value for it.
-TEST(CifItems, SymbolFromTheNextLineOnlyWhenItBuildsAGroup) {
+// A file without the item takes no other quoted value for it; a value on the
+// line after the data name is the item's, whatever it builds (the builder
+// judges the symbol).
+TEST(CifItems, SymbolFromTheNextLineIsTheItemsValue) {
     namespace cs = zept::crystallographic_symmetry;
     EXPECT_EQ(hm_of(lines_of({"data_1979688", "_database_code_depnum_ccdc_archive 'CCDC 1979688'", "x"})), "");
     EXPECT_EQ(hm_of(lines_of({"data_x", "_publ_contact_author_name 'Smith, J.'", "x"})), "");
-    EXPECT_EQ(hm_of(lines_of({"data_x", "_symmetry_space_group_name_H-M", "'Struct. Rep.'"})), "");
-    EXPECT_EQ(hm_of(lines_of({"data_x", "_symmetry_space_group_name_H-M", "'R -3 c H'"})), "");
+    EXPECT_EQ(hm_of(lines_of({"data_x", "_symmetry_space_group_name_H-M", "'Struct. Rep.'"})), "Struct. Rep.");
+    EXPECT_EQ(hm_of(lines_of({"data_x", "_symmetry_space_group_name_H-M", "'R -3 c H'"})), "R -3 c H");
     EXPECT_EQ(hm_of(lines_of({"data_x", "_symmetry_space_group_name_H-M", "'R -3 c R'"})), "R -3 c :R");
     // On the data name's own line the quoted value stays the symbol.
     EXPECT_EQ(hm_of(lines_of({"data_x", "_symmetry_space_group_name_H-M 'P21/c'"})), "P21/c");
@@ -212,7 +215,7 @@ TEST(CifItems, SymbolFromTheNextLineOnlyWhenItBuildsAGroup) {
     read_cif_hall(lines_of({"data_x", "_symmetry_space_group_name_Hall", " '-P 2ybc'"}), start, 3, hall);
     EXPECT_EQ(hall, "-P 2ybc");
 
-    // The trial construction leaves the symmetry module as it was.
+    // Reading the symbol leaves the symmetry module as it was.
     cs::Space_Group_Type g;
     cs::set_spacegroup("P 6", g);
     cs::set_spacegroup("Q", g);
@@ -228,7 +231,9 @@ TEST(CifItems, HallSymbolIsNotRewritten) {
     struct Case {
         const char* value;
         const char* symbol;
-    } cases[] = {{"'-R 3'", "-R 3"}, {"'P 2ac 2ab'", "P 2ac 2ab"}, {"-P 1", ""}, {"?", ""}, {"\" C 2y\"", " C 2y"}};
+    } cases[] = {{"'-R 3'", "-R 3"}, {"'P 2ac 2ab'", "P 2ac 2ab"}, {"-P 1", ""}, {"?", ""}, {"\" C 2y\"", " C 2y"},
+                 // Only the blank after the lattice symbol is put in.
+                 {"-P2ybc", "-P 2ybc"}, {"'P21 2ab'", "P 21 2ab"}};
     for (const auto& c : cases) {
         const std::string line = std::string("_symmetry_space_group_name_Hall ") + c.value;
         const Lines l = lines_of({line.c_str(), "x"});
@@ -247,15 +252,15 @@ TEST(CifItems, CellConstantsWithUncertainties) {
         "_cell_length_b ?",
         "_cell_length_c",
         "  7.5",                        // a value on the line after its name is its value
-        "_cell_angle_beta 91.5 92.0",   // two numbers: not exactly one
-        "_cell_angle_alpha 88(3) ?",    // one number before a word that is none
+        "_cell_angle_beta 91.5 92.0",   // a value with words after it that no name owns
+        "_cell_angle_alpha 88(3) ?",    // is none
     });
     Vec<float, 6> cell{};
     Vec<float, 6> su{};
     int start = 1;
     read_cif_cell(l, start, last(l), cell, &su);
-    const Vec<float, 6> cell_ref = {5.43F, 1.0F, 7.5F, 88.0F, 90.0F, 120.0F};
-    const Vec<float, 6> su_ref = {0.02F, 0.0F, 0.0F, 3.0F, 0.0F, 0.0F};
+    const Vec<float, 6> cell_ref = {5.43F, 1.0F, 7.5F, 90.0F, 90.0F, 120.0F};
+    const Vec<float, 6> su_ref = {0.02F, 0.0F, 0.0F, 0.0F, 0.0F, 0.0F};
     for (std::size_t k = 0; k < 6; ++k) {
         EXPECT_FLOAT_EQ(cell[k], cell_ref[k]) << k;
         EXPECT_FLOAT_EQ(su[k], su_ref[k]) << k;
@@ -371,7 +376,7 @@ TEST(CifItems, FormulaSum) {
         // A letter E after the first is part of the symbol, not an exponent.
         {"'Fe2 Se Ce0.5 He Ge1E1'", {{"Fe", 2.0F}, {"Se", 1.0F}, {"Ce", 0.5F}, {"He", 1.0F}, {"Ge", 10.0F}}},
         {"?", {}},
-        {"\"C6 H6\"", {}},           // double quotes are not accepted
+        {"\"C6 H6\"", {{"C", 6.0F}, {"H", 6.0F}}},
         {"C6 H6", {}},
         {"''", {}},
     };

@@ -69,11 +69,12 @@ TEST(ShelxAtoms, AtomLinesOfAnInstructionFile) {
     EXPECT_FLOAT_EQ(find(list, "H1B")->ueq, 1.5F * c1.ueq);
     EXPECT_EQ(find(list, "H1A")->thermal_type, "isotr");
 
-    // Fixed coordinates; an occupancy tied to free variable 2 and its complement.
+    // Fixed coordinates (-(10 + p) is a fixed 0, as SHELXL reads it); an
+    // occupancy tied to free variable 2 and its complement.
     const Atom_Type& o1 = *find(list, "O1");
     EXPECT_FLOAT_EQ(o1.x[0], 0.5F);
     EXPECT_FLOAT_EQ(o1.x[1], 9.99F);
-    EXPECT_FLOAT_EQ(o1.x[2], -10.5F);
+    EXPECT_FLOAT_EQ(o1.x[2], 0.0F);
     EXPECT_FLOAT_EQ(o1.occ, 0.6F);
     EXPECT_FLOAT_EQ(o1.ueq, 0.03F);
     EXPECT_FLOAT_EQ(o1.biso, 0.0F);  // the builder sets the Biso of isotropic atoms
@@ -157,6 +158,36 @@ TEST(ShelxAtoms, LinesThatFitTheTable) {
         Atom_List_Type list;
         read_shx_atom(l, 1, static_cast<int>(l.size()), 1, fvar, sfac, orthorhombic(), list);
         EXPECT_EQ(list.natoms, c.atoms) << c.text[0];
+    }
+}
+
+// Parameters fixed as 10 + p, or as -(10 + p), as SHELXL reads them
+// (iotbx.shelx's strict reader agrees): the boundaries 10.0 and -10.0 once
+// read as 10 and -10.
+TEST(ShelxAtoms, ValuesFixedAsTenPlusP) {
+    struct Case {
+        float written;
+        float fixed;
+    } cases[] = {
+        {10.0F, 0.0F}, {-10.0F, 0.0F}, {10.25F, 0.25F}, {10.5F, 0.5F}, {11.0F, 1.0F},
+        {14.9F, 4.9F}, {-10.5F, 0.0F}, {-14.9F, 0.0F}, {0.5F, 0.5F},   {-0.5F, -0.5F},
+    };
+    const std::array<Text<2>, 1> sfac = {"C"};
+    const std::array<float, 1> fvar = {1.0F};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        const std::string v = std::to_string(c.written);
+        // As a coordinate, an occupancy, an isotropic U and the six U of an
+        // anisotropic atom.
+        const Lines l = lines_of({"C1 1 " + v + " 0.2 0.3 " + v + " " + v,
+                                  "C2 1 0.1 0.2 0.3 11 " + v + " " + v + " " + v + " =", v + " " + v + " " + v});
+        Atom_List_Type list;
+        read_shx_atom(l, 1, 3, 1, fvar, sfac, orthorhombic(), list);
+        ASSERT_EQ(list.natoms, 2);
+        EXPECT_FLOAT_EQ(list.atoms[0].x[0], c.fixed);
+        EXPECT_FLOAT_EQ(list.atoms[0].occ, c.fixed);
+        EXPECT_FLOAT_EQ(list.atoms[0].ueq, c.fixed);  // -0.5 rides on no atom before it
+        for (float u : list.atoms[1].u) EXPECT_FLOAT_EQ(u, c.fixed);
     }
 }
 

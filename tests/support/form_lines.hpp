@@ -37,4 +37,11 @@ inline Lines fixture_lines(const std::string& name) { return file_lines(formats_
 
 inline int last(const Lines& l) { return static_cast<int>(l.size()); }
 
+// The six cell constants of a cubic cell of edge `a`, as CIF items side by
+// side on one line.
+inline std::string cubic_cif_cell(const std::string& a) {
+    return "_cell_length_a " + a + " _cell_length_b " + a + " _cell_length_c " + a +
+           " _cell_angle_alpha 90 _cell_angle_beta 90 _cell_angle_gamma 90";
+}
+
 }  // namespace zept::test

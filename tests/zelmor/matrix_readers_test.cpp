@@ -451,6 +451,31 @@ TEST_F(MatrixReaders, DesignMatrixLongerThanItsCountsReadsTheRowsCounted) {
     }
 }
 
+// A count of reflections that design.m does not hold reads its rows out of
+// step until a value is no number or the file ends; the run then stops on
+// that disagreement, which once was "bad value '...' in record N of
+// design.m".  A file cut short keeps the message of its record.
+TEST_F(MatrixReaders, CountsThatDisagreeWithTheRowsStopTheRun) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto records = large_design(12, 40, 3, [](std::size_t, std::vector<std::string>&) {});
+    Scratch_Dir::write("design.m", records);
+    for (const auto& [nref, nrestr] : {std::pair{41, 3}, std::pair{39, 3}, std::pair{40, 5}}) {
+        Design_Matrix_Type a;
+        a.allocate(static_cast<std::size_t>(nref + nrestr), 12);
+        EXPECT_EXIT(read_design_dot_m(12, nref, nrestr, a), testing::ExitedWithCode(2),
+                    "the numbers of reflections and restraints \\(" + std::to_string(nref) + " and " +
+                        std::to_string(nrestr) +
+                        ", from publish.cif or the answers\\) disagree with the rows of design.m \\(40 and 3\\)");
+    }
+    auto cut = records;
+    cut.resize(cut.size() - 10);
+    Scratch_Dir::write("design.m", cut);
+    Design_Matrix_Type a;
+    a.allocate(43, 12);
+    EXPECT_EXIT(read_design_dot_m(12, 40, 3, a), testing::ExitedWithCode(2),
+                "end of file reading design.m after record " + std::to_string(cut.size()));
+}
+
 TEST_F(MatrixReaders, LargeDesignMatrixEndingEarlyStopsTheRun) {
     // The threads of the reader do not survive a fork: the run that dies
     // starts afresh.

@@ -2,15 +2,38 @@
 // are found only where they stand as data names, and lines are read whole.
 #include "scratch_dir.hpp"
 #include "zelmor.hpp"
+#include "zept_io.hpp"
 #include "zept_symmetry.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 using zept::test::Scratch_Dir;
 using namespace zept::zelmor;
+
+namespace {
+
+// publish.cif as written, read: its counts are 1234 reflections and 157
+// parameters, without restraints, and its goodness of fit 1.05.
+Cif_Lines counts_read() {
+    Cif_Lines lines;
+    EXPECT_TRUE(read_publish_cif(lines));
+    float real = 0.0F;
+    int integer = 0;
+    EXPECT_TRUE(item_value(lines, "_refine_ls_number_reflns", real, integer));
+    EXPECT_EQ(integer, 1234);
+    EXPECT_TRUE(item_value(lines, "_refine_ls_number_parameters", real, integer));
+    EXPECT_EQ(integer, 157);
+    EXPECT_FALSE(item_value(lines, "_refine_ls_number_restraints", real, integer));
+    EXPECT_TRUE(item_value(lines, "_refine_ls_goodness_of_fit_ref", real, integer));
+    EXPECT_FLOAT_EQ(real, 1.05F);
+    return lines;
+}
+
+}  // namespace
 
 TEST(PublishCif, ItemsOnlyWhereTheyStandAsNames) {
     Scratch_Dir dir{ZELMOR_SCRATCH "/unit"};
@@ -22,17 +45,7 @@ TEST(PublishCif, ItemsOnlyWhereTheyStandAsNames) {
                         "_cell_length_a 10.0 " + std::string(200, ' ') + "# a line of 220 characters",
                         "_cell_length_b 11.0", "_cell_length_c 12.0",
                         "_symmetry_space_group_name_H-M 'P 21 21 21'"});
-    Cif_Lines lines;
-    ASSERT_TRUE(read_publish_cif(lines));
-    float real = 0.0F;
-    int integer = 0;
-    ASSERT_TRUE(item_value(lines, "_refine_ls_number_reflns", real, integer));
-    EXPECT_EQ(integer, 1234);
-    ASSERT_TRUE(item_value(lines, "_refine_ls_number_parameters", real, integer));
-    EXPECT_EQ(integer, 157);
-    EXPECT_FALSE(item_value(lines, "_refine_ls_number_restraints", real, integer));
-    ASSERT_TRUE(item_value(lines, "_refine_ls_goodness_of_fit_ref", real, integer));
-    EXPECT_FLOAT_EQ(real, 1.05F);
+    const Cif_Lines lines = counts_read();
 
     zept::Mat3f G{};
     zept::crystallographic_symmetry::Space_Group_Type spg;
@@ -40,4 +53,42 @@ TEST(PublishCif, ItemsOnlyWhereTheyStandAsNames) {
     cell_and_space_group(lines, G, spg, symbol);
     EXPECT_FLOAT_EQ(G[0][0], 0.01F);
     EXPECT_EQ(spg.multiplicity, 4);
+}
+
+// The values both programs take, however written; a file that breaks the
+// grammar is refused with its line (an unquoted "P 21 21 21" would have
+// given the symbol "P").
+TEST(PublishCif, ValuesHoweverWrittenAndBreaksOfTheGrammar) {
+    Scratch_Dir dir{ZELMOR_SCRATCH "/unit"};
+    Scratch_Dir::write("publish.cif",
+                       {"data_x", "_refine_ls_number_reflns '1234'", "_refine_ls_number_parameters", ";", "157", ";",
+                        "_refine_ls_goodness_of_fit_ref \"1.05\"", "_cell_length_a 10.0", "_cell_length_b '11.0'",
+                        "_cell_length_c 12.0", "_cell_angle_alpha 90", "_cell_angle_beta 90", "_cell_angle_gamma 90",
+                        "_symmetry_space_group_name_H-M P212121"});
+    Cif_Lines lines = counts_read();
+    zept::Mat3f G{};
+    zept::crystallographic_symmetry::Space_Group_Type spg;
+    zept::Text<80> symbol;
+    testing::internal::CaptureStderr();
+    cell_and_space_group(lines, G, spg, symbol);
+    zept::io::flush_unit(zept::io::stderr_unit);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_FLOAT_EQ(G[1][1], 1.0F / 121.0F);
+    EXPECT_EQ(spg.number, 19);
+
+    for (const auto& [text, message] :
+         {std::pair<std::vector<std::string>, std::string>{{"data_x", "_symmetry_space_group_name_H-M P 21 21 21"},
+                                                           "Error: publish.cif: A value has no data name: '21' on "
+                                                           "line 2.\n"},
+          {{"data_x", "_refine_ls_number_reflns", "_refine_ls_number_parameters 7"},
+           "Error: publish.cif: A data name has no value: _refine_ls_number_reflns on line 2.\n"},
+          {{"data_x", "_publ_section_title 'Cu complex"},
+           "Error: publish.cif: A quoted value is not closed: the one opened on line 2.\n"}}) {
+        Scratch_Dir::write("publish.cif", text);
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(read_publish_cif(lines));
+        zept::io::flush_unit(zept::io::stdout_unit);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), message);
+        EXPECT_EQ(publish_cif_failure(), "publish.cif breaks the CIF grammar");
+    }
 }

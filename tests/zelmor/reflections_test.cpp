@@ -90,14 +90,33 @@ TEST_F(Reflections, SigmaIsResetUpToOneThousandth) {
     EXPECT_EQ(out, "  Sigma for    1   0   0 reset to avoid division by zero\n");
 }
 
+// The list ends at 0 0 0 (or a blank record) or at the end of the file; a
+// record that cannot be read before that ends the run with its line: it
+// once ended the list there, and the run went on with part of the data.
 TEST_F(Reflections, TheListEndsAtZerosOrAnUnreadableRecord) {
     const std::string used = row(1, 0, 0, "1.00", "1.00", "1.00", " o", "1.0");
     const std::string after = row(2, 0, 0, "1.00", "1.00", "1.00", " o", "1.0");
-    for (const std::string& end : {row(0, 0, 0, "1.00", "1.00", "1.00", " o", "1.0"), std::string("#END")}) {
-        Scratch_Dir::write("publish.fcf", fcf({used, end, after}));
+    for (const std::string& end : {row(0, 0, 0, "1.00", "1.00", "1.00", " o", "1.0"), std::string()}) {
+        Scratch_Dir::write("publish.fcf", fcf({used, end, after, "#END"}));
         std::vector<Ref_Data_Type> t;
         // One used reflection, as the table expects: no warning.
         EXPECT_EQ(read_list(1, t), "") << end;
+    }
+    const std::string bad = row(3, 0, 0, "1.00", "1.00", "x", " o", "1.0");
+    struct Case {
+        std::vector<std::string> rows;
+        std::size_t line;
+        std::string shown;
+    } cases[] = {
+        {{used, "#END", after}, header.size() + 2, "#END"},
+        {{used, after, bad}, header.size() + 3, bad},  // the last record, too
+    };
+    for (const auto& c : cases) {
+        Scratch_Dir::write("publish.fcf", fcf(c.rows));
+        std::vector<Ref_Data_Type> t;
+        EXPECT_EXIT(read_list(1, t), testing::ExitedWithCode(2),
+                    "publish.fcf: line " + std::to_string(c.line) + " is no reflection record of the list: '" +
+                        c.shown + "'");
     }
 }
 
