@@ -16,6 +16,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zept::crystallographic_symmetry {
 
@@ -316,6 +317,10 @@ inline void mod12(Vec3i& t) {
 // The nearest integer to 12 t (halves away from zero), bounded so that any
 // real, even an infinite or undefined one, gives a usable value.
 int nint12(float t);
+// Whether a translation component is a multiple of 1/12, which a record
+// holds exactly: a fraction, or a decimal written to three places or more
+// (0.333, 0.0833), of at most 10^6 twelfths.  1/8 or 0.1 is none.
+bool in_twelfths(float t);
 // Removes from t (components 0..11) the centring translations of the
 // lattice (index 1 P ... 8 Z); false when no reduction rule applied.
 bool reduce_by_lattice(Vec3i& t, int lattice);
@@ -330,6 +335,12 @@ bool in_table(std::span<const Seitz> table, const Seitz& s, int lattice);
 // entries (translations reduced by the lattice), pass after pass, until a
 // pass adds nothing new; false when the table is full first.
 bool close_under_products(std::span<Seitz> table, int& size, int lattice);
+// The whole group that the operators generate, modulo whole cells
+// (translations reduced into 0..11): the identity first, then the
+// operators in the order they are met.  False, with the operators found so
+// far, when it has more than max_ops operators, as an operator of no finite
+// order makes it.
+bool close_group(std::span<const Seitz> generators, std::vector<Seitz>& group);
 // The catalogue row (0-based) whose setting holds exactly the operators of
 // the list, compared modulo whole cells; -1 when no row does.  Where the
 // catalogue lists one operator set under two numbers, the row of the number

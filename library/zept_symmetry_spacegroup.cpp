@@ -12,6 +12,7 @@
 #include <array>
 #include <cctype>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace zept::crystallographic_symmetry {
@@ -168,11 +169,33 @@ std::string catalogue_form(std::string_view adjusted, bool hall_mode) {
     return !form.empty() && row_by_hm(su::u_case(form)) >= 0 ? form : text;
 }
 
-// Reads the first count texts (at most `limit`) as operators.
-void read_operators(CTextSpan texts, int count, Interpreted& it, int limit = max_interpreted) {
-    const int n = std::clamp(count, 0, static_cast<int>(std::min<std::size_t>(texts.size(), limit)));
-    for (int k = 0; k < n; ++k) read_xsym(texts[k], 1, it.rots[k], &it.trs[k]);
+// Reads the first count texts given as operators.  More texts than the
+// route takes (`limit`) or a text that is no operator is an error naming
+// it.
+bool read_operators(CTextSpan texts, int count, Interpreted& it, std::string_view route,
+                    int limit = max_interpreted) {
+    const int n = std::clamp(count, 0, static_cast<int>(texts.size()));
+    if (n > limit) {
+        std::string message(" ");
+        message.append(route).append(" takes at most ").append(std::to_string(limit));
+        detail::set_error(message.append(" operator texts: ").append(std::to_string(n)).append(" given"));
+        return false;
+    }
+    for (int k = 0; k < n; ++k) {
+        const std::string text(trim_right(texts[k].substr(0, std::min<std::size_t>(texts[k].size(), 60))));
+        read_xsym(texts[k], 1, it.rots[k], &it.trs[k]);
+        if (err_symm) {
+            detail::set_error(" Operator " + std::to_string(k + 1) + " (" + text + ") is not understood:" +
+                              std::string(err_symm_mess.trimmed()));
+            return false;
+        }
+        // A decimal stands for its twelfth; the interpreters refuse any
+        // other translation.
+        for (float& t : it.trs[k])
+            if (detail::in_twelfths(t)) t = static_cast<float>(detail::nint12(t)) / 12.0F;
+    }
     it.nops = n;
+    return true;
 }
 
 // The catalogue fields of a row.
@@ -272,7 +295,7 @@ void read_it_generators(std::string_view list, Interpreted& it) {
         if (semi == std::string_view::npos) break;
         start = semi + 1;
     }
-    read_operators(pieces, n, it);
+    read_operators(pieces, n, it, "ITC");
     it.ngen = n;
 }
 
@@ -433,6 +456,55 @@ bool in_completion_layout(const Space_Group_Type& spg, Space_Group_Type& out) {
     return true;
 }
 
+// Whether the operators of a completed record are one group: each operator
+// once modulo whole cells, every product among them, and its pure
+// translations its lattice points.
+bool one_group(const Space_Group_Type& spg) {
+    const int m = std::clamp(spg.multiplicity, 0, max_ops);
+    std::vector<detail::Seitz> ops(static_cast<std::size_t>(m));
+    for (int k = 0; k < m; ++k) {
+        ops[k].r = spg.ops[k].rot;
+        for (int i = 0; i < 3; ++i) ops[k].t[i] = detail::mod12(detail::nint12(spg.ops[k].tr[i]));
+    }
+    std::vector<detail::Seitz> group;
+    if (!detail::close_group(ops, group) || group.size() != ops.size()) return false;
+    std::sort(ops.begin(), ops.end(), [](const detail::Seitz& a, const detail::Seitz& b) {
+        return std::tie(a.r, a.t) < std::tie(b.r, b.t);
+    });
+    if (std::adjacent_find(ops.begin(), ops.end()) != ops.end()) return false;
+    const Mat3i one{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    return std::count_if(ops.begin(), ops.end(), [&](const detail::Seitz& s) { return s.r == one; }) ==
+           spg.num_lattice_points;
+}
+
+// Whether the record, completed from what the interpreter returned, would
+// be one group.
+bool completes_to_one_group(const Space_Group_Type& spg, const Interpreted& it) {
+    const bool hexa_before = hexa;
+    Space_Group_Type trial = spg;
+    complete(trial, it, false, -1);
+    hexa = hexa_before;
+    return one_group(trial);
+}
+
+// The group that the operators of the completed record would close into,
+// as the generator route builds it, in place of the interpreter's list.
+void close_from_operators(Space_Group_Type& spg, Interpreted& it, Text<20>& work) {
+    const bool hexa_before = hexa;
+    Space_Group_Type trial = spg;
+    complete(trial, it, false, -1);
+    hexa = hexa_before;
+    it = Interpreted{};
+    it.nops = std::min(trial.multiplicity, max_generator_texts);
+    for (int k = 0; k < it.nops; ++k) {
+        it.rots[k] = trial.ops[k].rot;
+        it.trs[k] = trial.ops[k].tr;
+    }
+    const int symbols = spg.num_generators;
+    generator_route(spg, it, work);
+    spg.num_generators = symbols;
+}
+
 }  // namespace
 
 bool detail::identify_setting(Space_Group_Type& spg, std::optional<int> number) {
@@ -556,7 +628,7 @@ void set_spacegroup(std::string_view description, Space_Group_Type& spg, std::op
                 detail::set_error(" Generators should be provided if FIX option is Used");
                 return;
             }
-            read_operators(*generators, *count, it);
+            if (!read_operators(*generators, *count, it, "FIX")) return;
             get_so_from_fix(it.system, it.centre, it.lattice, it.nops, it.rots, it.trs, it.lattice_symbol,
                             it.centre_at, work);
             store_lattice(spg, it);
@@ -570,7 +642,7 @@ void set_spacegroup(std::string_view description, Space_Group_Type& spg, std::op
                 detail::set_error(" Generators should be provided in GEN calling Set_SpaceGroup");
                 return;
             }
-            read_operators(*generators, *count, it, max_generator_texts);
+            if (!read_operators(*generators, *count, it, "GEN", max_generator_texts)) return;
             it.ngen = it.nops;
             generator_route(spg, it, work);
             spg.setting_type = "Non-Conventional (user-given operators)";
@@ -606,6 +678,21 @@ void set_spacegroup(std::string_view description, Space_Group_Type& spg, std::op
     }
     spg.num_reduced_ops = it.nops;
     if (err_symm) return;
+    // A symbol the catalogue lacks may spell operators that are no group
+    // as they stand: a centring that a rotation carries onto translations
+    // the lattice letter lacks ("R 2", "C 31"), a generator repeated.  A
+    // Hall symbol stands for the group its generators make, which is then
+    // closed from them; a Hermann-Mauguin symbol names none.
+    if ((route == Route::hal || route == Route::hms) && row < 0 && !completes_to_one_group(spg, it)) {
+        if (route == Route::hms) {
+            detail::set_error(" The symbol " + std::string(trim_right(adjusted.substr(0, 20))) +
+                              " names no space group: its operators are no group");
+            return;
+        }
+        close_from_operators(spg, it, work);
+        spg.num_reduced_ops = it.nops;
+        if (err_symm) return;
+    }
     complete(spg, it, route == Route::fix, row);
     // A group built from operators, or from a symbol the catalogue lacks, is
     // whatever setting its operators are; so is one built from the tabulated

@@ -325,7 +325,8 @@ TEST(CifBuilder, SymmetryThatBuildsNoGroupIsAnError) {
          " => No space group from the symbol: The symbol P21/x is neither a space-group symbol of the catalogue "
          "nor a valid Hall symbol"},
         {{"loop_", "_space_group_symop_operation_xyz", "x,y,z", "x-y,x,z", "x,-z,y", ""},
-         " => The symmetry operators give no space group: Dimension of Table exceeded (II)"},
+         " => The symmetry operators give no space group: The operators generate no group within the capacity of a "
+         "record (192 operators, centrings included)"},
         // P 31 2 1 with the translations of two twofold axes swapped.
         {{"loop_", "_space_group_symop_operation_xyz", "x,y,z", "-y,x-y,z+1/3", "-x+y,-x,z+2/3", "y,x,-z",
           "x-y,-y,1/3-z", "-x,-x+y,2/3-z", ""},
