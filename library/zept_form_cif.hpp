@@ -215,7 +215,7 @@ namespace detail {
 // The CIF readers above on the tokens of one data block, which a builder
 // reads once; `line` receives what they leave in n_ini.  cif_cell counts the
 // cell lengths the block names; cif_symm gives the fault of the loop it read
-// (empty when its values are whole rows).
+// (empty when its values are whole rows and its operators fit the list).
 void cif_cell(const Cif_Block& block, int& line, Vec<float, 6>& celda, Vec<float, 6>& stdceld, int& lengths);
 void cif_hm(const Cif_Block& block, int& line, TextRef spgr_hm);
 void cif_hall(const Cif_Block& block, int& line, TextRef spgr_ha);
