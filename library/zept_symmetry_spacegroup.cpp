@@ -149,6 +149,20 @@ std::string spaced_symbol(std::string_view text) {
 // returned as it is.
 std::string catalogue_form(std::string_view adjusted, bool hall_mode) {
     std::string text(trim_right(adjusted));
+    // Screw axes written with an underscore ("P 1 2_1/c 1", "P 4_2/m n m")
+    // are the symbol without it, where that is one of the catalogue; a Hall
+    // symbol has no underscore.
+    if (!hall_mode) {
+        std::string plain;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const bool subscript = text[i] == '_' && i > 0 && i + 1 < text.size() &&
+                                   std::isdigit(static_cast<unsigned char>(text[i - 1])) &&
+                                   std::isdigit(static_cast<unsigned char>(text[i + 1]));
+            if (!subscript) plain += text[i];
+        }
+        if (plain.size() != text.size())
+            if (std::string form = catalogue_form(plain, false); row_by_hm(su::u_case(form)) >= 0) return form;
+    }
     // Catalogue symbols have blanks between their parts.
     const bool compact = trim_right(std::string_view(text).substr(0, text.find(':'))).find(' ') == std::string::npos;
     if (!hall_mode && compact && row_by_hm(su::u_case(text)) < 0)

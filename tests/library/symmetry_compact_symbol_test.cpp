@@ -69,7 +69,8 @@ TEST(CompactSymbol, TheSameRecordAsTheSymbolWithItsBlanks) {
     for (const auto& [compact, spaced] :
          {std::pair{"P21/c", "P 21/c"}, {"p2_1/c", "P 21/c"}, {"Fd-3m", "F d -3 m"}, {"Fd-3m:1", "F d -3 m:1"},
           {"Fd-3m :2", "F d -3 m"}, {"R-3m:H", "R -3 m"}, {"R-3m:r", "R -3 m:R"}, {"P4_2/mnm", "P 42/m n m"},
-          {"P212121", "P 21 21 21"}, {"Pnma", "P n m a"}, {"C12/c1", "C 1 2/c 1"}}) {
+          {"P212121", "P 21 21 21"}, {"Pnma", "P n m a"}, {"C12/c1", "C 1 2/c 1"}, {"P 1 2_1/c 1", "P 1 21/c 1"},
+          {"P 4_2/m n m", "P 42/m n m"}, {"I 4_1/a m d:1", "I 41/a m d:1"}, {"P 6_3/m m c", "P 63/m m c"}}) {
         SCOPED_TRACE(compact);
         const cs::Space_Group_Type g = fx::built(compact), h = fx::built(spaced);
         ASSERT_FALSE(cs::err_symm);
@@ -80,6 +81,11 @@ TEST(CompactSymbol, TheSameRecordAsTheSymbolWithItsBlanks) {
         EXPECT_EQ(fx::op_list(g, g.multiplicity), fx::op_list(h, h.multiplicity));
         EXPECT_EQ(g.wyckoff.num_positions, h.wyckoff.num_positions);
     }
+    // An underscore that leaves no catalogue symbol is not taken away: the
+    // text is no Hall symbol either.
+    fx::built("P 3_1 2");
+    EXPECT_EQ(cs::err_symm_mess.trimmed(),
+              " The symbol P 3_1 2 is neither a space-group symbol of the catalogue nor a valid Hall symbol");
     // Read as a Hall symbol when asked for one.
     fx::built("P21/c");
     cs::Space_Group_Type g;
