@@ -361,6 +361,9 @@ int type_number_of(std::span<const Sym_Op_Type> ops);
 // when given, found from the operators when not) and nothing else.  True
 // for a catalogue setting.  The operators and the error state stay.
 bool identify_setting(Space_Group_Type& spg, std::optional<int> number = std::nullopt);
+// set_spacegroup on the route "GEN" from the operators themselves, which no
+// text need spell.
+void set_spacegroup_gen(std::span<const Sym_Op_Type> generators, Space_Group_Type& spg);
 }  // namespace detail
 
 // ---------------------------------------------------------------------------

@@ -392,7 +392,21 @@ void wyckoff_positions(Space_Group_Type& spg, int catalogue_row) {
     }
 }
 
-void complete(Space_Group_Type& spg, const Interpreted& it, bool fix, int row) {
+// Whether the text written for an operator spells it whole: its 40
+// characters hold it, and every coefficient has its one digit.
+bool spelt_whole(const Sym_Op_Type& op, const Text<40>& text) {
+    for (const auto& r : op.rot)
+        for (int e : r)
+            if (e < -9 || e > 9) return false;
+    if (text[text.size() - 1] == ' ') return true;
+    Text<128> wide;
+    get_symsymbi(op.rot, op.tr, wide);
+    return wide.len_trim() <= text.size();
+}
+
+// Completes the record; the index of the first operator whose text the
+// record cannot hold stops it (-1 when every one fits).
+int complete(Space_Group_Type& spg, const Interpreted& it, bool fix, int row) {
     const bool with_row = row >= 0;
     const int n = std::clamp(it.nops, 0, max_interpreted);
     spg.hexagonal = is_hexa(n, std::span<const Mat3i>(it.rots.data(), static_cast<std::size_t>(n)));
@@ -404,8 +418,10 @@ void complete(Space_Group_Type& spg, const Interpreted& it, bool fix, int row) {
     for (int i = 0; i < std::min(spg.num_reduced_ops, n); ++i)
         spg.ops[i] = Sym_Op_Type{it.rots[i], it.trs[i]};
     add_images(spg, it, fix);
-    for (int i = 0; i < std::min(spg.multiplicity, max_ops); ++i)
+    for (int i = 0; i < std::min(spg.multiplicity, max_ops); ++i) {
         get_symsymbi(spg.ops[i].rot, spg.ops[i].tr, spg.op_symbols[i]);
+        if (!spelt_whole(spg.ops[i], spg.op_symbols[i])) return i;
+    }
     if (!with_row) get_laue_pg(spg, spg.laue_symbol, spg.point_group_symbol);
     if (spg.centre_code == 0) {
         std::string text(spg.centrosymmetry.trimmed());
@@ -413,9 +429,10 @@ void complete(Space_Group_Type& spg, const Interpreted& it, bool fix, int row) {
         if (spg.num_reduced_ops < max_ops) text += spg.op_symbols[spg.num_reduced_ops].view();
         spg.centrosymmetry = text;
     }
-    if (spg.hm_symbol.is_blank()) return;
+    if (spg.hm_symbol.is_blank()) return -1;
     wyckoff_positions(spg, row);
     su::lcase(TextRef(spg.hm_symbol.data() + 1, spg.hm_symbol.size() - 1));
+    return -1;
 }
 
 // Whether the operators are laid out as the completion lays them out: the
@@ -519,6 +536,64 @@ void close_from_operators(Space_Group_Type& spg, Interpreted& it, Text<20>& work
     spg.num_generators = symbols;
 }
 
+// Every construction starts from the defaults and the catalogues.
+void start(Space_Group_Type& spg) {
+    init_err_symm();
+    static const Space_Group_Type defaults{};
+    spg = defaults;
+    tab::set_spgr_info();
+    tab::set_wyckoff_info();
+}
+
+// The generator route on operators read from texts or given.
+void from_generators(Space_Group_Type& spg, Interpreted& it, Text<20>& work) {
+    it.ngen = it.nops;
+    generator_route(spg, it, work);
+    spg.setting_type = "Non-Conventional (user-given operators)";
+}
+
+// After the route: the completion of the record and its identity.
+void finish(Space_Group_Type& spg, Interpreted& it, Route route, int row, std::string_view adjusted,
+            Text<20>& work) {
+    spg.num_reduced_ops = it.nops;
+    if (err_symm) return;
+    // A symbol the catalogue lacks may spell operators that are no group
+    // as they stand: a centring that a rotation carries onto translations
+    // the lattice letter lacks ("R 2", "C 31"), a generator repeated.  A
+    // Hall symbol stands for the group its generators make, which is then
+    // closed from them; a Hermann-Mauguin symbol names none.
+    if ((route == Route::hal || route == Route::hms) && row < 0 && !completes_to_one_group(spg, it)) {
+        if (route == Route::hms) {
+            detail::set_error(" The symbol " + std::string(trim_right(adjusted.substr(0, 20))) +
+                              " names no space group: its operators are no group");
+            return;
+        }
+        close_from_operators(spg, it, work);
+        spg.num_reduced_ops = it.nops;
+        if (err_symm) return;
+    }
+    if (const int k = complete(spg, it, route == Route::fix, row); k >= 0) {
+        Text<128> text;
+        get_symsymbi(spg.ops[k].rot, spg.ops[k].tr, text);
+        detail::set_error(" Operator " + std::to_string(k + 1) + " of the group (" + std::string(text.trimmed()) +
+                          ") has no text of 40 characters, one digit a coefficient, that a record holds");
+        static const Space_Group_Type defaults{};
+        spg.multiplicity = 0;
+        spg.ops = defaults.ops;
+        spg.op_symbols = defaults.op_symbols;
+        return;
+    }
+    // A group built from operators, or from a symbol the catalogue lacks, is
+    // whatever setting its operators are; so is one built from the tabulated
+    // generators, whose origin may be another than the first row of its
+    // number.
+    if (route == Route::gen || route == Route::fix || route == Route::itc || row < 0) {
+        const std::int32_t kept = spg.number;
+        const bool known = detail::identify_setting(spg);
+        if (!known && route == Route::itc && kept > 0) spg.number = kept;
+    }
+}
+
 }  // namespace
 
 bool detail::identify_setting(Space_Group_Type& spg, std::optional<int> number) {
@@ -565,11 +640,7 @@ bool is_hexa(int count, std::span<const Mat3i> rots) {
 void set_spacegroup(std::string_view description, Space_Group_Type& spg, std::optional<CTextSpan> generators,
                     std::optional<int> count, std::optional<std::string_view> mode,
                     std::optional<std::string_view> force_hall) {
-    init_err_symm();
-    static const Space_Group_Type defaults{};
-    spg = defaults;
-    tab::set_spgr_info();
-    tab::set_wyckoff_info();
+    start(spg);
 
     std::string_view adjusted = description;
     adjusted.remove_prefix(std::min(adjusted.find_first_not_of(' '), adjusted.size()));
@@ -657,9 +728,7 @@ void set_spacegroup(std::string_view description, Space_Group_Type& spg, std::op
                 return;
             }
             if (!read_operators(*generators, *count, it, "GEN", max_generator_texts)) return;
-            it.ngen = it.nops;
-            generator_route(spg, it, work);
-            spg.setting_type = "Non-Conventional (user-given operators)";
+            from_generators(spg, it, work);
             break;
         case Route::hal:
             hall_route(spg, it, work, row);
@@ -690,33 +759,25 @@ void set_spacegroup(std::string_view description, Space_Group_Type& spg, std::op
         }
         case Route::unknown: detail::set_error(" Problems in SpaceGroup"); return;
     }
-    spg.num_reduced_ops = it.nops;
-    if (err_symm) return;
-    // A symbol the catalogue lacks may spell operators that are no group
-    // as they stand: a centring that a rotation carries onto translations
-    // the lattice letter lacks ("R 2", "C 31"), a generator repeated.  A
-    // Hall symbol stands for the group its generators make, which is then
-    // closed from them; a Hermann-Mauguin symbol names none.
-    if ((route == Route::hal || route == Route::hms) && row < 0 && !completes_to_one_group(spg, it)) {
-        if (route == Route::hms) {
-            detail::set_error(" The symbol " + std::string(trim_right(adjusted.substr(0, 20))) +
-                              " names no space group: its operators are no group");
-            return;
-        }
-        close_from_operators(spg, it, work);
-        spg.num_reduced_ops = it.nops;
-        if (err_symm) return;
+    finish(spg, it, route, row, adjusted, work);
+}
+
+void detail::set_spacegroup_gen(std::span<const Sym_Op_Type> generators, Space_Group_Type& spg) {
+    start(spg);
+    Interpreted it;
+    if (generators.size() > static_cast<std::size_t>(max_generator_texts)) {
+        detail::set_error(" GEN takes at most " + std::to_string(max_generator_texts) + " operators: " +
+                          std::to_string(generators.size()) + " given");
+        return;
     }
-    complete(spg, it, route == Route::fix, row);
-    // A group built from operators, or from a symbol the catalogue lacks, is
-    // whatever setting its operators are; so is one built from the tabulated
-    // generators, whose origin may be another than the first row of its
-    // number.
-    if (route == Route::gen || route == Route::fix || route == Route::itc || row < 0) {
-        const std::int32_t kept = spg.number;
-        const bool known = detail::identify_setting(spg);
-        if (!known && route == Route::itc && kept > 0) spg.number = kept;
+    it.nops = static_cast<int>(generators.size());
+    for (int k = 0; k < it.nops; ++k) {
+        it.rots[k] = generators[k].rot;
+        it.trs[k] = generators[k].tr;
     }
+    Text<20> work;
+    from_generators(spg, it, work);
+    finish(spg, it, Route::gen, -1, "", work);
 }
 
 }  // namespace zept::crystallographic_symmetry
