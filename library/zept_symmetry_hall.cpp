@@ -256,6 +256,12 @@ void get_so_from_hall(int& system, int& centre, int& lattice, int& nops, std::sp
         pos = end + 2;
     }
     num_generators = ngen;
+    // A lone identity with a translation ("P 1c") would be a centring the
+    // lattice letter does not name, and the list below leaves it out.
+    if (ngen == 1 && gen_order[0] == 1 && gens[0].t != Vec3i{0, 0, 0}) {
+        fail_symbol();
+        return;
+    }
 
     if (have_shift) {
         // V G V^-1 with V = {1 | v}: t + v - R v.

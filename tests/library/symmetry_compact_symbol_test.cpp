@@ -1,13 +1,13 @@
-// Symbols written without their blanks ("P21/c", "Fd-3m:1", "P4_2/mnm")
-// build the catalogue setting they name, against the lookups of cctbx and
-// gemmi (tools/gen_compact_symbol_fixtures.py).
+// Symbols written without their blanks ("P21/c", "Fd-3m:1", "P4_2/mnm") or
+// with blanks and underscores ("P 4_2/m n m") build the catalogue setting
+// they name, against the lookups of cctbx and gemmi
+// (tools/gen_compact_symbol_fixtures.py).
 #include "zept_symmetry.hpp"
 
 #include "symmetry_fixture.hpp"
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -15,21 +15,6 @@ namespace {
 
 namespace cs = zept::crystallographic_symmetry;
 namespace fx = symmetry_fixture;
-
-// The count and hash of the fixture's codes of a group.
-std::pair<std::string, std::string> count_and_hash(const cs::Space_Group_Type& g) {
-    const auto codes = fx::ops_mod_cell(g);
-    std::string joined;
-    for (const auto& c : codes) joined += (joined.empty() ? "" : ";") + c;
-    std::uint64_t h = 0xcbf29ce484222325ULL;
-    for (unsigned char ch : joined) {
-        h ^= ch;
-        h *= 0x100000001b3ULL;
-    }
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
-    return {std::to_string(codes.size()), text};
-}
 
 TEST(CompactSymbol, BuildsTheGroupCctbxOrGemmiFind) {
     // A two-origin symbol without a suffix is the catalogue's second origin
@@ -48,7 +33,7 @@ TEST(CompactSymbol, BuildsTheGroupCctbxOrGemmiFind) {
             continue;
         }
         ++built;
-        const auto [count, hash] = count_and_hash(g);
+        const auto [count, hash] = fx::count_and_hash(g);
         const bool as_cctbx = by_cctbx && count == f[1] && hash == f[2];
         const bool as_gemmi = by_gemmi && count == f[3] && hash == f[4];
         if (by_cctbx || by_gemmi) {

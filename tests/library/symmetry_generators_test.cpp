@@ -97,6 +97,7 @@ TEST(Generators, Lattices) {
         // Translations count modulo whole cells.
         {{"x-1/2,y+1/2,z"}, 4, "C", 2},
         {{"x+1,y,z"}, 1, "P", 1},
+        {{"x,y+1/2,z", "x+1/2,y+1/4,z", "x+1/2,y-1/4,z"}, 8, "Z", 4},
         // Lattice translations that only products show: the squares of two
         // glides, and a centring carried by a four-fold axis.
         {{"-x,y,z+3/4", "-x,y+1/2,z+1/4"}, 8, "Z", 4},
