@@ -125,6 +125,12 @@ bool is_xyz(std::string_view c);
 // blanks, blank-padded or cut to the width of `text`.
 void get_symsymbi(const Mat3i& rot, const Vec3f& tr, TextRef text);
 void get_symsymbr(const Mat3f& m, const Vec3f& tr, TextRef text);
+namespace detail {
+// Whether get_symsymbi spells the operator whole in the 40 characters of a
+// record's operator text (`written`, its text cut to them): at most 40
+// characters, and no coefficient beyond 9, which it writes as asterisks.
+bool spelt_whole(const Sym_Op_Type& op, const Text<40>& written);
+}  // namespace detail
 // Seitz symbol "{ x, y, z| 1/2  0 -1/4}" of row `index` (1-based) of the
 // cubic operation table, or of the hexagonal one when hexa is set.
 void get_seitz(int index, const Vec3f& tr, TextRef text);

@@ -392,18 +392,6 @@ void wyckoff_positions(Space_Group_Type& spg, int catalogue_row) {
     }
 }
 
-// Whether the text written for an operator spells it whole: its 40
-// characters hold it, and every coefficient has its one digit.
-bool spelt_whole(const Sym_Op_Type& op, const Text<40>& text) {
-    for (const auto& r : op.rot)
-        for (int e : r)
-            if (e < -9 || e > 9) return false;
-    if (text[text.size() - 1] == ' ') return true;
-    Text<128> wide;
-    get_symsymbi(op.rot, op.tr, wide);
-    return wide.len_trim() <= text.size();
-}
-
 // Completes the record; the index of the first operator whose text the
 // record cannot hold stops it (-1 when every one fits).
 int complete(Space_Group_Type& spg, const Interpreted& it, bool fix, int row) {
@@ -420,7 +408,7 @@ int complete(Space_Group_Type& spg, const Interpreted& it, bool fix, int row) {
     add_images(spg, it, fix);
     for (int i = 0; i < std::min(spg.multiplicity, max_ops); ++i) {
         get_symsymbi(spg.ops[i].rot, spg.ops[i].tr, spg.op_symbols[i]);
-        if (!spelt_whole(spg.ops[i], spg.op_symbols[i])) return i;
+        if (!detail::spelt_whole(spg.ops[i], spg.op_symbols[i])) return i;
     }
     if (!with_row) get_laue_pg(spg, spg.laue_symbol, spg.point_group_symbol);
     if (spg.centre_code == 0) {

@@ -227,6 +227,21 @@ TEST(SettingChange, OptionsAndFailures) {
             EXPECT_EQ(g.op_symbols[k], before.op_symbols[k]);
         }
     }
+    // A record whose operators are not the setting its number tabulates:
+    // P 41 21 2 with its 4-fold axis along a (cctbx's c,a,b setting), which
+    // the KO shift (0,-1/2,1/8) moves onto translations of 1/8 that a record
+    // does not hold.  The operators are left as they were.
+    const std::vector<zept::Text<40>> p41212 = {"x+1/4,-z+1/2,y+1/2", "-x,z,y"};
+    cs::Space_Group_Type along_a;
+    cs::set_spacegroup("", along_a, zept::CTextSpan(p41212), 2, "GEN");
+    ASSERT_EQ(along_a.multiplicity, 8);
+    along_a.number = 92;
+    const cs::Space_Group_Type before = along_a;
+    change("IT", "KO", along_a);
+    EXPECT_TRUE(cs::err_symm);
+    EXPECT_EQ(cs::err_symm_mess.trimmed(), " Setting change: operator 2 gets a translation that is not a multiple of "
+                                           "1/12, which a record cannot hold");
+    EXPECT_EQ(fx::ops_mod_cell(along_a), fx::ops_mod_cell(before));
     // Blank options, and groups never built.
     g = original;
     c = change("  ", "ML", g);
