@@ -11,8 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdint>
-#include <cstdio>
 #include <set>
 #include <string>
 
@@ -36,19 +34,6 @@ std::set<std::string> modulo_centring(const cs::Space_Group_Type& g, const cs::S
         }
         out.insert(best);
     }
-    return out;
-}
-
-std::string fnv1a64(const std::set<std::string>& codes) {
-    std::string joined;
-    for (const auto& c : codes) joined += (joined.empty() ? "" : ";") + c;
-    std::uint64_t h = 0xcbf29ce484222325ULL;
-    for (unsigned char c : joined) {
-        h ^= c;
-        h *= 0x100000001b3ULL;
-    }
-    char out[20];
-    std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
     return out;
 }
 
@@ -84,7 +69,7 @@ TEST_P(EveryGroupInto, TheDescription) {
         EXPECT_EQ(c.equiv.trimmed().substr(c.equiv.view().find_first_not_of(' ')), f[3]);
         const std::set<std::string> got = fx::ops_mod_cell(g);
         EXPECT_EQ(std::to_string(got.size()), f[4]);
-        EXPECT_EQ(fnv1a64(got), f[5]);
+        EXPECT_EQ(fx::fnv1a64(got), f[5]);
         // The texts follow the operators.
         for (int k = 0; k < g.multiplicity; ++k) {
             zept::Text<40> t;

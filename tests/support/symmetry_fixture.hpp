@@ -140,12 +140,9 @@ inline std::set<std::string> ops_mod_cell(const zept::crystallographic_symmetry:
     return out;
 }
 
-// The count of a group's codes modulo whole cells and their 64-bit FNV-1a
-// hash, sorted and joined by ";", as the fixtures of cctbx's groups give
-// them.
-inline std::pair<std::string, std::string> count_and_hash(
-    const zept::crystallographic_symmetry::Space_Group_Type& g) {
-    const auto codes = ops_mod_cell(g);
+// The 64-bit FNV-1a hash of operator codes, sorted and joined by ";", as
+// the fixtures of cctbx's groups give it.
+inline std::string fnv1a64(const std::set<std::string>& codes) {
     std::string joined;
     for (const auto& c : codes) joined += (joined.empty() ? "" : ";") + c;
     std::uint64_t h = 0xcbf29ce484222325ULL;
@@ -155,7 +152,14 @@ inline std::pair<std::string, std::string> count_and_hash(
     }
     char text[17];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
-    return {std::to_string(codes.size()), text};
+    return text;
+}
+
+// The count of a group's codes modulo whole cells and their hash.
+inline std::pair<std::string, std::string> count_and_hash(
+    const zept::crystallographic_symmetry::Space_Group_Type& g) {
+    const auto codes = ops_mod_cell(g);
+    return {std::to_string(codes.size()), fnv1a64(codes)};
 }
 
 // The group of a symbol, built by set_spacegroup.
