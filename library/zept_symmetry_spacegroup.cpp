@@ -289,7 +289,7 @@ void hms_route(Space_Group_Type& spg, Interpreted& it, std::string_view descript
 }
 
 // The generator list of the International Tables, split at its ";".
-void read_it_generators(std::string_view list, Interpreted& it) {
+bool read_it_generators(std::string_view list, Interpreted& it) {
     const std::size_t end = len_trim(list);
     std::array<Text<20>, max_interpreted> pieces;
     int n = 0;
@@ -309,8 +309,9 @@ void read_it_generators(std::string_view list, Interpreted& it) {
         if (semi == std::string_view::npos) break;
         start = semi + 1;
     }
-    read_operators(pieces, n, it, "ITC");
+    if (!read_operators(pieces, n, it, "ITC")) return false;
     it.ngen = n;
+    return true;
 }
 
 void generator_route(Space_Group_Type& spg, Interpreted& it, Text<20>& work) {
@@ -496,28 +497,25 @@ bool one_group(const Space_Group_Type& spg) {
            spg.num_lattice_points;
 }
 
-// Whether the record, completed from what the interpreter returned, would
-// be one group.
-bool completes_to_one_group(const Space_Group_Type& spg, const Interpreted& it) {
+// The record as the completion would leave it, without touching the state
+// the completion sets.
+Space_Group_Type completed_copy(const Space_Group_Type& spg, const Interpreted& it) {
     const bool hexa_before = hexa;
     Space_Group_Type trial = spg;
     complete(trial, it, false, -1);
     hexa = hexa_before;
-    return one_group(trial);
+    return trial;
 }
 
-// The group that the operators of the completed record would close into,
-// as the generator route builds it, in place of the interpreter's list.
-void close_from_operators(Space_Group_Type& spg, Interpreted& it, Text<20>& work) {
-    const bool hexa_before = hexa;
-    Space_Group_Type trial = spg;
-    complete(trial, it, false, -1);
-    hexa = hexa_before;
+// The group that the operators of the completed record close into, as the
+// generator route builds it, in place of the interpreter's list.
+void close_from_operators(Space_Group_Type& spg, Interpreted& it, const Space_Group_Type& completed,
+                          Text<20>& work) {
     it = Interpreted{};
-    it.nops = std::min(trial.multiplicity, max_generator_texts);
+    it.nops = std::min(completed.multiplicity, max_generator_texts);
     for (int k = 0; k < it.nops; ++k) {
-        it.rots[k] = trial.ops[k].rot;
-        it.trs[k] = trial.ops[k].tr;
+        it.rots[k] = completed.ops[k].rot;
+        it.trs[k] = completed.ops[k].tr;
     }
     const int symbols = spg.num_generators;
     generator_route(spg, it, work);
@@ -550,15 +548,18 @@ void finish(Space_Group_Type& spg, Interpreted& it, Route route, int row, std::s
     // the lattice letter lacks ("R 2", "C 31"), a generator repeated.  A
     // Hall symbol stands for the group its generators make, which is then
     // closed from them; a Hermann-Mauguin symbol names none.
-    if ((route == Route::hal || route == Route::hms) && row < 0 && !completes_to_one_group(spg, it)) {
-        if (route == Route::hms) {
-            detail::set_error(" The symbol " + std::string(trim_right(adjusted.substr(0, 20))) +
-                              " names no space group: its operators are no group");
-            return;
+    if ((route == Route::hal || route == Route::hms) && row < 0) {
+        const Space_Group_Type completed = completed_copy(spg, it);
+        if (!one_group(completed)) {
+            if (route == Route::hms) {
+                detail::set_error(" The symbol " + std::string(trim_right(adjusted.substr(0, 20))) +
+                                  " names no space group: its operators are no group");
+                return;
+            }
+            close_from_operators(spg, it, completed, work);
+            spg.num_reduced_ops = it.nops;
+            if (err_symm) return;
         }
-        close_from_operators(spg, it, work);
-        spg.num_reduced_ops = it.nops;
-        if (err_symm) return;
     }
     if (const int k = complete(spg, it, route == Route::fix, row); k >= 0) {
         Text<128> text;
@@ -735,7 +736,7 @@ void set_spacegroup(std::string_view description, Space_Group_Type& spg, std::op
                                   " => the HM symbol or the number is incorrect ");
                 return;
             }
-            read_it_generators(list, it);
+            if (!read_it_generators(list, it)) return;
             generator_route(spg, it, work);
             if (row >= 0) {
                 store_row(spg, row);
