@@ -93,12 +93,21 @@ jones_symbol)
     awk_seeds op -F'\t' "$put"' !/^#/ && NR % 8 == 0 { put($1 "\n") }' "$data/symmetry_operators.tsv"
     awk_seeds el -F'\t' "$put"' !/^#/ && NR % 8 == 0 { put($1 "\n") }' "$data/symmetry_elements.tsv"
     awk_seeds pair -F'\t' "$put"' !/^#/ && NR % 16 == 0 { put($1 "\n" $2 "\n") }' "$data/symmetry_products.tsv"
-    awk_seeds group -F'\t' "$put"' !/^#/ && NR % 4 == 0 { gsub(/;/, "\n", $3); put($3 "\n") }' "$data/symmetry_groups.tsv" ;;
+    awk_seeds group -F'\t' "$put"' !/^#/ && NR % 4 == 0 { gsub(/;/, "\n", $3); put($3 "\n") }' "$data/symmetry_groups.tsv"
+    # Generators of random settings, and whole lists with translations moved
+    # by whole cells.
+    awk_seeds record -F'\t' "$put"' ($1 == "generators" && NR % 3 == 0) || $1 == "list" {
+                                        if (gsub(/;/, "\n", $3) < 64) put($3 "\n") }' "$data/symmetry_group_records.tsv" ;;
 hm_symbol)
     awk_seeds hm -F'\t' "$put"' !/^#/ { put($3 "\n") }' "$data/symmetry_spacegroups.tsv"
-    awk_seeds suffix -F'\t' "$put"' !/^#/ { put($1 "\n") }' "$data/symmetry_setting_suffixes.tsv" ;;
+    awk_seeds suffix -F'\t' "$put"' !/^#/ { put($1 "\n") }' "$data/symmetry_setting_suffixes.tsv"
+    # Screw axes with underscores, with and without blanks.
+    awk_seeds screw -F'\t' "$put"' !/^#/ && /_/ && NR % 4 == 0 { put($1 "\n") }' "$data/symmetry_compact_symbols.tsv" ;;
 hall_symbol)
-    awk_seeds hall -F'\t' "$put"' !/^#/ { put($4 "\n") }' "$data/symmetry_spacegroups.tsv" ;;
+    awk_seeds hall -F'\t' "$put"' !/^#/ { put($4 "\n") }' "$data/symmetry_spacegroups.tsv"
+    # Texts with default axes Hall's rules do not give, repeated generators
+    # and centrings that rotations carry elsewhere.
+    awk_seeds record -F'\t' "$put"' $1 == "symbol" { put($2 "\n") }' "$data/symmetry_group_records.tsv" ;;
 change_of_basis)
     # Groups with the changes of basis of the fixtures, rows of the matrix,
     # and one with the kind "IT" and an imposed lattice; then the changes
@@ -106,6 +115,8 @@ change_of_basis)
     awk_seeds moved -F'\t' "$put"' !/^#/ { put($1 "\n" $2 "\n" $3 "\n") }' "$data/symmetry_transformed_groups.tsv"
     awk_seeds setting -F'\t' "$put"' !/^#/ && NR % 10 == 0 { put($2 "\n" $4 "\n" $5 "\n" (NR % 20 ? "" : "IT\nF\n")) }' \
         "$data/symmetry_setting_table.tsv"
+    awk_seeds random -F'\t' "$put"' $1 == "transform" && NR % 8 == 0 { put($2 "\n" $3 "\n" $4 "\n") }' \
+        "$data/symmetry_group_records.tsv"
     # A basis so skewed that its rotations, rounded, had entries of 5 x 10^5.
     printf '%s\n' "R 3 2:R" "-2 1000000 1000000 1000000 1000000 1000000 -2 -2 1e-40" "1 0 1/4" IT F | seed found-1 ;;
 line_checker)

@@ -234,7 +234,7 @@ namespace detail {
 // The CIF readers above on the tokens of one data block, which a builder
 // reads once; `line` receives what they leave in n_ini.  cif_cell says what
 // it found of each constant; cif_symm gives the fault of the loop it read
-// (empty when its values are whole rows).
+// (empty when its values are whole rows and its operators fit the list).
 struct Cell_Items {
     std::array<const Cif_Token*, 6> name{};  // the data name as the block writes it; nullptr when absent
     std::array<const Cif_Token*, 6> value{};  // its value

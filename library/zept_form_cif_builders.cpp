@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -110,13 +111,40 @@ bool holds_all(const cs::Space_Group_Type& spg, const std::vector<cs::Sym_Op_Typ
     });
 }
 
-// How many of the listed operators differ modulo whole cells.
-int distinct(const std::vector<cs::Sym_Op_Type>& listed) {
+// How many of the listed operators differ modulo whole cells, or, given
+// the group, modulo its lattice translations.
+int distinct(const std::vector<cs::Sym_Op_Type>& listed, const cs::Space_Group_Type* lattice_of = nullptr) {
+    const int points = lattice_of ? std::clamp(lattice_of->num_lattice_points, 1, cs::max_lattice_points) : 1;
+    auto same = [&](const cs::Sym_Op_Type& a, const cs::Sym_Op_Type& b) {
+        for (int c = 0; c < points; ++c) {
+            const Vec3f& v = lattice_of ? lattice_of->centring_vectors[static_cast<std::size_t>(c)] : Vec3f{};
+            if (cs::equiv_symop(a, cs::Sym_Op_Type{b.rot, {b.tr[0] + v[0], b.tr[1] + v[1], b.tr[2] + v[2]}}, "P"))
+                return true;
+        }
+        return false;
+    };
     int n = 0;
     for (auto op = listed.begin(); op != listed.end(); ++op)
-        if (std::none_of(listed.begin(), op, [&](const cs::Sym_Op_Type& g) { return cs::equiv_symop(*op, g, "P"); }))
-            ++n;
+        if (std::none_of(listed.begin(), op, [&](const cs::Sym_Op_Type& g) { return same(*op, g); })) ++n;
     return n;
+}
+
+// Whether the listed operators are the group's, each once modulo whole
+// cells: all of them, or (as database files write a centred group) one of
+// each coset of the lattice translations with no centring among them, the
+// lattice a conventional one that the symbol, if any, names.  Products that
+// bring an unconventional lattice show a wrong operator instead.
+bool lists_the_group(const cs::Space_Group_Type& spg, const std::vector<cs::Sym_Op_Type>& listed,
+                     std::string_view symbol) {
+    const int n = distinct(listed);
+    if (n == spg.multiplicity) return true;
+    const char letter = spg.lattice_letter[0];
+    if (std::string_view("ABCIRF").find(letter) == std::string_view::npos) return false;
+    const std::size_t first = symbol.find_first_not_of(" -");
+    if (first != std::string_view::npos && std::toupper(static_cast<unsigned char>(symbol[first])) != letter)
+        return false;
+    const int cosets = spg.multiplicity / std::max(spg.num_lattice_points, 1);
+    return n == cosets && distinct(listed, &spg) == cosets;
 }
 
 }  // namespace
@@ -196,8 +224,10 @@ void readn_set_xtal_cif(CTextSpan file_dat, int nlines, cm::Cell_Type& celda, cs
         if (cs::err_symm || spgr.multiplicity < 1)
             return fail(" => The symmetry operators give no space group:", cs::err_symm_mess.trimmed());
         // A list of every operator of a group is closed: one whose products
-        // give further operators holds a wrong or a missing operator.
-        if (spgr.multiplicity > distinct(listed))
+        // give further operators holds a wrong or a missing operator, unless
+        // they are only the centrings that a list of one operator of each
+        // coset leaves out.
+        if (!lists_the_group(spgr, listed, symbol.view()))
             return fail(" => The symmetry operators listed are not a group: their products give ",
                         std::to_string(spgr.multiplicity) + " operators");
     }
@@ -234,10 +264,13 @@ void readn_set_xtal_shx(CTextSpan file_dat, int nlines, cm::Cell_Type& celda, cs
 
     int latt = 1;
     read_shx_latt(file_dat, start, last, latt);
-    // Room for the SYMM operators and the generators LATT adds.
-    std::array<Text<60>, cs::max_ops + 4> gen;
+    // Room for the SYMM operators, one more to tell a list too long, and the
+    // generators LATT adds.
+    std::array<Text<60>, cs::max_ops + 5> gen;
     int ngen = 0;
-    read_shx_symm(file_dat, start, last, ngen, std::span(gen).first(cs::max_ops));
+    read_shx_symm(file_dat, start, last, ngen, std::span(gen).first(cs::max_ops + 1));
+    if (ngen > cs::max_ops)
+        return fail(" => More SYMM operators than a group holds: at most ", std::to_string(cs::max_ops));
     const auto add = [&](std::string_view g) { gen[static_cast<std::size_t>(ngen++)] = g; };
     if (latt > 0) add("-X,-Y,-Z");
     switch (std::abs(latt)) {
@@ -250,6 +283,9 @@ void readn_set_xtal_shx(CTextSpan file_dat, int nlines, cm::Cell_Type& celda, cs
     default: break;
     }
     cs::set_spacegroup("", spgr, CTextSpan(gen), ngen, "gen");
+    // As from a CIF: the atoms are read, and left as read.
+    const bool no_group = cs::err_symm || spgr.multiplicity < 1;
+    const Text<150> why = cs::err_symm_mess;
 
     std::array<Text<2>, max_sfac_types> sfac;
     int nsfac = 0;
@@ -260,6 +296,7 @@ void readn_set_xtal_shx(CTextSpan file_dat, int nlines, cm::Cell_Type& celda, cs
     read_shx_fvar(file_dat, start, last, nfvar, fvar);
     read_shx_atom(file_dat, start, last, nfvar, fvar, sfac, celda, atm_list);
     if (err_form) return;
+    if (no_group) return fail(" => The symmetry operators give no space group:", why.trimmed());
 
     detail::site_multiplicities(spgr, atm_list, detail::Occupancy_Rule::keep);
     for (std::size_t k = 0; k < atom_typedef::held_atoms(atm_list); ++k) {

@@ -269,10 +269,19 @@ void cif_hall(const Cif_Block& block, int& line, TextRef spgr_ha) {
 void cif_symm(const Cif_Block& block, int& line, int& n_oper, TextSpan oper_symm, std::string* fault) {
     n_oper = 0;
     for (std::size_t k = 0; k < oper_symm.size(); ++k) oper_symm[k].clear();
+    std::size_t found = 0;
     const auto store = [&](std::string_view text) {
+        ++found;
         if (static_cast<std::size_t>(n_oper) >= oper_symm.size()) return;
         oper_symm[static_cast<std::size_t>(n_oper)] = text;
         ++n_oper;
+    };
+    // Operators beyond the room of the list are not dropped unseen: the
+    // fault says how many there are.
+    const auto too_many = [&](std::string_view name) {
+        if (fault && fault->empty() && found > oper_symm.size())
+            *fault = "the " + std::string(name) + " values are " + std::to_string(found) + " operators, more than the " +
+                     std::to_string(oper_symm.size()) + " a group holds";
     };
     // The older data name first, then the one of the current dictionary; each
     // as a column of a loop or as an item with its values.
@@ -295,6 +304,7 @@ void cif_symm(const Cif_Block& block, int& line, int& n_oper, TextSpan oper_symm
             const std::size_t after = at + 1 + values.size();
             line = after < block.end ? block[after].line : block[at].line;
         }
+        too_many(name);
         return;
     }
 }

@@ -16,12 +16,21 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zept::crystallographic_symmetry {
 
 // ---------------------------------------------------------------------------
 // Records
 
+// What a space-group record holds: at most max_ops operators, centring
+// translations included, on at most max_lattice_points lattice points;
+// translations that are multiples of 1/12 of the cell edges, the twelfths
+// every construction combines them in; operator texts of 40 characters,
+// with one digit to each coefficient.  A record is always one group: each
+// of its operators once modulo whole cells, and every product of two of
+// them among them.  A construction that would need more is refused with an
+// error naming what is wrong; it never keeps the part that fits.
 inline constexpr int max_ops = 192;            // operators of a space-group record
 inline constexpr int max_lattice_points = 12;  // origin included
 inline constexpr int max_wyckoff_positions = 26;
@@ -84,6 +93,7 @@ struct Space_Group_Type {
     // The reduced set (identity first), then the inversion images of a centric
     // group, then one block per further lattice point.
     std::array<Sym_Op_Type, max_ops> ops{};
+    // Jones symbols of the operators: 40 characters, one digit a coefficient.
     std::array<Text<40>, max_ops> op_symbols = detail::filled_texts<40, max_ops>("?");
     Wyckoff_Type wyckoff{};
     std::array<Vec3f, 2> asym_unit{Vec3f{0.0F, 0.0F, 0.0F}, Vec3f{1.0F, 1.0F, 1.0F}};  // lower, upper corner
@@ -124,6 +134,12 @@ bool is_xyz(std::string_view c);
 // blanks, blank-padded or cut to the width of `text`.
 void get_symsymbi(const Mat3i& rot, const Vec3f& tr, TextRef text);
 void get_symsymbr(const Mat3f& m, const Vec3f& tr, TextRef text);
+namespace detail {
+// Whether get_symsymbi spells the operator whole in the 40 characters of a
+// record's operator text (`written`, its text cut to them): at most 40
+// characters, and no coefficient beyond 9, which it writes as asterisks.
+bool spelt_whole(const Sym_Op_Type& op, const Text<40>& written);
+}  // namespace detail
 // Seitz symbol "{ x, y, z| 1/2  0 -1/4}" of row `index` (1-based) of the
 // cubic operation table, or of the hexagonal one when hexa is set.
 void get_seitz(int index, const Vec3f& tr, TextRef text);
@@ -207,6 +223,20 @@ void read_symtrans_code(std::string_view code, int& num, Vec3f& t);
 // ("FIX").  `mode` ("HMS", "HAL", "ITC", "GEN", "FIX", any case) chooses the
 // route; without it the description decides, and `force_hall` (present or
 // not) builds a catalogue symbol from its Hall symbol.
+//
+// GEN closes the whole group, whatever translations or inversion only the
+// products of the generators show; FIX takes a list only when it is a group
+// and lists no operator twice.  Errors: more texts than the route takes (FIX
+// 48, GEN 192); a text that is no operator; a translation that is no
+// multiple of 1/12 (a decimal to three places or more stands for its
+// twelfth: 0.333 is 1/3); a group beyond the record (see max_ops); a text
+// that is neither a catalogue symbol nor a Hall symbol that names every axis
+// Hall's defaults do not give ("C 4 2 2", "P 2 2 2 2").  A Hall symbol whose
+// generators repeat or bring translations its lattice letter lacks ("R 2")
+// is the group they make; a Hermann-Mauguin symbol outside the catalogue
+// whose operators are no group is refused.  Screw axes written with an
+// underscore ("P 1 2_1/c 1", "P4_2/mnm") are read as the catalogue symbol
+// without it.
 void set_spacegroup(std::string_view description, Space_Group_Type& spg,
                     std::optional<CTextSpan> generators = std::nullopt, std::optional<int> count = std::nullopt,
                     std::optional<std::string_view> mode = std::nullopt,
@@ -236,11 +266,16 @@ void get_so_from_hall(int& system, int& centre, int& lattice, int& nops, std::sp
                       std::string_view symbol);
 
 // Closes nops generators (rots, trs; replaced by the reduced set) into a
-// group, finding its centring and inversion centre among them.
+// group, finding its centring and inversion centre among them and their
+// products.  A translation off twelfths, or a group of more than max_ops
+// operators or max_lattice_points lattice points, sets err_symm.
 void get_so_from_gener(int& system, int& centre, int& lattice, int& nops, std::span<Mat3i> rots,
                        std::span<Vec3f> trs, TextRef lattice_symbol, Vec3f& centre_at, int& num_generators,
                        TextRef lattice_letter);
 // Classifies a complete list of nops operators, which it leaves unchanged.
+// A list that repeats an operator (modulo whole cells), is not closed, has
+// more than max_lattice_points pure translations or a translation off
+// twelfths sets err_symm.
 void get_so_from_fix(int& system, int& centre, int& lattice, int nops, std::span<const Mat3i> rots,
                      std::span<const Vec3f> trs, TextRef lattice_symbol, Vec3f& centre_at, TextRef lattice_letter);
 
@@ -316,6 +351,10 @@ inline void mod12(Vec3i& t) {
 // The nearest integer to 12 t (halves away from zero), bounded so that any
 // real, even an infinite or undefined one, gives a usable value.
 int nint12(float t);
+// Whether a translation component is a multiple of 1/12, which a record
+// holds exactly: a fraction, or a decimal written to three places or more
+// (0.333, 0.0833), of at most 10^6 twelfths.  1/8 or 0.1 is none.
+bool in_twelfths(float t);
 // Removes from t (components 0..11) the centring translations of the
 // lattice (index 1 P ... 8 Z); false when no reduction rule applied.
 bool reduce_by_lattice(Vec3i& t, int lattice);
@@ -330,6 +369,12 @@ bool in_table(std::span<const Seitz> table, const Seitz& s, int lattice);
 // entries (translations reduced by the lattice), pass after pass, until a
 // pass adds nothing new; false when the table is full first.
 bool close_under_products(std::span<Seitz> table, int& size, int lattice);
+// The whole group that the operators generate, modulo whole cells
+// (translations reduced into 0..11): the identity first, then the
+// operators in the order they are met.  False, with the operators found so
+// far, when it has more than max_ops operators, as an operator of no finite
+// order makes it.
+bool close_group(std::span<const Seitz> generators, std::vector<Seitz>& group);
 // The catalogue row (0-based) whose setting holds exactly the operators of
 // the list, compared modulo whole cells; -1 when no row does.  Where the
 // catalogue lists one operator set under two numbers, the row of the number
@@ -350,6 +395,9 @@ int type_number_of(std::span<const Sym_Op_Type> ops);
 // when given, found from the operators when not) and nothing else.  True
 // for a catalogue setting.  The operators and the error state stay.
 bool identify_setting(Space_Group_Type& spg, std::optional<int> number = std::nullopt);
+// set_spacegroup on the route "GEN" from the operators themselves, which no
+// text need spell.
+void set_spacegroup_gen(std::span<const Sym_Op_Type> generators, Space_Group_Type& spg);
 }  // namespace detail
 
 // ---------------------------------------------------------------------------
@@ -490,11 +538,11 @@ void get_setting_info(const Mat3f& mat, const Vec3f& origin, TextRef setting,
 // error.  A matrix or origin that is not finite, a singular matrix, a new
 // cell that is no cell of the group's lattice or whose basis an operator
 // does not keep, a group in the new cell of more than max_ops operators or
-// max_lattice_points lattice points or with a translation that is no
-// multiple of 1/12, set err_symm and leave
-// `new_group` as it was.  `fix_lat`
-// adds the centring of the lattice letter its first character names (and
-// the group then differs from the old one, which sets err_symm).
+// max_lattice_points lattice points, with a translation that is no multiple
+// of 1/12 or an operator whose text a record cannot hold, set err_symm and
+// leave `new_group` as it was.  `fix_lat` adds the centring of the lattice
+// letter its first character names (and the group then differs from the old
+// one, which sets err_symm).
 void similar_transf_sg(const Mat3f& mat, const Vec3f& origin, const Space_Group_Type& spg,
                        Space_Group_Type& new_group, std::optional<std::string_view> mat_kind = std::nullopt,
                        std::optional<std::string_view> fix_lat = std::nullopt);
@@ -507,7 +555,10 @@ void set_spg_mult_table(const Space_Group_Type& spg, MatView<int> table, std::op
 
 // Rewrites the operators of a group, their texts and its setting_type from
 // one conventional description to another: "IT" (International Tables),
-// "ML", "KO", "BC" or "ZA" (first two characters, either case).
+// "ML", "KO", "BC" or "ZA" (first two characters, either case).  An operator
+// that the change takes off the integers, onto a translation off twelfths
+// (a group in another setting than the one its number tabulates) or onto a
+// text the record cannot hold sets err_symm and leaves the operators.
 // `equiv_text` receives the table text used last, `extra_text` the
 // transformation applied, as a Jones symbol of the old coordinates.
 void setting_change(std::string_view from_option, std::string_view to_option, Space_Group_Type& spg,

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace zept::crystallographic_symmetry {
 
@@ -35,17 +38,18 @@ struct Centrings {
     std::array<Vec3f, max_centrings> vectors{};
     int count = 0;
 
-    void add(const Vec3f& t, const Vec3i& twelfths) {
-        static constexpr std::array<Vec3i, 6> conventional = {
-            {{0, 6, 6}, {6, 0, 6}, {6, 6, 0}, {6, 6, 6}, {8, 4, 4}, {4, 8, 8}}};
+    // A translation in twelfths, reduced into 0..11.
+    void add(const Vec3i& twelfths) {
+        static constexpr const auto& conventional = detail::centring_twelfths;
         static constexpr Flag flags[] = {fa, fb, fc, fi, fr, fr};
         // A complete list repeats each centring once per rotation: the list
         // keeps one of each, so that the lattice has as many points as the
         // group.  Beyond the room of the list a translation still names the
         // lattice.
         const bool listed = std::any_of(vectors.begin(), vectors.begin() + count,
-                                        [&](const Vec3f& v) { return mod12(nint12(v)) == mod12(twelfths); });
-        if (!listed && count < max_centrings) vectors[count++] = t;
+                                        [&](const Vec3f& v) { return mod12(nint12(v)) == twelfths; });
+        if (!listed && count < max_centrings)
+            vectors[count++] = {twelfths[0] / 12.0F, twelfths[1] / 12.0F, twelfths[2] / 12.0F};
         for (std::size_t k = 0; k < conventional.size(); ++k) {
             if (twelfths == conventional[k]) {
                 flag[flags[k]] = true;
@@ -67,6 +71,21 @@ struct Centrings {
         return index;
     }
 };
+
+// Whether an operator has a translation that is no multiple of 1/12, which
+// the table cannot hold: the error names the first.
+bool off_twelfths(std::span<const Vec3f> trs, std::size_t n) {
+    for (std::size_t k = 0; k < n; ++k) {
+        const auto off = std::find_if_not(trs[k].begin(), trs[k].end(), detail::in_twelfths);
+        if (off == trs[k].end()) continue;
+        char value[32];
+        std::snprintf(value, sizeof value, "%g", static_cast<double>(*off));
+        detail::set_error(" Operator " + std::to_string(k + 1) + ": its translation " + value +
+                          " is not a multiple of 1/12, which a record cannot hold");
+        return true;
+    }
+    return false;
+}
 
 // The outputs before anything is known: acentric, no lattice, no system.
 void start(int& system, int& centre, int& lattice, Vec3f& centre_at, TextRef lattice_symbol, TextRef lattice_letter) {
@@ -151,6 +170,26 @@ void get_so_from_gener(int& system, int& centre, int& lattice, int& nops, std::s
                        TextRef lattice_letter) {
     start(system, centre, lattice, centre_at, lattice_symbol, lattice_letter);
     const int n = static_cast<int>(std::min({static_cast<std::size_t>(std::max(nops, 0)), rots.size(), trs.size()}));
+    if (off_twelfths(trs, static_cast<std::size_t>(n))) return;
+    // The whole group first: the table below holds it modulo its lattice,
+    // and only products of the operators may show the lattice whole (two
+    // glides whose squares are a half cell) or its inversion.
+    std::vector<Seitz> group;
+    {
+        std::vector<Seitz> given(static_cast<std::size_t>(n));
+        for (int k = 0; k < n; ++k) given[k] = Seitz{rots[k], nint12(trs[k])};
+        if (!detail::close_group(given, group)) {
+            detail::set_error(" The operators generate no group within the capacity of a record (" +
+                              std::to_string(max_ops) + " operators, centrings included)");
+            return;
+        }
+    }
+    const auto points = std::count_if(group.begin(), group.end(), [](const Seitz& g) { return g.r == identity; });
+    if (points > max_lattice_points) {
+        detail::set_error(" The operators generate " + std::to_string(points) + " lattice points: a record holds at most " +
+                          std::to_string(max_lattice_points));
+        return;
+    }
     // A dropped generator is a zero rotation with a zero translation.
     auto drop = [&](int k) {
         rots[k] = Mat3i{};
@@ -193,18 +232,21 @@ void get_so_from_gener(int& system, int& centre, int& lattice, int& nops, std::s
         }
     }
 
-    // Pure translations name the lattice and leave the list.
+    // Pure translations name the lattice and leave the list; those that
+    // only products make come after the given ones.
     Centrings cen;
     for (int k = 0; k < n; ++k) {
         if (rots[k] != identity) continue;
-        const Vec3i t = nint12(trs[k]);
-        if (t != Vec3i{0, 0, 0}) cen.add(trs[k], t);
+        const Vec3i t = mod12(nint12(trs[k]));
+        if (t != Vec3i{0, 0, 0}) cen.add(t);
         drop(k);
     }
+    if (cen.lattice() == 8) get_centring_vectors(cen.count, cen.vectors);
+    for (const Seitz& g : group)
+        if (g.r == identity && g.t != Vec3i{0, 0, 0}) cen.add(g.t);
     lattice = cen.lattice();
     const char letter = lattice_letters[lattice - 1];
     lattice_letter = std::string_view(&letter, 1);
-    if (letter == 'Z') get_centring_vectors(cen.count, cen.vectors);
     latsym(std::string_view(&letter, 1), cen.count, cen.vectors);
 
     for (int k = 0; k < n; ++k) {
@@ -239,6 +281,11 @@ void get_so_from_gener(int& system, int& centre, int& lattice, int& nops, std::s
     // The improper operators of a complete list may come ahead of their
     // proper partners and then close to all 48 operators of the holohedry;
     // with the centre known, each is taken with the inversion instead.
+    if (overflow && centre == 1) {
+        const auto inverse = std::find_if(group.begin(), group.end(), [](const Seitz& g) { return g.r == inversion; });
+        if (inverse != group.end())
+            inversion_centre({inverse->t[0] / 12.0F, inverse->t[1] / 12.0F, inverse->t[2] / 12.0F}, centre, centre_at);
+    }
     if (overflow && centre != 1) {
         const Vec3i c = centre == 0 ? nint12(Vec3f{2.0F * centre_at[0], 2.0F * centre_at[1], 2.0F * centre_at[2]})
                                     : Vec3i{0, 0, 0};
@@ -278,6 +325,13 @@ void get_so_from_gener(int& system, int& centre, int& lattice, int& nops, std::s
         nops = size / 2;
         if (centre == 1) inversion_centre({t[0] / 12.0F, t[1] / 12.0F, t[2] / 12.0F}, centre, centre_at);
     }
+    // The table, its inversion images and its centring blocks are the
+    // group: a record never holds part of it.
+    if (static_cast<std::size_t>(nops * (centre == 1 ? 1 : 2) * nlat) != group.size()) {
+        detail::set_error(" The closure of the operators is incomplete: " + std::to_string(group.size()) +
+                          " operators, " + std::to_string(nops * (centre == 1 ? 1 : 2) * nlat) + " found");
+        return;
+    }
     const std::size_t out = std::min({static_cast<std::size_t>(size), rots.size(), trs.size()});
     for (std::size_t k = 0; k < out; ++k) {
         rots[k] = table[k].r;
@@ -291,11 +345,43 @@ void get_so_from_fix(int& system, int& centre, int& lattice, int nops, std::span
     start(system, centre, lattice, centre_at, lattice_symbol, lattice_letter);
     const std::size_t n = std::min({static_cast<std::size_t>(std::max(nops, 0)), rots.size(), trs.size()});
 
+    if (off_twelfths(trs, n)) return;
+    // The list is the group: each operator once, and every product among
+    // them (modulo whole cells).
+    std::vector<Seitz> listed(n);
+    for (std::size_t k = 0; k < n; ++k) listed[k] = Seitz{rots[k], mod12(nint12(trs[k]))};
+    for (std::size_t k = 1; k < n; ++k) {
+        const auto first = std::find(listed.begin(), listed.begin() + static_cast<std::ptrdiff_t>(k), listed[k]);
+        if (first == listed.begin() + static_cast<std::ptrdiff_t>(k)) continue;
+        Text<40> text;
+        get_symsymbi(rots[k], trs[k], text);
+        detail::set_error(" The operators listed repeat one: " + std::string(text.trimmed()) + " (operators " +
+                          std::to_string(first - listed.begin() + 1) + " and " + std::to_string(k + 1) + ")");
+        return;
+    }
+    std::vector<Seitz> group;
+    if (n > 0 && !detail::close_group(listed, group)) {
+        detail::set_error(" The operators listed are not a group: their products give more than " +
+                          std::to_string(max_ops) + " operators");
+        return;
+    }
+    if (n > 0 && group.size() != n) {
+        detail::set_error(" The operators listed are not a group: their products give " + std::to_string(group.size()) +
+                          " operators");
+        return;
+    }
+    if (const auto points = std::count_if(listed.begin(), listed.end(), [](const Seitz& g) { return g.r == identity; });
+        points > max_lattice_points) {
+        detail::set_error(" The operators listed hold " + std::to_string(points) +
+                          " lattice points: a record holds at most " + std::to_string(max_lattice_points));
+        return;
+    }
+
     Centrings cen;
     for (std::size_t k = 0; k < n; ++k) {
         if (rots[k] != identity) continue;
-        const Vec3i t = nint12(trs[k]);
-        if (t != Vec3i{0, 0, 0}) cen.add(trs[k], t);
+        const Vec3i t = mod12(nint12(trs[k]));
+        if (t != Vec3i{0, 0, 0}) cen.add(t);
     }
     lattice = cen.lattice();
     const char letter = lattice_letters[lattice - 1];

@@ -206,10 +206,12 @@ void get_so_from_hall(int& system, int& centre, int& lattice, int& nops, std::sp
         }
         Vec3i t{};
         bool screw = false;
+        bool axis_given = false;
         for (int i = q + 1; i <= end; ++i) {
             const char ch = c(i);
             if (const int a = index_in(ejes_rotacion, ch); a > 0) {
                 axis = a;
+                axis_given = true;
             } else if (const int m = index_in(traslacion, ch); m > 0) {
                 for (int j = 0; j < 3; ++j) t[j] += tras_val[m - 1][j];
             } else if (const int d = index_in(shift_digits, ch); d > 0) {
@@ -228,6 +230,15 @@ void get_so_from_hall(int& system, int& centre, int& lattice, int& nops, std::sp
                 return;
             }
         }
+        // Hall's default axes: c for the first rotation, a (after a 2 or a
+        // 4) or a-b (after a 3 or a 6) for a second two-fold one, a+b+c for
+        // a third three-fold one.  Any other rotation names its axis.
+        const bool by_default = oc == '1' || ngen == 0 || (ngen == 1 && oc == '2' && first_order >= 2) ||
+                                (ngen == 2 && oc == '3');
+        if (!axis_given && !by_default) {
+            fail_symbol();
+            return;
+        }
         if (ngen == 0) {
             first_order = order;
             first_axis = axis;
@@ -245,6 +256,12 @@ void get_so_from_hall(int& system, int& centre, int& lattice, int& nops, std::sp
         pos = end + 2;
     }
     num_generators = ngen;
+    // A lone identity with a translation ("P 1c") would be a centring the
+    // lattice letter does not name, and the list below leaves it out.
+    if (ngen == 1 && gen_order[0] == 1 && gens[0].t != Vec3i{0, 0, 0}) {
+        fail_symbol();
+        return;
+    }
 
     if (have_shift) {
         // V G V^-1 with V = {1 | v}: t + v - R v.

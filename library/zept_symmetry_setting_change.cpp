@@ -192,6 +192,7 @@ void setting_change(std::string_view from_option, std::string_view to_option, Sp
 
     const int n = std::clamp(spg.multiplicity, 0, max_ops);
     std::array<Op24, max_ops> changed;
+    std::array<Text<40>, max_ops> texts;
     for (int k = 0; k < n; ++k) {
         Op24& op = changed[k];
         // A translation that is not finite has no place in 24ths; taken as
@@ -212,11 +213,25 @@ void setting_change(std::string_view from_option, std::string_view to_option, Sp
                               " does not transform into integers");
             return;
         }
+        // The table's shifts of 1/8 move a group in another setting than the
+        // one its number tabulates onto 24ths that a record does not hold.
+        if (std::any_of(op.s.begin(), op.s.end(), [](int s) { return s % 2 != 0; })) {
+            detail::set_error(" Setting change: operator " + std::to_string(k + 1) +
+                              " gets a translation that is not a multiple of 1/12, which a record cannot hold");
+            return;
+        }
+        const Sym_Op_Type image{op.r, {op.s[0] / 24.0F, op.s[1] / 24.0F, op.s[2] / 24.0F}};
+        get_symsymbi(image.rot, image.tr, texts[k]);
+        if (!detail::spelt_whole(image, texts[k])) {
+            detail::set_error(" Setting change: operator " + std::to_string(k + 1) +
+                              " gets no text of 40 characters, one digit a coefficient, that a record holds");
+            return;
+        }
     }
     for (int k = 0; k < n; ++k) {
         spg.ops[k].rot = changed[k].r;
         for (int i = 0; i < 3; ++i) spg.ops[k].tr[i] = static_cast<float>(changed[k].s[i]) / den;
-        get_symsymbi(spg.ops[k].rot, spg.ops[k].tr, spg.op_symbols[k]);
+        spg.op_symbols[k] = texts[k];
     }
     // The operators may now be those of another catalogue setting of the
     // group, whose name and positions they get; otherwise the positions of

@@ -12,6 +12,7 @@
 #include <array>
 #include <cctype>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace zept::crystallographic_symmetry {
@@ -148,6 +149,20 @@ std::string spaced_symbol(std::string_view text) {
 // returned as it is.
 std::string catalogue_form(std::string_view adjusted, bool hall_mode) {
     std::string text(trim_right(adjusted));
+    // Screw axes written with an underscore ("P 1 2_1/c 1", "P 4_2/m n m")
+    // are the symbol without it, where that is one of the catalogue; a Hall
+    // symbol has no underscore.
+    if (!hall_mode) {
+        std::string plain;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const bool subscript = text[i] == '_' && i > 0 && i + 1 < text.size() &&
+                                   std::isdigit(static_cast<unsigned char>(text[i - 1])) &&
+                                   std::isdigit(static_cast<unsigned char>(text[i + 1]));
+            if (!subscript) plain += text[i];
+        }
+        if (plain.size() != text.size())
+            if (std::string form = catalogue_form(plain, false); row_by_hm(su::u_case(form)) >= 0) return form;
+    }
     // Catalogue symbols have blanks between their parts.
     const bool compact = trim_right(std::string_view(text).substr(0, text.find(':'))).find(' ') == std::string::npos;
     if (!hall_mode && compact && row_by_hm(su::u_case(text)) < 0)
@@ -168,11 +183,33 @@ std::string catalogue_form(std::string_view adjusted, bool hall_mode) {
     return !form.empty() && row_by_hm(su::u_case(form)) >= 0 ? form : text;
 }
 
-// Reads the first count texts (at most `limit`) as operators.
-void read_operators(CTextSpan texts, int count, Interpreted& it, int limit = max_interpreted) {
-    const int n = std::clamp(count, 0, static_cast<int>(std::min<std::size_t>(texts.size(), limit)));
-    for (int k = 0; k < n; ++k) read_xsym(texts[k], 1, it.rots[k], &it.trs[k]);
+// Reads the first count texts given as operators.  More texts than the
+// route takes (`limit`) or a text that is no operator is an error naming
+// it.
+bool read_operators(CTextSpan texts, int count, Interpreted& it, std::string_view route,
+                    int limit = max_interpreted) {
+    const int n = std::clamp(count, 0, static_cast<int>(texts.size()));
+    if (n > limit) {
+        std::string message(" ");
+        message.append(route).append(" takes at most ").append(std::to_string(limit));
+        detail::set_error(message.append(" operator texts: ").append(std::to_string(n)).append(" given"));
+        return false;
+    }
+    for (int k = 0; k < n; ++k) {
+        const std::string text(trim_right(texts[k].substr(0, std::min<std::size_t>(texts[k].size(), 60))));
+        read_xsym(texts[k], 1, it.rots[k], &it.trs[k]);
+        if (err_symm) {
+            detail::set_error(" Operator " + std::to_string(k + 1) + " (" + text + ") is not understood:" +
+                              std::string(err_symm_mess.trimmed()));
+            return false;
+        }
+        // A decimal stands for its twelfth; the interpreters refuse any
+        // other translation.
+        for (float& t : it.trs[k])
+            if (detail::in_twelfths(t)) t = static_cast<float>(detail::nint12(t)) / 12.0F;
+    }
     it.nops = n;
+    return true;
 }
 
 // The catalogue fields of a row.
@@ -252,7 +289,7 @@ void hms_route(Space_Group_Type& spg, Interpreted& it, std::string_view descript
 }
 
 // The generator list of the International Tables, split at its ";".
-void read_it_generators(std::string_view list, Interpreted& it) {
+bool read_it_generators(std::string_view list, Interpreted& it) {
     const std::size_t end = len_trim(list);
     std::array<Text<20>, max_interpreted> pieces;
     int n = 0;
@@ -272,8 +309,9 @@ void read_it_generators(std::string_view list, Interpreted& it) {
         if (semi == std::string_view::npos) break;
         start = semi + 1;
     }
-    read_operators(pieces, n, it);
+    if (!read_operators(pieces, n, it, "ITC")) return false;
     it.ngen = n;
+    return true;
 }
 
 void generator_route(Space_Group_Type& spg, Interpreted& it, Text<20>& work) {
@@ -355,7 +393,9 @@ void wyckoff_positions(Space_Group_Type& spg, int catalogue_row) {
     }
 }
 
-void complete(Space_Group_Type& spg, const Interpreted& it, bool fix, int row) {
+// Completes the record; the index of the first operator whose text the
+// record cannot hold stops it (-1 when every one fits).
+int complete(Space_Group_Type& spg, const Interpreted& it, bool fix, int row) {
     const bool with_row = row >= 0;
     const int n = std::clamp(it.nops, 0, max_interpreted);
     spg.hexagonal = is_hexa(n, std::span<const Mat3i>(it.rots.data(), static_cast<std::size_t>(n)));
@@ -367,8 +407,10 @@ void complete(Space_Group_Type& spg, const Interpreted& it, bool fix, int row) {
     for (int i = 0; i < std::min(spg.num_reduced_ops, n); ++i)
         spg.ops[i] = Sym_Op_Type{it.rots[i], it.trs[i]};
     add_images(spg, it, fix);
-    for (int i = 0; i < std::min(spg.multiplicity, max_ops); ++i)
+    for (int i = 0; i < std::min(spg.multiplicity, max_ops); ++i) {
         get_symsymbi(spg.ops[i].rot, spg.ops[i].tr, spg.op_symbols[i]);
+        if (!detail::spelt_whole(spg.ops[i], spg.op_symbols[i])) return i;
+    }
     if (!with_row) get_laue_pg(spg, spg.laue_symbol, spg.point_group_symbol);
     if (spg.centre_code == 0) {
         std::string text(spg.centrosymmetry.trimmed());
@@ -376,9 +418,10 @@ void complete(Space_Group_Type& spg, const Interpreted& it, bool fix, int row) {
         if (spg.num_reduced_ops < max_ops) text += spg.op_symbols[spg.num_reduced_ops].view();
         spg.centrosymmetry = text;
     }
-    if (spg.hm_symbol.is_blank()) return;
+    if (spg.hm_symbol.is_blank()) return -1;
     wyckoff_positions(spg, row);
     su::lcase(TextRef(spg.hm_symbol.data() + 1, spg.hm_symbol.size() - 1));
+    return -1;
 }
 
 // Whether the operators are laid out as the completion lays them out: the
@@ -433,6 +476,113 @@ bool in_completion_layout(const Space_Group_Type& spg, Space_Group_Type& out) {
     return true;
 }
 
+// Whether the operators of a completed record are one group: each operator
+// once modulo whole cells, every product among them, and its pure
+// translations its lattice points.
+bool one_group(const Space_Group_Type& spg) {
+    const int m = std::clamp(spg.multiplicity, 0, max_ops);
+    std::vector<detail::Seitz> ops(static_cast<std::size_t>(m));
+    for (int k = 0; k < m; ++k) {
+        ops[k].r = spg.ops[k].rot;
+        for (int i = 0; i < 3; ++i) ops[k].t[i] = detail::mod12(detail::nint12(spg.ops[k].tr[i]));
+    }
+    std::vector<detail::Seitz> group;
+    if (!detail::close_group(ops, group) || group.size() != ops.size()) return false;
+    std::sort(ops.begin(), ops.end(), [](const detail::Seitz& a, const detail::Seitz& b) {
+        return std::tie(a.r, a.t) < std::tie(b.r, b.t);
+    });
+    if (std::adjacent_find(ops.begin(), ops.end()) != ops.end()) return false;
+    const Mat3i one{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    return std::count_if(ops.begin(), ops.end(), [&](const detail::Seitz& s) { return s.r == one; }) ==
+           spg.num_lattice_points;
+}
+
+// The record as the completion would leave it, without touching the state
+// the completion sets.
+Space_Group_Type completed_copy(const Space_Group_Type& spg, const Interpreted& it) {
+    const bool hexa_before = hexa;
+    Space_Group_Type trial = spg;
+    complete(trial, it, false, -1);
+    hexa = hexa_before;
+    return trial;
+}
+
+// The group that the operators of the completed record close into, as the
+// generator route builds it, in place of the interpreter's list.
+void close_from_operators(Space_Group_Type& spg, Interpreted& it, const Space_Group_Type& completed,
+                          Text<20>& work) {
+    it = Interpreted{};
+    it.nops = std::min(completed.multiplicity, max_generator_texts);
+    for (int k = 0; k < it.nops; ++k) {
+        it.rots[k] = completed.ops[k].rot;
+        it.trs[k] = completed.ops[k].tr;
+    }
+    const int symbols = spg.num_generators;
+    generator_route(spg, it, work);
+    spg.num_generators = symbols;
+}
+
+// Every construction starts from the defaults and the catalogues.
+void start(Space_Group_Type& spg) {
+    init_err_symm();
+    static const Space_Group_Type defaults{};
+    spg = defaults;
+    tab::set_spgr_info();
+    tab::set_wyckoff_info();
+}
+
+// The generator route on operators read from texts or given.
+void from_generators(Space_Group_Type& spg, Interpreted& it, Text<20>& work) {
+    it.ngen = it.nops;
+    generator_route(spg, it, work);
+    spg.setting_type = "Non-Conventional (user-given operators)";
+}
+
+// After the route: the completion of the record and its identity.
+void finish(Space_Group_Type& spg, Interpreted& it, Route route, int row, std::string_view adjusted,
+            Text<20>& work) {
+    spg.num_reduced_ops = it.nops;
+    if (err_symm) return;
+    // A symbol the catalogue lacks may spell operators that are no group
+    // as they stand: a centring that a rotation carries onto translations
+    // the lattice letter lacks ("R 2", "C 31"), a generator repeated.  A
+    // Hall symbol stands for the group its generators make, which is then
+    // closed from them; a Hermann-Mauguin symbol names none.
+    if ((route == Route::hal || route == Route::hms) && row < 0) {
+        const Space_Group_Type completed = completed_copy(spg, it);
+        if (!one_group(completed)) {
+            if (route == Route::hms) {
+                detail::set_error(" The symbol " + std::string(trim_right(adjusted.substr(0, 20))) +
+                                  " names no space group: its operators are no group");
+                return;
+            }
+            close_from_operators(spg, it, completed, work);
+            spg.num_reduced_ops = it.nops;
+            if (err_symm) return;
+        }
+    }
+    if (const int k = complete(spg, it, route == Route::fix, row); k >= 0) {
+        Text<128> text;
+        get_symsymbi(spg.ops[k].rot, spg.ops[k].tr, text);
+        detail::set_error(" Operator " + std::to_string(k + 1) + " of the group (" + std::string(text.trimmed()) +
+                          ") has no text of 40 characters, one digit a coefficient, that a record holds");
+        static const Space_Group_Type defaults{};
+        spg.multiplicity = 0;
+        spg.ops = defaults.ops;
+        spg.op_symbols = defaults.op_symbols;
+        return;
+    }
+    // A group built from operators, or from a symbol the catalogue lacks, is
+    // whatever setting its operators are; so is one built from the tabulated
+    // generators, whose origin may be another than the first row of its
+    // number.
+    if (route == Route::gen || route == Route::fix || route == Route::itc || row < 0) {
+        const std::int32_t kept = spg.number;
+        const bool known = detail::identify_setting(spg);
+        if (!known && route == Route::itc && kept > 0) spg.number = kept;
+    }
+}
+
 }  // namespace
 
 bool detail::identify_setting(Space_Group_Type& spg, std::optional<int> number) {
@@ -479,11 +629,7 @@ bool is_hexa(int count, std::span<const Mat3i> rots) {
 void set_spacegroup(std::string_view description, Space_Group_Type& spg, std::optional<CTextSpan> generators,
                     std::optional<int> count, std::optional<std::string_view> mode,
                     std::optional<std::string_view> force_hall) {
-    init_err_symm();
-    static const Space_Group_Type defaults{};
-    spg = defaults;
-    tab::set_spgr_info();
-    tab::set_wyckoff_info();
+    start(spg);
 
     std::string_view adjusted = description;
     adjusted.remove_prefix(std::min(adjusted.find_first_not_of(' '), adjusted.size()));
@@ -556,7 +702,7 @@ void set_spacegroup(std::string_view description, Space_Group_Type& spg, std::op
                 detail::set_error(" Generators should be provided if FIX option is Used");
                 return;
             }
-            read_operators(*generators, *count, it);
+            if (!read_operators(*generators, *count, it, "FIX")) return;
             get_so_from_fix(it.system, it.centre, it.lattice, it.nops, it.rots, it.trs, it.lattice_symbol,
                             it.centre_at, work);
             store_lattice(spg, it);
@@ -570,10 +716,8 @@ void set_spacegroup(std::string_view description, Space_Group_Type& spg, std::op
                 detail::set_error(" Generators should be provided in GEN calling Set_SpaceGroup");
                 return;
             }
-            read_operators(*generators, *count, it, max_generator_texts);
-            it.ngen = it.nops;
-            generator_route(spg, it, work);
-            spg.setting_type = "Non-Conventional (user-given operators)";
+            if (!read_operators(*generators, *count, it, "GEN", max_generator_texts)) return;
+            from_generators(spg, it, work);
             break;
         case Route::hal:
             hall_route(spg, it, work, row);
@@ -592,7 +736,7 @@ void set_spacegroup(std::string_view description, Space_Group_Type& spg, std::op
                                   " => the HM symbol or the number is incorrect ");
                 return;
             }
-            read_it_generators(list, it);
+            if (!read_it_generators(list, it)) return;
             generator_route(spg, it, work);
             if (row >= 0) {
                 store_row(spg, row);
@@ -604,18 +748,25 @@ void set_spacegroup(std::string_view description, Space_Group_Type& spg, std::op
         }
         case Route::unknown: detail::set_error(" Problems in SpaceGroup"); return;
     }
-    spg.num_reduced_ops = it.nops;
-    if (err_symm) return;
-    complete(spg, it, route == Route::fix, row);
-    // A group built from operators, or from a symbol the catalogue lacks, is
-    // whatever setting its operators are; so is one built from the tabulated
-    // generators, whose origin may be another than the first row of its
-    // number.
-    if (route == Route::gen || route == Route::fix || route == Route::itc || row < 0) {
-        const std::int32_t kept = spg.number;
-        const bool known = detail::identify_setting(spg);
-        if (!known && route == Route::itc && kept > 0) spg.number = kept;
+    finish(spg, it, route, row, adjusted, work);
+}
+
+void detail::set_spacegroup_gen(std::span<const Sym_Op_Type> generators, Space_Group_Type& spg) {
+    start(spg);
+    Interpreted it;
+    if (generators.size() > static_cast<std::size_t>(max_generator_texts)) {
+        detail::set_error(" GEN takes at most " + std::to_string(max_generator_texts) + " operators: " +
+                          std::to_string(generators.size()) + " given");
+        return;
     }
+    it.nops = static_cast<int>(generators.size());
+    for (int k = 0; k < it.nops; ++k) {
+        it.rots[k] = generators[k].rot;
+        it.trs[k] = generators[k].tr;
+    }
+    Text<20> work;
+    from_generators(spg, it, work);
+    finish(spg, it, Route::gen, -1, "", work);
 }
 
 }  // namespace zept::crystallographic_symmetry

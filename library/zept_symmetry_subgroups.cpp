@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <array>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 namespace zept::crystallographic_symmetry {
 
@@ -20,6 +23,23 @@ struct Generators {
 
     void set(int k, std::string_view op) {
         if (k >= 1 && k <= max_texts) text[k - 1] = op;
+    }
+
+    // The operators the first g texts close into, modulo whole cells and
+    // sorted; empty when one is no operator or the group outgrows a record.
+    std::vector<detail::Seitz> closure(int g) const {
+        std::vector<detail::Seitz> given(static_cast<std::size_t>(g)), group;
+        for (int k = 0; k < g; ++k) {
+            Vec3f t;
+            read_xsym(text[k], 1, given[k].r, &t);
+            if (err_symm) return {};
+            for (int i = 0; i < 3; ++i) given[k].t[i] = detail::nint12(t[i]);
+        }
+        if (!detail::close_group(given, group)) return {};
+        std::sort(group.begin(), group.end(), [](const detail::Seitz& a, const detail::Seitz& b) {
+            return std::tie(a.r, a.t) < std::tie(b.r, b.t);
+        });
+        return group;
     }
 };
 
@@ -47,6 +67,9 @@ void get_t_subgroups(const Space_Group_Type& spg, std::span<Space_Group_Type> su
 
     int n = 0;
     bool full = false;
+    // The operators of the subgroups kept: a candidate that gives one of
+    // them again is passed over before its construction, which identifies it.
+    std::vector<std::vector<detail::Seitz>> kept;
     // One candidate from the first g texts; true when it was kept.
     auto candidate = [&](int g) {
         if (++n > m) {
@@ -54,11 +77,14 @@ void get_t_subgroups(const Space_Group_Type& spg, std::span<Space_Group_Type> su
             n = m;
             return false;
         }
+        std::vector<detail::Seitz> ops = gen.closure(g);
+        if (!ops.empty() && std::find(kept.begin(), kept.end(), ops) != kept.end()) {
+            --n;
+            return false;
+        }
         Space_Group_Type& sub = subgroups[n - 1];
         set_spacegroup(" ", sub, CTextSpan(gen.text), g, "gen");
-        // Operators whose closure overflows the construction give no group,
-        // and the subgroup they generate is found from a smaller set of
-        // generators with the inversion added: no entry for them.
+        // Operators that build no group give no entry.
         const bool built = !err_symm && sub.multiplicity > 0;
         bool duplicate = false;
         for (int k = 0; k < n - 1 && built && !duplicate; ++k) duplicate = spgr_equal(sub, subgroups[k]);
@@ -68,6 +94,7 @@ void get_t_subgroups(const Space_Group_Type& spg, std::span<Space_Group_Type> su
             return false;
         }
         get_hallsymb_from_gener(sub);
+        kept.push_back(std::move(ops));
         return true;
     };
     auto candidate_and_extension = [&](int g) {

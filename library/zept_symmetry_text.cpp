@@ -276,6 +276,16 @@ void get_symsymbi(const Mat3i& rot, const Vec3f& tr, TextRef text) {
     text = out.view();
 }
 
+bool detail::spelt_whole(const Sym_Op_Type& op, const Text<40>& written) {
+    for (const auto& r : op.rot)
+        for (int e : r)
+            if (e < -9 || e > 9) return false;
+    if (written[written.size() - 1] == ' ') return true;
+    Text<128> wide;
+    get_symsymbi(op.rot, op.tr, wide);
+    return wide.len_trim() <= written.size();
+}
+
 void get_symsymbr(const Mat3f& m, const Vec3f& tr, TextRef text) {
     static constexpr char letters[] = "xyz";
     Jones out;

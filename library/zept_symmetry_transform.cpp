@@ -79,12 +79,6 @@ bool holds(const std::vector<Sym_Op_Type>& set, const Sym_Op_Type& op) {
     return std::any_of(set.begin(), set.end(), [&](const Sym_Op_Type& s) { return equiv_symop(s, op, "P"); });
 }
 
-Sym_Op_Type reduced_product(const Sym_Op_Type& a, const Sym_Op_Type& b) {
-    Sym_Op_Type p = product_symop(a, b);
-    p.tr = reduced(widened(p.tr));
-    return p;
-}
-
 constexpr Mat3i identity{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
 constexpr Mat3i inversion{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}};
 
@@ -132,25 +126,18 @@ bool rotations_close(const std::vector<Sym_Op_Type>& ops) {
 }
 
 // The group that the generators make, modulo whole cells, the identity
-// first; false when it outgrows a record.  The rotations of the generators
-// form a group (rotations_close), so no product leaves the bound.
+// first; false when it outgrows a record.  Their translations are
+// multiples of 1/12, and their rotations form a group (rotations_close).
 bool closure(std::span<const Sym_Op_Type> generators, std::vector<Sym_Op_Type>& set) {
-    set.assign(1, Sym_Op_Type{identity, Vec3f{}});
-    constexpr auto room = static_cast<std::size_t>(max_ops);
-    // The generators alone may already outnumber a record (the images of a
-    // full group and the translations of a supercell).
+    std::vector<detail::Seitz> given;
     for (const Sym_Op_Type& g : generators)
-        if (!holds(set, g)) set.push_back(g);
-    if (set.size() > room) return false;
-    for (std::size_t k = 0; k < set.size(); ++k) {
-        for (const Sym_Op_Type& g : generators) {
-            const Sym_Op_Type p = reduced_product(set[k], g);
-            if (holds(set, p)) continue;
-            if (set.size() >= room) return false;
-            set.push_back(p);
-        }
-    }
-    return true;
+        given.push_back({g.rot, {detail::nint12(g.tr[0]), detail::nint12(g.tr[1]), detail::nint12(g.tr[2])}});
+    std::vector<detail::Seitz> group;
+    const bool whole = detail::close_group(given, group);
+    set.clear();
+    for (const detail::Seitz& s : group)
+        set.push_back({s.r, {s.t[0] / 12.0F, s.t[1] / 12.0F, s.t[2] / 12.0F}});
+    return whole;
 }
 
 std::vector<std::string_view> centring_generators(char letter) {
@@ -344,6 +331,15 @@ void similar_transf_sg(const Mat3f& mat, const Vec3f& origin, const Space_Group_
         return;
     }
     for (int j = 0; j < 3; ++j) images.push_back(Sym_Op_Type{identity, reduced({pinv[0][j], pinv[1][j], pinv[2][j]})});
+    // The construction works in twelfths of the cell edges: a translation
+    // such as the 1/8 of a 4-fold screw in a doubled cell would be rounded
+    // into another group.
+    for (const Sym_Op_Type& op : images)
+        for (float t : op.tr)
+            if (!near_integer(12.0 * t)) {
+                detail::set_error(" Change of basis: a translation in the new cell is not a multiple of 1/12");
+                return;
+            }
     std::vector<Sym_Op_Type> whole;
     if (!closure(images, whole)) {
         detail::set_error(" Change of basis: the group in the new cell has more operators than a record holds");
@@ -374,24 +370,13 @@ void similar_transf_sg(const Mat3f& mat, const Vec3f& origin, const Space_Group_
         detail::set_error(" Change of basis: the new cell holds more lattice points than a record holds");
         return;
     }
-    // The construction works in twelfths of the cell edges: a translation
-    // such as the 1/8 of a 4-fold screw in a doubled cell would be rounded
-    // into another group.
-    for (const Sym_Op_Type& op : built)
-        for (float t : op.tr)
-            if (!near_integer(12.0 * t)) {
-                detail::set_error(" Change of basis: a translation in the new cell is not a multiple of 1/12");
-                return;
-            }
-
-    std::vector<Text<40>> texts;
-    for (const Sym_Op_Type& g : generators_of(built)) {
-        Text<40> text;
-        get_symsymbi(g.rot, g.tr, text);
-        texts.push_back(text);
-    }
-    set_spacegroup("  ", new_group, CTextSpan(texts), static_cast<int>(texts.size()), "GEN");
-    const bool constructed = !err_symm;
+    // The operators themselves, which in a cell far from the old one may
+    // have no text that reads back; a group the construction refuses leaves
+    // the new record as it was.
+    Space_Group_Type made;
+    detail::set_spacegroup_gen(generators_of(built), made);
+    if (err_symm) return;
+    new_group = made;
 
     std::string name = "From(";
     name.append(old_symbol).append(")");
@@ -401,17 +386,15 @@ void similar_transf_sg(const Mat3f& mat, const Vec3f& origin, const Space_Group_
     // name above: no error.
     const Text<150> message = err_symm_mess;
     get_hallsymb_from_gener(new_group, TextRef(new_group.hall_symbol));
-    if (constructed) {
-        err_symm = false;
-        err_symm_mess = message;
-    }
+    err_symm = false;
+    err_symm_mess = message;
     new_group.setting_type = setting;
     // The type does not change with the setting; a catalogue setting gets
     // its own name.
-    if (constructed && built.size() == whole.size()) detail::identify_setting(new_group, spg.number);
-    if (constructed && !same_set(built, new_group))
+    if (built.size() == whole.size()) detail::identify_setting(new_group, spg.number);
+    if (!same_set(built, new_group))
         detail::set_error(" Transformed group incomplete: the generators found do not give the group in the new cell");
-    else if (constructed && built.size() != whole.size())
+    else if (built.size() != whole.size())
         detail::set_error(" Change of basis: the imposed lattice brings in translations the group lacks");
 }
 

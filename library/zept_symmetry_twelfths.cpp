@@ -4,7 +4,9 @@
 #include "zept_symmetry.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 
 namespace zept::crystallographic_symmetry::detail {
 
@@ -83,6 +85,14 @@ int nint12(float t) {
     return static_cast<int>(std::lround(v));
 }
 
+bool in_twelfths(float t) {
+    // A decimal to three places is within 1/3000 of its twelfth; the
+    // nearest other fractions (eighths, tenths) are 1/120 away at least.
+    constexpr double tolerance = 12.0 * 5.0e-4;
+    const double v = 12.0 * static_cast<double>(t);
+    return std::fabs(v) <= 1.0e6 && std::fabs(v - std::nearbyint(v)) <= tolerance;
+}
+
 bool reduce_by_lattice(Vec3i& t, int lattice) {
     auto halve = [&](int i, int j) {
         if (t[i] < 6 || t[j] < 6) return false;
@@ -149,6 +159,55 @@ bool close_under_products(std::span<Seitz> table, int& size, int lattice) {
                 added = true;
             }
         }
+    }
+    return true;
+}
+
+bool close_group(std::span<const Seitz> generators, std::vector<Seitz>& group) {
+    // Open addressing on the operators' hashes: a slot holds an index into
+    // the group, and a table four times the capacity keeps probes short.
+    constexpr std::size_t slots = 4 * 256;
+    static_assert(slots >= 4 * max_ops);
+    std::array<std::int16_t, slots> slot;
+    slot.fill(-1);
+    auto hash = [](const Seitz& s) {
+        std::uint32_t h = 2166136261U;
+        auto mix = [&h](int v) { h = (h ^ static_cast<std::uint32_t>(v)) * 16777619U; };
+        for (const auto& row : s.r)
+            for (int e : row) mix(e);
+        for (int c : s.t) mix(c);
+        return h;
+    };
+    // The index of s in the group, or where it goes (as -1 - slot).
+    auto find = [&](const Seitz& s) {
+        for (std::size_t k = hash(s) % slots;; k = (k + 1) % slots) {
+            if (slot[k] < 0) return -1 - static_cast<int>(k);
+            if (group[static_cast<std::size_t>(slot[k])] == s) return static_cast<int>(slot[k]);
+        }
+    };
+    auto add = [&](const Seitz& s) {
+        const int at = find(s);
+        if (at >= 0) return true;
+        if (group.size() == static_cast<std::size_t>(max_ops)) return false;
+        slot[static_cast<std::size_t>(-1 - at)] = static_cast<std::int16_t>(group.size());
+        group.push_back(s);
+        return true;
+    };
+    group.clear();
+    add(Seitz{Mat3i{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, Vec3i{}});
+    // Right products with the generators met so far reach every element of
+    // a finite group; a generator already in the group adds nothing.
+    std::vector<Seitz> used;
+    for (Seitz g : generators) {
+        mod12(g.t);
+        if (find(g) >= 0) continue;
+        used.push_back(g);
+        for (std::size_t k = 0; k < group.size(); ++k)
+            for (const Seitz& u : used) {
+                Seitz p = seitz_product(group[k], u);
+                mod12(p.t);
+                if (!add(p)) return false;
+            }
     }
     return true;
 }

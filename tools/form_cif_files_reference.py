@@ -31,8 +31,10 @@ gives the line its message names:
     file  line
 
 gemmi (an independent CIF parser and symmetry library) reads each file; the
-space group is the group of the operators the file lists (of its
-Hermann-Mauguin symbol when it lists none), and every site gets its
+space group is the group that cctbx closes from the operators the file lists
+(franklinite_icsd.cif lists one operator of each coset of the F centring, as
+ICSD writes it; the others list whole groups), or the group of its
+Hermann-Mauguin symbol when it lists none, and every site gets its
 multiplicity from those operators, images within 0.01 A counting as one
 site.  Writes tests/data/formats/cif_files_reference.tsv,
 published_cif_reference.tsv and grammar_cif_reference.tsv:
@@ -52,11 +54,13 @@ import os
 import re
 
 import gemmi
+from cctbx import sgtbx
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DATA = os.path.join(ROOT, 'tests', 'data', 'formats')
 TABLES = {
-    'cif_files_reference.tsv': ['mgb2_icsd.cif', 'zircon_amcsd.cif', 'spinel_icsd.cif', 'shelxl97_cl_labels.cif'],
+    'cif_files_reference.tsv': ['mgb2_icsd.cif', 'zircon_amcsd.cif', 'spinel_icsd.cif', 'shelxl97_cl_labels.cif',
+                                'franklinite_icsd.cif'],
     'published_cif_reference.tsv': ['cassiterite_amcsd.cif', 'urea_cod.cif', 'halite_upper_case.cif',
                                     'shelxl_hm_alt.cif'],
     'grammar_cif_reference.tsv': ['p3_commented_symbol_cod.cif', 'text_field_blocks_shelxl.cif',
@@ -142,8 +146,10 @@ def reference(files):
         block = blocks[int(phase or 1) - 1]
         cell = gemmi.UnitCell(*[number(value(block, '_cell_' + k)) for k in
                                 ('length_a', 'length_b', 'length_c', 'angle_alpha', 'angle_beta', 'angle_gamma')])
-        group = gemmi.GroupOps(listed_ops(block))
-        ops = list(group)
+        closed = sgtbx.space_group()
+        for op in listed_ops(block):
+            closed.expand_smx(op.triplet())
+        ops = [gemmi.Op(op.as_xyz()) for op in closed.all_ops()]
         order = len(ops)
         lines.append('# %s\t%d' % (name, order))
         rec = cell.reciprocal()

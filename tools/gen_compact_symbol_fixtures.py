@@ -14,8 +14,9 @@ symmetry_compact_symbols.tsv
     symmetry_setting_changes.tsv), or "-" when the lookup finds nothing.
     The texts are the catalogue's Hermann-Mauguin symbols as users write
     them ("P21/c") with their blanks removed, with ":2" or ":H" for the settings the catalogue writes
-    without a suffix, with underscores in their screw axes, and a few texts
-    of other programs' habits.
+    without a suffix, with underscores in their screw axes (with and without
+    their blanks: "P4_2/mnm", "P 4_2/m n m"), and a few texts of other
+    programs' habits.
 """
 import os
 import re
@@ -53,6 +54,7 @@ def texts():
         screw = re.sub(r'(?<=[2346])([1-5])', r'_\1', hm)
         if screw != hm:
             out.append(screw.replace(' ', ''))
+            out.append(screw)
     seen = set()
     return [t for t in out + EXTRA if not (t in seen or seen.add(t))]
 

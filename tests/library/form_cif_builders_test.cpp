@@ -258,8 +258,13 @@ void expect_reference(const Reference_Files& files) {
 
 TEST(CifBuilder, DatabaseAndRefinementFilesAgreeWithAnIndependentReader) {
     const Reference_Files files = reference_files("cif_files_reference.tsv");
-    ASSERT_EQ(files.size(), 4U);
+    ASSERT_EQ(files.size(), 5U);
     expect_reference(files);
+    // ICSD's list of F d -3 m origin 1 without its centring: one operator of
+    // each of the 48 cosets, whose products bring the F lattice.
+    const Structure fd3m = cif(fixture_lines("franklinite_icsd.cif"));
+    EXPECT_EQ(fd3m.spg.lattice_letter, "F");
+    EXPECT_EQ(fd3m.spg.hm_symbol, "F d -3 m:1");
     // Cl103's anisotropic entry is its own, not Cl101's.
     const Structure cl = cif(fixture_lines("shelxl97_cl_labels.cif"));
     EXPECT_EQ(cl.atoms.atoms[0].label, "Cl101");
@@ -348,17 +353,35 @@ TEST(CifBuilder, FilesThatBreakTheGrammarAreRefusedWhereAnIndependentReaderRefus
 TEST(CifBuilder, SymmetryThatBuildsNoGroupIsAnError) {
     const std::vector<std::string> atoms = {cubic_cif_cell("5"), "loop_", "_atom_site_label", "_atom_site_fract_x",
                                             "_atom_site_fract_y", "_atom_site_fract_z", "Fe1 0 0 0", ""};
+    // A 6 x 6 supercell in P 1, and more operators than a group holds.
+    std::vector<std::string> supercell = {"loop_", "_space_group_symop_operation_xyz"};
+    for (int i = 0; i < 6; ++i)
+        for (int j = 0; j < 6; ++j) supercell.push_back("x+" + std::to_string(i) + "/6,y+" + std::to_string(j) + "/6,z");
+    supercell.push_back("");
+    std::vector<std::string> overfull = {"loop_", "_space_group_symop_operation_xyz"};
+    overfull.insert(overfull.end(), 193, "x,y,z");
+    overfull.push_back("");
     struct Case {
         std::vector<std::string> symmetry;
         const char* message;
     } cases[] = {
+        {supercell,
+         " => The symmetry operators give no space group: The operators generate 36 lattice points: a record holds at "
+         "most 12"},
+        {overfull,
+         " => Symmetry operators: the _space_group_symop_operation_xyz values are 193 operators, more than the 192 a "
+         "group holds"},
+        {{"loop_", "_space_group_symop_operation_xyz", "x,y,z", "-x,-y,z+1/8", ""},
+         " => The symmetry operators give no space group: Operator 2: its translation 0.125 is not a multiple of "
+         "1/12, which a record cannot hold"},
         {{"_symmetry_space_group_name_H-M 'P 21/c'", "loop_", "_symmetry_equiv_pos_as_xyz", "see the text", ""},
          " => Symmetry operator not understood: see"},
         {{"_symmetry_space_group_name_H-M 'P21/x'"},
          " => No space group from the symbol: The symbol P21/x is neither a space-group symbol of the catalogue "
          "nor a valid Hall symbol"},
         {{"loop_", "_space_group_symop_operation_xyz", "x,y,z", "x-y,x,z", "x,-z,y", ""},
-         " => The symmetry operators give no space group: Dimension of Table exceeded (II)"},
+         " => The symmetry operators give no space group: The operators generate no group within the capacity of a "
+         "record (192 operators, centrings included)"},
         // P 31 2 1 with the translations of two twofold axes swapped.
         {{"loop_", "_space_group_symop_operation_xyz", "x,y,z", "-y,x-y,z+1/3", "-x+y,-x,z+2/3", "y,x,-z",
           "x-y,-y,1/3-z", "-x,-x+y,2/3-z", ""},
@@ -615,6 +638,39 @@ TEST(ShelxBuilder, GeneratorsFromTheLatticeCode) {
         EXPECT_EQ(s.spg.centre_code, c.centre) << c.text[1];
         EXPECT_EQ(s.cell.cart_frame, "C");
     }
+}
+
+// As from a CIF, SYMM and LATT that build no group are an error; the atoms
+// are read and left as read.
+TEST(ShelxBuilder, SymmetryThatBuildsNoGroupIsAnError) {
+    std::vector<std::string> overfull = {"CELL 1 5 6 7 90 90 90", "LATT -1"};
+    overfull.insert(overfull.end(), 193, "SYMM X,Y,Z");
+    struct Case {
+        std::vector<std::string> text;
+        const char* message;
+    } cases[] = {
+        {{"CELL 1 5 6 7 90 90 90", "LATT -1", "SYMM X,Y,1/8+Z"},
+         " => The symmetry operators give no space group: Operator 1: its translation 0.125 is not a multiple of "
+         "1/12, which a record cannot hold"},
+        {{"CELL 1 5 6 7 90 90 90", "LATT -1", "SYMM X-Y,X,Z", "SYMM X,-Z,Y"},
+         " => The symmetry operators give no space group: The operators generate no group within the capacity of a "
+         "record (192 operators, centrings included)"},
+        {{"CELL 1 5 6 7 90 90 90", "LATT -1", "SYMM X,Y"},
+         " => The symmetry operators give no space group: Operator 1 (X,Y) is not understood: The above operator is "
+         "wrong: X,Y"},
+        {overfull, " => More SYMM operators than a group holds: at most 192"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.text[2]);
+        c.text.insert(c.text.end(), {"SFAC C", "C1 1 0.1 0.2 0.3 11 0.02"});
+        const Structure s = shx(to_lines(c.text));
+        EXPECT_TRUE(err_form);
+        EXPECT_EQ(err_form_mess.trimmed(), c.message);
+    }
+    const Structure s = shx(to_lines({"CELL 1 5 6 7 90 90 90", "SYMM X,Y,1/8+Z", "SFAC C", "C1 1 0.1 0.2 0.3 11 0.02"}));
+    ASSERT_EQ(s.atoms.natoms, 1);
+    EXPECT_EQ(s.atoms.atoms[0].mult, 1);  // not counted
+    EXPECT_FLOAT_EQ(s.atoms.atoms[0].biso, 0.0F);
 }
 
 TEST(PcrBuilder, PhasesOfAControlFile) {

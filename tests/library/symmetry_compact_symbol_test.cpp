@@ -1,13 +1,13 @@
-// Symbols written without their blanks ("P21/c", "Fd-3m:1", "P4_2/mnm")
-// build the catalogue setting they name, against the lookups of cctbx and
-// gemmi (tools/gen_compact_symbol_fixtures.py).
+// Symbols written without their blanks ("P21/c", "Fd-3m:1", "P4_2/mnm") or
+// with blanks and underscores ("P 4_2/m n m") build the catalogue setting
+// they name, against the lookups of cctbx and gemmi
+// (tools/gen_compact_symbol_fixtures.py).
 #include "zept_symmetry.hpp"
 
 #include "symmetry_fixture.hpp"
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -15,21 +15,6 @@ namespace {
 
 namespace cs = zept::crystallographic_symmetry;
 namespace fx = symmetry_fixture;
-
-// The count and hash of the fixture's codes of a group.
-std::pair<std::string, std::string> count_and_hash(const cs::Space_Group_Type& g) {
-    const auto codes = fx::ops_mod_cell(g);
-    std::string joined;
-    for (const auto& c : codes) joined += (joined.empty() ? "" : ";") + c;
-    std::uint64_t h = 0xcbf29ce484222325ULL;
-    for (unsigned char ch : joined) {
-        h ^= ch;
-        h *= 0x100000001b3ULL;
-    }
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
-    return {std::to_string(codes.size()), text};
-}
 
 TEST(CompactSymbol, BuildsTheGroupCctbxOrGemmiFind) {
     // A two-origin symbol without a suffix is the catalogue's second origin
@@ -48,7 +33,7 @@ TEST(CompactSymbol, BuildsTheGroupCctbxOrGemmiFind) {
             continue;
         }
         ++built;
-        const auto [count, hash] = count_and_hash(g);
+        const auto [count, hash] = fx::count_and_hash(g);
         const bool as_cctbx = by_cctbx && count == f[1] && hash == f[2];
         const bool as_gemmi = by_gemmi && count == f[3] && hash == f[4];
         if (by_cctbx || by_gemmi) {
@@ -69,7 +54,8 @@ TEST(CompactSymbol, TheSameRecordAsTheSymbolWithItsBlanks) {
     for (const auto& [compact, spaced] :
          {std::pair{"P21/c", "P 21/c"}, {"p2_1/c", "P 21/c"}, {"Fd-3m", "F d -3 m"}, {"Fd-3m:1", "F d -3 m:1"},
           {"Fd-3m :2", "F d -3 m"}, {"R-3m:H", "R -3 m"}, {"R-3m:r", "R -3 m:R"}, {"P4_2/mnm", "P 42/m n m"},
-          {"P212121", "P 21 21 21"}, {"Pnma", "P n m a"}, {"C12/c1", "C 1 2/c 1"}}) {
+          {"P212121", "P 21 21 21"}, {"Pnma", "P n m a"}, {"C12/c1", "C 1 2/c 1"}, {"P 1 2_1/c 1", "P 1 21/c 1"},
+          {"P 4_2/m n m", "P 42/m n m"}, {"I 4_1/a m d:1", "I 41/a m d:1"}, {"P 6_3/m m c", "P 63/m m c"}}) {
         SCOPED_TRACE(compact);
         const cs::Space_Group_Type g = fx::built(compact), h = fx::built(spaced);
         ASSERT_FALSE(cs::err_symm);
@@ -80,6 +66,11 @@ TEST(CompactSymbol, TheSameRecordAsTheSymbolWithItsBlanks) {
         EXPECT_EQ(fx::op_list(g, g.multiplicity), fx::op_list(h, h.multiplicity));
         EXPECT_EQ(g.wyckoff.num_positions, h.wyckoff.num_positions);
     }
+    // An underscore that leaves no catalogue symbol is not taken away: the
+    // text is no Hall symbol either.
+    fx::built("P 3_1 2");
+    EXPECT_EQ(cs::err_symm_mess.trimmed(),
+              " The symbol P 3_1 2 is neither a space-group symbol of the catalogue nor a valid Hall symbol");
     // Read as a Hall symbol when asked for one.
     fx::built("P21/c");
     cs::Space_Group_Type g;

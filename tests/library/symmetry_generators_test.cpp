@@ -91,10 +91,17 @@ TEST(Generators, Lattices) {
     const Case cases[] = {
         {{"x+1/2,y+1/2,z", "-x,y,-z"}, 4, "C", 2},
         {{"x+1/2,y+1/2,z", "x,y+1/2,z+1/2"}, 7, "F", 4},
-        {{"x+1/2,y+1/2,z+1/2", "x+1/2,y+1/2,z"}, 5, "I", 2},
+        // I and C together hold (0,0,1/2) too: four points, as cctbx has them.
+        {{"x+1/2,y+1/2,z+1/2", "x+1/2,y+1/2,z"}, 8, "Z", 4},
         {{"x+2/3,y+1/3,z+1/3"}, 6, "R", 3},
-        {{"x-1/2,y+1/2,z"}, 8, "Z", 2},
-        {{"x+1,y,z"}, 8, "Z", 2},
+        // Translations count modulo whole cells.
+        {{"x-1/2,y+1/2,z"}, 4, "C", 2},
+        {{"x+1,y,z"}, 1, "P", 1},
+        {{"x,y+1/2,z", "x+1/2,y+1/4,z", "x+1/2,y-1/4,z"}, 8, "Z", 4},
+        // Lattice translations that only products show: the squares of two
+        // glides, and a centring carried by a four-fold axis.
+        {{"-x,y,z+3/4", "-x,y+1/2,z+1/4"}, 8, "Z", 4},
+        {{"-y,x,z", "x+1/2,y,z+1/2"}, 7, "F", 4},
         {{"x+1/4,y+1/4,z+1/4"}, 8, "Z", 4},
     };
     for (const auto& c : cases) {
@@ -146,18 +153,35 @@ TEST(Generators, OperatorsOfOneRotationDifferByALatticeTranslation) {
 }
 
 TEST(Generators, Errors) {
-    // A six-fold and a four-fold close into no finite group.
-    const Closed products{"x-y,x,z", "x,-z,y"};
-    EXPECT_TRUE(cs::err_symm);
-    EXPECT_EQ(cs::err_symm_mess.trimmed(), " Dimension of Table exceeded (II)");
-    EXPECT_EQ(products.n, 2);  // the count as given
-    EXPECT_EQ(products.system, 0);
-    EXPECT_EQ(products.lattice_symbol, "  ");
-
-    const Closed powers{"-y,x,z", "x,-z,y", "z,y,-x", "z,x,y", "-z,-x,y", "x-y,x,z", "x,y-z,y", "z,y,-x+z"};
-    EXPECT_TRUE(cs::err_symm);
-    EXPECT_EQ(cs::err_symm_mess.trimmed(), " Dimension of Table exceeded (I)");
-    EXPECT_EQ(powers.ngen, 8);
+    struct Case {
+        std::initializer_list<const char*> gens;
+        const char* message;
+    };
+    const Case cases[] = {
+        // A six-fold and a four-fold close into no finite group.
+        {{"x-y,x,z", "x,-z,y"},
+         " The operators generate no group within the capacity of a record (192 operators, centrings included)"},
+        {{"-y,x,z", "x,-z,y", "z,y,-x", "z,x,y", "-z,-x,y", "x-y,x,z", "x,y-z,y", "z,y,-x+z"},
+         " The operators generate no group within the capacity of a record (192 operators, centrings included)"},
+        // m-3m with a twelfth of a cell along a: a lattice of 12^3 points.
+        {{"x+1/12,y,z", "-y,x,z", "z,x,y", "-x,-y,-z"},
+         " The operators generate no group within the capacity of a record (192 operators, centrings included)"},
+        // A supercell in P 1: more lattice points than a record lists.
+        {{"x+1/6,y,z", "x,y+1/6,z"}, " The operators generate 36 lattice points: a record holds at most 12"},
+        // Translations the table cannot hold, never rounded into another group.
+        {{"-x,-y,z", "x,y,z+1/8"}, " Operator 2: its translation 0.125 is not a multiple of 1/12, which a record cannot hold"},
+        {{"x,y+1/24,z"}, " Operator 1: its translation 0.0416667 is not a multiple of 1/12, which a record cannot hold"},
+        {{"x+100000,y,z"}, " Operator 1: its translation 100000 is not a multiple of 1/12, which a record cannot hold"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(*c.gens.begin());
+        const Closed g(c.gens);
+        EXPECT_TRUE(cs::err_symm);
+        EXPECT_EQ(cs::err_symm_mess.trimmed(), c.message);
+        EXPECT_EQ(g.n, static_cast<int>(c.gens.size()));  // the count as given
+        EXPECT_EQ(g.system, 0);
+        EXPECT_EQ(g.lattice_symbol, "  ");
+    }
 }
 
 TEST(Generators, NoGeneratorGivesTheIdentity) {
@@ -172,11 +196,12 @@ TEST(Generators, NoGeneratorGivesTheIdentity) {
     EXPECT_EQ(centred.centre, 2);
 }
 
-TEST(Generators, TranslationsOffTwelfthsAreRounded) {
-    // Only twelfths are held: 1/8 becomes 1/6, with no error and no overrun.
-    const Closed g{"-x,-y,z+1/8", "x+100000,y,z", "-x,y+1e30,-z"};
-    EXPECT_GE(g.n, 1);
-    EXPECT_LE(g.n, 24);
+TEST(Generators, DecimalTwelfthsAreTheirFractions) {
+    // Three decimals or more: 1/3 and 2/3 as files write them.
+    const Closed g{"x+0.3333,y+0.667,z+0.667", "-y,x-y,z"};
+    EXPECT_FALSE(cs::err_symm) << cs::err_symm_mess.trimmed();
+    EXPECT_EQ(g.letter, "R");
+    EXPECT_EQ(g.n, 3);
 }
 
 TEST(FixedList, Classification) {
@@ -196,12 +221,39 @@ TEST(FixedList, Classification) {
     EXPECT_EQ(c2m.n, 8);
     EXPECT_EQ(op_list(c2m.rots, c2m.trs, 2), "x,y,z; -x,y,-z");
 
-    const Fixed f{"x,y,z", "x,y+1/2,z+1/2", "x+1/2,y+1/2,z"};
+    const Fixed f{"x,y,z", "x,y+1/2,z+1/2", "x+1/2,y,z+1/2", "x+1/2,y+1/2,z"};
     EXPECT_EQ(f.letter, "F");
-    // A vector off the conventional ones: Z, the vectors handed on as given.
-    const Fixed z{"x,y,z", "x,y-1/2,z+1/2", "x+1/2,y+1/2,z"};
+    // A vector off the conventional ones: Z, the vectors modulo whole cells.
+    const Fixed z{"x,y,z", "x,y-1/2,z", "x+1/2,y+1/2,z", "x+1/2,y+1,z"};
+    EXPECT_FALSE(cs::err_symm);
     EXPECT_EQ(z.letter, "Z");
-    EXPECT_EQ(cs::nlat, 3);
-    EXPECT_EQ(cs::ltr[1], (Vec3f{0.0F, -0.5F, 0.5F}));
+    EXPECT_EQ(cs::nlat, 4);
+    EXPECT_EQ(cs::ltr[1], (Vec3f{0.0F, 0.5F, 0.0F}));
     EXPECT_EQ(cs::ltr[2], (Vec3f{0.5F, 0.5F, 0.0F}));
+    EXPECT_EQ(cs::ltr[3], (Vec3f{0.5F, 0.0F, 0.0F}));
+}
+
+TEST(FixedList, OnlyAWholeGroupIsTaken) {
+    struct Case {
+        std::initializer_list<const char*> ops;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"x,y,z", "-x,-y,z", "-x,-y+1,z"}, " The operators listed repeat one: -x,-y+1,z (operators 2 and 3)"},
+        {{"x,y,z", "-x,y,-z", "x+1/2,y+1/2,z", "-x+1/2,-y,-z"},
+         " The operators listed are not a group: their products give 8 operators"},
+        {{"-x,-y,z"}, " The operators listed are not a group: their products give 2 operators"},
+        {{"x,y,z", "x+1/4,y,z", "x+1/2,y,z", "x+3/4,y,z", "x,y+1/4,z", "x+1/4,y+1/4,z", "x+1/2,y+1/4,z",
+          "x+3/4,y+1/4,z", "x,y+1/2,z", "x+1/4,y+1/2,z", "x+1/2,y+1/2,z", "x+3/4,y+1/2,z", "x,y+3/4,z",
+          "x+1/4,y+3/4,z", "x+1/2,y+3/4,z", "x+3/4,y+3/4,z"},
+         " The operators listed hold 16 lattice points: a record holds at most 12"},
+        {{"x,y,z", "x+0.1,y,z"}, " Operator 2: its translation 0.1 is not a multiple of 1/12, which a record cannot hold"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(*c.ops.begin());
+        const Fixed f(c.ops);
+        EXPECT_TRUE(cs::err_symm);
+        EXPECT_EQ(cs::err_symm_mess.trimmed(), c.message);
+        EXPECT_EQ(f.lattice_symbol, "  ");
+    }
 }

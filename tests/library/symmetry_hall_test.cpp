@@ -122,7 +122,17 @@ TEST(Hall, Errors) {
         {"P2(1)/n", " Not a valid Hall symbol: P2(1)/N"},
         {"CCDC 1979688", " Not a valid Hall symbol: CCDC 1979688"},
         {"P 2 2 -1q", " Not a valid Hall symbol: P 2 2 -1Q"},         // no translation of the centre
-        {"P 6 4", " Dimension of Table exceeded (II)"},
+        // Hall's default axes: c first, then a or a-b for a two-fold, a+b+c
+        // for a third three-fold; any other rotation names its axis.
+        {"P 6 4", " Not a valid Hall symbol: P 6 4"},
+        {"P 2 2 2 2", " Not a valid Hall symbol: P 2 2 2 2"},
+        {"C 1 1 2", " Not a valid Hall symbol: C 1 1 2"},
+        {"C 4 2 2", " Not a valid Hall symbol: C 4 2 2"},
+        {"F 4 2 2", " Not a valid Hall symbol: F 4 2 2"},
+        {"F 2 2 2a", " Not a valid Hall symbol: F 2 2 2A"},
+        {"P 1 2", " Not a valid Hall symbol: P 1 2"},
+        {"P 4 3", " Not a valid Hall symbol: P 4 3"},
+        {"P 6 4x", " Dimension of Table exceeded (II)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.symbol);

@@ -140,13 +140,14 @@ TEST(GroupIdentity, OperatorsOfAnotherSettingGiveTheTypeNumber) {
         ++cases;
     }
     EXPECT_EQ(cases, 12);
-    // Operators that no change of basis the search tries carries onto a
-    // catalogue setting keep number 0: a 4-fold axis whose screw is 1/8.
+    // The centring (1/2,0,0) turned by the 4-fold axis brings (0,1/2,0):
+    // P 41 in a cell of four lattice points, as cctbx closes it.
     const std::vector<zept::Text<40>> odd = {"x,y,z", "-y,x,z+1/4", "x+1/2,y,z"};
     cs::Space_Group_Type g;
     cs::set_spacegroup("", g, zept::CTextSpan(odd), 3, "GEN");
     EXPECT_FALSE(cs::err_symm) << cs::err_symm_mess.trimmed();
-    EXPECT_EQ(g.number, 0);
+    EXPECT_EQ(g.multiplicity, 16);
+    EXPECT_EQ(g.number, 76);
 }
 
 TEST(GroupIdentity, HallSymbolsTheCatalogueSpellsOtherwise) {

@@ -11,8 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdint>
-#include <cstdio>
 #include <set>
 #include <string>
 
@@ -36,19 +34,6 @@ std::set<std::string> modulo_centring(const cs::Space_Group_Type& g, const cs::S
         }
         out.insert(best);
     }
-    return out;
-}
-
-std::string fnv1a64(const std::set<std::string>& codes) {
-    std::string joined;
-    for (const auto& c : codes) joined += (joined.empty() ? "" : ";") + c;
-    std::uint64_t h = 0xcbf29ce484222325ULL;
-    for (unsigned char c : joined) {
-        h ^= c;
-        h *= 0x100000001b3ULL;
-    }
-    char out[20];
-    std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
     return out;
 }
 
@@ -84,7 +69,7 @@ TEST_P(EveryGroupInto, TheDescription) {
         EXPECT_EQ(c.equiv.trimmed().substr(c.equiv.view().find_first_not_of(' ')), f[3]);
         const std::set<std::string> got = fx::ops_mod_cell(g);
         EXPECT_EQ(std::to_string(got.size()), f[4]);
-        EXPECT_EQ(fnv1a64(got), f[5]);
+        EXPECT_EQ(fx::fnv1a64(got), f[5]);
         // The texts follow the operators.
         for (int k = 0; k < g.multiplicity; ++k) {
             zept::Text<40> t;
@@ -227,6 +212,21 @@ TEST(SettingChange, OptionsAndFailures) {
             EXPECT_EQ(g.op_symbols[k], before.op_symbols[k]);
         }
     }
+    // A record whose operators are not the setting its number tabulates:
+    // P 41 21 2 with its 4-fold axis along a (cctbx's c,a,b setting), which
+    // the KO shift (0,-1/2,1/8) moves onto translations of 1/8 that a record
+    // does not hold.  The operators are left as they were.
+    const std::vector<zept::Text<40>> p41212 = {"x+1/4,-z+1/2,y+1/2", "-x,z,y"};
+    cs::Space_Group_Type along_a;
+    cs::set_spacegroup("", along_a, zept::CTextSpan(p41212), 2, "GEN");
+    ASSERT_EQ(along_a.multiplicity, 8);
+    along_a.number = 92;
+    const cs::Space_Group_Type before = along_a;
+    change("IT", "KO", along_a);
+    EXPECT_TRUE(cs::err_symm);
+    EXPECT_EQ(cs::err_symm_mess.trimmed(), " Setting change: operator 2 gets a translation that is not a multiple of "
+                                           "1/12, which a record cannot hold");
+    EXPECT_EQ(fx::ops_mod_cell(along_a), fx::ops_mod_cell(before));
     // Blank options, and groups never built.
     g = original;
     c = change("  ", "ML", g);

@@ -224,22 +224,23 @@ TEST(SetSpaceGroup, OperatorsGivenByTheCaller) {
     EXPECT_EQ(build("C 2/m?", c2m_gens, std::nullopt).multiplicity, 8);
 
     // FIX: the list as it is, neither inverted nor centred.
-    const Texts fixed = {"x,y,z", "-x,y,-z", "x+1/2,y+1/2,z", "-x+1/2,-y,-z"};
+    const Texts fixed = {"x,y,z", "x+1/2,y+1/2,z", "-x,-y+1/2,-z", "-x+1/2,-y,-z"};
     const auto f = build("", fixed, "FIX");
     EXPECT_FALSE(cs::err_symm);
     EXPECT_EQ(f.num_generators, 3);
     EXPECT_EQ(f.num_reduced_ops, 4);
     EXPECT_EQ(f.multiplicity, 4);
-    EXPECT_EQ(op_list(f, 4), "x,y,z; -x,y,-z; x+1/2,y+1/2,z; -x+1/2,-y,-z");
+    EXPECT_EQ(op_list(f, 4), "x,y,z; x+1/2,y+1/2,z; -x,-y+1/2,-z; -x+1/2,-y,-z");
     EXPECT_EQ(f.centre_code, 0);
     EXPECT_EQ(f.centrosymmetry.trimmed(), "Centric (-1 not at origin)  Gen(-1):?");
     EXPECT_EQ(f.centre_at, (Vec3f{0.25F, 0.0F, 0.0F}));
 
-    // The count is bounded by the texts given and by 48.
+    // The count is bounded by the texts given; more than 48 is an error.
     const auto fewer = build("", fixed, "FIX", 400);
     EXPECT_EQ(fewer.multiplicity, 4);
     const Texts many(60, Text<40>("x,y,z"));
-    EXPECT_EQ(build("", many, "fix").multiplicity, 48);
+    EXPECT_EQ(build("", many, "fix").multiplicity, 0);
+    EXPECT_EQ(cs::err_symm_mess.trimmed(), " FIX takes at most 48 operator texts: 60 given");
     EXPECT_EQ(build("", fixed, "FIX", -2).multiplicity, 0);
 }
 
@@ -258,16 +259,22 @@ TEST(SetSpaceGroup, FullListsAndTheLimitOfTheRecord) {
     EXPECT_EQ(zg.lattice_letter, "Z");
     EXPECT_EQ(zg.num_lattice_points, 6);
     EXPECT_EQ(zg.multiplicity, 12);
-    // Twelve lattice points of m-3m would be 576 operators: the blocks that
-    // fit, and multiplicity counts what the record holds.
-    const Texts big = {"x+1/12,y,z", "-y,x,z", "z,x,y", "-x,-y,-z"};
+    // Twelve lattice points of 4/mmm fill the record: the twelfth block
+    // ends the list.
+    const Texts big = {"x,y,z+1/12", "-y,x,z", "x,-y,-z", "-x,-y,-z"};
     const auto bg = build("", big, "GEN");
     EXPECT_FALSE(cs::err_symm);
     EXPECT_EQ(bg.num_lattice_points, 12);
-    EXPECT_EQ(bg.num_reduced_ops, 24);
+    EXPECT_EQ(bg.num_reduced_ops, 8);
     EXPECT_EQ(bg.multiplicity, 192);
-    EXPECT_EQ(bg.ops[191].rot, bg.ops[47].rot);  // the fourth lattice point's block ends the list
-    EXPECT_NEAR(bg.ops[191].tr[0] - bg.ops[47].tr[0], 0.25F, 1e-6F);
+    EXPECT_EQ(bg.ops[191].rot, bg.ops[15].rot);
+    EXPECT_NEAR(bg.ops[191].tr[2] - bg.ops[15].tr[2], 11.0F / 12.0F, 1e-6F);
+    // More would not fit: m-3m with a twelfth of a cell along a is refused,
+    // never cut to the blocks that fit.
+    const Texts bigger = {"x+1/12,y,z", "-y,x,z", "z,x,y", "-x,-y,-z"};
+    EXPECT_EQ(build("", bigger, "GEN").multiplicity, 0);
+    EXPECT_EQ(cs::err_symm_mess.trimmed(),
+              " The operators generate no group within the capacity of a record (192 operators, centrings included)");
 }
 
 // Complete lists of operators against the groups cctbx closes from them
@@ -384,7 +391,8 @@ TEST(SetSpaceGroup, UninterpretableDescriptionsLeaveNoOperators) {
     const Texts bad = {"x-y,x,z", "x,-z,y"};
     const auto gen = build("", bad, "GEN");
     EXPECT_TRUE(cs::err_symm);
-    EXPECT_EQ(cs::err_symm_mess.trimmed(), " Dimension of Table exceeded (II)");
+    EXPECT_EQ(cs::err_symm_mess.trimmed(),
+              " The operators generate no group within the capacity of a record (192 operators, centrings included)");
     expect_no_operators(gen);
     EXPECT_EQ(gen.num_reduced_ops, 2);
     EXPECT_EQ(gen.crystal_system, "unknown");

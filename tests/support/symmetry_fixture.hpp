@@ -6,11 +6,14 @@
 #include "zept_symmetry.hpp"
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <set>
 #include <span>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace symmetry_fixture {
@@ -135,6 +138,28 @@ inline std::set<std::string> ops_mod_cell(const zept::crystallographic_symmetry:
         out.insert(c);
     }
     return out;
+}
+
+// The 64-bit FNV-1a hash of operator codes, sorted and joined by ";", as
+// the fixtures of cctbx's groups give it.
+inline std::string fnv1a64(const std::set<std::string>& codes) {
+    std::string joined;
+    for (const auto& c : codes) joined += (joined.empty() ? "" : ";") + c;
+    std::uint64_t h = 0xcbf29ce484222325ULL;
+    for (unsigned char ch : joined) {
+        h ^= ch;
+        h *= 0x100000001b3ULL;
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+    return text;
+}
+
+// The count of a group's codes modulo whole cells and their hash.
+inline std::pair<std::string, std::string> count_and_hash(
+    const zept::crystallographic_symmetry::Space_Group_Type& g) {
+    const auto codes = ops_mod_cell(g);
+    return {std::to_string(codes.size()), fnv1a64(codes)};
 }
 
 // The group of a symbol, built by set_spacegroup.
