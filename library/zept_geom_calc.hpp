@@ -170,10 +170,12 @@ struct Coordination_Type {
 extern Coordination_Type coord_info;
 
 // Sets coord_info up anew for `natoms` rows, each with no neighbours and no
-// room (the previous arrays are released); the capacity of a row, the
-// larger of trunc((dmax/0.4)^3) and natoms times nops, is returned in
-// max_coor.
+// room (the previous entries are dropped, their storage kept for the next
+// fill); the capacity of a row, the larger of trunc((dmax/0.4)^3) and natoms
+// times nops, is returned in max_coor.
 void allocate_coordination_type(int natoms, int nops, float dmax, int& max_coor);
+// Releases the table, natoms and max_neighbours becoming 0, and the working
+// storage of the searches.
 void deallocate_coordination_type();
 
 // Fill the rows of every atom / of atom p and of its old and new neighbours

@@ -93,7 +93,9 @@ void fill_row(std::size_t i, int max_coor, detail::Search_Work& work, const Atom
 
 // Rows the table holds for the list: no more than both have.
 std::size_t rows(const Atom_List_Type& a) {
-    return std::min(atom_typedef::held_atoms(a), static_cast<std::size_t>(std::max(coord_info.natoms, 0)));
+    const Coordination_Type& c = coord_info;
+    return std::min({atom_typedef::held_atoms(a), static_cast<std::size_t>(std::max(c.natoms, 0)),
+                     c.neighbour_count.size(), c.row_start.size(), c.row_room.size()});
 }
 
 }  // namespace
