@@ -346,8 +346,9 @@ void table_search(Box_Search& s, float dmax, const crystal_metrics::Cell_Type& c
 struct Search_Work {
     Box_Search search;
     std::vector<Trial> neighbours;  // of the last atom searched
-    struct Candidate {              // an image and the bracket of its translations
-        int p = 0;
+    std::vector<Box_Search::Image> images;  // those in the bins near the atom
+    struct Candidate {                      // one of them and the bracket of its translations
+        std::size_t image = 0;
         Vec3i lo{}, hi{};
     };
     std::vector<Candidate> candidates;

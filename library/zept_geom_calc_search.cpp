@@ -296,32 +296,11 @@ const std::vector<Trial>& box_search_neighbours(Search_Work& w, const Vec3f& xo,
     if (s.grid && near)
         for (int a = 0; a < 3; ++a)
             if (s.half[a] < 1.0e5) reach[a] = bracket(s.half[a], 3.0 * grid_coordinate_limit, xo[a]);
+    const bool fixed = reach[0] >= 0.0 && reach[1] >= 0.0 && reach[2] >= 0.0;
 
     Trial tr;
-    Vec3i lo, hi;
-    const bool fixed = reach[0] >= 0.0 && reach[1] >= 0.0 && reach[2] >= 0.0;
-    const Vec<double, 3> xod{static_cast<double>(xo[0]), static_cast<double>(xo[1]), static_cast<double>(xo[2])};
-    // The images whose three brackets hold a translation, gathered without a
-    // branch on each (most images end here, as they come).
-    std::vector<Search_Work::Candidate>& cand = w.candidates;
-    std::size_t ncand = 0;
-    auto gather = [&](std::size_t bin_first, std::size_t bin_end) {
-        const int first_image = s.bin_start[bin_first], end = s.bin_start[bin_end];
-        if (cand.size() < ncand + static_cast<std::size_t>(end - first_image))
-            cand.resize(ncand + static_cast<std::size_t>(end - first_image));
-        for (int p = first_image; p < end; ++p) {
-            const Box_Search::Image& im = s.images[static_cast<std::size_t>(p)];
-            const Vec3f& c = s.centrings[im.code & 15U];
-            Search_Work::Candidate& k = cand[ncand];
-            k.p = p;
-            for (int a = 0; a < 3; ++a) {
-                const double centre = xod[a] - static_cast<double>(im.x[a]) - static_cast<double>(c[a]);
-                k.lo[a] = ceil_int(centre - reach[a]);
-                k.hi[a] = floor_int(centre + reach[a]);
-            }
-            ncand += static_cast<std::size_t>((k.lo[0] <= k.hi[0]) & (k.lo[1] <= k.hi[1]) & (k.lo[2] <= k.hi[2]));
-        }
-    };
+    // The trials of an image: its translations along each axis (lo..hi,
+    // bracketed or to be found), the box test and the distance limits.
     auto trials_of = [&](const Box_Search::Image& im, Vec3i& lo, Vec3i& hi, bool bracketed) {
         const Vec3f& c = s.centrings[im.code & 15U];
         bool any = true;
@@ -336,16 +315,24 @@ const std::vector<Trial>& box_search_neighbours(Search_Work& w, const Vec3f& xo,
         tr.L = static_cast<int>(im.code & 15U) + 1;
         image_trials(s, im.x, c, xo, lo, hi, limits, tr, out);
     };
+
+    // The images of the bins, run by run: bins next to each other along the
+    // third axis hold their images one after the other.  With one bracket
+    // for all they are first put side by side.
+    std::vector<Box_Search::Image>& near_images = w.images;
+    std::size_t n_near = 0;
+    Vec3i lo, hi;
     auto visit = [&](std::size_t bin_first, std::size_t bin_end) {
-        if (fixed) {
-            gather(bin_first, bin_end);
+        const int from = s.bin_start[bin_first], to = s.bin_start[bin_end];
+        if (!fixed) {
+            for (int p = from; p < to; ++p) trials_of(s.images[static_cast<std::size_t>(p)], lo, hi, false);
             return;
         }
-        for (int p = s.bin_start[bin_first]; p < s.bin_start[bin_end]; ++p)
-            trials_of(s.images[static_cast<std::size_t>(p)], lo, hi, false);
+        const std::size_t len = static_cast<std::size_t>(to - from);
+        if (near_images.size() < n_near + len) near_images.resize(n_near + len);
+        std::copy_n(s.images.begin() + from, len, near_images.begin() + static_cast<std::ptrdiff_t>(n_near));
+        n_near += len;
     };
-    // Bins next to each other along the third axis hold their images one
-    // after the other: each run of them is visited at once.
     const int b3 = first[2] % s.bins[2];
     const int run = std::min(count[2], s.bins[2] - b3);
     for (int r1 = 0; r1 < count[0]; ++r1) {
@@ -357,8 +344,26 @@ const std::vector<Trial>& box_search_neighbours(Search_Work& w, const Vec3f& xo,
             if (run < count[2]) visit(row, row + (count[2] - run));
         }
     }
-    for (std::size_t q = 0; q < ncand; ++q)
-        trials_of(s.images[static_cast<std::size_t>(cand[q].p)], cand[q].lo, cand[q].hi, true);
+
+    // Their brackets, in one loop without a branch on each image (most end
+    // here, as they come); those that hold a translation are tried.
+    std::vector<Search_Work::Candidate>& cand = w.candidates;
+    if (cand.size() < n_near) cand.resize(n_near);
+    const Vec<double, 3> xod{static_cast<double>(xo[0]), static_cast<double>(xo[1]), static_cast<double>(xo[2])};
+    std::size_t ncand = 0;
+    for (std::size_t q = 0; q < n_near; ++q) {
+        const Box_Search::Image& im = near_images[q];
+        const Vec3f& c = s.centrings[im.code & 15U];
+        Search_Work::Candidate& k = cand[ncand];
+        k.image = q;
+        for (int a = 0; a < 3; ++a) {
+            const double centre = xod[a] - static_cast<double>(im.x[a]) - static_cast<double>(c[a]);
+            k.lo[a] = ceil_int(centre - reach[a]);
+            k.hi[a] = floor_int(centre + reach[a]);
+        }
+        ncand += static_cast<std::size_t>((k.lo[0] <= k.hi[0]) & (k.lo[1] <= k.hi[1]) & (k.lo[2] <= k.hi[2]));
+    }
+    for (std::size_t q = 0; q < ncand; ++q) trials_of(near_images[cand[q].image], cand[q].lo, cand[q].hi, true);
 
     std::sort(out.begin(), out.end(), [](const Trial& x, const Trial& y) {
         return std::tie(x.k, x.j, x.T[0], x.T[1], x.T[2], x.L) < std::tie(y.k, y.j, y.T[0], y.T[1], y.T[2], y.L);
