@@ -361,7 +361,8 @@ const std::vector<Trial>& box_search_neighbours(Search_Work& w, const Vec3f& xo,
             k.lo[a] = ceil_int(centre - reach[a]);
             k.hi[a] = floor_int(centre + reach[a]);
         }
-        ncand += static_cast<std::size_t>((k.lo[0] <= k.hi[0]) & (k.lo[1] <= k.hi[1]) & (k.lo[2] <= k.hi[2]));
+        ncand += static_cast<std::size_t>(k.lo[0] <= k.hi[0]) & static_cast<std::size_t>(k.lo[1] <= k.hi[1]) &
+                 static_cast<std::size_t>(k.lo[2] <= k.hi[2]);
     }
     for (std::size_t q = 0; q < ncand; ++q) trials_of(near_images[cand[q].image], cand[q].lo, cand[q].hi, true);
 
