@@ -13,9 +13,24 @@
 // half-width dmax (measured through the plane spacings), is not within 0.001
 // (sum of the absolute fractional differences) of x_o or of a neighbour
 // already taken from atom k, and lies between 0.001 and dmax angstrom.
-// Neighbours come in the order k, j, T1, T2, T3, L.  The searches find them
-// through a grid of the images over the cell, so that the work grows with the
-// neighbours found; the result is that of the exhaustive loops.
+// Neighbours come in the order k, j, T1, T2, T3, L.  Every search here finds
+// them through one cell list: the images R_j x_k + t_j + c_L of the atoms are
+// binned once by their position modulo 1, and each atom looks only in the
+// bins its box reaches, so that a search costs time in proportion to the
+// images (atoms times operators times lattice points) and to the neighbours
+// found, not to the square of the atoms; the result is that of the
+// exhaustive loops.  An atom with a coordinate beyond +-64, or a box as wide
+// as the cell, looks at every image.
+//
+// Memory: a search holds 12 bytes for each atom and operator it uses and
+// about 24 for each image (with its lattice points), plus the images and
+// neighbours of one atom at a time; this working storage is kept for the
+// next search and released by deallocate_coordination_type.  The
+// coordination table takes 16 bytes a row and 28 for each neighbour its rows
+// were given: its capacity max_neighbours costs nothing.  p1_dist fills the
+// caller's record, whose size allocate_atoms_cell fixes, and lists its
+// neighbouring matrix a row at a time.  The restraint file and the CIF loops
+// keep their 500, 1,500 and 6,000 lines of 132 characters.
 //
 // Coordinates, distances and angles are single precision.  The angles of the
 // tables and listings, of angle_uvr, angle_uvi and the torsion functions are
@@ -40,6 +55,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zept::geometry_calc {
@@ -125,8 +141,15 @@ void get_anglen_axis_from_rotmat(const Mat3f& r, Vec3f& axis, float& angle);
 // centring vector used (halves in a C lattice).  calc_dist_angle_sigma and
 // set_tdist_coordination search every operator of the group: op runs over
 // all of ops and the translation is whole.  neighbour_sigma is written by
-// calc_dist_angle_sigma alone (0 otherwise).  Entries past neighbour_count
-// carry no meaning.
+// calc_dist_angle_sigma alone (0 otherwise).
+//
+// max_neighbours is the most neighbours a row may hold, but a row takes
+// room only for the neighbours it is given: the arrays hold as many entries
+// as the rows have needed (a row that needs more than it had moves to the
+// end of the arrays, and the table packs itself when the rows left behind
+// fill half of it).  Only the entries 0 .. neighbour_count-1 of a row exist
+// to be read; the first ones that a later fill does not write (the
+// translations after set_tdist_partial_coordination) keep what they held.
 
 struct Coordination_Type {
     std::int32_t natoms = 0;
@@ -137,17 +160,22 @@ struct Coordination_Type {
     std::vector<float> neighbour_distance;         // angstrom
     std::vector<float> neighbour_sigma;            // its standard uncertainty
     std::vector<Vec3f> neighbour_translation;      // lattice translation (plus centring, see above)
+    std::vector<std::size_t> row_start;            // entry of the first neighbour of each row
+    std::vector<std::int32_t> row_room;            // entries each row has room for
+    std::size_t unused = 0;                        // entries no row holds any more
 
-    std::size_t nb(std::size_t atom, std::size_t n) const noexcept {
-        return atom * static_cast<std::size_t>(max_neighbours) + n;
-    }
+    std::size_t nb(std::size_t atom, std::size_t n) const noexcept { return row_start[atom] + n; }
 };
 
 extern Coordination_Type coord_info;
 
-// (Re)allocates and zeroes coord_info for `natoms` rows; the capacity, the
-// larger of trunc((dmax/0.4)^3) and natoms times nops, is returned in max_coor.
+// Sets coord_info up anew for `natoms` rows, each with no neighbours and no
+// room (the previous entries are dropped, their storage kept for the next
+// fill); the capacity of a row, the larger of trunc((dmax/0.4)^3) and natoms
+// times nops, is returned in max_coor.
 void allocate_coordination_type(int natoms, int nops, float dmax, int& max_coor);
+// Releases the table, natoms and max_neighbours becoming 0, and the working
+// storage of the searches.
 void deallocate_coordination_type();
 
 // Fill the rows of every atom / of atom p and of its old and new neighbours
@@ -269,11 +297,17 @@ struct Trial {
     Vec3i T{};        // lattice translation
     Vec3f t{};        // T plus the centring vector of L
     Vec3f xr{};       // the position
-    long double d = 0.0L;  // its distance from the centre, extended precision
+    float d = 0.0F;   // its distance from the centre (formed in extended precision)
 };
 
-// The images of a search: `base` holds R_j x_k + t_j for atom k and operator
-// j at [(k-1) nops + j-1]; `centrings` the lattice points (the origin first).
+// The images of a search: `base` holds the positions the search starts from
+// (R_j x_k + t_j for atom k and operator j at [(k-1) nops + j-1]);
+// `centrings` the lattice points (the origin first).  The images base +
+// centring are kept in a cell list over the unit cell, binned by their
+// position modulo 1: bins as wide as half the box along the first two axes
+// and a quarter along the third (whose bins lie next to each other in
+// memory, so that a search reads few runs of them), and no more bins than
+// twice the images.
 struct Box_Search {
     Mat3f orth{};
     Vec3f spacing{};
@@ -282,23 +316,50 @@ struct Box_Search {
     int nops = 1;
     std::vector<Vec3f> base;
     std::vector<Vec3f> centrings;
-    // Grid of the images over the cell.
+    bool grid = false;  // every position finite and small: the cell list is in use
+    struct Image {
+        Vec3f x{};               // base position
+        std::uint32_t code = 0;  // base index times 16 plus L-1
+    };
     Vec3i bins{1, 1, 1};
-    Vec3i reach{};
-    Vec<double, 3> half{};
-    std::vector<int> bin_start;
-    std::vector<int> bin_image;  // image index (base index times lattice points plus L-1)
+    Vec3i reach{};               // bins visited on each side of the centre's; -1: all
+    Vec<double, 3> half{};       // half-width of the box in fractions of the axis
+    std::vector<int> bin_start;  // images of bin b: images[bin_start[b]] to images[bin_start[b+1]-1]
+    std::vector<Image> images;   // in bin order
 };
 
+// The cell list of s from the positions s.base already holds.
 void setup_box_search(Box_Search& s, const Mat3f& orth, const Vec3f& spacing, float dmax, const Vec3i& range,
-                      int nops, std::vector<Vec3f> base, std::span<const Vec3f> centrings);
+                      int nops, std::span<const Vec3f> centrings);
 // The distance the limits 0.001 and dmax are tested on: the extended one of
 // the tables without uncertainties, or that rounded to single precision,
 // which distance_and_sigma gives.
 enum class Limits { extended, single };
-// The trials around xo that pass the box test and the distance limits, in
-// the order of the loops.
-void box_search_trials(const Box_Search& s, const Vec3f& xo, Limits limits, std::vector<Trial>& out);
+// The search of the tables and listings of an atom list into s: the first
+// nops operators, with the group's lattice points or without.
+void table_search(Box_Search& s, float dmax, const crystal_metrics::Cell_Type& cell,
+                  const crystallographic_symmetry::Space_Group_Type& spg, const atom_typedef::Atom_List_Type& a,
+                  const Vec3i& range, int nops, bool lattice_points);
+// What the searches work in: the cell list and the neighbours found.  It is
+// kept from one search to the next, so that repeated searches take no new
+// memory from the system, and released by deallocate_coordination_type.
+struct Search_Work {
+    Box_Search search;
+    std::vector<Trial> neighbours;  // of the last atom searched
+    std::vector<Box_Search::Image> images;  // those in the bins near the atom
+    struct Candidate {                      // one of them and the bracket of its translations
+        std::size_t image = 0;
+        Vec3i lo{}, hi{};
+    };
+    std::vector<Candidate> candidates;
+};
+Search_Work& search_work();
+// The neighbours of xo in w.search, in the order of the loops, into
+// w.neighbours: the trials that pass the box test and the distance limits,
+// less those whose position repeats x_o or a position taken before from the
+// same atom (within 0.001, see repeats).
+const std::vector<Trial>& box_search_neighbours(Search_Work& w, const Vec3f& xo, Limits limits);
+
 // The angle in degrees between u and v (of equal length n), through the n
 // by n metric g when given: 2 atan2(|a - b|, |a + b|) of their unit vectors
 // a and b, all in extended precision, which keeps its accuracy at 0 and 180
@@ -312,44 +373,22 @@ float angle_at(const Mat3f& orth, const Vec3f& vertex, const Vec3f& p, const Vec
 // Whether x lies within 0.001 (sum of the three absolute differences, in
 // single precision) of one of the positions.
 bool repeats(std::span<const Vec3f> positions, const Vec3f& x);
-// The search of the tables and listings of an atom list: the first nops
-// operators, with the group's lattice points or without.
-Box_Search table_search(float dmax, const crystal_metrics::Cell_Type& cell,
-                        const crystallographic_symmetry::Space_Group_Type& spg, const atom_typedef::Atom_List_Type& a,
-                        const Vec3i& range, int nops, bool lattice_points);
+// Room in coord_info for n entries of row i (0-based), from the entry it
+// returns on: a row keeps its entries while it has room, and moves to the
+// end of the arrays, entries and all, when it needs more.
+std::size_t row_entries(std::size_t i, int n);
 
-// Hands take() the trials, in order, whose position repeats neither x_o nor
-// a position taken before from the same atom; take returns false to end.
-template <class Take>
-void take_neighbours(std::span<const Trial> trials, const Vec3f& xo, Take&& take) {
-    std::vector<Vec3f> taken{xo};
-    int k = 0;
-    for (const Trial& t : trials) {
-        if (t.k != k) {
-            k = t.k;
-            taken.assign(1, xo);
-        }
-        if (repeats(taken, t.xr)) continue;
-        if (!take(t)) return;
-        taken.push_back(t.xr);
-    }
-}
-
-// Row i (0-based) of coord_info from the neighbours take_neighbours hands
-// over, with room for `room` of them: put(t, e) stores trial t as entry e of
-// the neighbour arrays.  A neighbour that finds the row full ends it and sets
-// err_geom with the atom's name (false).
+// Row i (0-based) of coord_info from the neighbours of its atom, with room
+// for `room` of them: put(t, e) stores neighbour t as entry e of the
+// neighbour arrays, in order.  A neighbour that finds the row full ends it
+// and sets err_geom with the atom's name (false).
 template <class Put>
-bool fill_row(std::size_t i, std::span<const Trial> trials, const Vec3f& xo, int room, std::string_view name,
-              Put&& put) {
+bool fill_row(std::size_t i, std::span<const Trial> neighbours, int room, std::string_view name, Put&& put) {
     Coordination_Type& c = coord_info;
-    int count = 0;
-    bool full = false;
-    take_neighbours(trials, xo, [&](const Trial& t) {
-        full = count == room;
-        if (!full) put(t, c.nb(i, static_cast<std::size_t>(count++)));
-        return !full;
-    });
+    const bool full = neighbours.size() > static_cast<std::size_t>(std::max(room, 0));
+    const int count = full ? std::max(room, 0) : static_cast<int>(neighbours.size());
+    const std::size_t first = row_entries(i, count);
+    for (int n = 0; n < count; ++n) put(neighbours[static_cast<std::size_t>(n)], first + static_cast<std::size_t>(n));
     c.neighbour_count[i] = count;
     if (full) {
         err_geom = true;

@@ -34,6 +34,21 @@ struct Pair_Index {
     static long long step(float d) { return static_cast<long long>(std::floor(static_cast<double>(d) * 1000.0)); }
 };
 
+// Whether a pair of these two labels within 0.001 of d is listed already.
+bool listed_pair(const Pair_Index& pairs, const atom_typedef::Atoms_Cell_Type& ac, float d, std::string_view name_i,
+                 std::string_view name_k) {
+    const long long st = Pair_Index::step(d);
+    for (long long b = st - 2; b <= st + 2; ++b) {
+        const auto it = pairs.by_step.find(b);
+        if (it == pairs.by_step.end()) continue;
+        for (int q : it->second)
+            if (std::fabs(d - ac.pair_distances[static_cast<std::size_t>(q)]) <= 0.001F &&
+                atom_typedef::equiv_atm(name_i, name_k, ac.pair_labels[static_cast<std::size_t>(q)]))
+                return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void p1_dist(float dmax, const crystal_metrics::Cell_Type& cell, const crystallographic_symmetry::Space_Group_Type& spg,
@@ -48,60 +63,49 @@ void p1_dist(float dmax, const crystal_metrics::Cell_Type& cell, const crystallo
 
     const Vec3i range = detail::ranges_rounded(dmax, cell, 3.0F);
     const int nlat = std::clamp(spg.num_lattice_points, 1, crystallographic_symmetry::max_lattice_points);
-    detail::Box_Search s;
+    detail::Search_Work& work = detail::search_work();
+    detail::Box_Search& s = work.search;
+    s.base.assign(ac.xyz.begin(), ac.xyz.begin() + static_cast<std::ptrdiff_t>(n));
     detail::setup_box_search(s, cell.Cr_Orth_cel, detail::plane_spacings(cell), dmax, range, 1,
-                             std::vector<Vec3f>(ac.xyz.begin(), ac.xyz.begin() + static_cast<std::ptrdiff_t>(n)),
                              std::span<const Vec3f>(spg.centring_vectors.data(), static_cast<std::size_t>(nlat)));
 
-    std::vector<int> matrix(print ? n * n : 0, 0);  // neighbours of atom i from atom k, for the listing
     Pair_Index pairs;
     int m = 0;
-    std::vector<detail::Trial> trials;
     for (std::size_t i = 0; i < n; ++i) {
         const Vec3f xo = ac.xyz[i];
         const std::string_view name_i = ac.labels[i].view().substr(0, 6);
         if (print) detail::write_atom_heading(*lun, dmax, name_i, xo, columns_cell);
-        detail::box_search_trials(s, xo, detail::Limits::extended, trials);
         long long c = 0;
         bool failed = false;
-        detail::take_neighbours(trials, xo, [&](const detail::Trial& t) {
+        for (const detail::Trial& t : detail::box_search_neighbours(work, xo, detail::Limits::extended)) {
             const std::size_t k = static_cast<std::size_t>(t.k - 1);
             const std::string_view name_k = ac.labels[k].view().substr(0, 6);
-            const float d = static_cast<float>(t.d);
+            const float d = t.d;
             if (print) {
                 Text<16> tt;
                 string_utilities::frac_trans_1dig(t.t, tt);
                 io::write_fmt(*lun, f_record, static_cast<int>(i) + 1, t.k, name_i, name_k, d, tt, t.xr);
-                ++matrix[i * n + k];
             }
             ++c;
             if (c > limit || c > room) {
                 failed = true;
-                return false;
+                break;
             }
             const std::size_t e = ac.nb(i, static_cast<std::size_t>(c - 1));
             ac.neighbour_index[e] = t.k;
             ac.neighbour_distance[e] = d;
             ac.neighbour_translation[e] = t.t;
-            const long long st = Pair_Index::step(d);
-            for (long long b = st - 2; b <= st + 2; ++b) {
-                const auto it = pairs.by_step.find(b);
-                if (it == pairs.by_step.end()) continue;
-                for (int q : it->second)
-                    if (std::fabs(d - ac.pair_distances[static_cast<std::size_t>(q)]) <= 0.001F &&
-                        atom_typedef::equiv_atm(name_i, name_k, ac.pair_labels[static_cast<std::size_t>(q)]))
-                        return true;
+            if (!listed_pair(pairs, ac, d, name_i, name_k)) {
+                if (static_cast<std::size_t>(m) == pair_room) {
+                    failed = true;
+                    break;
+                }
+                ac.pair_distances[static_cast<std::size_t>(m)] = d;
+                ac.pair_labels[static_cast<std::size_t>(m)] = atom_typedef::wrt_lab(name_i, name_k);
+                pairs.by_step[Pair_Index::step(d)].push_back(m);
+                ++m;
             }
-            if (static_cast<std::size_t>(m) == pair_room) {
-                failed = true;
-                return false;
-            }
-            ac.pair_distances[static_cast<std::size_t>(m)] = d;
-            ac.pair_labels[static_cast<std::size_t>(m)] = atom_typedef::wrt_lab(name_i, name_k);
-            pairs.by_step[st].push_back(m);
-            ++m;
-            return true;
-        });
+        }
         if (failed) {
             err_geom = true;
             err_geom_mess = "Too many connected atoms! in sub. P1_dist";
@@ -124,10 +128,15 @@ void p1_dist(float dmax, const crystal_metrics::Cell_Type& cell, const crystallo
     io::write_fmt(*lun, f_head, "     ", columns);
     io::write_record(*lun, "");
     const io::Format f_row(io::format_line(f_build, "(i3,a,", nn, "i3)"));
-    for (std::size_t i = 0; i < n; ++i)
-        io::write_fmt(*lun, f_row, static_cast<int>(i) + 1, "  ",
-                      std::vector<int>(matrix.begin() + static_cast<std::ptrdiff_t>(i * n),
-                                       matrix.begin() + static_cast<std::ptrdiff_t>((i + 1) * n)));
+    // Row i of the matrix counts the neighbours of atom i by the atom they
+    // come from: every neighbour found is in the record, since none overflowed.
+    std::vector<int> row(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        std::fill(row.begin(), row.end(), 0);
+        for (int c = 0; c < ac.neighbour_count[i]; ++c)
+            ++row[static_cast<std::size_t>(ac.neighbour_index[ac.nb(i, static_cast<std::size_t>(c))] - 1)];
+        io::write_fmt(*lun, f_row, static_cast<int>(i) + 1, "  ", row);
+    }
     io::write_record(*lun, "");
 }
 

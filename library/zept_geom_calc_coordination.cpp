@@ -18,30 +18,73 @@ using atom_typedef::Atom_List_Type;
 using crystal_metrics::Cell_Type;
 using crystallographic_symmetry::Space_Group_Type;
 
+// n zeros in v, whose storage is kept for the next fill (repeated searches
+// then take no memory from the system), released by the table's release.
 template <class T>
-void zeroed(std::vector<T>& v, std::size_t n) {
-    v.clear();
-    v.shrink_to_fit();
+void emptied(std::vector<T>& v, std::size_t n = 0) {
     if (n > v.max_size()) io::fatal_allocation();
     v.assign(n, T{});
 }
 
+// The neighbour arrays of the table, resized together (new entries zero).
+void resize_entries(Coordination_Type& c, std::size_t n) {
+    c.neighbour_index.resize(n);
+    c.neighbour_op.resize(n);
+    c.neighbour_distance.resize(n);
+    c.neighbour_sigma.resize(n);
+    c.neighbour_translation.resize(n);
+}
+
+// Entries from..from+n-1 of table `src` copied to to..to+n-1 of `dst`.
+void copy_entries(const Coordination_Type& src, std::size_t from, Coordination_Type& dst, std::size_t to, std::size_t n) {
+    auto copy = [&](const auto& a, auto& b) {
+        std::copy_n(a.begin() + static_cast<std::ptrdiff_t>(from), n, b.begin() + static_cast<std::ptrdiff_t>(to));
+    };
+    copy(src.neighbour_index, dst.neighbour_index);
+    copy(src.neighbour_op, dst.neighbour_op);
+    copy(src.neighbour_distance, dst.neighbour_distance);
+    copy(src.neighbour_sigma, dst.neighbour_sigma);
+    copy(src.neighbour_translation, dst.neighbour_translation);
+}
+
+// The rows, entries and all, in fresh arrays in their order with no entry
+// between them.
+void pack(Coordination_Type& c) {
+    Coordination_Type packed;
+    std::size_t size = 0;
+    for (const std::int32_t room : c.row_room) size += static_cast<std::size_t>(room);
+    resize_entries(packed, size);
+    std::size_t end = 0;
+    for (std::size_t i = 0; i < c.row_start.size(); ++i) {
+        const std::size_t room = static_cast<std::size_t>(c.row_room[i]);
+        copy_entries(c, c.row_start[i], packed, end, room);
+        c.row_start[i] = end;
+        end += room;
+    }
+    c.neighbour_index.swap(packed.neighbour_index);
+    c.neighbour_op.swap(packed.neighbour_op);
+    c.neighbour_distance.swap(packed.neighbour_distance);
+    c.neighbour_sigma.swap(packed.neighbour_sigma);
+    c.neighbour_translation.swap(packed.neighbour_translation);
+    c.unused = 0;
+}
+
 // The table's search: every operator, no lattice points.
-detail::Box_Search table_search(float dmax, const Cell_Type& cell, const Space_Group_Type& spg,
-                                 const Atom_List_Type& a) {
-    return detail::table_search(dmax, cell, spg, a, detail::ranges_truncated(dmax, cell), spg.multiplicity, false);
+detail::Search_Work& table_search(float dmax, const Cell_Type& cell, const Space_Group_Type& spg,
+                                  const Atom_List_Type& a) {
+    detail::Search_Work& work = detail::search_work();
+    detail::table_search(work.search, dmax, cell, spg, a, detail::ranges_truncated(dmax, cell), spg.multiplicity,
+                         false);
+    return work;
 }
 
 // Rewrites row i (0-based) of the table from the search; the translations
 // only when asked.  A full row keeps its first neighbours.
-void fill_row(std::size_t i, int max_coor, const detail::Box_Search& s, const Atom_List_Type& a, bool translations,
-              std::vector<detail::Trial>& trials) {
+void fill_row(std::size_t i, int max_coor, detail::Search_Work& work, const Atom_List_Type& a, bool translations) {
     Coordination_Type& c = coord_info;
-    const Vec3f xo = a.atoms[i].x;
-    detail::box_search_trials(s, xo, detail::Limits::extended, trials);
-    detail::fill_row(i, trials, xo, std::clamp(max_coor, 0, c.max_neighbours), a.atoms[i].label.view().substr(0, 5),
+    detail::fill_row(i, detail::box_search_neighbours(work, a.atoms[i].x, detail::Limits::extended), std::clamp(max_coor, 0, c.max_neighbours), a.atoms[i].label.view().substr(0, 5),
                      [&](const detail::Trial& t, std::size_t e) {
-                         c.neighbour_distance[e] = static_cast<float>(t.d);
+                         c.neighbour_distance[e] = t.d;
                          c.neighbour_index[e] = t.k;
                          c.neighbour_op[e] = t.j;
                          if (translations) c.neighbour_translation[e] = t.t;
@@ -50,7 +93,9 @@ void fill_row(std::size_t i, int max_coor, const detail::Box_Search& s, const At
 
 // Rows the table holds for the list: no more than both have.
 std::size_t rows(const Atom_List_Type& a) {
-    return std::min(atom_typedef::held_atoms(a), static_cast<std::size_t>(std::max(coord_info.natoms, 0)));
+    const Coordination_Type& c = coord_info;
+    return std::min({atom_typedef::held_atoms(a), static_cast<std::size_t>(std::max(c.natoms, 0)),
+                     c.neighbour_count.size(), c.row_start.size(), c.row_room.size()});
 }
 
 }  // namespace
@@ -69,29 +114,43 @@ void allocate_coordination_type(int natoms, int nops, float dmax, int& max_coor)
 
     Coordination_Type& c = coord_info;
     const std::size_t rows_n = static_cast<std::size_t>(std::max(natoms, 0));
-    const std::size_t cols = static_cast<std::size_t>(std::max(cap, 0LL));
-    if (cols != 0 && rows_n > std::numeric_limits<std::size_t>::max() / cols) io::fatal_allocation();
     c.natoms = natoms;
     c.max_neighbours = static_cast<std::int32_t>(cap);
-    zeroed(c.neighbour_count, rows_n);
-    zeroed(c.neighbour_index, rows_n * cols);
-    zeroed(c.neighbour_op, rows_n * cols);
-    zeroed(c.neighbour_distance, rows_n * cols);
-    zeroed(c.neighbour_sigma, rows_n * cols);
-    zeroed(c.neighbour_translation, rows_n * cols);
+    emptied(c.neighbour_count, rows_n);
+    emptied(c.neighbour_index);
+    emptied(c.neighbour_op);
+    emptied(c.neighbour_distance);
+    emptied(c.neighbour_sigma);
+    emptied(c.neighbour_translation);
+    emptied(c.row_start, rows_n);
+    emptied(c.row_room, rows_n);
+    c.unused = 0;
     max_coor = c.max_neighbours;
 }
 
-void deallocate_coordination_type() {
+std::size_t detail::row_entries(std::size_t i, int n) {
     Coordination_Type& c = coord_info;
-    c = Coordination_Type{};
+    if (n <= c.row_room[i]) return c.row_start[i];
+    const std::size_t from = c.row_start[i], held = static_cast<std::size_t>(c.row_room[i]);
+    const std::size_t to = c.neighbour_index.size();
+    resize_entries(c, to + static_cast<std::size_t>(n));
+    copy_entries(c, from, c, to, held);
+    c.row_start[i] = to;
+    c.row_room[i] = n;
+    c.unused += held;
+    if (c.unused > c.neighbour_index.size() / 2) pack(c);
+    return c.row_start[i];
+}
+
+void deallocate_coordination_type() {
+    coord_info = Coordination_Type{};
+    detail::search_work() = detail::Search_Work{};
 }
 
 void set_tdist_coordination(int max_coor, float dmax, const Cell_Type& cell, const Space_Group_Type& spg,
                             const Atom_List_Type& a) {
-    const detail::Box_Search s = table_search(dmax, cell, spg, a);
-    std::vector<detail::Trial> trials;
-    for (std::size_t i = 0; i < rows(a); ++i) fill_row(i, max_coor, s, a, true, trials);
+    detail::Search_Work& work = table_search(dmax, cell, spg, a);
+    for (std::size_t i = 0; i < rows(a); ++i) fill_row(i, max_coor, work, a, true);
 }
 
 void set_tdist_partial_coordination(int p, int max_coor, float dmax, const Cell_Type& cell,
@@ -109,13 +168,12 @@ void set_tdist_partial_coordination(int p, int max_coor, float dmax, const Cell_
     };
     before[ip] = 1;
     mark(before);
-    const detail::Box_Search s = table_search(dmax, cell, spg, a);
-    std::vector<detail::Trial> trials;
-    fill_row(ip, max_coor, s, a, false, trials);
+    detail::Search_Work& work = table_search(dmax, cell, spg, a);
+    fill_row(ip, max_coor, work, a, false);
     before[ip] = 0;
     mark(after);
     for (std::size_t i = 0; i < n; ++i)
-        if (before[i] || after[i]) fill_row(i, max_coor, s, a, false, trials);
+        if (before[i] || after[i]) fill_row(i, max_coor, work, a, false);
 }
 
 }  // namespace zept::geometry_calc

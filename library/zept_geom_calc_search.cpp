@@ -3,13 +3,15 @@
 //
 // The exhaustive loops try every atom, operator, lattice translation and
 // lattice point for every centre atom.  Here the images R_j x_k + t_j + c_L
-// are binned once over the cell by their position modulo 1, in bins at least
-// half as wide as the box; for a centre atom only the bins within reach of
-// its box are visited, and for each image the range of lattice translations
-// that pass the box test is found along each axis with the very test of the
+// are kept once in a cell list over the unit cell, binned by their position
+// modulo 1; for a centre atom only the bins within reach of its box are
+// visited, and for each image there the range of lattice translations that
+// pass the box test is found along each axis with the very test of the
 // loops.  The trials found are sorted into the order of the loops, so the
-// callers see what the loops would have given them.
+// callers see what the loops would have given them, and every value is
+// computed as the loops compute it.
 #include "zept_geom_calc.hpp"
+#include "zept_io.hpp"
 #include "zept_math_3d.hpp"
 
 #include <algorithm>
@@ -20,7 +22,6 @@ namespace zept::geometry_calc::detail {
 
 namespace {
 
-using crystal_metrics::detail::dot_ext;
 using math_3d::mat_vec;
 
 constexpr int max_range = 1 << 20;
@@ -28,7 +29,6 @@ constexpr int max_range = 1 << 20;
 // is used only for positions small enough that the rounding stays far below.
 constexpr double grid_margin = 1.0e-4;
 constexpr double grid_coordinate_limit = 64.0;
-constexpr int max_bins_per_axis = 64;
 
 // A translation range: none from a quotient that is not a number or
 // infinite (a cell of zero edges), so that such a cell cannot make the loops
@@ -45,44 +45,58 @@ inline bool in_box(float xj, float c, int T, float xo, float d, float dmax) {
     return !(std::fabs(xr - xo) * d > dmax);
 }
 
+// The half-width of the bracket of the passing translations around
+// xo - xj - c (of magnitude `centre`): the box's, widened by more than the
+// rounding of the single-precision box test.
+inline double bracket(double half, double centre, float xo) {
+    return half + 1.0e-5 + 1.0e-6 * (std::fabs(centre) + std::fabs(static_cast<double>(xo)) + half + 2.0);
+}
+
+// floor and ceil of a value well inside the range of int.
+inline int floor_int(double v) {
+    const int t = static_cast<int>(v);
+    return t - (static_cast<double>(t) > v ? 1 : 0);
+}
+inline int ceil_int(double v) {
+    const int t = static_cast<int>(v);
+    return t + (static_cast<double>(t) < v ? 1 : 0);
+}
+
 // The translations lo..hi along one axis whose trial passes the box test.
-// The test is monotone in T, so the passing translations form one range;
-// its ends are found by the test itself from a slightly wider estimate.
-// Every translation the box lets through is tried, however far the image
-// lies from the atom: an image of an atom near a symmetry element on a cell
-// edge, or of an atom outside the cell, can need two or more cells.  Only
-// positions beyond any sensible size (or not numbers) fall back to the range
-// -n..n.
-inline bool axis_range(float xj, float c, float xo, float d, float dmax, double half, int n, int& lo, int& hi) {
-    const double centre = static_cast<double>(xo) - static_cast<double>(xj) - static_cast<double>(c);
-    double l = -n, u = n;
-    if (std::fabs(centre) < 1.0e5 && half < 1.0e5) {
-        l = std::floor(centre - half) - 1.0;
-        u = std::ceil(centre + half) + 1.0;
-    }
-    lo = static_cast<int>(l);
-    hi = static_cast<int>(u);
+// The test is monotone in T, so the passing translations form one range.
+// It lies within half (the box's half-width in fractions of the axis) of
+// xo - xj - c, give or take the rounding of the single-precision test, which
+// stays below a millionth of the magnitudes involved: its ends are found by
+// the test itself from that bracket, of half-width `reach` (computed here
+// when negative).  Every translation the box lets through is tried, however
+// far the image lies from the atom: an image of an atom near a symmetry
+// element on a cell edge, or of an atom outside the cell, can need two or
+// more cells.  Only positions beyond any sensible size (or not numbers) fall
+// back to the range -n..n.
+inline bool box_ends(float xj, float c, float xo, float d, float dmax, int& lo, int& hi) {
     while (lo <= hi && !in_box(xj, c, lo, xo, d, dmax)) ++lo;
-    while (hi >= lo && !in_box(xj, c, hi, xo, d, dmax)) --hi;
+    while (hi > lo && !in_box(xj, c, hi, xo, d, dmax)) --hi;
     return lo <= hi;
+}
+inline bool axis_range(float xj, float c, float xo, double reach, float d, float dmax, double half, int n, int& lo,
+                       int& hi) {
+    const double centre = static_cast<double>(xo) - static_cast<double>(xj) - static_cast<double>(c);
+    if (reach < 0.0 && std::fabs(centre) < 1.0e5 && half < 1.0e5) reach = bracket(half, centre, xo);
+    if (reach >= 0.0) {
+        lo = ceil_int(centre - reach);
+        hi = floor_int(centre + reach);
+        if (lo > hi) return false;
+    } else {
+        lo = -n;
+        hi = n;
+    }
+    return box_ends(xj, c, xo, d, dmax, lo, hi);
 }
 
 // The bin of a position modulo 1.
 inline int bin_of(double p, int bins) {
     const double w = p - std::floor(p);
     return std::min(bins - 1, static_cast<int>(w * bins));
-}
-
-// The images R_j x_k + t_j of the atoms under the first nops operators, at
-// [(k-1) nops + j-1].
-std::vector<Vec3f> images_of(const crystallographic_symmetry::Space_Group_Type& spg, int nops,
-                             const atom_typedef::Atom_List_Type& a) {
-    const std::size_t n = atom_typedef::held_atoms(a);
-    std::vector<Vec3f> out;
-    out.reserve(n * static_cast<std::size_t>(nops));
-    for (std::size_t k = 0; k < n; ++k)
-        for (int j = 0; j < nops; ++j) out.push_back(crystallographic_symmetry::applyso(spg.ops[j], a.atoms[k].x));
-    return out;
 }
 
 bool finite_and_small(const Vec3f& v) {
@@ -95,6 +109,66 @@ bool finite_and_small(const Vec3f& v) {
 // not-a-number distances, which are no neighbours.
 bool within_limits(long double d, float dmax) { return std::isfinite(d) && d >= 0.001F && d <= dmax; }
 bool within_limits(float d, float dmax) { return std::isfinite(d) && d >= 0.001F && d <= dmax; }
+
+// The trials of one image (base position xj, centring c) around xo over the
+// translations lo..hi, appended to out when within the limits.  The squared
+// length is first summed in double (its products exact): one above dmax^2
+// by a millionth is beyond dmax in extended and in single precision alike,
+// and needs no extended square root.
+void image_trials(const Box_Search& s, const Vec3f& xj, const Vec3f& c, const Vec3f& xo, const Vec3i& lo,
+                  const Vec3i& hi, Limits limits, Trial& tr, std::vector<Trial>& out) {
+    const double beyond = static_cast<double>(s.dmax) * static_cast<double>(s.dmax) * (1.0 + 1.0e-6);
+    for (int t1 = lo[0]; t1 <= hi[0]; ++t1)
+        for (int t2 = lo[1]; t2 <= hi[1]; ++t2)
+            for (int t3 = lo[2]; t3 <= hi[2]; ++t3) {
+                tr.T = {t1, t2, t3};
+                Vec3f diff;
+                for (int a = 0; a < 3; ++a) {
+                    tr.t[a] = static_cast<float>(tr.T[a]) + c[a];
+                    tr.xr[a] = xj[a] + tr.t[a];
+                    diff[a] = tr.xr[a] - xo[a];
+                }
+                const Vec3f v = mat_vec(s.orth, diff);
+                const double quick = static_cast<double>(v[0]) * v[0] + static_cast<double>(v[1]) * v[1] +
+                                     static_cast<double>(v[2]) * v[2];
+                if (quick > beyond) continue;
+                // The extended dot product of crystal_metrics, term by term.
+                long double sum = 0.0L;
+                for (int a = 0; a < 3; ++a) sum += static_cast<long double>(v[a]) * v[a];
+                const long double d = std::sqrt(sum);
+                tr.d = static_cast<float>(d);
+                if (limits == Limits::extended ? !within_limits(d, s.dmax) : !within_limits(tr.d, s.dmax)) continue;
+                out.push_back(tr);
+            }
+}
+
+// Whether x lies within 0.001 of x_o or of one of the positions of the trials.
+bool repeats_any(std::span<const Trial> taken, const Vec3f& xo, const Vec3f& x) {
+    const auto close = [&](const Vec3f& u) {
+        return std::fabs(u[0] - x[0]) + std::fabs(u[1] - x[1]) + std::fabs(u[2] - x[2]) <= 0.001F;
+    };
+    if (close(xo)) return true;
+    for (const Trial& t : taken)
+        if (close(t.xr)) return true;
+    return false;
+}
+
+// Drops, in order, the trials whose position repeats x_o or a position kept
+// before from the same atom; those kept from one atom follow each other.
+void drop_repeats(std::vector<Trial>& trials, const Vec3f& xo) {
+    std::size_t kept = 0, first = 0;
+    int k = 0;
+    for (std::size_t m = 0; m < trials.size(); ++m) {
+        if (trials[m].k != k) {
+            k = trials[m].k;
+            first = kept;
+        }
+        if (repeats_any(std::span<const Trial>(trials.data() + first, kept - first), xo, trials[m].xr)) continue;
+        if (kept != m) trials[kept] = trials[m];
+        ++kept;
+    }
+    trials.resize(kept);
+}
 
 }  // namespace
 
@@ -121,13 +195,12 @@ bool repeats(std::span<const Vec3f> positions, const Vec3f& x) {
 }
 
 void setup_box_search(Box_Search& s, const Mat3f& orth, const Vec3f& spacing, float dmax, const Vec3i& range,
-                      int nops, std::vector<Vec3f> base, std::span<const Vec3f> centrings) {
+                      int nops, std::span<const Vec3f> centrings) {
     s.orth = orth;
     s.spacing = spacing;
     s.dmax = dmax;
     s.range = range;
     s.nops = std::max(nops, 1);
-    s.base = std::move(base);
     s.centrings.assign(centrings.begin(), centrings.end());
     if (s.centrings.empty()) s.centrings.push_back(Vec3f{});
     const std::size_t nlat = s.centrings.size();
@@ -135,19 +208,19 @@ void setup_box_search(Box_Search& s, const Mat3f& orth, const Vec3f& spacing, fl
 
     // The grid only where every position is finite and small; otherwise one
     // bin holds every image and the translation ranges do all the work.
-    bool grid = true;
-    for (const Vec3f& b : s.base) grid = grid && finite_and_small(b);
-    for (const Vec3f& c : s.centrings) grid = grid && finite_and_small(c);
+    s.grid = true;
+    for (const Vec3f& b : s.base) s.grid = s.grid && finite_and_small(b);
+    for (const Vec3f& c : s.centrings) s.grid = s.grid && finite_and_small(c);
+    // No more bins than about two per image, so that the grid grows with the
+    // images whatever the cell.
+    const double cap = std::max(64.0, 2.0 * static_cast<double>(nimages));
     for (int a = 0; a < 3; ++a) {
         s.half[a] = static_cast<double>(dmax) / static_cast<double>(spacing[a]);
         s.bins[a] = 1;
-        if (grid && std::isfinite(s.half[a]) && s.half[a] >= 0.0)
-            s.bins[a] = static_cast<int>(std::clamp(2.0 / (s.half[a] + grid_margin), 1.0,
-                                                    static_cast<double>(max_bins_per_axis)));
+        if (s.grid && std::isfinite(s.half[a]) && s.half[a] >= 0.0)
+            s.bins[a] = static_cast<int>(std::clamp((a == 2 ? 2.0 : 1.0) / (s.half[a] + grid_margin), 1.0, cap));
     }
-    // No more bins than about two per image.
-    const long long cap = std::max<long long>(64, 2 * static_cast<long long>(nimages));
-    while (static_cast<long long>(s.bins[0]) * s.bins[1] * s.bins[2] > cap) {
+    while (static_cast<double>(s.bins[0]) * s.bins[1] * s.bins[2] > cap) {
         const int a = static_cast<int>(std::max_element(s.bins.begin(), s.bins.end()) - s.bins.begin());
         s.bins[a] = std::max(1, s.bins[a] / 2);
     }
@@ -156,94 +229,148 @@ void setup_box_search(Box_Search& s, const Mat3f& orth, const Vec3f& spacing, fl
         s.reach[a] = (s.bins[a] == 1 || !(2.0 * r + 1.0 < s.bins[a])) ? -1 : static_cast<int>(r);  // -1: all bins
     }
 
+    // A counting sort of the images by bin, in their order within a bin:
+    // bin_start[b+2] counts bin b, then bin_start[b+1] serves as its cursor.
     const std::size_t nbins = static_cast<std::size_t>(s.bins[0]) * s.bins[1] * s.bins[2];
-    std::vector<int> bin(nimages);
-    s.bin_start.assign(nbins + 1, 0);
-    for (std::size_t b = 0; b < s.base.size(); ++b)
-        for (std::size_t L = 0; L < nlat; ++L) {
-            int idx = 0;
-            for (int a = 0; a < 3; ++a) {
-                const double p = static_cast<double>(s.base[b][a]) + static_cast<double>(s.centrings[L][a]);
-                idx = idx * s.bins[a] + (s.bins[a] == 1 ? 0 : bin_of(p, s.bins[a]));
-            }
-            bin[b * nlat + L] = idx;
-            ++s.bin_start[static_cast<std::size_t>(idx) + 1];
+    auto bin_of_image = [&](std::size_t m) {
+        std::size_t idx = 0;
+        for (int a = 0; a < 3; ++a) {
+            const double p = static_cast<double>(s.base[m / nlat][a]) + static_cast<double>(s.centrings[m % nlat][a]);
+            idx = idx * static_cast<std::size_t>(s.bins[a]) +
+                  static_cast<std::size_t>(s.bins[a] == 1 ? 0 : bin_of(p, s.bins[a]));
         }
-    for (std::size_t b = 0; b < nbins; ++b) s.bin_start[b + 1] += s.bin_start[b];
-    s.bin_image.assign(nimages, 0);
-    std::vector<int> fill(s.bin_start.begin(), s.bin_start.end() - 1);
-    for (std::size_t m = 0; m < nimages; ++m) s.bin_image[static_cast<std::size_t>(fill[bin[m]]++)] = static_cast<int>(m);
+        return idx;
+    };
+    s.bin_start.assign(nbins + 2, 0);
+    for (std::size_t m = 0; m < nimages; ++m) ++s.bin_start[bin_of_image(m) + 2];
+    for (std::size_t b = 2; b <= nbins; ++b) s.bin_start[b] += s.bin_start[b - 1];
+    // An image keeps its base index and lattice point in 32 bits.
+    static_assert(crystallographic_symmetry::max_lattice_points <= 16);
+    if (s.base.size() >= (std::size_t{1} << 28)) io::fatal_allocation();  // beyond any cell list
+    s.images.resize(nimages);
+    for (std::size_t m = 0; m < nimages; ++m)
+        s.images[static_cast<std::size_t>(s.bin_start[bin_of_image(m) + 1]++)] =
+            Box_Search::Image{s.base[m / nlat], static_cast<std::uint32_t>((m / nlat) << 4 | (m % nlat))};
+    s.bin_start.pop_back();
 }
 
-Box_Search table_search(float dmax, const crystal_metrics::Cell_Type& cell,
-                        const crystallographic_symmetry::Space_Group_Type& spg, const atom_typedef::Atom_List_Type& a,
-                        const Vec3i& range, int nops, bool lattice_points) {
+void table_search(Box_Search& s, float dmax, const crystal_metrics::Cell_Type& cell,
+                  const crystallographic_symmetry::Space_Group_Type& spg, const atom_typedef::Atom_List_Type& a,
+                  const Vec3i& range, int nops, bool lattice_points) {
     nops = std::clamp(nops, 0, crystallographic_symmetry::max_ops);
     const int nlat =
         lattice_points ? std::clamp(spg.num_lattice_points, 1, crystallographic_symmetry::max_lattice_points) : 1;
-    Box_Search s;
-    setup_box_search(s, cell.Cr_Orth_cel, plane_spacings(cell), dmax, range, nops, images_of(spg, nops, a),
+    // R_j x_k + t_j at [(k-1) nops + j-1].
+    const std::size_t n = atom_typedef::held_atoms(a);
+    s.base.resize(n * static_cast<std::size_t>(nops));
+    for (std::size_t k = 0; k < n; ++k)
+        for (int j = 0; j < nops; ++j)
+            s.base[k * static_cast<std::size_t>(nops) + static_cast<std::size_t>(j)] =
+                crystallographic_symmetry::applyso(spg.ops[j], a.atoms[k].x);
+    setup_box_search(s, cell.Cr_Orth_cel, plane_spacings(cell), dmax, range, nops,
                      std::span<const Vec3f>(spg.centring_vectors.data(), static_cast<std::size_t>(nlat)));
-    return s;
 }
 
-void box_search_trials(const Box_Search& s, const Vec3f& xo, Limits limits, std::vector<Trial>& out) {
-    out.clear();
-    const std::size_t nlat = s.centrings.size();
+Search_Work& search_work() {
+    static Search_Work work;
+    return work;
+}
 
-    // The bins to visit along each axis.
-    std::array<std::vector<int>, 3> visit;
+const std::vector<Trial>& box_search_neighbours(Search_Work& w, const Vec3f& xo, Limits limits) {
+    const Box_Search& s = w.search;
+    std::vector<Trial>& out = w.neighbours;
+    out.clear();
+
+    // The bins to visit along each axis: first[a] and the count[a] after it,
+    // round the cell; every bin when the box reaches round it.
+    Vec3i first{}, count = s.bins;
     const bool near = finite_and_small(xo);
-    for (int a = 0; a < 3; ++a) {
-        if (s.reach[a] < 0 || !near) {
-            for (int b = 0; b < s.bins[a]; ++b) visit[a].push_back(b);
-        } else {
-            const int b0 = bin_of(static_cast<double>(xo[a]), s.bins[a]);
-            for (int r = -s.reach[a]; r <= s.reach[a]; ++r) visit[a].push_back(((b0 + r) % s.bins[a] + s.bins[a]) % s.bins[a]);
+    for (int a = 0; a < 3; ++a)
+        if (s.reach[a] >= 0 && near) {
+            first[a] = bin_of(static_cast<double>(xo[a]), s.bins[a]) - s.reach[a] + s.bins[a];
+            count[a] = 2 * s.reach[a] + 1;
+        }
+    // Within the grid every position is small, and one bracket serves every
+    // image; otherwise each image gets its own.
+    Vec<double, 3> reach{-1.0, -1.0, -1.0};
+    if (s.grid && near)
+        for (int a = 0; a < 3; ++a)
+            if (s.half[a] < 1.0e5) reach[a] = bracket(s.half[a], 3.0 * grid_coordinate_limit, xo[a]);
+    const bool fixed = reach[0] >= 0.0 && reach[1] >= 0.0 && reach[2] >= 0.0;
+
+    Trial tr;
+    // The trials of an image: its translations along each axis (lo..hi,
+    // bracketed or to be found), the box test and the distance limits.
+    auto trials_of = [&](const Box_Search::Image& im, Vec3i& lo, Vec3i& hi, bool bracketed) {
+        const Vec3f& c = s.centrings[im.code & 15U];
+        bool any = true;
+        for (int a = 0; a < 3 && any; ++a)
+            any = bracketed ? box_ends(im.x[a], c[a], xo[a], s.spacing[a], s.dmax, lo[a], hi[a])
+                            : axis_range(im.x[a], c[a], xo[a], reach[a], s.spacing[a], s.dmax, s.half[a], s.range[a],
+                                         lo[a], hi[a]);
+        if (!any) return;
+        const int b = static_cast<int>(im.code >> 4);
+        tr.k = b / s.nops + 1;
+        tr.j = b % s.nops + 1;
+        tr.L = static_cast<int>(im.code & 15U) + 1;
+        image_trials(s, im.x, c, xo, lo, hi, limits, tr, out);
+    };
+
+    // The images of the bins, run by run: bins next to each other along the
+    // third axis hold their images one after the other.  With one bracket
+    // for all they are first put side by side.
+    std::vector<Box_Search::Image>& near_images = w.images;
+    std::size_t n_near = 0;
+    Vec3i lo, hi;
+    auto visit = [&](std::size_t bin_first, std::size_t bin_end) {
+        const int from = s.bin_start[bin_first], to = s.bin_start[bin_end];
+        if (!fixed) {
+            for (int p = from; p < to; ++p) trials_of(s.images[static_cast<std::size_t>(p)], lo, hi, false);
+            return;
+        }
+        const std::size_t len = static_cast<std::size_t>(to - from);
+        if (near_images.size() < n_near + len) near_images.resize(n_near + len);
+        std::copy_n(s.images.begin() + from, len, near_images.begin() + static_cast<std::ptrdiff_t>(n_near));
+        n_near += len;
+    };
+    const int b3 = first[2] % s.bins[2];
+    const int run = std::min(count[2], s.bins[2] - b3);
+    for (int r1 = 0; r1 < count[0]; ++r1) {
+        const int b1 = (first[0] + r1) % s.bins[0];
+        for (int r2 = 0; r2 < count[1]; ++r2) {
+            const int b2 = (first[1] + r2) % s.bins[1];
+            const std::size_t row = (static_cast<std::size_t>(b1) * s.bins[1] + b2) * s.bins[2];
+            visit(row + b3, row + b3 + run);
+            if (run < count[2]) visit(row, row + (count[2] - run));
         }
     }
 
-    for (int b1 : visit[0])
-        for (int b2 : visit[1])
-            for (int b3 : visit[2]) {
-                const std::size_t bin = (static_cast<std::size_t>(b1) * s.bins[1] + b2) * s.bins[2] + b3;
-                for (int p = s.bin_start[bin]; p < s.bin_start[bin + 1]; ++p) {
-                    const std::size_t m = static_cast<std::size_t>(s.bin_image[static_cast<std::size_t>(p)]);
-                    const std::size_t b = m / nlat, L = m % nlat;
-                    const Vec3f& xj = s.base[b];
-                    const Vec3f& c = s.centrings[L];
-                    Vec3i lo, hi;
-                    bool any = true;
-                    for (int a = 0; a < 3 && any; ++a)
-                        any = axis_range(xj[a], c[a], xo[a], s.spacing[a], s.dmax, s.half[a], s.range[a], lo[a], hi[a]);
-                    if (!any) continue;
-                    Trial tr;
-                    tr.k = static_cast<int>(b / static_cast<std::size_t>(s.nops)) + 1;
-                    tr.j = static_cast<int>(b % static_cast<std::size_t>(s.nops)) + 1;
-                    tr.L = static_cast<int>(L) + 1;
-                    for (int t1 = lo[0]; t1 <= hi[0]; ++t1)
-                        for (int t2 = lo[1]; t2 <= hi[1]; ++t2)
-                            for (int t3 = lo[2]; t3 <= hi[2]; ++t3) {
-                                tr.T = {t1, t2, t3};
-                                Vec3f diff;
-                                for (int a = 0; a < 3; ++a) {
-                                    tr.t[a] = static_cast<float>(tr.T[a]) + c[a];
-                                    tr.xr[a] = xj[a] + tr.t[a];
-                                    diff[a] = tr.xr[a] - xo[a];
-                                }
-                                const Vec3f v = mat_vec(s.orth, diff);
-                                tr.d = std::sqrt(dot_ext(v, v));
-                                if (limits == Limits::extended ? !within_limits(tr.d, s.dmax)
-                                                               : !within_limits(static_cast<float>(tr.d), s.dmax))
-                                    continue;
-                                out.push_back(tr);
-                            }
-                }
-            }
+    // Their brackets, in one loop without a branch on each image (most end
+    // here, as they come); those that hold a translation are tried.
+    std::vector<Search_Work::Candidate>& cand = w.candidates;
+    if (cand.size() < n_near) cand.resize(n_near);
+    const Vec<double, 3> xod{static_cast<double>(xo[0]), static_cast<double>(xo[1]), static_cast<double>(xo[2])};
+    std::size_t ncand = 0;
+    for (std::size_t q = 0; q < n_near; ++q) {
+        const Box_Search::Image& im = near_images[q];
+        const Vec3f& c = s.centrings[im.code & 15U];
+        Search_Work::Candidate& k = cand[ncand];
+        k.image = q;
+        for (int a = 0; a < 3; ++a) {
+            const double centre = xod[a] - static_cast<double>(im.x[a]) - static_cast<double>(c[a]);
+            k.lo[a] = ceil_int(centre - reach[a]);
+            k.hi[a] = floor_int(centre + reach[a]);
+        }
+        ncand += static_cast<std::size_t>(k.lo[0] <= k.hi[0]) & static_cast<std::size_t>(k.lo[1] <= k.hi[1]) &
+                 static_cast<std::size_t>(k.lo[2] <= k.hi[2]);
+    }
+    for (std::size_t q = 0; q < ncand; ++q) trials_of(near_images[cand[q].image], cand[q].lo, cand[q].hi, true);
 
     std::sort(out.begin(), out.end(), [](const Trial& x, const Trial& y) {
         return std::tie(x.k, x.j, x.T[0], x.T[1], x.T[2], x.L) < std::tie(y.k, y.j, y.T[0], y.T[1], y.T[2], y.L);
     });
+    drop_repeats(out, xo);
+    return out;
 }
 
 }  // namespace zept::geometry_calc::detail

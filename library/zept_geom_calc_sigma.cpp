@@ -101,20 +101,18 @@ void calc_dist_angle_sigma(float dmax, float dangl, const Cell_Type& cell, const
         return;
     }
 
-    const detail::Box_Search s =
-        detail::table_search(dmax, cell, spg, a, detail::ranges_rounded(dmax, cell, 1.5F), spg.multiplicity, false);
+    detail::Search_Work& work = detail::search_work();
+    detail::table_search(work.search, dmax, cell, spg, a, detail::ranges_rounded(dmax, cell, 1.5F), spg.multiplicity,
+                         false);
     Coordination_Type& c = coord_info;
     const std::size_t n = std::min(atom_typedef::held_atoms(a), static_cast<std::size_t>(c.natoms));
-    std::vector<detail::Trial> trials;
-    std::vector<Vec3f> image;
     for (std::size_t i = 0; i < n; ++i) {
         const atom_typedef::Atom_Type& at_i = a.atoms[i];
         const Vec3f xo = at_i.x;
         const Text<5> name_i = shifted_name(at_i);
         if (print) detail::write_atom_heading(*lun, dmax, name_i, xo, columns_sigma);
-        detail::box_search_trials(s, xo, detail::Limits::single, trials);
-        image.clear();
-        const bool room = detail::fill_row(i, trials, xo, c.max_neighbours, name_i, [&](const detail::Trial& t, std::size_t e) {
+        const std::vector<detail::Trial>& neighbours = detail::box_search_neighbours(work, xo, detail::Limits::single);
+        const bool room = detail::fill_row(i, neighbours, c.max_neighbours, name_i, [&](const detail::Trial& t, std::size_t e) {
             const atom_typedef::Atom_Type& at_k = a.atoms[static_cast<std::size_t>(t.k - 1)];
             float d = 0.0F, sd = 0.0F;
             distance_and_sigma(cell, deriv, xo, t.xr, at_i.x_std, at_k.x_std, d, sd);  // d within the limits
@@ -123,7 +121,6 @@ void calc_dist_angle_sigma(float dmax, float dangl, const Cell_Type& cell, const
             c.neighbour_index[e] = t.k;
             c.neighbour_op[e] = t.j;
             c.neighbour_translation[e] = t.t;
-            image.push_back(t.xr);
             if (print) {
                 Text<16> tt;
                 string_utilities::frac_trans_1dig(t.t, tt);
@@ -146,8 +143,8 @@ void calc_dist_angle_sigma(float dmax, float dangl, const Cell_Type& cell, const
             const atom_typedef::Atom_Type& at_p = a.atoms[static_cast<std::size_t>(c.neighbour_index[ep] - 1)];
             const atom_typedef::Atom_Type& at_q = a.atoms[static_cast<std::size_t>(c.neighbour_index[eq] - 1)];
             const Text<5> name1 = shifted_name(at_p), name2 = shifted_name(at_q);
-            const Vec3f& xp = image[static_cast<std::size_t>(p)];
-            const Vec3f& xq = image[static_cast<std::size_t>(q)];
+            const Vec3f& xp = neighbours[static_cast<std::size_t>(p)].xr;
+            const Vec3f& xq = neighbours[static_cast<std::size_t>(q)].xr;
             float d13 = 0.0F, s13 = 0.0F;
             distance_and_sigma(cell, deriv, xq, xp, at_q.x_std, at_p.x_std, d13, s13);
             if (d13 < 0.0001F) return;

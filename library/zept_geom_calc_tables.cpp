@@ -99,20 +99,18 @@ void calc_dist_angle(float dmax, float dangl, const Cell_Type& cell, const Space
     if (with_inversion_images(spg) && print) detail::write_operator_header(*lun, spg, "(/,a)");
     if (a.natoms <= 0) return;
 
-    const detail::Box_Search s = detail::table_search(dmax, cell, spg, a, detail::ranges_rounded(dmax, cell, 1.0F), lin, true);
+    detail::Search_Work& work = detail::search_work();
+    detail::table_search(work.search, dmax, cell, spg, a, detail::ranges_rounded(dmax, cell, 1.0F), lin, true);
     Coordination_Type& c = coord_info;
     const std::size_t n = std::min(atom_typedef::held_atoms(a), static_cast<std::size_t>(c.natoms));
-    std::vector<detail::Trial> trials;
-    std::vector<Vec3f> image;
     for (std::size_t i = 0; i < n; ++i) {
         const Vec3f xo = a.atoms[i].x;
         const std::string_view name_i = name5(a.atoms[i]);
         if (print) detail::write_atom_heading(*lun, dmax, name_i, xo, columns_plain);
-        detail::box_search_trials(s, xo, detail::Limits::extended, trials);
-        image.clear();
-        const bool room = detail::fill_row(i, trials, xo, c.max_neighbours, name_i, [&](const detail::Trial& t, std::size_t e) {
-            image.push_back(t.xr);
-            c.neighbour_distance[e] = static_cast<float>(t.d);
+        const std::vector<detail::Trial>& neighbours =
+            detail::box_search_neighbours(work, xo, detail::Limits::extended);
+        const bool room = detail::fill_row(i, neighbours, c.max_neighbours, name_i, [&](const detail::Trial& t, std::size_t e) {
+            c.neighbour_distance[e] = t.d;
             c.neighbour_index[e] = t.k;
             c.neighbour_op[e] = t.j;
             c.neighbour_translation[e] = t.t;
@@ -130,8 +128,8 @@ void calc_dist_angle(float dmax, float dangl, const Cell_Type& cell, const Space
             const float d1 = c.neighbour_distance[ep], d2 = c.neighbour_distance[eq];
             const std::string_view name1 = name5(a.atoms[c.neighbour_index[ep] - 1]);
             const std::string_view name2 = name5(a.atoms[c.neighbour_index[eq] - 1]);
-            const Vec3f& xp = image[static_cast<std::size_t>(p)];
-            const Vec3f& xq = image[static_cast<std::size_t>(q)];
+            const Vec3f& xp = neighbours[static_cast<std::size_t>(p)].xr;
+            const Vec3f& xq = neighbours[static_cast<std::size_t>(q)].xr;
             const Vec3f w = math_3d::mat_vec(cell.Cr_Orth_cel, {xq[0] - xp[0], xq[1] - xp[1], xq[2] - xp[2]});
             const long double d13 = std::sqrt(crystal_metrics::detail::dot_ext(w, w));
             // Two atoms of the list on one site: no triangle (its angles would be 0/0).
@@ -150,18 +148,15 @@ void calc_dist_angle(float dmax, float dangl, const Cell_Type& cell, const Space
 void print_distances(int lun, float dmax, const Cell_Type& cell, const Space_Group_Type& spg, const Atom_List_Type& a) {
     const int lin = listing_ops(spg);
     if (with_inversion_images(spg)) detail::write_operator_header(lun, spg, "(a)");
-    const detail::Box_Search s = detail::table_search(dmax, cell, spg, a, detail::ranges_rounded(dmax, cell, 1.0F), lin, true);
-    std::vector<detail::Trial> trials;
-    for (std::size_t i = 0; i < atom_typedef::held_atoms(a); ++i) {
+    detail::Search_Work& work = detail::search_work();
+    detail::table_search(work.search, dmax, cell, spg, a, detail::ranges_rounded(dmax, cell, 1.0F), lin, true);
+    const std::size_t n = atom_typedef::held_atoms(a);
+    for (std::size_t i = 0; i < n; ++i) {
         const Vec3f xo = a.atoms[i].x;
         const std::string_view name_i = name5(a.atoms[i]);
         detail::write_atom_heading(lun, dmax, name_i, xo, columns_plain);
-        detail::box_search_trials(s, xo, detail::Limits::extended, trials);
-        detail::take_neighbours(trials, xo, [&](const detail::Trial& t) {
-            write_neighbour(lun, static_cast<int>(i) + 1, t.k, t.j, name_i, name5(a.atoms[t.k - 1]),
-                            static_cast<float>(t.d), t.t, t.xr);
-            return true;
-        });
+        for (const detail::Trial& t : detail::box_search_neighbours(work, xo, detail::Limits::extended))
+            write_neighbour(lun, static_cast<int>(i) + 1, t.k, t.j, name_i, name5(a.atoms[t.k - 1]), t.d, t.t, t.xr);
     }
 }
 

@@ -83,6 +83,90 @@ int total(const std::vector<std::vector<geom_literal::Neighbour>>& rows) {
     return n;
 }
 
+// Every search of the atom list against the loops on one structure: the
+// coordination table (also with a capacity an eighth of its own, which many
+// rows reach), the distance table, the table with uncertainties and, when
+// asked, the distance listing.  Returns the neighbours compared.
+int expect_searches_as_loops(const Structure& s, const std::string& what, bool listing) {
+    const auto x = positions(s);
+    const auto sx = uncertainties(s);
+    const int natoms = s.atoms.natoms;
+
+    // The coordination table and the table with uncertainties: every
+    // operator, no lattice points; their loops differ only after the box
+    // test.
+    const geom_literal::Search every = loops(s, s.spg.multiplicity);
+    const auto boxed = geom_literal::box_trials(s.dmax, s.cell, s.spg, x, every);
+    geom_literal::Search tab = every;
+    int cap = 0;
+    allocate_coordination_type(natoms, s.spg.multiplicity, s.dmax, cap);
+    tab.capacity = cap;
+    tab.row_only = true;
+    const auto rows_tab = geom_literal::accept(boxed, s.dmax, s.cell, x, sx, tab);
+    set_tdist_coordination(cap, s.dmax, s.cell, s.spg, s.atoms);
+    expect_table(rows_tab, false, what + " coordination");
+    if (::testing::Test::HasFatalFailure()) return 0;
+
+    // The distance table: reduced operators (with the inversion images
+    // in a centric group) and lattice points.
+    // A row that would pass the capacity ends the search there, with the
+    // error set: the loops' rows up to it, that row cut to the capacity.
+    geom_literal::Search lst = loops(s, listing_ops(s.spg));
+    lst.nlat = s.spg.num_lattice_points;
+    auto rows_lst = geom_literal::accept(lst.nops == every.nops && lst.nlat == 1
+                                             ? boxed
+                                             : geom_literal::box_trials(s.dmax, s.cell, s.spg, x, lst),
+                                         s.dmax, s.cell, x, sx, lst);
+    bool full = false;
+    for (auto& row : rows_lst) {
+        if (full) row.clear();
+        if (static_cast<int>(row.size()) > cap) {
+            row.resize(static_cast<std::size_t>(cap));
+            full = true;
+        }
+    }
+    calc_dist_angle(s.dmax, 0.0F, s.cell, s.spg, s.atoms);
+    EXPECT_EQ(err_geom, full) << what;
+    expect_table(rows_lst, false, what + " distance table");
+    if (::testing::Test::HasFatalFailure()) return 0;
+
+    geom_literal::Search sig = every;
+    sig.distance = geom_literal::Distance::with_sigma;
+    sig.capacity = cap;
+    const auto rows_sig = geom_literal::accept(boxed, s.dmax, s.cell, x, sx, sig);
+    calc_dist_angle_sigma(s.dmax, 0.0F, s.cell, s.spg, s.atoms);
+    expect_table(rows_sig, true, what + " table with uncertainties");
+    if (::testing::Test::HasFatalFailure()) return 0;
+
+    // The distance listing: the same search as the distance table, each neighbour one record.
+    if (listing && !err_geom) {
+        const auto recs = test::records_of([&](int u) { print_distances(u, s.dmax, s.cell, s.spg, s.atoms); });
+        std::vector<std::string> mine;
+        for (const auto& r : recs)
+            if (r.size() > 5 && r[0] == ' ' && r.find(")-(") != std::string::npos) mine.push_back(r);
+        std::vector<std::string> loops;
+        const io::Format f(R"((" ",3I4,"  (",a,")-(",a,"):",f9.4,"   ",a,"  ",3F8.4))");
+        for (std::size_t i = 0; i < rows_lst.size(); ++i)
+            for (const auto& nb : rows_lst[i]) {
+                Text<16> tt;
+                string_utilities::frac_trans_1dig(nb.t, tt);
+                loops.push_back(io::format_line(f, static_cast<int>(i) + 1, nb.k, nb.j,
+                                                s.atoms.atoms[i].label.view().substr(0, 5),
+                                                s.atoms.atoms[static_cast<std::size_t>(nb.k - 1)].label.view().substr(0, 5),
+                                                nb.d, tt, nb.xr));
+            }
+        EXPECT_EQ(mine, loops) << what;
+    }
+
+    // A capacity that rows reach: each such row keeps its first neighbours.
+    const int small = std::max(1, cap / 8);
+    tab.capacity = small;
+    const auto rows_small = geom_literal::accept(boxed, s.dmax, s.cell, x, sx, tab);
+    set_tdist_coordination(small, s.dmax, s.cell, s.spg, s.atoms);
+    expect_table(rows_small, false, what + " coordination, capacity " + std::to_string(small));
+    return total(rows_tab) + total(rows_lst) + total(rows_sig);
+}
+
 }  // namespace
 
 // Twenty structures of each group, of one to five atoms (one or two in the
@@ -98,76 +182,29 @@ TEST_P(GeomSearchOfGroup, FastSearchesGiveWhatTheExhaustiveLoopsGive) {
         const int seed = 1 + gi + 15 * n;
         const int natoms = 1 + n % (g.system == 'c' ? 2 : 5);
         const Structure s = geom_structures::make(seed, g, natoms);
-        const std::string what = s.symbol + " seed " + std::to_string(seed);
-        const auto x = positions(s);
-        const auto sx = uncertainties(s);
-
-        // The coordination table and the table with uncertainties: every
-        // operator, no lattice points; their loops differ only after the box
-        // test.
-        const geom_literal::Search every = loops(s, s.spg.multiplicity);
-        const auto boxed = geom_literal::box_trials(s.dmax, s.cell, s.spg, x, every);
-        geom_literal::Search tab = every;
-        int cap = 0;
-        allocate_coordination_type(natoms, s.spg.multiplicity, s.dmax, cap);
-        tab.capacity = cap;
-        tab.row_only = true;
-        const auto rows_tab = geom_literal::accept(boxed, s.dmax, s.cell, x, sx, tab);
-        set_tdist_coordination(cap, s.dmax, s.cell, s.spg, s.atoms);
-        expect_table(rows_tab, false, what + " coordination");
-
-        // The distance table: reduced operators (with the inversion images
-        // in a centric group) and lattice points.
-        // A row that would pass the capacity ends the search there, with the
-        // error set: the loops' rows up to it, that row cut to the capacity.
-        geom_literal::Search lst = loops(s, listing_ops(s.spg));
-        lst.nlat = s.spg.num_lattice_points;
-        auto rows_lst = geom_literal::accept(lst.nops == every.nops && lst.nlat == 1
-                                                 ? boxed
-                                                 : geom_literal::box_trials(s.dmax, s.cell, s.spg, x, lst),
-                                             s.dmax, s.cell, x, sx, lst);
-        bool full = false;
-        for (auto& row : rows_lst) {
-            if (full) row.clear();
-            if (static_cast<int>(row.size()) > cap) {
-                row.resize(static_cast<std::size_t>(cap));
-                full = true;
-            }
-        }
-        calc_dist_angle(s.dmax, 0.0F, s.cell, s.spg, s.atoms);
-        ASSERT_EQ(err_geom, full) << what;
-        expect_table(rows_lst, false, what + " distance table");
-
-        geom_literal::Search sig = every;
-        sig.distance = geom_literal::Distance::with_sigma;
-        sig.capacity = cap;
-        const auto rows_sig = geom_literal::accept(boxed, s.dmax, s.cell, x, sx, sig);
-        calc_dist_angle_sigma(s.dmax, 0.0F, s.cell, s.spg, s.atoms);
-        expect_table(rows_sig, true, what + " table with uncertainties");
-
-        // The distance listing: the same search as the distance table, each neighbour one record.
-        if (n % 7 == 0 && !err_geom) {
-            const auto recs = test::records_of([&](int u) { print_distances(u, s.dmax, s.cell, s.spg, s.atoms); });
-            std::vector<std::string> mine;
-            for (const auto& r : recs)
-                if (r.size() > 5 && r[0] == ' ' && r.find(")-(") != std::string::npos) mine.push_back(r);
-            std::vector<std::string> loops;
-            const io::Format f(R"((" ",3I4,"  (",a,")-(",a,"):",f9.4,"   ",a,"  ",3F8.4))");
-            for (std::size_t i = 0; i < rows_lst.size(); ++i)
-                for (const auto& nb : rows_lst[i]) {
-                    Text<16> tt;
-                    string_utilities::frac_trans_1dig(nb.t, tt);
-                    loops.push_back(io::format_line(f, static_cast<int>(i) + 1, nb.k, nb.j,
-                                                    s.atoms.atoms[i].label.view().substr(0, 5),
-                                                    s.atoms.atoms[static_cast<std::size_t>(nb.k - 1)].label.view().substr(0, 5),
-                                                    nb.d, tt, nb.xr));
-                }
-            EXPECT_EQ(mine, loops) << what;
-        }
-        neighbours += total(rows_tab) + total(rows_lst) + total(rows_sig);
+        neighbours += expect_searches_as_loops(s, s.symbol + " seed " + std::to_string(seed), n % 7 == 0);
+        if (HasFatalFailure()) return;
     }
     deallocate_coordination_type();
     EXPECT_GT(neighbours, 100);  // the structures are not empty
+}
+
+// Crystals of 12 to 90 atoms (3 to 10 in the cubic groups) at the density of
+// real structures: the grid of images then has many bins, and each atom
+// visits only those near it, round the edges of the cell.
+TEST_P(GeomSearchOfGroup, CrystalsAtRealDensityGiveWhatTheLoopsGive) {
+    const int gi = GetParam();
+    const auto& g = geom_structures::group_cases()[static_cast<std::size_t>(gi)];
+    int neighbours = 0;
+    for (int n = 0; n < 3; ++n) {
+        const int seed = 3000 + gi + 15 * n;
+        const int natoms = g.system == 'c' ? 3 + 3 * n + (gi % 2) : 12 + 35 * n + gi % 5;
+        const Structure s = geom_structures::make_crystal(seed, g, natoms);
+        neighbours += expect_searches_as_loops(s, s.symbol + " crystal seed " + std::to_string(seed), n == 0);
+        if (HasFatalFailure()) return;
+    }
+    deallocate_coordination_type();
+    EXPECT_GT(neighbours, 100);
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, GeomSearchOfGroup,
@@ -249,7 +286,7 @@ TEST(GeomSearch, ACellThatClosesNoLatticeHasNoNeighbours) {
     atom_typedef::Atom_List_Type a;
     atom_typedef::allocate_atom_list(20, a);
     for (std::size_t k = 0; k < 20; ++k) {
-        a.atoms[k].label = "O" + std::to_string(k + 1);
+        a.atoms[k].label = std::string("O").append(std::to_string(k + 1));
         a.atoms[k].x = {0.05F * static_cast<float>(k), 0.5F, 0.25F};
     }
     calc_dist_angle(6.0F, 6.0F, cell, spg, a);

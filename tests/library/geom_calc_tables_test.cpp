@@ -72,7 +72,9 @@ TEST(GeomTables, CoordinationCapacityAndRelease) {
         EXPECT_EQ(cap, c.cap) << c.dmax;
         EXPECT_EQ(coord_info.max_neighbours, c.cap);
         EXPECT_EQ(coord_info.natoms, c.natoms);
-        EXPECT_EQ(coord_info.neighbour_translation.size(), static_cast<std::size_t>(c.natoms * c.cap));
+        // No row holds an entry before it is filled: the capacity takes no memory.
+        EXPECT_EQ(coord_info.neighbour_count.size(), static_cast<std::size_t>(c.natoms));
+        EXPECT_TRUE(coord_info.neighbour_translation.empty());
     }
     deallocate_coordination_type();
     EXPECT_EQ(coord_info.natoms, 0);
@@ -98,6 +100,49 @@ TEST(GeomTables, CoordinationOfOneAtomInACubicCell) {
     EXPECT_EQ(coord_info.neighbour_count[0], 4);
     EXPECT_TRUE(err_geom);
     init_err_geom();
+    deallocate_coordination_type();
+}
+
+// The arrays hold the neighbours the rows were given, not the capacity.  A
+// row that needs more room than it has moves with its entries: a partial
+// refill, which writes no translations, leaves those of its first entries
+// as the full fill wrote them.
+TEST(GeomTables, TableHoldsTheNeighboursFound) {
+    Fixture f = cubic_p1(3.0F);
+    int cap = 0;
+    allocate_coordination_type(1, 1, 4.3F, cap);
+    ASSERT_EQ(cap, 1242);
+    set_tdist_coordination(cap, 3.5F, f.cell, f.spg, f.atoms);
+    expect_six_unit_neighbours();
+    EXPECT_EQ(coord_info.neighbour_index.size(), 6U);
+    set_tdist_coordination(cap, 2.9F, f.cell, f.spg, f.atoms);
+    EXPECT_EQ(coord_info.neighbour_count[0], 0);
+    set_tdist_partial_coordination(1, cap, 4.3F, f.cell, f.spg, f.atoms);  // 6 at 3.0 and 12 at 4.24
+    ASSERT_EQ(coord_info.neighbour_count[0], 18);
+    EXPECT_LE(coord_info.neighbour_index.size(), 36U);
+    for (std::size_t n = 0; n < 18; ++n) {
+        const std::size_t e = coord_info.nb(0, n);
+        const Vec3f t = coord_info.neighbour_translation[e];
+        EXPECT_EQ(t, n < 6 ? unit_steps[n] : Vec3f{}) << n;
+    }
+
+    // Forty atoms of a large cell: the table holds their neighbours alone.
+    Fixture g;
+    crystal_metrics::set_crystal_cell({20, 21, 22}, {80, 95, 100}, g.cell, "A");
+    crystallographic_symmetry::set_spacegroup("P -1", g.spg);
+    atom_typedef::allocate_atom_list(40, g.atoms);
+    for (std::size_t i = 0; i < 40; ++i) {
+        g.atoms.atoms[i].label = std::string("C").append(std::to_string(i + 1));
+        g.atoms.atoms[i].x = {0.023F * static_cast<float>(i), 0.5F - 0.011F * static_cast<float>(i),
+                              0.1F + 0.017F * static_cast<float>(i % 7)};
+    }
+    calc_dist_angle(3.5F, 0.0F, g.cell, g.spg, g.atoms);
+    ASSERT_FALSE(err_geom);
+    std::size_t found = 0;
+    for (std::size_t i = 0; i < 40; ++i) found += static_cast<std::size_t>(coord_info.neighbour_count[i]);
+    EXPECT_GT(found, 40U);
+    EXPECT_EQ(coord_info.neighbour_distance.size(), found);
+    EXPECT_EQ(coord_info.max_neighbours, 669);
     deallocate_coordination_type();
 }
 

@@ -7,8 +7,10 @@
 #include "zept_cryst_types.hpp"
 #include "zept_symmetry.hpp"
 
+#include <cmath>
 #include <cstdint>
 #include <map>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -95,6 +97,51 @@ inline Structure make(int seed, const Group_Case& g, int natoms, float scale = 1
                     0.0001F * static_cast<float>(1 + r.below(20))};
     }
     s.dmax = scale * (2.0F + 3.0F * r.uniform());
+    return s;
+}
+
+// A crystal at the density of real structures: natoms atoms in the
+// asymmetric unit, 10 to 25 cubic angstrom to an atom of the cell, dmax 2
+// to 4.5 angstrom.  Triclinic cells are as often as not sharp (angles of 25
+// to 40 degrees); coordinates are as make gives them, and one in ten lies
+// anywhere from -3 to 4.
+inline Structure make_crystal(int seed, const Group_Case& g, int natoms) {
+    Lcg r(static_cast<std::uint64_t>(seed));
+    Structure s;
+    s.symbol = g.symbol;
+    s.spg = group_of(g);
+    Vec3f len{1.0F, 1.0F, 1.0F}, ang{90.0F, 90.0F, 90.0F};
+    const float b = 0.7F + 0.6F * r.uniform(), c = 0.7F + 0.6F * r.uniform();
+    switch (g.system) {
+        case 'a':
+            len = {1.0F, b, c};
+            ang = r.below(2) == 0 ? Vec3f{25.0F + 15.0F * r.uniform(), 25.0F + 15.0F * r.uniform(), 25.0F + 15.0F * r.uniform()}
+                                  : Vec3f{70.0F + 40.0F * r.uniform(), 70.0F + 40.0F * r.uniform(), 70.0F + 40.0F * r.uniform()};
+            break;
+        case 'm': len = {1.0F, b, c}; ang = {90.0F, 92.0F + 30.0F * r.uniform(), 90.0F}; break;
+        case 'o': len = {1.0F, b, c}; break;
+        case 't': len = {1.0F, 1.0F, c}; break;
+        case 'h': len = {1.0F, 1.0F, c}; ang = {90.0F, 90.0F, 120.0F}; break;
+        default: break;
+    }
+    // The cell of that shape whose volume gives each atom its share.
+    const double deg = std::numbers::pi / 180.0;
+    const double ca = std::cos(ang[0] * deg), cb = std::cos(ang[1] * deg), cg = std::cos(ang[2] * deg);
+    const double shape = len[0] * len[1] * len[2] * std::sqrt(1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg);
+    const double volume = static_cast<double>(natoms) * s.spg.multiplicity * (10.0 + 15.0 * r.uniform());
+    const float scale = static_cast<float>(std::cbrt(volume / shape));
+    for (float& l : len) l *= scale;
+    const Vec3f sl{0.001F, 0.0015F, 0.002F}, sa{0.01F, 0.02F, 0.015F};
+    crystal_metrics::set_crystal_cell(len, ang, s.cell, "A", &sl, &sa);
+    atom_typedef::allocate_atom_list(natoms, s.atoms);
+    for (int i = 0; i < natoms; ++i) {
+        auto& at = s.atoms.atoms[static_cast<std::size_t>(i)];
+        at.label = std::string("C").append(std::to_string(i + 1));
+        for (float& x : at.x) x = r.below(10) == 0 ? -3.0F + 7.0F * r.uniform() : coordinate(r);
+        at.x_std = {0.0001F * static_cast<float>(1 + r.below(20)), 0.0001F * static_cast<float>(1 + r.below(20)),
+                    0.0001F * static_cast<float>(1 + r.below(20))};
+    }
+    s.dmax = 2.0F + 2.5F * r.uniform();
     return s;
 }
 
