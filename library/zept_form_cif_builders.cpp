@@ -162,7 +162,8 @@ void readn_set_xtal_cif(CTextSpan file_dat, int nlines, cm::Cell_Type& celda, cs
     detail::cif_atom(block, line, natoms, atm_list);
     if (err_form) return;
 
-    Text<20> symbol;
+    // As wide as the record's Hall symbol: a change of basis makes one long.
+    decltype(cs::Space_Group_Type::hall_symbol) symbol;
     detail::cif_hm(block, line, symbol);
     if (symbol.is_blank()) detail::cif_hall(block, line, symbol);
     std::array<Text<60>, cs::max_ops> ops;

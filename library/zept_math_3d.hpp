@@ -83,6 +83,23 @@ Mat<T, 3> mat_mul(const Mat<T, 3>& a, const Mat<T, 3>& b) {
             for (int k = 0; k < 3; ++k) c[i][j] += a[i][k] * b[k][j];
     return c;
 }
+// The determinant and the adjugate (a adj = det I) of an integer matrix,
+// exactly in its own type, which must hold the products.
+template <class T>
+T determinant_exact(const Mat<T, 3>& a) {
+    return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) - a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+           a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+}
+template <class T>
+Mat<T, 3> adjugate_exact(const Mat<T, 3>& a) {
+    Mat<T, 3> b;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            const int r1 = (j + 1) % 3, r2 = (j + 2) % 3, c1 = (i + 1) % 3, c2 = (i + 2) % 3;
+            b[i][j] = a[r1][c1] * a[r2][c2] - a[r1][c2] * a[r2][c1];
+        }
+    return b;
+}
 template <class T>
 Mat<T, 3> transposed(const Mat<T, 3>& m) {
     Mat<T, 3> t;

@@ -16,6 +16,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zept::crystallographic_symmetry {
 
@@ -63,7 +64,7 @@ std::array<Text<W>, N> filled_texts(std::string_view s) {
 struct Space_Group_Type {
     std::int32_t number = 0;              // International Tables number
     Text<20> hm_symbol = "unknown";       // Hermann-Mauguin symbol, e.g. "P 21/c"
-    Text<16> hall_symbol = "unknown";
+    Text<120> hall_symbol = "unknown";    // a catalogue symbol, or one with its change of basis
     Text<12> crystal_system = "unknown";
     Text<5> laue_symbol = "?";
     Text<5> point_group_symbol = "?";
@@ -338,18 +339,86 @@ int catalogue_row_of(std::span<const Sym_Op_Type> ops);
 // The row that names the setting of catalogue row `row`: itself, but for a
 // row whose operator set the catalogue lists under another number.
 int identity_row(int row);
-// The number of the space-group type of a complete operator list (modulo
-// whole cells): the number of the catalogue setting that a change of basis
-// with entries -1, 0, 1 (spanning one to four cells, taken from the list's
-// own cell or from a primitive cell of its lattice) and an origin shift in
-// 24ths carry it onto; 0 when none does.
-int type_number_of(std::span<const Sym_Op_Type> ops);
-// Gives a record built from operators the identity its operators have: a
-// catalogue setting's number, symbols, classes, setting choice, asymmetric
-// unit and Wyckoff positions; otherwise the number of its type (`number`
-// when given, found from the operators when not) and nothing else.  True
-// for a catalogue setting.  The operators and the error state stay.
-bool identify_setting(Space_Group_Type& spg, std::optional<int> number = std::nullopt);
+// The whole operator set (modulo whole cells, translations in twelfths)
+// that a catalogue Hall symbol gives; empty when the interpreter refuses it.
+// The module's lattice and error state are kept.
+std::vector<Seitz> hall_group(std::string_view hall);
+// An exact affine map of coordinates, x -> (m x + v) / den with den > 0:
+// a change of basis, the new coordinates in terms of the old ones.
+struct Exact_Affine {
+    Mat<std::int64_t, 3> m{};
+    Vec<std::int64_t, 3> v{};
+    std::int64_t den = 1;
+};
+// The map in lowest terms, its translation reduced into (-1/2, 1/2]: a
+// change of basis that differs by whole cells gives the same group.
+void normalize_affine(Exact_Affine& a);
+// The map as the triplet of the coordinates it gives, terms in the order x,
+// y, z, then the constant: "x+y+1/2,-1/2*x+1/2*y,z".
+std::string change_of_basis_text(const Exact_Affine& a);
+// Reads such a triplet (either case, blanks anywhere; coefficients written
+// "2*x", "1/2*x" or "x/2"); false for any other text or a singular map.
+bool read_change_of_basis(std::string_view text, Exact_Affine& a);
+// The space-group type of a group and where its reference setting lies: the
+// group is V G_ref V^-1, V = from_reference, G_ref the operators of the
+// catalogue row reference_row (0-based).
+struct Type_Identity {
+    int number = 0;  // 0: no type found
+    int reference_row = -1;
+    Exact_Affine from_reference;
+};
+// The type of a complete operator list (each operator modulo whole cells),
+// found from its lattice, its point group, the conventional basis that its
+// rotation axes give and the origin that the translations of its generators
+// fix.  Only changes of basis of positive determinant are taken, so that
+// enantiomorphic types stay apart.  False, and number 0, for a list that is
+// no group of any type or whose translations are no fractions.
+bool identify_type(std::span<const Sym_Op_Type> ops, Type_Identity& id);
+// The catalogue's Hall symbol of the type's reference setting followed by
+// the change of basis, "-P 2ybc (x,y+1/4,z)": it rebuilds the group.  A
+// reference symbol that shifts its origin itself ("P 31 2c (0 0 1)") has
+// the shift taken into the change of basis, as a symbol holds one.
+std::string hall_symbol_of(const Type_Identity& id);
+// The catalogue row (0-based) of the reference setting of a type: its first
+// row, and for the types with two origins the second origin's; -1 for a
+// number outside 1 to 230.
+int reference_row_of(int number);
+// A Wyckoff representative of the reference setting ("x,-x+1/2,1/4") in the
+// coordinates that `to_group` gives: the same set of points, written with
+// one integer direction per free coordinate; empty when it cannot be
+// written as a representative (a coefficient beyond 9).
+std::string carried_representative(std::string_view representative, const Exact_Affine& to_group);
+// The text between the parentheses of a Hall symbol's change of basis: three
+// whole numbers, a shift in twelfths of the cell edges ("0 0 -1"), or a
+// triplet as read_change_of_basis reads it.
+bool read_hall_change_of_basis(std::string_view text, Exact_Affine& a);
+// A change that only shifts the origin by twelfths of the cell edges: the
+// shift, reduced into 0..11.
+bool twelfths_shift_of(const Exact_Affine& a, Vec3i& shift);
+// Rewrites the output of the Hall interpreter (the reduced set, centre,
+// lattice index, and the module's lattice) into the setting that a change
+// of basis V gives: V G V^-1 with the whole cells of the new setting.
+// False, with err_symm set, when the new group has an operator that is no
+// crystallographic rotation, more operators or lattice points than a record
+// holds, or a translation that is no multiple of 1/12.
+bool change_hall_basis(const Exact_Affine& v, int& system, int& centre, int& lattice, int& nops,
+                       std::span<Mat3i> rots, std::span<Vec3f> trs, TextRef lattice_symbol, Vec3f& centre_at);
+// The exact map x -> m x + v of one given in reals whose entries are
+// fractions (denominators up to 1000); false when one is none.
+bool exact_affine_of(const Mat3d& m, const Vec3d& v, Exact_Affine& a);
+// Replaces the Wyckoff positions of a record by `from`, the positions of
+// the same group in the setting it had before the change `change` (new
+// coordinates in terms of the old), carried into its own; false, and the
+// positions left as they were, when one cannot be written there.
+bool carry_wyckoff(Space_Group_Type& spg, const Wyckoff_Type& from, const Exact_Affine& change);
+// Gives a record built from operators the identity its operators have.  A
+// catalogue setting gets the row's number, symbols, classes, setting choice,
+// asymmetric unit and Wyckoff positions.  Any other group gets the number of
+// its type, the Wyckoff positions of the reference setting carried into its
+// own, and, unless `keep_hall` says that its Hall symbol already spells its
+// operators, the Hall symbol that hall_symbol_of gives.  True for a
+// catalogue setting.  The operators and the error state stay.
+bool identify_setting(Space_Group_Type& spg, bool keep_hall = false);
 }  // namespace detail
 
 // ---------------------------------------------------------------------------

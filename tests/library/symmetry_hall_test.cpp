@@ -79,15 +79,14 @@ TEST(Hall, WorkedExamples) {
     EXPECT_EQ(cs::nlat, 4);  // the lattice the driver reads afterwards
 }
 
-TEST(Hall, OriginShiftAndSixteenCharacters) {
-    // Exactly 16 characters: read whole.  With two leading blanks the last
-    // two characters fall off, and the shift reads as zero.
+TEST(Hall, OriginShiftReadWhole) {
+    // Leading blanks cost nothing at the end: the shift is read.
     const Hall whole("P 32 2c (0 0 -1)");
-    const Hall cut("  P 32 2c (0 0 -1)");
+    const Hall blanks("  P 32 2c (0 0 -1)");
     const Hall plain("P 32 2c");
     EXPECT_FALSE(cs::err_symm);
     EXPECT_NE(whole.ops(), plain.ops());
-    EXPECT_EQ(cut.ops(), plain.ops());
+    EXPECT_EQ(blanks.ops(), whole.ops());
     EXPECT_EQ(whole.nops, 6);
 }
 
