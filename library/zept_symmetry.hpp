@@ -383,11 +383,20 @@ std::string hall_symbol_of(const Type_Identity& id);
 // row, and for the types with two origins the second origin's; -1 for a
 // number outside 1 to 230.
 int reference_row_of(int number);
-// A Wyckoff representative of the reference setting ("x,-x+1/2,1/4") in the
-// coordinates that `to_group` gives: the same set of points, written with
-// one integer direction per free coordinate; empty when it cannot be
-// written as a representative (a coefficient beyond 9).
+// A Wyckoff representative ("x,-x+1/2,1/4") as read: its free directions
+// and its constant in 24ths; `read` false for a constant off the 24ths.
+struct Representative {
+    Mat3i w{};
+    Vec3i c24{};
+    bool read = true;
+};
+Representative read_representative(std::string_view text);
+// A Wyckoff representative of one setting in the coordinates that
+// `to_group` gives: the same set of points, written with one integer
+// direction per free coordinate and fractions down to 24ths; empty when it
+// cannot be written so (a coefficient beyond 9, a finer fraction).
 std::string carried_representative(std::string_view representative, const Exact_Affine& to_group);
+std::string carried_representative(const Representative& representative, const Exact_Affine& to_group);
 // The text between the parentheses of a Hall symbol's change of basis: three
 // whole numbers, a shift in twelfths of the cell edges ("0 0 -1"), or a
 // triplet as read_change_of_basis reads it.

@@ -380,10 +380,18 @@ void fill_positions(Space_Group_Type& spg, const std::vector<std::string>& reps)
 // The reference setting's representatives carried into the group's setting;
 // none when one of them cannot be written there.
 std::vector<std::string> carried_positions(const detail::Type_Identity& id) {
+    // The reference settings' representatives, read once.
+    static const std::vector<std::vector<detail::Representative>> references = [] {
+        std::vector<std::vector<detail::Representative>> out(tab::num_space_groups);
+        for (int number = 1; number <= tab::num_space_groups; ++number)
+            if (const tab::Wyckoff_Info_Type* row = wyckoff_of_row(detail::reference_row_of(number)))
+                for (const std::string& rep : representatives_of(*row))
+                    out[static_cast<std::size_t>(number - 1)].push_back(detail::read_representative(rep));
+        return out;
+    }();
     std::vector<std::string> reps;
-    const tab::Wyckoff_Info_Type* row = wyckoff_of_row(id.reference_row);
-    if (!row) return reps;
-    for (const std::string& rep : representatives_of(*row)) {
+    if (id.number < 1 || id.number > tab::num_space_groups) return reps;
+    for (const detail::Representative& rep : references[static_cast<std::size_t>(id.number - 1)]) {
         reps.push_back(detail::carried_representative(rep, id.from_reference));
         if (reps.back().empty()) return {};
     }
@@ -515,8 +523,16 @@ bool lattice_of_operators(const Space_Group_Type& spg, std::vector<Vec3f>& point
 // the first block of the operators, and a site counts the lattice points
 // that the operators hold.  A change of setting rewrites the operators
 // alone, and into a smaller cell it keeps operators that are now one.
+// No special positions: the entries in use back to their defaults (the
+// whole table is large to copy).
+void clear_positions(Wyckoff_Type& wyckoff) {
+    for (int k = 0; k < std::clamp(wyckoff.num_positions, 0, max_wyckoff_positions); ++k)
+        wyckoff.positions[k] = Wyckoff_Position_Type{};
+    wyckoff.num_positions = 0;
+}
+
 void positions_in_layout(Space_Group_Type& spg, const std::vector<std::string>& reps) {
-    spg.wyckoff = Wyckoff_Type{};
+    clear_positions(spg.wyckoff);
     if (reps.empty()) return;
     std::vector<Vec3f> points;
     if (!lattice_of_operators(spg, points) && completion_layout(spg)) {
@@ -569,7 +585,7 @@ bool detail::identify_setting(Space_Group_Type& spg, bool keep_hall) {
         // A setting the Wyckoff table lacks gets the reference's positions.
         if (const tab::Wyckoff_Info_Type* w = wyckoff_row(spg, row)) positions_in_layout(spg, representatives_of(*w));
         else if (identify_type(ops, id)) positions_in_layout(spg, carried_positions(id));
-        else spg.wyckoff = Wyckoff_Type{};
+        else clear_positions(spg.wyckoff);
         su::lcase(TextRef(spg.hm_symbol.data() + 1, spg.hm_symbol.size() - 1));
     } else if (identify_type(ops, id)) {
         spg.number = id.number;

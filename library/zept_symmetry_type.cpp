@@ -680,10 +680,11 @@ std::array<double, 3> untidiness(const detail::Exact_Affine& a) {
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j) {
             const double e = static_cast<double>(a.m[i][j]) / d - (i == j ? 1.0 : 0.0);
-            score[0] += e != 0.0;
+            score[0] += std::fabs(e) > 1.0e-9;
             score[1] += std::fabs(e);
         }
-        score[2] += std::fabs(static_cast<double>(a.v[i]) / d);
+        const double t = static_cast<double>(a.v[i]) / d;
+        score[2] += std::fabs(t - std::round(t));
     }
     return score;
 }
@@ -703,12 +704,12 @@ void tidy(detail::Exact_Affine& v, const std::vector<detail::Exact_Affine>& norm
             c.m[i] = m[i];
             c.v[i] = t[i] + v.v[i] * nu.den;
         }
-        detail::normalize_affine(c);
         if (const std::array<double, 3> score = untidiness(c); score < best_score) {
             best = c;
             best_score = score;
         }
     }
+    detail::normalize_affine(best);
     v = best;
 }
 
@@ -855,36 +856,57 @@ bool detail::identify_type(std::span<const Sym_Op_Type> list, Type_Identity& id)
     I64 den = 24;
     if (list.empty() || !common_denominator(list, den)) return false;
 
-    // Distinct operators modulo whole cells, and the lattice translations.
+    // Distinct operators modulo whole cells, by rotation (a hash of the
+    // rotation as one number): a group has as many of each as lattice points.
+    struct Rotation_Class {
+        std::uint64_t key = 0;
+        Mat3i r{};
+        int count = 0;
+        std::array<Vec3l, max_lattice_points> t{};
+    };
+    std::array<Rotation_Class, 48> classes;
+    int nclass = 0;
+    std::array<int, 128> slot;
+    slot.fill(-1);
+    for (const Sym_Op_Type& s : list) {
+        std::uint64_t key = 0;
+        for (const auto& row : s.rot)
+            for (int e : row) {
+                if (e < -9 || e > 9) return false;
+                key = key * 19U + static_cast<std::uint64_t>(e + 9);
+            }
+        Vec3l t;
+        for (int i = 0; i < 3; ++i)
+            t[i] = mod(std::llround(static_cast<double>(s.tr[i]) * static_cast<double>(den)), den);
+        std::size_t h = (key * 0x9E3779B97F4A7C15ULL) >> 57U;
+        while (slot[h] >= 0 && classes[static_cast<std::size_t>(slot[h])].key != key) h = (h + 1) % slot.size();
+        if (slot[h] < 0) {
+            if (nclass == static_cast<int>(classes.size())) return false;
+            slot[h] = nclass;
+            classes[static_cast<std::size_t>(nclass++)] = Rotation_Class{key, s.rot, 0, {}};
+        }
+        Rotation_Class& c = classes[static_cast<std::size_t>(slot[h])];
+        if (std::find(c.t.begin(), c.t.begin() + c.count, t) != c.t.begin() + c.count) continue;
+        if (c.count == max_lattice_points) return false;
+        c.t[static_cast<std::size_t>(c.count++)] = t;
+    }
+    std::sort(classes.begin(), classes.begin() + nclass,
+              [](const Rotation_Class& a, const Rotation_Class& b) { return a.key < b.key; });
+    const auto identity_class = std::find_if(classes.begin(), classes.begin() + nclass,
+                                             [](const Rotation_Class& c) { return c.r == one; });
+    if (identity_class == classes.begin() + nclass) return false;
+    // In order, so that any order of the same operators gives one answer.
+    std::vector<Vec3l> lattice(identity_class->t.begin(), identity_class->t.begin() + identity_class->count);
+    std::sort(lattice.begin(), lattice.end());
     struct Op {
         Mat3i r;
         Vec3l t;
-        bool operator<(const Op& o) const { return r != o.r ? r < o.r : t < o.t; }
-        bool operator==(const Op& o) const = default;
     };
-    std::vector<Op> ops;
-    ops.reserve(list.size());
-    for (const Sym_Op_Type& s : list) {
-        Op op{s.rot, {}};
-        for (int i = 0; i < 3; ++i)
-            op.t[i] = mod(std::llround(static_cast<double>(s.tr[i]) * static_cast<double>(den)), den);
-        ops.push_back(op);
-    }
-    std::sort(ops.begin(), ops.end());
-    ops.erase(std::unique(ops.begin(), ops.end()), ops.end());
-    // One operator per rotation; a group has as many of each as lattice
-    // points.
-    std::vector<Vec3l> lattice;
-    for (const Op& op : ops)
-        if (op.r == one) lattice.push_back(op.t);
-    if (lattice.empty()) return false;
     std::vector<Op> reps;
-    for (std::size_t k = 0; k < ops.size();) {
-        std::size_t e = k;
-        while (e < ops.size() && ops[e].r == ops[k].r) ++e;
-        if (e - k != lattice.size()) return false;
-        reps.push_back(ops[k]);
-        k = e;
+    for (int k = 0; k < nclass; ++k) {
+        const Rotation_Class& c = classes[static_cast<std::size_t>(k)];
+        if (c.count != identity_class->count) return false;
+        reps.push_back({c.r, *std::min_element(c.t.begin(), c.t.begin() + c.count)});
     }
 
     // A primitive cell of the lattice (columns, in 1/den of the edges).

@@ -145,23 +145,33 @@ Vec3l eliminated(const Vec3l& v, const Vec3l& u, int p) {
 
 }  // namespace
 
-std::string detail::carried_representative(std::string_view representative, const Exact_Affine& to_group) {
+detail::Representative detail::read_representative(std::string_view text) {
     const bool saved_err = err_symm;
     const Text<150> saved_mess = err_symm_mess;
-    Mat3i w{};
+    Representative rep;
     Vec3f c{};
-    read_xsym(representative, 1, w, &c);
+    read_xsym(text, 1, rep.w, &c);
     err_symm = saved_err;
     err_symm_mess = saved_mess;
+    for (int i = 0; i < 3; ++i) {
+        const double t = 24.0 * static_cast<double>(c[i]);
+        rep.read = rep.read && std::fabs(t - std::nearbyint(t)) <= 1.0e-3;
+        rep.c24[i] = static_cast<int>(std::nearbyint(t));
+    }
+    return rep;
+}
+
+std::string detail::carried_representative(std::string_view representative, const Exact_Affine& to_group) {
+    return carried_representative(read_representative(representative), to_group);
+}
+
+std::string detail::carried_representative(const Representative& rep, const Exact_Affine& to_group) {
+    if (!rep.read) return {};
+    const Mat3i& w = rep.w;
     // The point x = W p + c in the new coordinates: directions m W (their
     // scale does not matter), constant (m c + v) / den.
     const I64 cden = 24 * to_group.den;
-    Vec3l constant{};
-    for (int i = 0; i < 3; ++i) {
-        const double t = 24.0 * static_cast<double>(c[i]);
-        if (std::fabs(t - std::nearbyint(t)) > 1.0e-3) return {};
-        constant[i] = static_cast<I64>(std::nearbyint(t));
-    }
+    Vec3l constant{rep.c24[0], rep.c24[1], rep.c24[2]};
     constant = math_3d::detail::mat_vec<I64>(to_group.m, constant);
     for (int i = 0; i < 3; ++i) constant[i] += 24 * to_group.v[i];
     std::vector<Vec3l> dirs;

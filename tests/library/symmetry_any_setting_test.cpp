@@ -139,9 +139,15 @@ TEST(AnySetting, OperatorListsGetTheirTypeAHallSymbolAndPositions) {
         ASSERT_EQ(g.multiplicity, static_cast<int>(list.size()));
         expect_setting(g, s);
         if (list.size() > 48) continue;
-        cs::set_spacegroup("", g, zept::CTextSpan(list), static_cast<int>(list.size()), "FIX");
+        // The same operators in another order: the same answer.
+        cs::Space_Group_Type f;
+        const auto ordered = s.complete();
+        cs::set_spacegroup("", f, zept::CTextSpan(ordered), static_cast<int>(ordered.size()), "FIX");
         ASSERT_FALSE(cs::err_symm) << cs::err_symm_mess.trimmed();
-        expect_setting(g, s);
+        expect_setting(f, s);
+        EXPECT_EQ(f.hall_symbol, g.hall_symbol.view());
+        for (int k = 0; k < std::min(f.wyckoff.num_positions, g.wyckoff.num_positions); ++k)
+            EXPECT_EQ(f.wyckoff.positions[k].orbit[0], g.wyckoff.positions[k].orbit[0].view());
         ++fixed;
     }
     EXPECT_GT(fixed, 400);
