@@ -295,7 +295,7 @@ void readn_set_xtal_qex(CTextSpan file_dat, int nlines, cm::Cell_Type& celda, cs
 
     read_file_cellt(file_dat, first, last, celda, ctype);
     if (err_form) return;
-    Text<20> symbol;
+    decltype(cs::Space_Group_Type::hall_symbol) symbol;  // a Hall symbol may be long
     read_file_spg(file_dat, first, last, symbol);
     if (err_form) return;
     cs::set_spacegroup(detail::adjusted(symbol), spgr);

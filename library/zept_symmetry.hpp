@@ -207,7 +207,12 @@ void read_symtrans_code(std::string_view code, int& num, Vec3f& t);
 // `count` of `generators`, read as generators ("GEN") or as the complete list
 // ("FIX").  `mode` ("HMS", "HAL", "ITC", "GEN", "FIX", any case) chooses the
 // route; without it the description decides, and `force_hall` (present or
-// not) builds a catalogue symbol from its Hall symbol.
+// not) builds a catalogue symbol from its Hall symbol.  A Hall symbol is
+// read whole (a longer one than the record's field is refused); the other
+// descriptions count by their first 20 characters.  A group in a setting
+// the catalogue lacks gets the number of its type, a Hall symbol that
+// spells it (the one given on the Hall route) and its type's Wyckoff
+// positions (detail::identify_setting).
 void set_spacegroup(std::string_view description, Space_Group_Type& spg,
                     std::optional<CTextSpan> generators = std::nullopt, std::optional<int> count = std::nullopt,
                     std::optional<std::string_view> mode = std::nullopt,
@@ -229,9 +234,15 @@ bool is_axis(std::string_view c);   // "1" to "6"
 bool is_plane(std::string_view c);  // "A", "B", "C", "D", "M", "N"
 bool is_digit(std::string_view c);  // the text occurs in "0123456789"
 
-// Hall symbol ("-P 2ybc", "P 61 2 (0 0 -1)") to the reduced set, with the
-// position of an inversion centre off the origin and the number of matrix
-// symbols read.
+// Hall symbol ("-P 2ybc", "P 61 2 (0 0 -1)", "P 2c -2ac (y,-x,z)") to the
+// reduced set, with the position of an inversion centre off the origin and
+// the number of matrix symbols read.  The text is read whole.  A change of
+// basis in parentheses closes it: three whole numbers shift the origin by
+// twelfths of the cell edges; a triplet of the new coordinates (terms such
+// as "x", "-1/2*y", "2*z", "x/2", "+1/4"; no basis vectors "a,b,c") gives
+// the group V G V^-1 with the whole cells of the new setting, which must
+// have translations in twelfths, at most 192 operators and 12 lattice
+// points.
 void get_so_from_hall(int& system, int& centre, int& lattice, int& nops, std::span<Mat3i> rots,
                       std::span<Vec3f> trs, TextRef lattice_symbol, Vec3f& centre_at, int& num_generators,
                       std::string_view symbol);
@@ -562,10 +573,12 @@ void get_setting_info(const Mat3f& mat, const Vec3f& origin, TextRef setting,
                       std::optional<std::string_view> mat_kind = std::nullopt);
 // The whole group in a new basis and origin: every operator carried into
 // the new cell, with the translations of the old lattice that the new cell
-// holds.  The record is named "From(old symbol)" and gets the derived Hall
-// symbol, and the catalogue's name and number when the catalogue holds that
-// symbol; a setting that no Hall symbol describes keeps its name, without
-// error.  A matrix or origin that is not finite, a singular matrix, a new
+// holds.  A catalogue setting gets the catalogue's name; any other is named
+// "From(old symbol)", has the number of its type (the enantiomorph's after
+// a change of negative determinant) and gets the Hall symbol derived from
+// its operators, or the reference symbol with its change of basis where no
+// derived symbol spells them, and the old Wyckoff positions carried through
+// the change.  A matrix or origin that is not finite, a singular matrix, a new
 // cell that is no cell of the group's lattice or whose basis an operator
 // does not keep, a group in the new cell of more than max_ops operators or
 // max_lattice_points lattice points or with a translation that is no
@@ -587,7 +600,11 @@ void set_spg_mult_table(const Space_Group_Type& spg, MatView<int> table, std::op
 // one conventional description to another: "IT" (International Tables),
 // "ML", "KO", "BC" or "ZA" (first two characters, either case).
 // `equiv_text` receives the table text used last, `extra_text` the
-// transformation applied, as a Jones symbol of the old coordinates.
+// transformation applied, as a Jones symbol of the old coordinates.  The
+// number stays; a catalogue setting gets its name and positions, any other
+// a Hall symbol that spells its new operators and the old positions carried
+// through the change (none where the table's text keeps only a subgroup of
+// another type).  The lattice fields stay as they were.
 void setting_change(std::string_view from_option, std::string_view to_option, Space_Group_Type& spg,
                     TextRef equiv_text, TextRef extra_text);
 
