@@ -57,6 +57,31 @@ std::chrono::nanoseconds thread_now() {
     return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
 }
 
+// The group built from a Hall symbol, its time added to `time`.
+void timed_hall(const std::string& hall, cs::Space_Group_Type& g, std::chrono::nanoseconds& time) {
+    const auto t0 = thread_now();
+    cs::set_spacegroup(hall, g, std::nullopt, std::nullopt, "HAL");
+    benchmark::DoNotOptimize(g.multiplicity);
+    time += thread_now() - t0;
+}
+
+// A copy of a group identified, the identification's time added to `time`.
+void timed_identify(const cs::Space_Group_Type& from_ops, cs::Space_Group_Type& g, std::chrono::nanoseconds& time) {
+    g = from_ops;
+    const auto t0 = thread_now();
+    cs::detail::identify_setting(g);
+    benchmark::DoNotOptimize(g.number);
+    time += thread_now() - t0;
+}
+
+// Microseconds per group, and a ratio of times.
+double per_group(std::chrono::nanoseconds time, double groups) {
+    return std::chrono::duration<double, std::micro>(time).count() / groups;
+}
+double ratio(std::chrono::nanoseconds a, std::chrono::nanoseconds b) {
+    return std::chrono::duration<double>(a).count() / std::chrono::duration<double>(b).count();
+}
+
 void BM_set_spacegroup_all_settings(benchmark::State& state) {
     const auto names = symbols();
     cs::Space_Group_Type g;
@@ -104,25 +129,15 @@ void BM_identify_vs_hall(benchmark::State& state) {
     cs::Space_Group_Type g;
     for (auto _ : state) {
         for (std::size_t k = 0; k < halls.size(); ++k) {
-            const auto t0 = thread_now();
-            cs::set_spacegroup(halls[k], g, std::nullopt, std::nullopt, "HAL");
-            benchmark::DoNotOptimize(g.multiplicity);
-            const auto t1 = thread_now();
-            g = from_ops[k];
-            const auto t2 = thread_now();
-            cs::detail::identify_setting(g);
-            benchmark::DoNotOptimize(g.number);
-            const auto t3 = thread_now();
-            hall += t1 - t0;
-            identify += t3 - t2;
+            timed_hall(halls[k], g, hall);
+            timed_identify(from_ops[k], g, identify);
         }
         benchmark::ClobberMemory();
     }
     const double groups = static_cast<double>(state.iterations()) * static_cast<double>(halls.size());
-    state.counters["hall_us"] = std::chrono::duration<double, std::micro>(hall).count() / groups;
-    state.counters["identify_us"] = std::chrono::duration<double, std::micro>(identify).count() / groups;
-    state.counters["identify_over_hall"] =
-        std::chrono::duration<double>(identify).count() / std::chrono::duration<double>(hall).count();
+    state.counters["hall_us"] = per_group(hall, groups);
+    state.counters["identify_us"] = per_group(identify, groups);
+    state.counters["identify_over_hall"] = ratio(identify, hall);
 }
 
 void BM_identify_other_settings_vs_hall(benchmark::State& state) {
@@ -152,33 +167,19 @@ void BM_identify_other_settings_vs_hall(benchmark::State& state) {
     cs::Space_Group_Type g;
     for (auto _ : state) {
         for (std::size_t k = 0; k < halls.size(); ++k) {
-            const auto t0 = thread_now();
-            cs::set_spacegroup(references[k], g, std::nullopt, std::nullopt, "HAL");
-            benchmark::DoNotOptimize(g.multiplicity);
-            const auto t1 = thread_now();
-            cs::set_spacegroup(halls[k], g, std::nullopt, std::nullopt, "HAL");
-            benchmark::DoNotOptimize(g.multiplicity);
-            const auto t2 = thread_now();
-            g = from_ops[k];
-            const auto t3 = thread_now();
-            cs::detail::identify_setting(g);
-            benchmark::DoNotOptimize(g.number);
-            const auto t4 = thread_now();
-            reference += t1 - t0;
-            hall += t2 - t1;
-            identify += t4 - t3;
+            timed_hall(references[k], g, reference);
+            timed_hall(halls[k], g, hall);
+            timed_identify(from_ops[k], g, identify);
         }
         benchmark::ClobberMemory();
     }
     const double groups = static_cast<double>(state.iterations()) * static_cast<double>(halls.size());
     state.counters["settings"] = static_cast<double>(halls.size());
-    state.counters["hall_us"] = std::chrono::duration<double, std::micro>(hall).count() / groups;
-    state.counters["reference_hall_us"] = std::chrono::duration<double, std::micro>(reference).count() / groups;
-    state.counters["identify_us"] = std::chrono::duration<double, std::micro>(identify).count() / groups;
-    state.counters["identify_over_hall"] =
-        std::chrono::duration<double>(identify).count() / std::chrono::duration<double>(hall).count();
-    state.counters["identify_over_reference_hall"] =
-        std::chrono::duration<double>(identify).count() / std::chrono::duration<double>(reference).count();
+    state.counters["hall_us"] = per_group(hall, groups);
+    state.counters["reference_hall_us"] = per_group(reference, groups);
+    state.counters["identify_us"] = per_group(identify, groups);
+    state.counters["identify_over_hall"] = ratio(identify, hall);
+    state.counters["identify_over_reference_hall"] = ratio(identify, reference);
 }
 
 }  // namespace

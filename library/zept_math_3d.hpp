@@ -9,6 +9,7 @@
 
 #include "zept_core.hpp"
 
+#include <numeric>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -82,6 +83,22 @@ Mat<T, 3> mat_mul(const Mat<T, 3>& a, const Mat<T, 3>& b) {
         for (int j = 0; j < 3; ++j)
             for (int k = 0; k < 3; ++k) c[i][j] += a[i][k] * b[k][j];
     return c;
+}
+// A matrix with its elements converted to another type.
+template <class To, class From>
+Mat<To, 3> converted(const Mat<From, 3>& m) {
+    Mat<To, 3> c;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) c[i][j] = static_cast<To>(m[i][j]);
+    return c;
+}
+// An integer vector divided by the greatest common divisor of its elements.
+template <class T>
+Vec<T, 3> without_common_factor(Vec<T, 3> v) {
+    const T g = std::gcd(std::gcd(v[0], v[1]), v[2]);
+    if (g > 1)
+        for (T& e : v) e /= g;
+    return v;
 }
 // The determinant and the adjugate (a adj = det I) of an integer matrix,
 // exactly in its own type, which must hold the products.

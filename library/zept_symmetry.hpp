@@ -350,6 +350,8 @@ int catalogue_row_of(std::span<const Sym_Op_Type> ops);
 // The row that names the setting of catalogue row `row`: itself, but for a
 // row whose operator set the catalogue lists under another number.
 int identity_row(int row);
+// A hash of a list of codes (FNV-1a, with the length).
+std::uint64_t hash_of_codes(std::span<const std::uint32_t> codes);
 // The whole operator set (modulo whole cells, translations in twelfths)
 // that a catalogue Hall symbol gives; empty when the interpreter refuses it.
 // The module's lattice and error state are kept.

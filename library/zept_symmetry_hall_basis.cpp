@@ -224,12 +224,7 @@ struct Op_Q {
     Vec3l t{};
 };
 
-Mat3l wide(const Mat3i& r) {
-    Mat3l w;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) w[i][j] = r[i][j];
-    return w;
-}
+Mat3l wide(const Mat3i& r) { return math_3d::detail::converted<I64>(r); }
 
 // The translation among t + c (c the lattice translations) that comes first
 // in the order of its components.

@@ -54,15 +54,6 @@ std::uint32_t op_code(const Mat3i& r, const Vec3i& t) {
     return (rot_code(r) << 15U) | static_cast<std::uint32_t>((t[0] * den + t[1]) * den + t[2]);
 }
 
-std::uint64_t hash_of(const std::vector<std::uint32_t>& codes) {
-    std::uint64_t h = 1469598103934665603ULL;
-    for (std::uint32_t c : codes) {
-        h ^= c;
-        h *= 1099511628211ULL;
-    }
-    return h ^ codes.size();
-}
-
 // The sorted distinct codes of a list of operators; false when an operator
 // has a rotation entry beyond 1 or a translation off the 24ths.
 bool codes_of(std::span<const Op> ops, std::vector<std::uint32_t>& codes) {
@@ -147,7 +138,7 @@ const Catalogue& catalogue() {
                 known = by_hall.emplace(hall, std::move(codes)).first;
             }
             c.codes[k] = known->second;
-            c.by_codes.emplace(hash_of(c.codes[k]), static_cast<int>(k));
+            c.by_codes.emplace(detail::hash_of_codes(c.codes[k]), static_cast<int>(k));
         }
         // The catalogue lists one operator set under two numbers once ("I 1
         // 2/C 1" of 13 holds the operators of a setting of 15): the number
@@ -155,7 +146,7 @@ const Catalogue& catalogue() {
         for (std::size_t k = 0; k < rows.size(); ++k) {
             std::unordered_map<int, int> votes;
             int first_same = -1;
-            for (auto [it, end] = c.by_codes.equal_range(hash_of(c.codes[k])); it != end; ++it)
+            for (auto [it, end] = c.by_codes.equal_range(detail::hash_of_codes(c.codes[k])); it != end; ++it)
                 if (c.codes[it->second] == c.codes[k]) ++votes[rows[it->second].number];
             int best = rows[k].number;
             for (auto [number, n] : votes)
@@ -172,7 +163,7 @@ const Catalogue& catalogue() {
 // The first row whose operator set the codes are, -1 when none is.
 int row_of_codes(const Catalogue& cat, const std::vector<std::uint32_t>& codes) {
     int row = -1;
-    for (auto [it, end] = cat.by_codes.equal_range(hash_of(codes)); it != end; ++it)
+    for (auto [it, end] = cat.by_codes.equal_range(detail::hash_of_codes(codes)); it != end; ++it)
         if ((row < 0 || it->second < row) && cat.codes[it->second] == codes) row = it->second;
     return row < 0 ? -1 : cat.identity[row];
 }
@@ -225,6 +216,15 @@ int identity_row(int row) {
         return out;
     }();
     return doubtful[row] ? catalogue().identity[row] : row;
+}
+
+std::uint64_t hash_of_codes(std::span<const std::uint32_t> codes) {
+    std::uint64_t h = 1469598103934665603ULL;
+    for (std::uint32_t c : codes) {
+        h ^= c;
+        h *= 1099511628211ULL;
+    }
+    return h ^ codes.size();
 }
 
 std::vector<Seitz> hall_group(std::string_view hall) {

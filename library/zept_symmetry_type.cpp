@@ -42,12 +42,7 @@ constexpr Mat3i one{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
 
 I64 mod(I64 a, I64 m) { return ((a % m) + m) % m; }
 
-Mat3l wide(const Mat3i& r) {
-    Mat3l w;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) w[i][j] = r[i][j];
-    return w;
-}
+Mat3l wide(const Mat3i& r) { return math_3d::detail::converted<I64>(r); }
 
 Vec3l minus(const Vec3l& a, const Vec3l& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
 
@@ -72,12 +67,7 @@ bool rot_code(const Mat3i& r, std::uint32_t& code) {
 // ---------------------------------------------------------------------------
 // Integer lattices
 
-Vec3l primitive_vector(Vec3l v) {
-    const I64 g = std::gcd(std::gcd(v[0], v[1]), v[2]);
-    if (g > 1)
-        for (I64& e : v) e /= g;
-    return v;
-}
+Vec3l primitive_vector(const Vec3l& v) { return math_3d::detail::without_common_factor(v); }
 
 // A basis of the lattice that integer vectors span, in echelon form.
 std::vector<Vec3l> lattice_basis(std::vector<Vec3l> vs) {
@@ -382,15 +372,6 @@ struct Cell_Group {
     }
 };
 
-std::uint64_t hash_of(const std::vector<std::uint32_t>& codes) {
-    std::uint64_t h = 1469598103934665603ULL;
-    for (std::uint32_t c : codes) {
-        h ^= c;
-        h *= 1099511628211ULL;
-    }
-    return h ^ codes.size();
-}
-
 std::uint32_t twelfths_code(const Vec3l& t) {
     return static_cast<std::uint32_t>((mod(t[0], 12) * 12 + mod(t[1], 12)) * 12 + mod(t[2], 12));
 }
@@ -420,7 +401,7 @@ bool finish(Cell_Group& g, std::vector<std::pair<std::uint32_t, std::size_t>>& o
     g.frame = g.codes;
     g.frame.push_back(0xFFFFFFFFU);
     g.frame.insert(g.frame.end(), g.centrings.begin(), g.centrings.end());
-    g.key = hash_of(g.frame);
+    g.key = detail::hash_of_codes(g.frame);
     return true;
 }
 
@@ -798,6 +779,11 @@ bool fraction_of(double v, I64& n, I64& d) {
     return false;
 }
 
+// The nearest integer of a value well inside the range of I64 (halves away
+// from zero), without a call into the maths library: every translation
+// passes here.
+I64 nearest(double x) { return static_cast<I64>(x >= 0.0 ? x + 0.5 : x - 0.5); }
+
 // The common denominator of the translations: 24 when they are 24ths, as
 // nearly all are.
 bool common_denominator(std::span<const Sym_Op_Type> ops, I64& den) {
@@ -806,7 +792,7 @@ bool common_denominator(std::span<const Sym_Op_Type> ops, I64& den) {
         for (float t : op.tr) {
             if (!std::isfinite(t) || std::fabs(t) > 1.0e4F) return false;
             const double x = 24.0 * t;
-            all_24 = all_24 && std::fabs(x - std::nearbyint(x)) < 2.0e-3;
+            all_24 = all_24 && std::fabs(x - static_cast<double>(nearest(x))) < 2.0e-3;
         }
     den = 24;
     if (all_24) return true;
@@ -877,7 +863,7 @@ bool detail::identify_type(std::span<const Sym_Op_Type> list, Type_Identity& id)
             }
         Vec3l t;
         for (int i = 0; i < 3; ++i)
-            t[i] = mod(std::llround(static_cast<double>(s.tr[i]) * static_cast<double>(den)), den);
+            t[i] = mod(nearest(static_cast<double>(s.tr[i]) * static_cast<double>(den)), den);
         std::size_t h = (key * 0x9E3779B97F4A7C15ULL) >> 57U;
         while (slot[h] >= 0 && classes[static_cast<std::size_t>(slot[h])].key != key) h = (h + 1) % slot.size();
         if (slot[h] < 0) {

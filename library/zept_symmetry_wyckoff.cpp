@@ -127,12 +127,7 @@ namespace {
 using I64 = std::int64_t;
 using Vec3l = Vec<I64, 3>;
 
-Vec3l primitive_direction(Vec3l v) {
-    const I64 g = std::gcd(std::gcd(v[0], v[1]), v[2]);
-    if (g > 1)
-        for (I64& e : v) e /= g;
-    return v;
-}
+Vec3l primitive_direction(const Vec3l& v) { return math_3d::detail::without_common_factor(v); }
 
 int first_nonzero(const Vec3l& v) { return v[0] != 0 ? 0 : v[1] != 0 ? 1 : 2; }
 

@@ -103,17 +103,11 @@ std::vector<int> multiplicities(const cs::Space_Group_Type& g) {
     return out;
 }
 
-cs::Space_Group_Type from_hall(std::string_view hall) {
-    cs::Space_Group_Type g;
-    cs::set_spacegroup(hall, g, std::nullopt, std::nullopt, "HAL");
-    return g;
-}
-
 // What any route gives a group of the setting: its type, a Hall symbol that
 // rebuilds exactly its operators, and cctbx's special positions.
 void expect_setting(const cs::Space_Group_Type& g, const Setting& s) {
     EXPECT_EQ(g.number, s.number);
-    const cs::Space_Group_Type rebuilt = from_hall(g.hall_symbol.trimmed());
+    const cs::Space_Group_Type rebuilt = fx::from_hall(g.hall_symbol.trimmed());
     EXPECT_FALSE(cs::err_symm) << g.hall_symbol.trimmed() << ": " << cs::err_symm_mess.trimmed();
     EXPECT_EQ(fx::ops_mod_cell(rebuilt), s.codes()) << g.hall_symbol.trimmed();
     EXPECT_EQ(multiplicities(g), s.wyckoff) << g.hall_symbol.trimmed();
@@ -176,7 +170,7 @@ TEST(AnySetting, ChangesOfBasisGiveTheTypeOfTheirResult) {
     for (const Setting& s : settings()) {
         SCOPED_TRACE(s.key + " " + s.source);
         cs::Space_Group_Type t;
-        cs::similar_transf_sg(s.rows, s.origin, from_hall(s.source), t);
+        cs::similar_transf_sg(s.rows, s.origin, fx::from_hall(s.source), t);
         ASSERT_FALSE(cs::err_symm) << cs::err_symm_mess.trimmed();
         EXPECT_EQ(fx::ops_mod_cell(t), s.codes());
         expect_setting(t, s);
@@ -274,13 +268,13 @@ TEST(AnySetting, CifFilesOfOtherSettings) {
     const cs::Space_Group_Type screw = from_file("p41_screw_along_b_olex2.cif");
     EXPECT_EQ(screw.number, 76);
     EXPECT_EQ(screw.hall_symbol.trimmed(), "P 4w (x,-z,y)");
-    EXPECT_EQ(fx::ops_mod_cell(from_hall(screw.hall_symbol.trimmed())), fx::ops_mod_cell(screw));
+    EXPECT_EQ(fx::ops_mod_cell(fx::from_hall(screw.hall_symbol.trimmed())), fx::ops_mod_cell(screw));
     // A Hall symbol with its change of basis, longer than the 20 characters
     // of a Hermann-Mauguin symbol, read whole from the dotted name.
     const cs::Space_Group_Type shifted = from_file("hall_change_of_basis_corecif.cif");
     EXPECT_EQ(shifted.number, 14);
     EXPECT_EQ(shifted.hall_symbol.trimmed(), "-P 2YBC (X+1/8,Y,Z+1/4)");
-    EXPECT_EQ(fx::ops_mod_cell(shifted), fx::ops_mod_cell(from_hall("-P 2ybc (x+1/8,y,z+1/4)")));
+    EXPECT_EQ(fx::ops_mod_cell(shifted), fx::ops_mod_cell(fx::from_hall("-P 2ybc (x+1/8,y,z+1/4)")));
     ASSERT_EQ(shifted.wyckoff.num_positions, 4);
     EXPECT_EQ(shifted.wyckoff.positions[0].orbit[0].trimmed(), "1/8,0,1/4");
 }

@@ -93,15 +93,13 @@ std::vector<zept::Text<40>> complete_list(const std::string& centrings, const st
 // type's reference setting carried into its cell, each as many times more
 // points as the cell holds more operators.
 void expect_carried(const cs::Space_Group_Type& g) {
-    cs::Space_Group_Type rebuilt;
-    cs::set_spacegroup(g.hall_symbol.trimmed(), rebuilt, std::nullopt, std::nullopt, "HAL");
+    const cs::Space_Group_Type rebuilt = fx::from_hall(g.hall_symbol.trimmed());
     EXPECT_FALSE(cs::err_symm) << g.hall_symbol.trimmed() << ": " << cs::err_symm_mess.trimmed();
     const std::set<std::string> ops = fx::ops_mod_cell(g);  // a setting change may list one several times
     EXPECT_EQ(fx::ops_mod_cell(rebuilt), ops) << g.hall_symbol.trimmed();
     tab::set_spgr_info();
-    cs::Space_Group_Type ref;
-    cs::set_spacegroup(tab::spgr_info[cs::detail::reference_row_of(g.number)].hall_symbol.trimmed(), ref,
-                       std::nullopt, std::nullopt, "HAL");
+    const cs::Space_Group_Type ref =
+        fx::from_hall(tab::spgr_info[cs::detail::reference_row_of(g.number)].hall_symbol.trimmed());
     ASSERT_EQ(g.wyckoff.num_positions, ref.wyckoff.num_positions) << g.hall_symbol.trimmed();
     for (int k = 0; k < g.wyckoff.num_positions; ++k)
         EXPECT_EQ(g.wyckoff.positions[k].multiplicity * ref.multiplicity,
@@ -302,9 +300,8 @@ TEST(GroupIdentity, SettingChangesKeepTheNumber) {
         if (id.number != g.number) {
             ++other_type;
             EXPECT_EQ(g.wyckoff.num_positions, 0);
-            cs::Space_Group_Type rebuilt;
-            cs::set_spacegroup(g.hall_symbol.trimmed(), rebuilt, std::nullopt, std::nullopt, "HAL");
-            EXPECT_EQ(fx::ops_mod_cell(rebuilt), fx::ops_mod_cell(g)) << "the Hall symbol spells the operators";
+            EXPECT_EQ(fx::ops_mod_cell(fx::from_hall(g.hall_symbol.trimmed())), fx::ops_mod_cell(g))
+                << "the Hall symbol spells the operators";
             continue;
         }
         if (id.row > 0) {
