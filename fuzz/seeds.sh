@@ -93,7 +93,9 @@ hm_symbol)
     awk_seeds hm -F'\t' "$put"' !/^#/ { put($3 "\n") }' "$data/symmetry_spacegroups.tsv"
     awk_seeds suffix -F'\t' "$put"' !/^#/ { put($1 "\n") }' "$data/symmetry_setting_suffixes.tsv" ;;
 hall_symbol)
-    awk_seeds hall -F'\t' "$put"' !/^#/ { put($4 "\n") }' "$data/symmetry_spacegroups.tsv" ;;
+    awk_seeds hall -F'\t' "$put"' !/^#/ { put($4 "\n") }' "$data/symmetry_spacegroups.tsv"
+    # Symbols with a change of basis, as cctbx writes them.
+    awk_seeds basis -F'\t' "$put"' !/^#/ && NR % 4 == 0 { put($8 "\n") }' "$data/symmetry_random_settings.tsv" ;;
 change_of_basis)
     # Groups with the changes of basis of the fixtures, rows of the matrix,
     # and one with the kind "IT" and an imposed lattice; then the changes
