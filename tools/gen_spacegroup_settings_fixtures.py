@@ -10,8 +10,9 @@ and commit the files it writes under tests/data/.
 symmetry_catalogue_wyckoff.tsv
     one line per row of the settings catalogue (library/
     zept_sym_table_spgr_info_data.cpp, rows from 1): the row, its Hall
-    symbol, and the multiplicities of the special positions of its setting
-    as in symmetry_random_settings.tsv below.
+    symbol, the multiplicities of the special positions of its setting as
+    in symmetry_random_settings.tsv below, and 1 when its operators are
+    those of cctbx's reference setting of its type (space_group_info(n)).
 
 symmetry_random_settings.tsv
     one line per group, tab-separated:
@@ -209,9 +210,12 @@ def main():
                 raise RuntimeError('no setting of %d' % number)
     with open(os.path.join(DATA, 'symmetry_random_settings.tsv'), 'w') as f:
         f.write('\n'.join(lines) + '\n')
-    catalogue = ['# row\thall\twyckoff']
+    catalogue = ['# row\thall\twyckoff\treference']
+    references = {n: sgtbx.space_group_info(n).group() for n in range(1, 231)}
     for k, row in enumerate(rows, 1):
-        catalogue.append('\t'.join([str(k), row['hall'], wyckoff(sgtbx.space_group(row['hall']))]))
+        g = sgtbx.space_group(row['hall'])
+        reference = '1' if g == references[row['number']] else '0'
+        catalogue.append('\t'.join([str(k), row['hall'], wyckoff(g), reference]))
     with open(os.path.join(DATA, 'symmetry_catalogue_wyckoff.tsv'), 'w') as f:
         f.write('\n'.join(catalogue) + '\n')
 

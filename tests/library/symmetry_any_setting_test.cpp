@@ -120,6 +120,18 @@ TEST(AnySetting, TheFixtureCoversEveryType) {
     EXPECT_GT(settings().size(), 690U);
 }
 
+TEST(AnySetting, TheReferenceSettingsAreCctbxs) {
+    // Each type's reference setting, whose Hall symbol a Hall symbol with a
+    // change of basis starts from, holds the operators of cctbx's.
+    std::set<int> references;
+    for (const auto& f : fx::rows("symmetry_catalogue_wyckoff.tsv"))
+        if (f.size() > 3 && f[3] == "1") references.insert(std::stoi(f[0]));
+    for (int number = 1; number <= 230; ++number) {
+        SCOPED_TRACE(number);
+        EXPECT_TRUE(references.count(cs::detail::reference_row_of(number) + 1));
+    }
+}
+
 TEST(AnySetting, OperatorListsGetTheirTypeAHallSymbolAndPositions) {
     std::mt19937 shuffle_order(47);
     int fixed = 0;
