@@ -262,7 +262,8 @@ bool detail::change_hall_basis(const Exact_Affine& v, int& system, int& centre, 
     std::vector<Vec3l> generators;
     for (int j = 0; j < 3; ++j) generators.push_back(carried({12 * (j == 0), 12 * (j == 1), 12 * (j == 2)}));
     for (int k = 1; k < std::clamp(nlat, 1, max_lattice_points); ++k)
-        generators.push_back(carried({detail::nint12(ltr[k][0]), detail::nint12(ltr[k][1]), detail::nint12(ltr[k][2])}));
+        generators.push_back(
+            carried({detail::nint12(ltr[k][0]), detail::nint12(ltr[k][1]), detail::nint12(ltr[k][2])}));
     for (std::size_t k = 0; k < points.size(); ++k)
         for (const Vec3l& g : generators) {
             const Vec3l p{mod(points[k][0] + g[0], den), mod(points[k][1] + g[1], den), mod(points[k][2] + g[2], den)};

@@ -507,9 +507,10 @@ bool lattice_of_operators(const Space_Group_Type& spg, std::vector<Vec3f>& point
         });
         if (!known) points.push_back(t);
     }
-    if (static_cast<int>(points.size()) != spg.num_lattice_points) return true;
+    if (static_cast<int>(points.size()) != spg.num_lattice_points || points.size() > max_lattice_points) return true;
     for (const Vec3f& p : points) {
-        const bool listed = std::any_of(spg.centring_vectors.begin(), spg.centring_vectors.begin() + spg.num_lattice_points,
+        const auto listed_end = spg.centring_vectors.begin() + spg.num_lattice_points;
+        const bool listed = std::any_of(spg.centring_vectors.begin(), listed_end,
                                         [&](const Vec3f& c) {
                                             return lattice_trans(Vec3f{c[0] - p[0], c[1] - p[1], c[2] - p[2]}, "P");
                                         });

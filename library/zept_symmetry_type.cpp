@@ -65,160 +65,6 @@ bool rot_code(const Mat3i& r, std::uint32_t& code) {
 }
 
 // ---------------------------------------------------------------------------
-// Integer lattices
-
-Vec3l primitive_vector(const Vec3l& v) { return math_3d::detail::without_common_factor(v); }
-
-// A basis of the lattice that integer vectors span, in echelon form.
-std::vector<Vec3l> lattice_basis(std::vector<Vec3l> vs) {
-    std::vector<Vec3l> out;
-    for (int col = 0; col < 3; ++col) {
-        for (;;) {
-            std::size_t p = vs.size();
-            for (std::size_t k = 0; k < vs.size(); ++k)
-                if (vs[k][col] != 0 && (p == vs.size() || std::llabs(vs[k][col]) < std::llabs(vs[p][col]))) p = k;
-            if (p == vs.size()) break;
-            bool alone = true;
-            for (std::size_t k = 0; k < vs.size(); ++k) {
-                if (k == p || vs[k][col] == 0) continue;
-                const I64 q = vs[k][col] / vs[p][col];
-                for (int i = 0; i < 3; ++i) vs[k][i] -= q * vs[p][i];
-                alone = alone && vs[k][col] == 0;
-            }
-            if (!alone) continue;
-            Vec3l b = vs[p];
-            if (b[col] < 0)
-                for (I64& e : b) e = -e;
-            out.push_back(b);
-            vs.erase(vs.begin() + static_cast<std::ptrdiff_t>(p));
-            break;
-        }
-    }
-    return out;
-}
-
-// The primitive lattice vector along the axis of a proper rotation other
-// than the identity: the kernel of R - I.
-Vec3l axis_of(const Mat3l& r) {
-    Mat3l a = r;
-    for (int i = 0; i < 3; ++i) a[i][i] -= 1;
-    for (int i = 0; i < 3; ++i)
-        for (int j = i + 1; j < 3; ++j) {
-            const Vec3l c{a[i][1] * a[j][2] - a[i][2] * a[j][1], a[i][2] * a[j][0] - a[i][0] * a[j][2],
-                          a[i][0] * a[j][1] - a[i][1] * a[j][0]};
-            if (c != Vec3l{0, 0, 0}) return primitive_vector(c);
-        }
-    return {0, 0, 0};
-}
-
-// A basis of the lattice vectors that a matrix of rank one sends to zero:
-// with r its primitive row, the vectors r x w span them.
-bool plane_of(const Mat3l& s, Vec3l& p1, Vec3l& p2) {
-    for (const auto& row : s) {
-        if (row == Vec3l{0, 0, 0}) continue;
-        const Vec3l r = primitive_vector(row);
-        const std::vector<Vec3l> b =
-            lattice_basis({{0, -r[2], r[1]}, {r[2], 0, -r[0]}, {-r[1], r[0], 0}});
-        if (b.size() != 2) return false;
-        p1 = b[0];
-        p2 = b[1];
-        return true;
-    }
-    return false;
-}
-
-I64 form(const Vec3l& a, const Mat3l& g, const Vec3l& b) {
-    I64 s = 0;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) s += a[i] * g[i][j] * b[j];
-    return s;
-}
-
-// The shortest vector of a plane lattice under the metric g (Lagrange's
-// reduction).
-Vec3l shortest(Vec3l a, Vec3l b, const Mat3l& g) {
-    for (;;) {
-        if (form(b, g, b) < form(a, g, a)) std::swap(a, b);
-        const I64 na = form(a, g, a);
-        const I64 ab = form(a, g, b);
-        const I64 mu = (2 * ab + (ab >= 0 ? na : -na)) / (2 * na);  // nearest integer to ab / na
-        for (int i = 0; i < 3; ++i) b[i] -= mu * a[i];
-        if (form(b, g, b) >= na) return a;
-    }
-}
-
-// ---------------------------------------------------------------------------
-// Smith normal form: U M V = diag(d), for the congruences of the origin.
-
-constexpr int max_rows = 15;  // five generators
-
-struct Smith {
-    int rows = 0;
-    int rank = 0;
-    std::array<std::array<I64, max_rows>, max_rows> u{};
-    Vec3l d{};
-    Mat3l v{};
-};
-
-bool smith(std::vector<Vec3l> m, Smith& s) {
-    const int rows = static_cast<int>(m.size());
-    if (rows > max_rows) return false;
-    s = Smith{};
-    s.rows = rows;
-    for (int i = 0; i < rows; ++i) s.u[i][i] = 1;
-    s.v = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-    auto swap_rows = [&](int a, int b) {
-        std::swap(m[a], m[b]);
-        std::swap(s.u[a], s.u[b]);
-    };
-    auto swap_cols = [&](int a, int b) {
-        for (auto& row : m) std::swap(row[a], row[b]);
-        for (auto& row : s.v) std::swap(row[a], row[b]);
-    };
-    auto add_row = [&](int to, int from, I64 q) {  // row to -= q row from
-        for (int j = 0; j < 3; ++j) m[to][j] -= q * m[from][j];
-        for (int j = 0; j < rows; ++j) s.u[to][j] -= q * s.u[from][j];
-    };
-    auto add_col = [&](int to, int from, I64 q) {
-        for (auto& row : m) row[to] -= q * row[from];
-        for (auto& row : s.v) row[to] -= q * row[from];
-    };
-    int k = 0;
-    for (; k < 3 && k < rows; ++k) {
-        for (;;) {
-            int pi = -1, pj = -1;
-            for (int i = k; i < rows; ++i)
-                for (int j = k; j < 3; ++j)
-                    if (m[i][j] != 0 && (pi < 0 || std::llabs(m[i][j]) < std::llabs(m[pi][pj]))) {
-                        pi = i;
-                        pj = j;
-                    }
-            if (pi < 0) {
-                s.rank = k;
-                return true;
-            }
-            swap_rows(k, pi);
-            swap_cols(k, pj);
-            bool clean = true;
-            for (int i = k + 1; i < rows; ++i)
-                if (m[i][k] != 0) {
-                    add_row(i, k, m[i][k] / m[k][k]);
-                    clean = clean && m[i][k] == 0;
-                }
-            for (int j = k + 1; j < 3; ++j)
-                if (m[k][j] != 0) {
-                    add_col(j, k, m[k][j] / m[k][k]);
-                    clean = clean && m[k][j] == 0;
-                }
-            if (clean) break;
-        }
-        s.d[k] = m[k][k];
-    }
-    s.rank = k;
-    return true;
-}
-
-// ---------------------------------------------------------------------------
 // Groups in a conventional cell
 
 enum Family { triclinic, monoclinic, orthorhombic, tetragonal, hexagonal, cubic };
@@ -295,8 +141,8 @@ bool conventional_basis(const std::vector<Mat3l>& rots, Mat3l& c) {
             const Mat3l* r2 = first_of_order(proper, 2);
             Mat3l s = *r2;
             for (int i = 0; i < 3; ++i) s[i][i] += 1;
-            if (!plane_of(s, a, z)) return false;
-            b = axis_of(*r2);
+            if (!m3::kernel_plane(s, a, z)) return false;
+            b = m3::rotation_axis(*r2);
             c = from_columns(a, b, z);
             if (m3::determinant_exact(c) < 0) c = from_columns(minus({0, 0, 0}, a), b, z);
             break;
@@ -304,7 +150,7 @@ bool conventional_basis(const std::vector<Mat3l>& rots, Mat3l& c) {
         case orthorhombic: {
             std::vector<Vec3l> axes;
             for (const Mat3l& r : proper)
-                if (proper_order(r) == 2) axes.push_back(axis_of(r));
+                if (proper_order(r) == 2) axes.push_back(m3::rotation_axis(r));
             if (axes.size() != 3) return false;
             c = from_columns(axes[0], axes[1], axes[2]);
             if (m3::determinant_exact(c) < 0) c = from_columns(axes[0], axes[1], minus({0, 0, 0}, axes[2]));
@@ -321,10 +167,10 @@ bool conventional_basis(const std::vector<Mat3l>& rots, Mat3l& c) {
             Mat3l s;
             for (int i = 0; i < 3; ++i)
                 for (int j = 0; j < 3; ++j) s[i][j] = sq[i][j] + (tetra ? 0 : (*main)[i][j]) + (i == j ? 1 : 0);
-            if (!plane_of(s, a, b)) return false;
-            a = shortest(a, b, metric);
+            if (!m3::kernel_plane(s, a, b)) return false;
+            a = m3::shortest_in_plane(a, b, metric);
             b = m3::mat_vec<I64>(*main, a);
-            z = axis_of(*main);
+            z = m3::rotation_axis(*main);
             c = from_columns(a, b, z);
             if (m3::determinant_exact(c) < 0) c = from_columns(a, b, minus({0, 0, 0}, z));
             break;
@@ -334,19 +180,20 @@ bool conventional_basis(const std::vector<Mat3l>& rots, Mat3l& c) {
             Vec3l u{};
             for (const Mat3l& r : proper) {
                 if (proper_order(r) == 4) {
-                    u = axis_of(r);
+                    u = m3::rotation_axis(r);
                     break;
                 }
             }
             if (u == Vec3l{0, 0, 0}) {
                 const Mat3l* r2 = first_of_order(proper, 2);
                 if (!r2) return false;
-                u = axis_of(*r2);
+                u = m3::rotation_axis(*r2);
             }
             const Vec3l v = m3::mat_vec<I64>(*r3, u);
             const Vec3l w = m3::mat_vec<I64>(*r3, v);
             c = from_columns(u, v, w);
-            if (m3::determinant_exact(c) < 0) c = from_columns(minus({0, 0, 0}, u), minus({0, 0, 0}, v), minus({0, 0, 0}, w));
+            if (m3::determinant_exact(c) < 0)
+                c = from_columns(minus({0, 0, 0}, u), minus({0, 0, 0}, v), minus({0, 0, 0}, w));
             break;
         }
     }
@@ -416,7 +263,7 @@ struct Variant {
     Cell_Group group;
     Mat3l lattice_inverse{};  // B^-1, B the basis of the lattice (whole cells and centrings)
     std::vector<std::uint32_t> generators;  // rotation codes
-    Smith congruences;
+    m3::Smith congruences;
 };
 
 std::vector<Mat3i> closure(std::vector<Mat3i> gens) {
@@ -443,7 +290,8 @@ std::vector<Mat3i> changes_of_axes(Family f) {
             std::vector<Mat3i> out;
             for (const Vec3i& sg : signs)
                 for (const auto& p : plane)
-                    out.push_back(Mat3i{{{p[0] * sg[0], 0, p[1] * sg[2]}, {0, sg[1], 0}, {p[2] * sg[0], 0, p[3] * sg[2]}}});
+                    out.push_back(
+                        Mat3i{{{p[0] * sg[0], 0, p[1] * sg[2]}, {0, sg[1], 0}, {p[2] * sg[0], 0, p[3] * sg[2]}}});
             return out;
         }
         case orthorhombic:
@@ -462,7 +310,7 @@ std::vector<Mat3i> changes_of_axes(Family f) {
 bool prepare(Variant& v) {
     std::vector<Vec3l> lattice{{12, 0, 0}, {0, 12, 0}, {0, 0, 12}};
     for (std::uint32_t c : v.group.centrings) lattice.push_back({c / 144, c / 12 % 12, c % 12});
-    const std::vector<Vec3l> b = lattice_basis(lattice);
+    const std::vector<Vec3l> b = m3::lattice_basis(lattice);
     if (b.size() != 3) return false;
     const Mat3l basis = from_columns(b[0], b[1], b[2]);
     const I64 det = m3::determinant_exact(basis);
@@ -487,7 +335,7 @@ bool prepare(Variant& v) {
         const Mat3l a = m3::mat_mul(v.lattice_inverse, rm);
         for (int i = 0; i < 3; ++i) rows.push_back(a[i]);
     }
-    return smith(rows, v.congruences);
+    return m3::smith(rows, v.congruences);
 }
 
 // The origin shift s (over `s_den`) that carries the variant's operators
@@ -497,7 +345,7 @@ bool origin_shift(const Variant& v, const Cell_Group& g, Vec3l& s, I64& s_den) {
     if (g.codes.size() != v.group.codes.size()) return false;
     const I64 den = std::lcm(I64{12}, g.den);
     const I64 ref_scale = den / 12, scale = den / g.den;
-    std::array<I64, max_rows> beta{};
+    std::array<I64, m3::Smith::max_rows> beta{};
     int row = 0;
     for (std::uint32_t code : v.generators) {
         const Vec3l* t = g.translation(code);
@@ -508,8 +356,8 @@ bool origin_shift(const Variant& v, const Cell_Group& g, Vec3l& s, I64& s_den) {
         const Vec3l b = m3::mat_vec<I64>(v.lattice_inverse, delta);
         for (int i = 0; i < 3; ++i) beta[row++] = b[i];
     }
-    const Smith& sm = v.congruences;
-    std::array<I64, max_rows> y{};
+    const m3::Smith& sm = v.congruences;
+    std::array<I64, m3::Smith::max_rows> y{};
     for (int i = 0; i < sm.rows; ++i) {
         I64 sum = 0;
         for (int j = 0; j < sm.rows; ++j) sum += sm.u[i][j] * beta[j];
@@ -577,7 +425,7 @@ struct References {
 // The origin shifts that keep a variant's operators: (R - I) s = 0 modulo
 // the lattice for its generators, y = V^-1 s a multiple of 1/d.
 void origin_freedom(const Variant& v, std::vector<Vec3l>& shifts, I64& den, std::vector<Vec3l>& free) {
-    const Smith& sm = v.congruences;
+    const m3::Smith& sm = v.congruences;
     den = 1;
     for (int j = 0; j < sm.rank; ++j) den = std::lcm(den, std::llabs(sm.d[j]));
     shifts.assign(1, Vec3l{});
@@ -898,7 +746,7 @@ bool detail::identify_type(std::span<const Sym_Op_Type> list, Type_Identity& id)
     // A primitive cell of the lattice (columns, in 1/den of the edges).
     std::vector<Vec3l> spanning{{den, 0, 0}, {0, den, 0}, {0, 0, den}};
     spanning.insert(spanning.end(), lattice.begin(), lattice.end());
-    const std::vector<Vec3l> pb = lattice_basis(spanning);
+    const std::vector<Vec3l> pb = m3::lattice_basis(spanning);
     if (pb.size() != 3) return false;
     const Mat3l prim = from_columns(pb[0], pb[1], pb[2]);
     const I64 prim_det = m3::determinant_exact(prim);
