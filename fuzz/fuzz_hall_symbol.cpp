@@ -1,4 +1,4 @@
-// Hall symbols ("-P 2ybc", "P 61 2 (0 0 -1)").  Each of the first eight
+// Hall symbols ("-P 2ybc", "P 61 2 (0 0 -1)", "P 2c -2ac (y,-x,z)").  Each of the first eight
 // lines of the input builds a group as a Hall symbol, and as a symbol whose
 // catalogue entry is built from its Hall symbol, and goes through the Hall
 // interpreter with the 24 operators of room it asks for.

@@ -107,7 +107,9 @@ hall_symbol)
     awk_seeds hall -F'\t' "$put"' !/^#/ { put($4 "\n") }' "$data/symmetry_spacegroups.tsv"
     # Texts with default axes Hall's rules do not give, repeated generators
     # and centrings that rotations carry elsewhere.
-    awk_seeds record -F'\t' "$put"' $1 == "symbol" { put($2 "\n") }' "$data/symmetry_group_records.tsv" ;;
+    awk_seeds record -F'\t' "$put"' $1 == "symbol" { put($2 "\n") }' "$data/symmetry_group_records.tsv"
+    # Symbols with a change of basis, as cctbx writes them.
+    awk_seeds basis -F'\t' "$put"' !/^#/ && NR % 4 == 0 { put($8 "\n") }' "$data/symmetry_random_settings.tsv" ;;
 change_of_basis)
     # Groups with the changes of basis of the fixtures, rows of the matrix,
     # and one with the kind "IT" and an imposed lattice; then the changes

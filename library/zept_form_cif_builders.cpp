@@ -190,7 +190,8 @@ void readn_set_xtal_cif(CTextSpan file_dat, int nlines, cm::Cell_Type& celda, cs
     detail::cif_atom(block, line, natoms, atm_list);
     if (err_form) return;
 
-    Text<20> symbol;
+    // As wide as the record's Hall symbol: a change of basis makes one long.
+    decltype(cs::Space_Group_Type::hall_symbol) symbol;
     detail::cif_hm(block, line, symbol);
     // A Hall symbol is read as one: "P 2" is P 1 1 2 as a Hall symbol, P 1 2 1
     // as a Hermann-Mauguin one.
@@ -335,7 +336,7 @@ void readn_set_xtal_qex(CTextSpan file_dat, int nlines, cm::Cell_Type& celda, cs
 
     read_file_cellt(file_dat, first, last, celda, ctype);
     if (err_form) return;
-    Text<20> symbol;
+    decltype(cs::Space_Group_Type::hall_symbol) symbol;  // a Hall symbol may be long
     read_file_spg(file_dat, first, last, symbol);
     if (err_form) return;
     cs::set_spacegroup(detail::adjusted(symbol), spgr);

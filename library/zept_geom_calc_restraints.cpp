@@ -166,7 +166,10 @@ void cif_open(Cif_Output& c, int lun, const Space_Group_Type& spg) {
     io::write_fmt(lun, f, equals_line);
     io::write_fmt(lun, f, std::string("_symmetry_cell_setting                ").append(spg.crystal_system.view()));
     io::write_fmt(lun, f, std::string("_symmetry_space_group_name_H-M       '").append(spg.hm_symbol.view()).append("'"));
-    io::write_fmt(lun, f, std::string("_symmetry_space_group_name_Hall      '").append(spg.hall_symbol.view()).append("'"));
+    // Catalogue symbols keep the 16 columns the item has always had.
+    std::string hall(spg.hall_symbol.trimmed());
+    hall.resize(std::max<std::size_t>(hall.size(), 16), ' ');
+    io::write_fmt(lun, f, std::string("_symmetry_space_group_name_Hall      '").append(hall).append("'"));
     io::write_fmt(lun, f, " ");
     io::write_fmt(lun, f, "loop_");
     io::write_fmt(lun, f, "    _symmetry_equiv_pos_as_xyz   #<--must include 'x,y,z'");

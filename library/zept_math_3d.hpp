@@ -9,9 +9,13 @@
 
 #include "zept_core.hpp"
 
+#include <array>
+#include <cstdint>
+#include <numeric>
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace zept::math_3d {
 
@@ -82,6 +86,64 @@ Mat<T, 3> mat_mul(const Mat<T, 3>& a, const Mat<T, 3>& b) {
         for (int j = 0; j < 3; ++j)
             for (int k = 0; k < 3; ++k) c[i][j] += a[i][k] * b[k][j];
     return c;
+}
+// A matrix with its elements converted to another type.
+template <class To, class From>
+Mat<To, 3> converted(const Mat<From, 3>& m) {
+    Mat<To, 3> c;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) c[i][j] = static_cast<To>(m[i][j]);
+    return c;
+}
+// An integer vector divided by the greatest common divisor of its elements.
+template <class T>
+Vec<T, 3> without_common_factor(Vec<T, 3> v) {
+    const T g = std::gcd(std::gcd(v[0], v[1]), v[2]);
+    if (g > 1)
+        for (T& e : v) e /= g;
+    return v;
+}
+// Lattices of integer vectors, exactly in 64-bit integers.
+// A basis of the lattice that the vectors span, in echelon form (one vector
+// per column that some vector reaches first).
+std::vector<Vec<std::int64_t, 3>> lattice_basis(std::vector<Vec<std::int64_t, 3>> vectors);
+// The lattice vector without common factor along the axis of a proper
+// rotation other than the identity (the kernel of R - I).
+Vec<std::int64_t, 3> rotation_axis(const Mat<std::int64_t, 3>& r);
+// A basis of the lattice vectors that a matrix of rank one sends to zero;
+// false for any other matrix.
+bool kernel_plane(const Mat<std::int64_t, 3>& s, Vec<std::int64_t, 3>& p1, Vec<std::int64_t, 3>& p2);
+// The shortest vector of the plane lattice of a and b under the metric g.
+Vec<std::int64_t, 3> shortest_in_plane(Vec<std::int64_t, 3> a, Vec<std::int64_t, 3> b,
+                                       const Mat<std::int64_t, 3>& g);
+// The Smith normal form U M V = diag(d) of a matrix M of up to max_rows rows
+// and three columns, U and V unimodular: rank pivots d (the first `rank`
+// non-zero, not reduced to a divisor chain), then zero rows.
+struct Smith {
+    static constexpr int max_rows = 15;
+    int rows = 0;
+    int rank = 0;
+    std::array<std::array<std::int64_t, max_rows>, max_rows> u{};
+    Vec<std::int64_t, 3> d{};
+    Mat<std::int64_t, 3> v{};
+};
+bool smith(std::vector<Vec<std::int64_t, 3>> m, Smith& s);
+// The determinant and the adjugate (a adj = det I) of an integer matrix,
+// exactly in its own type, which must hold the products.
+template <class T>
+T determinant_exact(const Mat<T, 3>& a) {
+    return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) - a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+           a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+}
+template <class T>
+Mat<T, 3> adjugate_exact(const Mat<T, 3>& a) {
+    Mat<T, 3> b;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            const int r1 = (j + 1) % 3, r2 = (j + 2) % 3, c1 = (i + 1) % 3, c2 = (i + 2) % 3;
+            b[i][j] = a[r1][c1] * a[r2][c2] - a[r1][c2] * a[r2][c1];
+        }
+    return b;
 }
 template <class T>
 Mat<T, 3> transposed(const Mat<T, 3>& m) {

@@ -72,7 +72,7 @@ std::array<Text<W>, N> filled_texts(std::string_view s) {
 struct Space_Group_Type {
     std::int32_t number = 0;              // International Tables number
     Text<20> hm_symbol = "unknown";       // Hermann-Mauguin symbol, e.g. "P 21/c"
-    Text<16> hall_symbol = "unknown";
+    Text<120> hall_symbol = "unknown";    // a catalogue symbol, or one with its change of basis
     Text<12> crystal_system = "unknown";
     Text<5> laue_symbol = "?";
     Text<5> point_group_symbol = "?";
@@ -222,7 +222,12 @@ void read_symtrans_code(std::string_view code, int& num, Vec3f& t);
 // `count` of `generators`, read as generators ("GEN") or as the complete list
 // ("FIX").  `mode` ("HMS", "HAL", "ITC", "GEN", "FIX", any case) chooses the
 // route; without it the description decides, and `force_hall` (present or
-// not) builds a catalogue symbol from its Hall symbol.
+// not) builds a catalogue symbol from its Hall symbol.  A Hall symbol is
+// read whole (a longer one than the record's field is refused); the other
+// descriptions count by their first 20 characters.  A group in a setting
+// the catalogue lacks gets the number of its type, a Hall symbol that
+// spells it (the one given on the Hall route) and its type's Wyckoff
+// positions (detail::identify_setting).
 //
 // GEN closes the whole group, whatever translations or inversion only the
 // products of the generators show; FIX takes a list only when it is a group
@@ -258,9 +263,15 @@ bool is_axis(std::string_view c);   // "1" to "6"
 bool is_plane(std::string_view c);  // "A", "B", "C", "D", "M", "N"
 bool is_digit(std::string_view c);  // the text occurs in "0123456789"
 
-// Hall symbol ("-P 2ybc", "P 61 2 (0 0 -1)") to the reduced set, with the
-// position of an inversion centre off the origin and the number of matrix
-// symbols read.
+// Hall symbol ("-P 2ybc", "P 61 2 (0 0 -1)", "P 2c -2ac (y,-x,z)") to the
+// reduced set, with the position of an inversion centre off the origin and
+// the number of matrix symbols read.  The text is read whole.  A change of
+// basis in parentheses closes it: three whole numbers shift the origin by
+// twelfths of the cell edges; a triplet of the new coordinates (terms such
+// as "x", "-1/2*y", "2*z", "x/2", "+1/4"; no basis vectors "a,b,c") gives
+// the group V G V^-1 with the whole cells of the new setting, which must
+// have translations in twelfths, at most 192 operators and 12 lattice
+// points.
 void get_so_from_hall(int& system, int& centre, int& lattice, int& nops, std::span<Mat3i> rots,
                       std::span<Vec3f> trs, TextRef lattice_symbol, Vec3f& centre_at, int& num_generators,
                       std::string_view symbol);
@@ -383,18 +394,97 @@ int catalogue_row_of(std::span<const Sym_Op_Type> ops);
 // The row that names the setting of catalogue row `row`: itself, but for a
 // row whose operator set the catalogue lists under another number.
 int identity_row(int row);
-// The number of the space-group type of a complete operator list (modulo
-// whole cells): the number of the catalogue setting that a change of basis
-// with entries -1, 0, 1 (spanning one to four cells, taken from the list's
-// own cell or from a primitive cell of its lattice) and an origin shift in
-// 24ths carry it onto; 0 when none does.
-int type_number_of(std::span<const Sym_Op_Type> ops);
-// Gives a record built from operators the identity its operators have: a
-// catalogue setting's number, symbols, classes, setting choice, asymmetric
-// unit and Wyckoff positions; otherwise the number of its type (`number`
-// when given, found from the operators when not) and nothing else.  True
-// for a catalogue setting.  The operators and the error state stay.
-bool identify_setting(Space_Group_Type& spg, std::optional<int> number = std::nullopt);
+// A hash of a list of codes (FNV-1a, with the length).
+std::uint64_t hash_of_codes(std::span<const std::uint32_t> codes);
+// The whole operator set (modulo whole cells, translations in twelfths)
+// that a catalogue Hall symbol gives; empty when the interpreter refuses it.
+// The module's lattice and error state are kept.
+std::vector<Seitz> hall_group(std::string_view hall);
+// An exact affine map of coordinates, x -> (m x + v) / den with den > 0:
+// a change of basis, the new coordinates in terms of the old ones.
+struct Exact_Affine {
+    Mat<std::int64_t, 3> m{};
+    Vec<std::int64_t, 3> v{};
+    std::int64_t den = 1;
+};
+// The map in lowest terms, its translation reduced into (-1/2, 1/2]: a
+// change of basis that differs by whole cells gives the same group.
+void normalize_affine(Exact_Affine& a);
+// The map as the triplet of the coordinates it gives, terms in the order x,
+// y, z, then the constant: "x+y+1/2,-1/2*x+1/2*y,z".
+std::string change_of_basis_text(const Exact_Affine& a);
+// Reads such a triplet (either case, blanks anywhere; coefficients written
+// "2*x", "1/2*x" or "x/2"); false for any other text or a singular map.
+bool read_change_of_basis(std::string_view text, Exact_Affine& a);
+// The space-group type of a group and where its reference setting lies: the
+// group is V G_ref V^-1, V = from_reference, G_ref the operators of the
+// catalogue row reference_row (0-based).
+struct Type_Identity {
+    int number = 0;  // 0: no type found
+    int reference_row = -1;
+    Exact_Affine from_reference;
+};
+// The type of a complete operator list (each operator modulo whole cells),
+// found from its lattice, its point group, the conventional basis that its
+// rotation axes give and the origin that the translations of its generators
+// fix.  Only changes of basis of positive determinant are taken, so that
+// enantiomorphic types stay apart.  False, and number 0, for a list that is
+// no group of any type or whose translations are no fractions.
+bool identify_type(std::span<const Sym_Op_Type> ops, Type_Identity& id);
+// The catalogue's Hall symbol of the type's reference setting followed by
+// the change of basis, "-P 2ybc (x,y+1/4,z)": it rebuilds the group.  A
+// reference symbol that shifts its origin itself ("P 31 2c (0 0 1)") has
+// the shift taken into the change of basis, as a symbol holds one.
+std::string hall_symbol_of(const Type_Identity& id);
+// The catalogue row (0-based) of the reference setting of a type: its first
+// row, and for the types with two origins the second origin's; -1 for a
+// number outside 1 to 230.
+int reference_row_of(int number);
+// A Wyckoff representative ("x,-x+1/2,1/4") as read: its free directions
+// and its constant in 24ths; `read` false for a constant off the 24ths.
+struct Representative {
+    Mat3i w{};
+    Vec3i c24{};
+    bool read = true;
+};
+Representative read_representative(std::string_view text);
+// A Wyckoff representative of one setting in the coordinates that
+// `to_group` gives: the same set of points, written with one integer
+// direction per free coordinate and fractions down to 24ths; empty when it
+// cannot be written so (a coefficient beyond 9, a finer fraction).
+std::string carried_representative(std::string_view representative, const Exact_Affine& to_group);
+std::string carried_representative(const Representative& representative, const Exact_Affine& to_group);
+// The text between the parentheses of a Hall symbol's change of basis: three
+// whole numbers, a shift in twelfths of the cell edges ("0 0 -1"), or a
+// triplet as read_change_of_basis reads it.
+bool read_hall_change_of_basis(std::string_view text, Exact_Affine& a);
+// A change that only shifts the origin by twelfths of the cell edges: the
+// shift, reduced into 0..11.
+bool twelfths_shift_of(const Exact_Affine& a, Vec3i& shift);
+// Rewrites the output of the Hall interpreter (the reduced set, centre,
+// lattice index, and the module's lattice) into the setting that a change
+// of basis V gives: V G V^-1 with the whole cells of the new setting.
+// False, with err_symm set, when the new group has an operator that is no
+// crystallographic rotation, more operators or lattice points than a record
+// holds, or a translation that is no multiple of 1/12.
+bool change_hall_basis(const Exact_Affine& v, int& system, int& centre, int& lattice, int& nops,
+                       std::span<Mat3i> rots, std::span<Vec3f> trs, TextRef lattice_symbol, Vec3f& centre_at);
+// The exact map x -> m x + v of one given in reals whose entries are
+// fractions (denominators up to 1000); false when one is none.
+bool exact_affine_of(const Mat3d& m, const Vec3d& v, Exact_Affine& a);
+// Replaces the Wyckoff positions of a record by `from`, the positions of
+// the same group in the setting it had before the change `change` (new
+// coordinates in terms of the old), carried into its own; false, and the
+// positions left as they were, when one cannot be written there.
+bool carry_wyckoff(Space_Group_Type& spg, const Wyckoff_Type& from, const Exact_Affine& change);
+// Gives a record built from operators the identity its operators have.  A
+// catalogue setting gets the row's number, symbols, classes, setting choice,
+// asymmetric unit and Wyckoff positions.  Any other group gets the number of
+// its type, the Wyckoff positions of the reference setting carried into its
+// own, and, unless `keep_hall` says that its Hall symbol already spells its
+// operators, the Hall symbol that hall_symbol_of gives.  True for a
+// catalogue setting.  The operators and the error state stay.
+bool identify_setting(Space_Group_Type& spg, bool keep_hall = false);
 // set_spacegroup on the route "GEN" from the operators themselves, which no
 // text need spell.
 void set_spacegroup_gen(std::span<const Sym_Op_Type> generators, Space_Group_Type& spg);
@@ -532,10 +622,12 @@ void get_setting_info(const Mat3f& mat, const Vec3f& origin, TextRef setting,
                       std::optional<std::string_view> mat_kind = std::nullopt);
 // The whole group in a new basis and origin: every operator carried into
 // the new cell, with the translations of the old lattice that the new cell
-// holds.  The record is named "From(old symbol)" and gets the derived Hall
-// symbol, and the catalogue's name and number when the catalogue holds that
-// symbol; a setting that no Hall symbol describes keeps its name, without
-// error.  A matrix or origin that is not finite, a singular matrix, a new
+// holds.  A catalogue setting gets the catalogue's name; any other is named
+// "From(old symbol)", has the number of its type (the enantiomorph's after
+// a change of negative determinant) and gets the Hall symbol derived from
+// its operators, or the reference symbol with its change of basis where no
+// derived symbol spells them, and the old Wyckoff positions carried through
+// the change.  A matrix or origin that is not finite, a singular matrix, a new
 // cell that is no cell of the group's lattice or whose basis an operator
 // does not keep, a group in the new cell of more than max_ops operators or
 // max_lattice_points lattice points, with a translation that is no multiple
@@ -560,7 +652,11 @@ void set_spg_mult_table(const Space_Group_Type& spg, MatView<int> table, std::op
 // (a group in another setting than the one its number tabulates) or onto a
 // text the record cannot hold sets err_symm and leaves the operators.
 // `equiv_text` receives the table text used last, `extra_text` the
-// transformation applied, as a Jones symbol of the old coordinates.
+// transformation applied, as a Jones symbol of the old coordinates.  The
+// number stays; a catalogue setting gets its name and positions, any other
+// a Hall symbol that spells its new operators and the old positions carried
+// through the change (none where the table's text keeps only a subgroup of
+// another type).  The lattice fields stay as they were.
 void setting_change(std::string_view from_option, std::string_view to_option, Space_Group_Type& spg,
                     TextRef equiv_text, TextRef extra_text);
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <string_view>
 
 namespace zept::crystallographic_symmetry {
@@ -17,8 +18,8 @@ constexpr std::string_view red = "PABCIRF";  // lattice letters by index
 constexpr std::string_view rotacion = "12346";
 constexpr std::string_view ejes_rotacion = "XYZ'\"*";
 constexpr std::string_view traslacion = detail::hall_letters;
+constexpr std::string_view shift_digits = "12345";  // screw digits
 constexpr const auto& tras_val = detail::hall_letter_vectors;
-constexpr std::string_view shift_digits = "12345";
 
 constexpr int max_generators = 4;
 constexpr int max_list = 24;
@@ -84,40 +85,34 @@ void get_so_from_hall(int& system, int& centre, int& lattice, int& nops, std::sp
     num_generators = 1;
     init_err_symm();
 
-    // The first 16 characters, upper case, then left-adjusted (so leading
-    // blanks cost characters at the end).
-    Text<16> work = symbol.substr(0, std::min<std::size_t>(symbol.size(), 16));
-    zept::string_utilities::ucase(work);
-    {
-        std::string_view v = work.view();
-        const auto first = v.find_first_not_of(' ');
-        work = first == std::string_view::npos ? std::string_view() : v.substr(first);
-    }
-    auto c = [&](int i) { return i >= 1 && i <= 16 ? work[i - 1] : ' '; };
-    const int full_length = static_cast<int>(work.len_trim());
+    // The whole text, upper case, left-adjusted: a change of basis may make
+    // it long.
+    std::string work = zept::string_utilities::u_case(trim_right(symbol));
+    work.erase(0, std::min(work.find_first_not_of(' '), work.size()));
+    const int full_length = static_cast<int>(work.size());
+    auto c = [&](int i) { return i >= 1 && i <= full_length ? work[i - 1] : ' '; };
     int L = full_length;
     // A text that is no Hall symbol (a Hermann-Mauguin symbol written without
     // blanks, a word) is refused rather than read as the few operators its
     // characters happen to spell.
-    auto fail_symbol = [&] {
-        detail::set_error(std::string(" Not a valid Hall symbol: ") + std::string(work.trimmed()));
-    };
+    auto fail_symbol = [&] { detail::set_error(std::string(" Not a valid Hall symbol: ") + work); };
 
-    // Centrosymmetry: a leading "-", or a "-1" (not inside the origin shift)
-    // followed by the translation of the centre.
+    // The change of basis in parentheses closes the symbol: a shift in
+    // twelfths of the cell edges ("(0 0 -1)"), which moves the generators as
+    // the notation defines it, or the new coordinates ("(y,-x,z)"), which
+    // carry the whole group.
+    const auto open = work.find('(');
+    if (open != std::string::npos) L = static_cast<int>(len_trim(std::string_view(work).substr(0, open)));
+
+    // Centrosymmetry: a leading "-", or a "-1" followed by the translation
+    // of the centre.
     int lattice_pos = 1;
     if (c(1) == '-') {
         centre = 2;
         lattice_pos = 2;
     } else {
-        int paren = L;
-        for (int i = 1; i <= L; ++i)
-            if (c(i) == '(') {
-                paren = i;
-                break;
-            }
         int k = 0;
-        for (int i = paren - 1; i >= 1; --i)
+        for (int i = L - 1; i >= 1; --i)
             if (c(i) == '-' && c(i + 1) == '1') {
                 k = i;
                 break;
@@ -127,7 +122,7 @@ void get_so_from_hall(int& system, int& centre, int& lattice, int& nops, std::sp
             for (int i = k + 2; i <= L; ++i) {
                 if (const int m = index_in(traslacion, c(i)); m > 0)
                     for (int j = 0; j < 3; ++j) sum[j] += tras_val[m - 1][j];
-                else if (c(i) != ' ' && (i < paren || c(paren) != '(')) {
+                else if (c(i) != ' ') {
                     fail_symbol();
                     return;
                 }
@@ -155,35 +150,11 @@ void get_so_from_hall(int& system, int& centre, int& lattice, int& nops, std::sp
     std::array<int, max_generators> gen_order{};  // index in rotacion
     int ngen = 0;
     int first_order = 0, first_axis = 0;
-    bool have_shift = false;
-    Vec3i shift{};
 
     int pos = lattice_pos + 2;
     while (pos <= L) {
         int end = pos;
         while (end + 1 <= L && c(end + 1) != ' ') ++end;
-        if (c(pos) == '(') {
-            // Three signed digits in twelfths, up to the closing parenthesis.
-            int n = 0;
-            int sign = 1;
-            for (int i = pos + 1; i <= full_length - 1; ++i) {
-                const char ch = c(i);
-                if (ch == ' ') continue;
-                if (ch == '-') {
-                    sign = -1;
-                    continue;
-                }
-                if (n == 3) {
-                    fail_symbol();
-                    return;
-                }
-                const int d = index_in(shift_digits, ch);
-                shift[n++] = sign * d;
-                sign = 1;
-            }
-            have_shift = true;
-            break;
-        }
         if (ngen == max_generators) {
             fail_symbol();
             return;
@@ -255,6 +226,19 @@ void get_so_from_hall(int& system, int& centre, int& lattice, int& nops, std::sp
         ++ngen;
         pos = end + 2;
     }
+    bool have_shift = false, have_basis = false;
+    Vec3i shift{};
+    detail::Exact_Affine basis;
+    if (open != std::string::npos) {
+        const auto close = work.find(')', open);
+        if (open == 0 || work[open - 1] != ' ' || close == std::string::npos || close + 1 != work.size() ||
+            !detail::read_hall_change_of_basis(std::string_view(work).substr(open + 1, close - open - 1), basis)) {
+            fail_symbol();
+            return;
+        }
+        have_shift = detail::twelfths_shift_of(basis, shift);
+        have_basis = !have_shift;
+    }
     num_generators = ngen;
     // A lone identity with a translation ("P 1c") would be a centring the
     // lattice letter does not name, and the list below leaves it out.
@@ -271,6 +255,14 @@ void get_so_from_hall(int& system, int& centre, int& lattice, int& nops, std::sp
                 g.t[i] += shift[i];
                 for (int j = 0; j < 3; ++j) g.t[i] -= g.r[i][j] * shift[j];
             }
+        }
+        // The inversion {-1 | w} moves too, to {-1 | w + 2 v}.
+        if (centre == 0 || centre == 2) {
+            Vec3i w;
+            for (int i = 0; i < 3; ++i) w[i] = detail::nint12(2.0F * centre_at[i]) + 2 * shift[i];
+            detail::mod12(w);
+            centre = w == Vec3i{0, 0, 0} ? 2 : 0;
+            for (int i = 0; i < 3; ++i) centre_at[i] = static_cast<float>(w[i]) / 24.0F;
         }
     }
 
@@ -331,6 +323,9 @@ void get_so_from_hall(int& system, int& centre, int& lattice, int& nops, std::sp
     const char sym[2] = {family[0], lattice_char};
     lattice_symbol = std::string_view(sym, 2);
     latsym(std::string_view(&lattice_char, 1));
+    if (have_basis &&
+        !detail::change_hall_basis(basis, system, centre, lattice, nops, rots, trs, lattice_symbol, centre_at))
+        nops = 0;
 }
 
 }  // namespace zept::crystallographic_symmetry

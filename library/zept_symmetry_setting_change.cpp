@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -132,6 +133,24 @@ void applied_text(const Transform* first, const Transform* second, TextRef text)
     get_symsymbr(m, t, text);
 }
 
+// The change applied, `second` after the inverse of `first` (either may be
+// absent), exactly: x' = M2 (adj1 (x - t1) / det1) + t2.
+detail::Exact_Affine applied_change(const Transform* first, const Transform* second) {
+    const Transform none{{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, 1, {}};
+    const Transform& a = first ? *first : none;
+    const Transform& b = second ? *second : none;
+    const Mat3i ma = mat_mul(b.m, a.adj);
+    const Vec3i ta = mat_vec(ma, a.t);
+    detail::Exact_Affine change;
+    const int sign = a.det < 0 ? -1 : 1;
+    change.den = static_cast<std::int64_t>(den) * a.det * sign;
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) change.m[i][j] = static_cast<std::int64_t>(den) * ma[i][j] * sign;
+        change.v[i] = static_cast<std::int64_t>(a.det * b.t[i] - ta[i]) * sign;
+    }
+    return change;
+}
+
 }  // namespace
 
 void setting_change(std::string_view from_option, std::string_view to_option, Space_Group_Type& spg,
@@ -234,12 +253,23 @@ void setting_change(std::string_view from_option, std::string_view to_option, Sp
         spg.op_symbols[k] = texts[k];
     }
     // The operators may now be those of another catalogue setting of the
-    // group, whose name and positions they get; otherwise the positions of
-    // the old setting no longer fit them.  The number stays: the table row
-    // of a further change is the number's.
+    // group, whose name and positions they get; in any other setting they
+    // get a Hall symbol that spells them and the old positions carried
+    // along with them.
+    // The number stays: the table row of a further change is the number's.
+    // Where a table text keeps only a subgroup of another type, the record
+    // keeps its name and loses its positions, which no longer fit.
     Space_Group_Type named = spg;
-    if (detail::identify_setting(named, spg.number) && named.number == spg.number) spg = named;
-    else spg.wyckoff = Wyckoff_Type{};
+    const bool catalogue = detail::identify_setting(named);
+    if (named.number == spg.number) {
+        if (!catalogue && spg.wyckoff.num_positions > 0)
+            detail::carry_wyckoff(named, spg.wyckoff, applied_change(has_back ? &back : nullptr,
+                                                                     has_forth ? &forth : nullptr));
+        spg = named;
+    } else {
+        spg.hall_symbol = named.hall_symbol;
+        spg.wyckoff = Wyckoff_Type{};
+    }
 }
 
 }  // namespace zept::crystallographic_symmetry

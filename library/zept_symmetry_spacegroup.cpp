@@ -74,8 +74,10 @@ int row_by_hm(std::string_view work) {
     return -1;
 }
 
-int row_by_hall(std::string_view work) {
-    const Text<16> key = work.substr(0, std::min<std::size_t>(work.size(), 16));
+int row_by_hall(std::string_view text) {
+    // The whole text: a catalogue symbol followed by more is another symbol.
+    if (len_trim(text) > 16) return -1;
+    const Text<16> key = text;
     for (std::size_t k = 0; k < tab::spgr_info.size(); ++k) {
         Text<16> hall = tab::spgr_info[k].hall_symbol;
         su::ucase(hall);
@@ -247,10 +249,15 @@ void store_lattice(Space_Group_Type& spg, const Interpreted& it) {
 }
 
 void hall_route(Space_Group_Type& spg, Interpreted& it, std::string_view work, int row) {
+    if (row < 0 && len_trim(work) > spg.hall_symbol.size()) {
+        detail::set_error(" The Hall symbol is longer than the " + std::to_string(spg.hall_symbol.size()) +
+                          " characters a record holds");
+        return;
+    }
     get_so_from_hall(it.system, it.centre, it.lattice, it.nops, it.rots, it.trs, it.lattice_symbol, it.centre_at,
                      it.ngen, work);
     if (row >= 0) store_row(spg, row);
-    else spg.hall_symbol = work.substr(0, std::min<std::size_t>(work.size(), 16));
+    else spg.hall_symbol = trim_right(work);
     store_system(spg, it);
     spg.setting_type = "Generated from Hall symbol";
     store_lattice(spg, it);
@@ -361,36 +368,86 @@ void add_images(Space_Group_Type& spg, const Interpreted& it, bool fix) {
     spg.multiplicity = m * blocks;
 }
 
-// The Wyckoff row of a built group: the one keyed by its symbol, else, for
-// a group built from a catalogue row, the row keyed by the first catalogue
-// symbol of the same Hall symbol, which names the same operators.  The
-// table keys one spelling of each setting ("P 21/C"), while the number,
-// the Hall symbol and the full symbol settle on another ("P 1 21/C 1").
-const tab::Wyckoff_Info_Type* wyckoff_row(const Space_Group_Type& spg, int row) {
-    auto keyed = [](std::string_view key) -> const tab::Wyckoff_Info_Type* {
-        const Text<12> k = key.substr(0, std::min<std::size_t>(key.size(), 12));
-        const auto w = std::find_if(tab::wyckoff_info.begin(), tab::wyckoff_info.end(),
-                                    [&](const tab::Wyckoff_Info_Type& r) { return r.hm_symbol == k; });
-        return w == tab::wyckoff_info.end() ? nullptr : &*w;
-    };
-    if (const auto* w = keyed(spg.hm_symbol.view())) return w;
+// The Wyckoff row of a symbol, nullptr when the table has none.
+const tab::Wyckoff_Info_Type* wyckoff_keyed(std::string_view key) {
+    const Text<12> k = key.substr(0, std::min<std::size_t>(key.size(), 12));
+    const auto w = std::find_if(tab::wyckoff_info.begin(), tab::wyckoff_info.end(),
+                                [&](const tab::Wyckoff_Info_Type& r) { return r.hm_symbol == k; });
+    return w == tab::wyckoff_info.end() ? nullptr : &*w;
+}
+
+// The Wyckoff row of catalogue row `row`: the one keyed by its symbol, else
+// the one keyed by the first catalogue symbol of the same Hall symbol, which
+// names the same operators.  The table keys one spelling of each setting
+// ("P 21/C"), while the number, the Hall symbol and the full symbol settle
+// on another ("P 1 21/C 1").
+const tab::Wyckoff_Info_Type* wyckoff_of_row(int row) {
     if (row < 0 || row >= static_cast<int>(tab::spgr_info.size())) return nullptr;
+    if (const auto* w = wyckoff_keyed(tab::spgr_info[row].hm_symbol.view())) return w;
     const Text<16>& hall = tab::spgr_info[row].hall_symbol;
     for (const tab::Spgr_Info_Type& info : tab::spgr_info)
         if (info.hall_symbol == hall)
-            if (const auto* w = keyed(info.hm_symbol.view())) return w;
+            if (const auto* w = wyckoff_keyed(info.hm_symbol.view())) return w;
     return nullptr;
 }
 
-void wyckoff_positions(Space_Group_Type& spg, int catalogue_row) {
-    const tab::Wyckoff_Info_Type* row = wyckoff_row(spg, catalogue_row);
-    if (!row) return;
-    spg.wyckoff.num_positions = std::clamp(row->num_positions, 0, max_wyckoff_positions);
+// The Wyckoff row of a built group: the one keyed by its symbol, else that
+// of its catalogue row.
+const tab::Wyckoff_Info_Type* wyckoff_row(const Space_Group_Type& spg, int row) {
+    if (const auto* w = wyckoff_keyed(spg.hm_symbol.view())) return w;
+    return wyckoff_of_row(row);
+}
+
+std::vector<std::string> representatives_of(const tab::Wyckoff_Info_Type& row) {
+    std::vector<std::string> reps;
+    for (int j = 0; j < std::clamp(row.num_positions, 0, max_wyckoff_positions); ++j)
+        reps.emplace_back(row.representatives[j].trimmed());
+    return reps;
+}
+
+// The positions of representatives given in the group's own setting.
+void fill_positions(Space_Group_Type& spg, const std::vector<std::string>& reps) {
+    spg.wyckoff.num_positions = std::min(static_cast<int>(reps.size()), max_wyckoff_positions);
     for (int j = 0; j < spg.wyckoff.num_positions; ++j) {
         Wyckoff_Position_Type& pos = spg.wyckoff.positions[j];
-        wyckoff_orbit(spg, row->representatives[j], pos.orbit_size, pos.orbit);
+        wyckoff_orbit(spg, reps[j], pos.orbit_size, pos.orbit);
         pos.multiplicity = pos.orbit_size * spg.num_lattice_points;
     }
+}
+
+// The reference setting's representatives carried into the group's setting;
+// none when one of them cannot be written there.
+std::vector<std::string> carried_positions(const detail::Type_Identity& id) {
+    // The reference settings' representatives, read once.
+    static const std::vector<std::vector<detail::Representative>> references = [] {
+        std::vector<std::vector<detail::Representative>> out(tab::num_space_groups);
+        for (int number = 1; number <= tab::num_space_groups; ++number)
+            if (const tab::Wyckoff_Info_Type* row = wyckoff_of_row(detail::reference_row_of(number)))
+                for (const std::string& rep : representatives_of(*row))
+                    out[static_cast<std::size_t>(number - 1)].push_back(detail::read_representative(rep));
+        return out;
+    }();
+    std::vector<std::string> reps;
+    if (id.number < 1 || id.number > tab::num_space_groups) return reps;
+    for (const detail::Representative& rep : references[static_cast<std::size_t>(id.number - 1)]) {
+        reps.push_back(detail::carried_representative(rep, id.from_reference));
+        if (reps.back().empty()) return {};
+    }
+    return reps;
+}
+
+// The positions of a completed group: its setting's in the Wyckoff table,
+// or, for a catalogue setting the table lacks, the reference setting's
+// carried into it.
+void wyckoff_positions(Space_Group_Type& spg, int catalogue_row) {
+    if (const tab::Wyckoff_Info_Type* row = wyckoff_row(spg, catalogue_row)) {
+        fill_positions(spg, representatives_of(*row));
+        return;
+    }
+    detail::Type_Identity id;
+    const auto count = static_cast<std::size_t>(std::clamp(spg.multiplicity, 0, max_ops));
+    if (catalogue_row >= 0 && detail::identify_type(std::span<const Sym_Op_Type>(spg.ops.data(), count), id))
+        fill_positions(spg, carried_positions(id));
 }
 
 // Completes the record; the index of the first operator whose text the
@@ -578,42 +635,122 @@ void finish(Space_Group_Type& spg, Interpreted& it, Route route, int row, std::s
     // number.
     if (route == Route::gen || route == Route::fix || route == Route::itc || row < 0) {
         const std::int32_t kept = spg.number;
-        const bool known = detail::identify_setting(spg);
+        const bool known = detail::identify_setting(spg, route == Route::hal);
         if (!known && route == Route::itc && kept > 0) spg.number = kept;
     }
 }
 
 }  // namespace
 
-bool detail::identify_setting(Space_Group_Type& spg, std::optional<int> number) {
+namespace {
+
+// The lattice translations among the operators, the origin first; false
+// when they are those the record lists.
+bool lattice_of_operators(const Space_Group_Type& spg, std::vector<Vec3f>& points) {
+    points.assign(1, Vec3f{});
+    const Mat3i one{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    for (int k = 0; k < std::clamp(spg.multiplicity, 0, max_ops); ++k) {
+        if (spg.ops[k].rot != one) continue;
+        const Vec3f t = mg::modulo_lat(spg.ops[k].tr);
+        const bool known = std::any_of(points.begin(), points.end(), [&](const Vec3f& p) {
+            return lattice_trans(Vec3f{t[0] - p[0], t[1] - p[1], t[2] - p[2]}, "P");
+        });
+        if (!known) points.push_back(t);
+    }
+    if (static_cast<int>(points.size()) != spg.num_lattice_points || points.size() > max_lattice_points) return true;
+    for (const Vec3f& p : points) {
+        const auto listed_end = spg.centring_vectors.begin() + spg.num_lattice_points;
+        const bool listed = std::any_of(spg.centring_vectors.begin(), listed_end,
+                                        [&](const Vec3f& c) {
+                                            return lattice_trans(Vec3f{c[0] - p[0], c[1] - p[1], c[2] - p[2]}, "P");
+                                        });
+        if (!listed) return true;
+    }
+    return false;
+}
+
+// Positions filled from representatives in the group's own setting, on the
+// operators laid out as the completion lays them out: orbits are read from
+// the first block of the operators, and a site counts the lattice points
+// that the operators hold.  A change of setting rewrites the operators
+// alone, and into a smaller cell it keeps operators that are now one.
+// No special positions: the entries in use back to their defaults (the
+// whole table is large to copy).
+void clear_positions(Wyckoff_Type& wyckoff) {
+    for (int k = 0; k < std::clamp(wyckoff.num_positions, 0, max_wyckoff_positions); ++k)
+        wyckoff.positions[k] = Wyckoff_Position_Type{};
+    wyckoff.num_positions = 0;
+}
+
+void positions_in_layout(Space_Group_Type& spg, const std::vector<std::string>& reps) {
+    clear_positions(spg.wyckoff);
+    if (reps.empty()) return;
+    std::vector<Vec3f> points;
+    if (!lattice_of_operators(spg, points) && completion_layout(spg)) {
+        fill_positions(spg, reps);
+        return;
+    }
+    Space_Group_Type own = spg;
+    if (points.size() <= static_cast<std::size_t>(max_lattice_points)) {
+        own.num_lattice_points = static_cast<int>(points.size());
+        std::copy(points.begin(), points.end(), own.centring_vectors.begin());
+    }
+    own.multiplicity = 0;
+    for (int k = 0; k < std::clamp(spg.multiplicity, 0, max_ops); ++k) {
+        const Sym_Op_Type& op = spg.ops[k];
+        if (std::none_of(own.ops.begin(), own.ops.begin() + own.multiplicity,
+                         [&](const Sym_Op_Type& o) { return equiv_symop(o, op, "P"); }))
+            own.ops[own.multiplicity++] = op;
+    }
+    Space_Group_Type laid_out;
+    if (in_completion_layout(own, laid_out)) {
+        fill_positions(laid_out, reps);
+        spg.wyckoff = laid_out.wyckoff;
+    }
+}
+
+}  // namespace
+
+bool detail::carry_wyckoff(Space_Group_Type& spg, const Wyckoff_Type& from, const Exact_Affine& change) {
+    std::vector<std::string> reps;
+    for (int k = 0; k < std::clamp(from.num_positions, 0, max_wyckoff_positions); ++k) {
+        reps.push_back(carried_representative(from.positions[k].orbit[0].trimmed(), change));
+        if (reps.back().empty()) return false;
+    }
+    positions_in_layout(spg, reps);
+    return true;
+}
+
+bool detail::identify_setting(Space_Group_Type& spg, bool keep_hall) {
     const bool saved_err = err_symm;
     const Text<150> saved_mess = err_symm_mess;
     const auto count = static_cast<std::size_t>(std::clamp(spg.multiplicity, 0, max_ops));
     const std::span<const Sym_Op_Type> ops(spg.ops.data(), count);
-    const int row = ops.empty() ? -1 : catalogue_row_of(ops);
-    if (row < 0) {
-        if (number && *number >= 1 && *number <= tab::num_space_groups) spg.number = *number;
-        else if (!ops.empty()) spg.number = type_number_of(ops);
-        return false;
-    }
+    if (ops.empty()) return false;
     if (tab::spgr_info.empty()) tab::set_spgr_info();
     if (tab::wyckoff_info.empty()) tab::set_wyckoff_info();
-    store_row(spg, row);
-    spg.wyckoff = Wyckoff_Type{};
-    if (completion_layout(spg)) {
-        wyckoff_positions(spg, row);
+    const int row = catalogue_row_of(ops);
+    Type_Identity id;
+    if (row >= 0) {
+        store_row(spg, row);
+        // A setting the Wyckoff table lacks gets the reference's positions.
+        if (const tab::Wyckoff_Info_Type* w = wyckoff_row(spg, row)) positions_in_layout(spg, representatives_of(*w));
+        else if (identify_type(ops, id)) positions_in_layout(spg, carried_positions(id));
+        else clear_positions(spg.wyckoff);
+        su::lcase(TextRef(spg.hm_symbol.data() + 1, spg.hm_symbol.size() - 1));
+    } else if (identify_type(ops, id)) {
+        spg.number = id.number;
+        // Kept whole: the field is as wide as any change of basis the record
+        // can hold needs.
+        if (const std::string hall = hall_symbol_of(id); !keep_hall && hall.size() <= spg.hall_symbol.size())
+            spg.hall_symbol = hall;
+        positions_in_layout(spg, carried_positions(id));
     } else {
-        // Orbits are read from the first block of the operators.
-        Space_Group_Type laid_out;
-        if (in_completion_layout(spg, laid_out)) {
-            wyckoff_positions(laid_out, row);
-            spg.wyckoff = laid_out.wyckoff;
-        }
+        spg.number = 0;
     }
-    su::lcase(TextRef(spg.hm_symbol.data() + 1, spg.hm_symbol.size() - 1));
     err_symm = saved_err;
     err_symm_mess = saved_mess;
-    return true;
+    return row >= 0;
 }
 
 bool is_hexa(int count, std::span<const Mat3i> rots) {
@@ -642,6 +779,8 @@ void set_spacegroup(std::string_view description, Space_Group_Type& spg, std::op
     }
     Text<20> work = adjusted;
     su::ucase(work);
+    // A Hall symbol is read whole: its change of basis may be long.
+    const std::string whole = su::u_case(trim_right(adjusted));
 
     Route route = Route::unknown;
     int row = -1;
@@ -655,7 +794,7 @@ void set_spacegroup(std::string_view description, Space_Group_Type& spg, std::op
             row = row_by_hm(work);
         } else if (key == "HAL") {
             route = Route::hal;
-            row = row_by_hall(work);
+            row = row_by_hall(whole);
         } else if (key == "ITC") {
             route = Route::itc;
             std::int32_t number = 0;
@@ -688,7 +827,7 @@ void set_spacegroup(std::string_view description, Space_Group_Type& spg, std::op
                 route = Route::hal;
                 work = info.hall_symbol;
             }
-        } else if ((row = row_by_hall(work)) >= 0) {
+        } else if ((row = row_by_hall(whole)) >= 0) {
             route = Route::hal;
         } else {
             route = generators ? Route::gen : Route::hal;
@@ -720,7 +859,7 @@ void set_spacegroup(std::string_view description, Space_Group_Type& spg, std::op
             from_generators(spg, it, work);
             break;
         case Route::hal:
-            hall_route(spg, it, work, row);
+            hall_route(spg, it, row >= 0 ? work.view() : std::string_view(whole), row);
             // A text found nowhere in the catalogue that fails as a Hall
             // symbol: say so in the user's terms.
             if (err_symm && row < 0 && !mode && !is_blank(adjusted))

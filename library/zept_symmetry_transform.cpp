@@ -389,9 +389,17 @@ void similar_transf_sg(const Mat3f& mat, const Vec3f& origin, const Space_Group_
     err_symm = false;
     err_symm_mess = message;
     new_group.setting_type = setting;
-    // The type does not change with the setting; a catalogue setting gets
-    // its own name.
-    if (built.size() == whole.size()) detail::identify_setting(new_group, spg.number);
+    // A catalogue setting gets its own name; any other keeps the Hall symbol
+    // derived above, or else the one its identification gave.
+    // The positions of the old setting follow the change, so that each keeps
+    // its letter where the change put it.
+    if (built.size() == whole.size() && !detail::identify_setting(new_group, true) &&
+        spg.wyckoff.num_positions > 0) {
+        const Vec3d moved = mat_vec(pinv, shift);
+        detail::Exact_Affine change;
+        if (detail::exact_affine_of(pinv, {-moved[0], -moved[1], -moved[2]}, change))
+            detail::carry_wyckoff(new_group, spg.wyckoff, change);
+    }
     if (!same_set(built, new_group))
         detail::set_error(" Transformed group incomplete: the generators found do not give the group in the new cell");
     else if (built.size() != whole.size())

@@ -23,7 +23,8 @@ symmetry_identity.tsv
                group carried into another origin, axes or cell;
     file       a structure file under tests/data, with "cif" or "shx": the
                group its operator list (CIF symmetry operators, SHELX LATT
-               and SYMM) makes, or its symbol when it lists no operators.
+               and SYMM) makes, or its Hermann-Mauguin symbol, else its
+               Hall symbol, when it lists no operators.
 """
 import glob
 import os
@@ -109,6 +110,10 @@ def block_group(block):
         value = block.find_value(tag)
         if value and gemmi.cif.as_string(value).strip() not in ('', '?', '.'):
             return sgtbx.space_group_info(gemmi.cif.as_string(value)).group()
+    for tag in ('_symmetry_space_group_name_Hall', '_space_group_name_Hall', '_space_group.name_Hall'):
+        value = block.find_value(tag)
+        if value and gemmi.cif.as_string(value).strip() not in ('', '?', '.'):
+            return sgtbx.space_group(gemmi.cif.as_string(value))
     return None
 
 

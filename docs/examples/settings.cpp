@@ -64,5 +64,14 @@ int main() {
         if (symm::err_symm) std::cout << c.what << ": " << symm::err_symm_mess.trimmed() << '\n';
         else show(c.what, moved);
     }
+
+    // Any setting: its type, a Hall symbol that spells it, and the positions
+    // of the type carried into it.
+    std::cout << "\nSettings the catalogue lacks:\n";
+    show("-P 2ybc (x+1/8,y,z+1/4)", built("-P 2ybc (x+1/8,y,z+1/4)"));
+    const std::vector<zept::Text<40>> screw = {"x,y,z", "z,y+1/4,-x", "-x,y+1/2,-z", "-z,y+3/4,x"};
+    symm::Space_Group_Type along_b;
+    symm::set_spacegroup("", along_b, zept::CTextSpan(screw), static_cast<int>(screw.size()), "GEN");
+    show("x,y,z; z,y+1/4,-x; -x,y+1/2,-z; -z,y+3/4,x (a 4-fold screw along b)", along_b);
     return 0;
 }

@@ -772,6 +772,18 @@ TEST(QexBuilder, PhasesAndJob) {
     EXPECT_EQ(err_form_mess, " Bad Cell Parameters...");
 }
 
+TEST(QexBuilder, HallSymbolWithAChangeOfBasisReadWhole) {
+    // Longer than the 20 characters of a Hermann-Mauguin symbol.
+    const Lines l = to_lines({"PHASE_1 Shifted", "Cell 7.231 5.674 12.045 90 99.87 90", "SPGR -P 2ybc (x+1/8,y,z+1/4)",
+                              "ATOM O1 O 0.3867 0.1502 0.6563 0.5"});
+    Structure s;
+    readn_set_xtal_qex(l, last(l), s.cell, s.spg, s.atoms);
+    EXPECT_FALSE(err_form) << err_form_mess.trimmed();
+    EXPECT_EQ(s.spg.number, 14);
+    EXPECT_EQ(s.spg.hall_symbol.trimmed(), "-P 2YBC (X+1/8,Y,Z+1/4)");
+    EXPECT_EQ(s.spg.wyckoff.num_positions, 4);
+}
+
 // A cell whose constants close no lattice is an error of every builder, which
 // names the constants: angles that give no positive volume (alpha 4, beta 90,
 // gamma 45; alpha + beta below gamma; three of 120, a flat cell), a number beyond single precision (an

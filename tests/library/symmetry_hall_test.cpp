@@ -1,5 +1,5 @@
-// The Hall symbol interpreter: worked examples, origin shifts, centres off
-// the origin, and the symbols it rejects.  Every tabulated Hall symbol is
+// The Hall symbol interpreter: worked examples, origin shifts and changes
+// of basis, centres off the origin, and the symbols it rejects.  Every tabulated Hall symbol is
 // checked against cctbx in symmetry_spacegroup_table_test.cpp.
 #include "zept_symmetry.hpp"
 
@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <initializer_list>
+#include <set>
 #include <string>
+#include <utility>
 
 namespace cs = zept::crystallographic_symmetry;
 using symmetry_fixture::op_list;
@@ -79,15 +82,14 @@ TEST(Hall, WorkedExamples) {
     EXPECT_EQ(cs::nlat, 4);  // the lattice the driver reads afterwards
 }
 
-TEST(Hall, OriginShiftAndSixteenCharacters) {
-    // Exactly 16 characters: read whole.  With two leading blanks the last
-    // two characters fall off, and the shift reads as zero.
+TEST(Hall, OriginShiftReadWhole) {
+    // Leading blanks cost nothing at the end: the shift is read.
     const Hall whole("P 32 2c (0 0 -1)");
-    const Hall cut("  P 32 2c (0 0 -1)");
+    const Hall blanks("  P 32 2c (0 0 -1)");
     const Hall plain("P 32 2c");
     EXPECT_FALSE(cs::err_symm);
     EXPECT_NE(whole.ops(), plain.ops());
-    EXPECT_EQ(cut.ops(), plain.ops());
+    EXPECT_EQ(blanks.ops(), whole.ops());
     EXPECT_EQ(whole.nops, 6);
 }
 
@@ -149,4 +151,88 @@ TEST(Hall, Errors) {
     EXPECT_EQ(h.centre, 2);
     EXPECT_EQ(h.lattice, 5);
     EXPECT_EQ(h.ngen, 1);
+}
+
+namespace {
+
+std::set<std::string> group_of(std::string_view hall) {
+    cs::Space_Group_Type g;
+    cs::set_spacegroup(hall, g, std::nullopt, std::nullopt, "HAL");
+    EXPECT_FALSE(cs::err_symm) << hall << ": " << cs::err_symm_mess.trimmed();
+    return symmetry_fixture::ops_mod_cell(g);
+}
+
+std::set<std::string> group_of_ops(std::initializer_list<const char*> texts) {
+    cs::Space_Group_Type g;
+    g.multiplicity = static_cast<int>(texts.size());
+    int k = 0;
+    for (const char* t : texts) g.ops[k++] = symmetry_fixture::op(t);
+    return symmetry_fixture::ops_mod_cell(g);
+}
+
+}  // namespace
+
+TEST(Hall, ChangeOfBasisReadWhole) {
+    // Spellings that cctbx and gemmi both read, and read alike.
+    const std::pair<const char*, const char*> same[] = {
+        {"P 2 (x,y,z)", "P 2"},
+        {"P 2 ( X, Y, Z )", "P 2"},
+        {"P 2 (0 0 12)", "P 2"},
+        {"P 2 (1 0 -2)", "P 2 (x+1/12,y,z-1/6)"},
+        {"P 2 (x/2,y,z)", "P 2 (1/2*x,y,z)"},
+        {"P 2 (x,y,1/4+z)", "P 2 (x,y,z+1/4)"},
+        {"P 2yb (x+y,-x+y,z)", "C 2y (x+y,-x+y+1/2,z)"},
+        {"P 2 (1/2*x+1/2*y,-1/2*x+1/2*y,z)", "C 2 (x,y,z)"},
+    };
+    for (const auto& [a, b] : same) {
+        SCOPED_TRACE(a);
+        EXPECT_EQ(group_of(a), group_of(b));
+    }
+    // Operators as cctbx gives them: the change carries the centre of
+    // symmetry too, also after a "-1".
+    EXPECT_EQ(group_of("-P 2 (0 0 1)"), group_of_ops({"x,y,z", "-x,-y,z", "-x,-y,-z+1/6", "x,y,-z+1/6"}));
+    EXPECT_EQ(group_of("P 2 -1n (x,y,z+1/4)"),
+              group_of_ops({"x,y,z", "-x,-y,z", "-x+1/2,-y+1/2,-z", "x+1/2,y+1/2,-z"}));
+    EXPECT_EQ(group_of("P 2c -2ac (y,-x,z)"),
+              group_of_ops({"x,y,z", "-x,-y,z+1/2", "x,-y+1/2,z+1/2", "-x,y+1/2,z"}));
+    EXPECT_EQ(group_of("P 2yb (x+y,-x+y,z)"), group_of_ops({"x,y,z", "y+1/2,x+1/2,-z"}));
+
+    // Spellings that cctbx or gemmi refuse, or that they read apart (basis
+    // vectors "a,b,c"), and changes the record cannot hold.
+    const std::pair<const char*, const char*> refused[] = {
+        {"P 2 (0 0 1", " Not a valid Hall symbol: P 2 (0 0 1"},
+        {"P 2 (x,y)", " Not a valid Hall symbol: P 2 (X,Y)"},
+        {"P 2 (x,y,z)x", " Not a valid Hall symbol: P 2 (X,Y,Z)X"},
+        {"P 2 (1 1 1) (x,y,z)", " Not a valid Hall symbol: P 2 (1 1 1) (X,Y,Z)"},
+        {"P 2(x,y,z)", " Not a valid Hall symbol: P 2(X,Y,Z)"},
+        {"P 2 (0.5*x,y,z)", " Not a valid Hall symbol: P 2 (0.5*X,Y,Z)"},
+        {"P 2 (2x,y,z)", " Not a valid Hall symbol: P 2 (2X,Y,Z)"},
+        {"P 2 (a+b,-a+b,c)", " Not a valid Hall symbol: P 2 (A+B,-A+B,C)"},
+        {"P 2 (x,x,z)", " Not a valid Hall symbol: P 2 (X,X,Z)"},
+        {"P 4 (2*x,y,z)", " Change of basis in the Hall symbol: an operator is no crystallographic rotation in the new cell"},
+        {"P 4 (x,y,z+1/8)", ""},
+        {"P 41 (x,y,1/2*z)", " Change of basis in the Hall symbol: a translation in the new cell is not a multiple of 1/12"},
+    };
+    for (const auto& [symbol, message] : refused) {
+        SCOPED_TRACE(symbol);
+        cs::Space_Group_Type g;
+        cs::set_spacegroup(symbol, g, std::nullopt, std::nullopt, "HAL");
+        if (*message == '\0') {
+            EXPECT_FALSE(cs::err_symm);  // a 4-fold axis keeps its place along z
+            continue;
+        }
+        EXPECT_TRUE(cs::err_symm);
+        EXPECT_EQ(cs::err_symm_mess.trimmed(), message);
+        EXPECT_EQ(g.multiplicity, 0);
+    }
+    // The record keeps the symbol whole, up to its 120 characters.
+    cs::Space_Group_Type g;
+    cs::set_spacegroup("P 1 (x+1/12,y,z+1/12)", g, std::nullopt, std::nullopt, "HAL");
+    EXPECT_EQ(g.hall_symbol.trimmed(), "P 1");  // the catalogue's setting
+    cs::set_spacegroup("-P 2ybc (x+1/12,y+1/12,z+1/12)", g, std::nullopt, std::nullopt, "HAL");
+    EXPECT_EQ(g.hall_symbol.trimmed(), "-P 2YBC (X+1/12,Y+1/12,Z+1/12)");
+    const std::string longer = "P 2 (x" + std::string(120, ' ') + ",y,z)";
+    cs::set_spacegroup(longer, g, std::nullopt, std::nullopt, "HAL");
+    EXPECT_TRUE(cs::err_symm);
+    EXPECT_EQ(cs::err_symm_mess.trimmed(), " The Hall symbol is longer than the 120 characters a record holds");
 }

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <random>
 #include <string>
 #include <vector>
@@ -87,6 +88,25 @@ std::vector<zept::Text<40>> complete_list(const std::string& centrings, const st
     return out;
 }
 
+// What a group in a setting away from the catalogue holds: a Hall symbol
+// that rebuilds exactly its operators, and the special positions of its
+// type's reference setting carried into its cell, each as many times more
+// points as the cell holds more operators.
+void expect_carried(const cs::Space_Group_Type& g) {
+    const cs::Space_Group_Type rebuilt = fx::from_hall(g.hall_symbol.trimmed());
+    EXPECT_FALSE(cs::err_symm) << g.hall_symbol.trimmed() << ": " << cs::err_symm_mess.trimmed();
+    const std::set<std::string> ops = fx::ops_mod_cell(g);  // a setting change may list one several times
+    EXPECT_EQ(fx::ops_mod_cell(rebuilt), ops) << g.hall_symbol.trimmed();
+    tab::set_spgr_info();
+    const cs::Space_Group_Type ref =
+        fx::from_hall(tab::spgr_info[cs::detail::reference_row_of(g.number)].hall_symbol.trimmed());
+    ASSERT_EQ(g.wyckoff.num_positions, ref.wyckoff.num_positions) << g.hall_symbol.trimmed();
+    for (int k = 0; k < g.wyckoff.num_positions; ++k)
+        EXPECT_EQ(g.wyckoff.positions[k].multiplicity * ref.multiplicity,
+                  ref.wyckoff.positions[k].multiplicity * static_cast<int>(ops.size()))
+            << g.hall_symbol.trimmed() << " " << g.wyckoff.positions[k].orbit[0].trimmed();
+}
+
 TEST(GroupIdentity, EveryCatalogueSettingFromItsShuffledOperators) {
     // The complete operator list of each of the 612 rows, as cctbx gives it,
     // in shuffled order: as generators and, where it fits the 48 texts that
@@ -119,8 +139,9 @@ TEST(GroupIdentity, EveryCatalogueSettingFromItsShuffledOperators) {
 
 TEST(GroupIdentity, OperatorsOfAnotherSettingGiveTheTypeNumber) {
     // Catalogue groups carried by cctbx into other origins, axes and cells:
-    // the number of their type, and the symbols of a group built from
-    // operators unless the catalogue holds the setting.
+    // the number of their type, and, unless the catalogue holds the setting,
+    // the Hermann-Mauguin symbol of a group built from operators with the
+    // Hall symbol and the positions of its type carried into it.
     int cases = 0;
     for (const auto& [key, id] : identities("other")) {
         SCOPED_TRACE(key);
@@ -134,8 +155,7 @@ TEST(GroupIdentity, OperatorsOfAnotherSettingGiveTheTypeNumber) {
             expect_catalogue_setting(g, id.row);
         } else {
             EXPECT_EQ(g.hm_symbol, "unknown");
-            EXPECT_EQ(g.hall_symbol, "unknown");
-            EXPECT_EQ(g.wyckoff.num_positions, 0);
+            expect_carried(g);
         }
         ++cases;
     }
@@ -190,7 +210,7 @@ void expect_identity(const cs::Space_Group_Type& t, const Identity& id, int& nam
         ++named;
         expect_catalogue_setting(t, id.row);
     } else {
-        EXPECT_EQ(t.wyckoff.num_positions, 0);
+        expect_carried(t);
         EXPECT_TRUE(t.hm_symbol.trimmed().starts_with("From(")) << t.hm_symbol.trimmed();
     }
 }
@@ -241,12 +261,14 @@ TEST(GroupIdentity, TheCasesOfTheChangeOfBasis) {
     };
     const std::vector<Case> cases = {
         {"P 21/c", {{{1, 0, 0}, {0, 1, 0}, {1, 0, 1}}}, {0, 0, 0}, "P 1 21/n 1", 14, 4},
-        // The Wyckoff table holds no row of this setting.
-        {"P 21/c", {{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}}, {0, 0, 0}, "P 1 1 21/a", 14, 0},
+        // The Wyckoff table holds no row of this setting: those of P 21/c
+        // carried into it.
+        {"P 21/c", {{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}}, {0, 0, 0}, "P 1 1 21/a", 14, 4},
         {"C 2/c", {{{0, 0, -1}, {0, 1, 0}, {1, 0, 1}}}, {0, 0, 0}, "I 1 2/a 1", 15, 5},
-        {"F m -3 m", {{{0, 0.5F, 0.5F}, {0.5F, 0, 0.5F}, {0.5F, 0.5F, 0}}}, {0, 0, 0}, "From(Fm-3m)", 225, 0},
+        // No catalogue setting: the 11 and 8 special positions of the types.
+        {"F m -3 m", {{{0, 0.5F, 0.5F}, {0.5F, 0, 0.5F}, {0.5F, 0.5F, 0}}}, {0, 0, 0}, "From(Fm-3m)", 225, 11},
         {"F d -3 m", {{{0, 0.5F, 0.5F}, {0.5F, 0, 0.5F}, {0.5F, 0.5F, 0}}}, {-0.125F, -0.125F, -0.125F},
-         "From(Fd-3m)", 227, 0},
+         "From(Fd-3m)", 227, 8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hm);
@@ -256,6 +278,7 @@ TEST(GroupIdentity, TheCasesOfTheChangeOfBasis) {
         EXPECT_EQ(t.hm_symbol.trimmed(), c.hm);
         EXPECT_EQ(t.number, c.number);
         EXPECT_EQ(t.wyckoff.num_positions, c.positions);
+        expect_carried(t);
     }
 }
 
@@ -278,13 +301,15 @@ TEST(GroupIdentity, SettingChangesKeepTheNumber) {
         if (id.number != g.number) {
             ++other_type;
             EXPECT_EQ(g.wyckoff.num_positions, 0);
+            EXPECT_EQ(fx::ops_mod_cell(fx::from_hall(g.hall_symbol.trimmed())), fx::ops_mod_cell(g))
+                << "the Hall symbol spells the operators";
             continue;
         }
         if (id.row > 0) {
             ++named;
             EXPECT_EQ(g.hall_symbol, tab::spgr_info[id.row - 1].hall_symbol.view());
         } else {
-            EXPECT_EQ(g.wyckoff.num_positions, 0) << "no positions of the old setting on the new operators";
+            expect_carried(g);
         }
         ++cases;
     }

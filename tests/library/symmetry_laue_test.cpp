@@ -25,12 +25,7 @@ cs::Space_Group_Type record(std::initializer_list<const char*> ops, int centre_c
     return g;
 }
 
-// The reduced set a Hall symbol gives.
-cs::Space_Group_Type from_hall(std::string_view hall) {
-    cs::Space_Group_Type g;
-    cs::set_spacegroup(hall, g, std::nullopt, std::nullopt, "HAL");
-    return g;
-}
+using symmetry_fixture::from_hall;
 
 std::pair<std::string, std::string> laue_pg(const cs::Space_Group_Type& g) {
     Text<5> laue = "?????", pg = "?????";

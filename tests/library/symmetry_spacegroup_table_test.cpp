@@ -157,7 +157,9 @@ TEST(SpaceGroupTable, EverySettingFromItsSymbols) {
     // The special positions of a setting, by its Hall symbol: the Wyckoff
     // table keys one spelling of each setting it lists, and every other
     // spelling of the setting (its number, its Hall symbol, its full symbol)
-    // gets the same positions.  A setting the table does not list has none.
+    // gets the same positions.  A setting the table does not list gets the
+    // positions of its type's reference setting carried into it, with the
+    // multiplicities cctbx gives them there.
     std::map<std::string, std::string> hall_of;
     for (const auto& r : refs) hall_of.emplace(r.hm, r.hall);
     std::map<std::string, std::vector<int>> wyckoff;
@@ -167,6 +169,13 @@ TEST(SpaceGroupTable, EverySettingFromItsSymbols) {
         wyckoff.emplace(hall_of.at(f[0]), m);
     }
     ASSERT_EQ(wyckoff.size(), 273u);
+    std::map<int, std::vector<int>> carried;
+    for (const auto& f : fx::rows("symmetry_catalogue_wyckoff.tsv")) {
+        std::vector<int>& m = carried[std::stoi(f[0])];
+        if (f.size() > 2)
+            for (const std::string& v : fx::split(f[2], ',')) m.push_back(std::stoi(v));
+    }
+    ASSERT_EQ(carried.size(), 612u);
     auto multiplicities = [](const cs::Space_Group_Type& g) {
         std::vector<int> got;
         for (int j = 0; j < g.wyckoff.num_positions; ++j) got.push_back(g.wyckoff.positions[j].multiplicity);
@@ -195,7 +204,7 @@ TEST(SpaceGroupTable, EverySettingFromItsSymbols) {
         }
         EXPECT_EQ(g.laue_symbol.trimmed(), pl.at(1));
         const auto w = wyckoff.find(r.hall);
-        const std::vector<int> special = w == wyckoff.end() ? std::vector<int>{} : w->second;
+        const std::vector<int> special = w == wyckoff.end() ? carried.at(r.row) : w->second;
         EXPECT_EQ(multiplicities(g), special) << "Wyckoff multiplicities";
 
         // From the Hall symbol, and from the number for the first row.

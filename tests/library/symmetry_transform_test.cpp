@@ -212,7 +212,9 @@ TEST(SimilarTransfSg, SettingOutsideTheCatalogueKeepsItsOwnName) {
     EXPECT_EQ(t.hm_symbol.trimmed(), "From(P121/c1)");
     EXPECT_EQ(t.hall_symbol.trimmed(), " P 2yb -1bc");
     EXPECT_EQ(t.number, 14);  // the type does not change with the setting
-    EXPECT_EQ(t.wyckoff.num_positions, 0);
+    // The positions of P 21/c, moved with the origin.
+    ASSERT_EQ(t.wyckoff.num_positions, 4);
+    EXPECT_EQ(t.wyckoff.positions[0].orbit[0].trimmed(), "0,3/4,3/4");
     EXPECT_EQ(t.setting_type.trimmed(), "a'=a, b'=b, c'=c  -> Origin: (0,1/4,1/4)");
 }
 
@@ -366,14 +368,17 @@ TEST(SimilarTransfSg, CatalogueNameOnlyForTheSameOperators) {
     EXPECT_EQ(t.lattice_letter.view(), "P");
     EXPECT_EQ(t.number, 225);
     EXPECT_EQ(t.hm_symbol.trimmed(), "From(Fm-3m)");
-    EXPECT_EQ(t.hall_symbol.trimmed(), "unknown");
+    // The Hall symbol of F m -3 m with the change of basis into the cell.
+    const std::string hall(t.hall_symbol.trimmed());
+    EXPECT_TRUE(hall.starts_with("-F 4 2 3 (")) << hall;
+    EXPECT_EQ(fx::ops_mod_cell(fx::built(hall)), fx::ops_mod_cell(t)) << hall;
     EXPECT_EQ(t.point_group_symbol.trimmed(), "m-3m");
     // The derivation itself refuses that symbol and stores nothing.
     cs::Space_Group_Type same = t;
     cs::get_hallsymb_from_gener(same);
     EXPECT_TRUE(cs::err_symm);
     EXPECT_EQ(cs::err_symm_mess.trimmed(), " Error in generators: the Hall symbol found gives another group");
-    EXPECT_EQ(same.hall_symbol.trimmed(), "unknown");
+    EXPECT_EQ(same.hall_symbol.trimmed(), hall);
     EXPECT_EQ(same.hm_symbol.trimmed(), "From(Fm-3m)");
 }
 

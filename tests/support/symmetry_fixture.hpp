@@ -169,4 +169,11 @@ inline zept::crystallographic_symmetry::Space_Group_Type built(std::string_view 
     return g;
 }
 
+// The group of a Hall symbol, built by set_spacegroup in mode HAL.
+inline zept::crystallographic_symmetry::Space_Group_Type from_hall(std::string_view hall) {
+    zept::crystallographic_symmetry::Space_Group_Type g;
+    zept::crystallographic_symmetry::set_spacegroup(hall, g, std::nullopt, std::nullopt, "HAL");
+    return g;
+}
+
 }  // namespace symmetry_fixture
