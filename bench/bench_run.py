@@ -17,8 +17,20 @@ def best_of(f, repeat=7):
     return best, out
 
 
-def run_benchmark(binary, env_name, path, min_time):
+def run_benchmark(binary, env_name, path, min_time, repetitions=1):
+    """The benchmarks of one run; with repetitions, each benchmark's best
+    repetition, the repetitions of all interleaved at random so that a change
+    of the machine's load falls on every benchmark alike."""
     env = dict(os.environ, **{env_name: path})
-    res = subprocess.run([binary, "--benchmark_format=json", f"--benchmark_min_time={min_time}"],
-                         env=env, check=True, capture_output=True, text=True)
-    return json.loads(res.stdout)["benchmarks"]
+    args = [binary, "--benchmark_format=json", f"--benchmark_min_time={min_time}"]
+    if repetitions > 1:
+        args += [f"--benchmark_repetitions={repetitions}", "--benchmark_enable_random_interleaving=true"]
+    res = subprocess.run(args, env=env, check=True, capture_output=True, text=True)
+    best = {}
+    for b in json.loads(res.stdout)["benchmarks"]:
+        if b.get("run_type", "iteration") != "iteration":
+            continue
+        name = b.get("run_name", b["name"])
+        if name not in best or b["cpu_time"] < best[name]["cpu_time"]:
+            best[name] = dict(b, name=name)
+    return list(best.values())

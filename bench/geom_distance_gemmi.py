@@ -8,7 +8,9 @@ unit) and 1,000 sites in F m -3 m, with a 3.5 angstrom limit.  Then times
 gemmi's NeighborSearch on the same structures: populate() plus find_atoms()
 around each site of the asymmetric unit (the question the library's search
 answers), and populate() plus ContactSearch (all pairs in C++, each listed
-once).  Prints the processor times (the machine may be shared), the ratio of
+once).  Prints the processor times, each the best of several runs (the
+machine may be shared; the library's repetitions are interleaved at random
+across sizes, so that a change of load cannot favour one), the ratio of
 the library's distance table to gemmi's ContactSearch (target: at most 1.5)
 and the growth from 250 to 16,000 sites (target: at most 80).
 """
@@ -74,7 +76,7 @@ def gemmi_times(st, repeat):
 def main():
     binary = sys.argv[1] if len(sys.argv) > 1 else "build/release/bench/geom_distance_bench"
     with tempfile.TemporaryDirectory() as tmp:
-        benchmarks = run_benchmark(binary, "ZEPT_GEOM_BENCH_STRUCTURE", tmp, 0.5)
+        benchmarks = run_benchmark(binary, "ZEPT_GEOM_BENCH_STRUCTURE", tmp, 0.1, 7)
         ms = {b["name"]: (b["cpu_time"], b.get("neighbours")) for b in benchmarks}
         rows = [(f"P 21/c {n:6d}", f"p21c_{n}", f"/{n}") for n in SIZES] + [("F m -3 m 1000", "fm3m_1000", "_fm3m")]
         print(f"3.5 A limit; processor times in ms; sites in the asymmetric unit")
