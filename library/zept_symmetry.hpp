@@ -396,6 +396,9 @@ int catalogue_row_of(std::span<const Sym_Op_Type> ops);
 int identity_row(int row);
 // A hash of a list of codes (FNV-1a, with the length).
 std::uint64_t hash_of_codes(std::span<const std::uint32_t> codes);
+// A rotation with entries -1, 0, 1 as 18 bits; false for one with an entry
+// beyond, which is no rotation of a conventional cell.
+bool rot_code(const Mat3i& r, std::uint32_t& code);
 // The whole operator set (modulo whole cells, translations in twelfths)
 // that a catalogue Hall symbol gives; empty when the interpreter refuses it.
 // The module's lattice and error state are kept.

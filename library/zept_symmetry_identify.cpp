@@ -33,34 +33,15 @@ struct Op {
     Vec3i t{};  // 24ths, 0..23
 };
 
-// A rotation with entries -1, 0, 1 as 18 bits.
-std::uint32_t rot_code(const Mat3i& r) {
-    std::uint32_t c = 0;
-    for (const auto& row : r)
-        for (int e : row) c = c * 3U + static_cast<std::uint32_t>(e + 1);
-    return c;
-}
-
-bool small_entries(const Mat3i& r) {
-    for (const auto& row : r)
-        for (int e : row)
-            if (e < -1 || e > 1) return false;
-    return true;
-}
-
-// An operator as one number: the rotation code, then the translation in
-// 24ths.
-std::uint32_t op_code(const Mat3i& r, const Vec3i& t) {
-    return (rot_code(r) << 15U) | static_cast<std::uint32_t>((t[0] * den + t[1]) * den + t[2]);
-}
-
-// The sorted distinct codes of a list of operators; false when an operator
-// has a rotation entry beyond 1 or a translation off the 24ths.
+// The sorted distinct codes of a list of operators, each the rotation code
+// then the translation in 24ths; false when an operator has a rotation
+// entry beyond 1.
 bool codes_of(std::span<const Op> ops, std::vector<std::uint32_t>& codes) {
     codes.clear();
     for (const Op& op : ops) {
-        if (!small_entries(op.r)) return false;
-        codes.push_back(op_code(op.r, op.t));
+        std::uint32_t r = 0;
+        if (!detail::rot_code(op.r, r)) return false;
+        codes.push_back((r << 15U) | static_cast<std::uint32_t>((op.t[0] * den + op.t[1]) * den + op.t[2]));
     }
     std::sort(codes.begin(), codes.end());
     codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
@@ -169,7 +150,7 @@ int row_of_codes(const Catalogue& cat, const std::vector<std::uint32_t>& codes) 
 }
 
 // The operators of a record modulo whole cells; false when a translation is
-// off the 24ths or a rotation entry is beyond 1.
+// off the 24ths.
 bool record_operators(std::span<const Sym_Op_Type> list, std::vector<Op>& ops) {
     ops.clear();
     for (const Sym_Op_Type& s : list) {
@@ -181,7 +162,6 @@ bool record_operators(std::span<const Sym_Op_Type> list, std::vector<Op>& ops) {
             if (std::fabs(v - static_cast<float>(n)) > 2.0e-3F) return false;
             op.t[i] = mod24(static_cast<int>(n % den));
         }
-        if (!small_entries(op.r)) return false;
         ops.push_back(op);
     }
     return true;
@@ -216,6 +196,16 @@ int identity_row(int row) {
         return out;
     }();
     return doubtful[row] ? catalogue().identity[row] : row;
+}
+
+bool rot_code(const Mat3i& r, std::uint32_t& code) {
+    code = 0;
+    for (const auto& row : r)
+        for (int e : row) {
+            if (e < -1 || e > 1) return false;
+            code = code * 3U + static_cast<std::uint32_t>(e + 1);
+        }
+    return true;
 }
 
 std::uint64_t hash_of_codes(std::span<const std::uint32_t> codes) {

@@ -52,18 +52,6 @@ Mat3l from_columns(const Vec3l& a, const Vec3l& b, const Vec3l& c) {
     return m;
 }
 
-// A rotation with entries -1, 0, 1 as 18 bits; rotations beyond that are no
-// rotation of a conventional cell.
-bool rot_code(const Mat3i& r, std::uint32_t& code) {
-    code = 0;
-    for (const auto& row : r)
-        for (int e : row) {
-            if (e < -1 || e > 1) return false;
-            code = code * 3U + static_cast<std::uint32_t>(e + 1);
-        }
-    return true;
-}
-
 // ---------------------------------------------------------------------------
 // Groups in a conventional cell
 
@@ -229,7 +217,7 @@ bool finish(Cell_Group& g, std::vector<std::pair<std::uint32_t, std::size_t>>& o
     order.clear();
     for (std::size_t k = 0; k < g.rots.size(); ++k) {
         std::uint32_t code = 0;
-        if (!rot_code(g.rots[k], code)) return false;
+        if (!detail::rot_code(g.rots[k], code)) return false;
         order.emplace_back(code, k);
     }
     std::sort(order.begin(), order.end());
