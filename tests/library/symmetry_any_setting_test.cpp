@@ -26,11 +26,6 @@ using zept::Mat3f;
 using zept::Text;
 using zept::Vec3f;
 
-float fraction(const std::string& s) {
-    const auto slash = s.find('/');
-    return slash == std::string::npos ? std::stof(s) : std::stof(s.substr(0, slash)) / std::stof(s.substr(slash + 1));
-}
-
 struct Setting {
     std::string key;
     int number = 0;
@@ -78,11 +73,11 @@ const std::vector<Setting>& settings() {
             s.source = f[2];
             const auto m = fx::split(f[3], ',');
             const auto o = fx::split(f[4], ',');
-            for (int k = 0; k < 9; ++k) s.rows[k / 3][k % 3] = fraction(m[k]);
-            for (int i = 0; i < 3; ++i) s.origin[i] = fraction(o[i]);
+            for (int k = 0; k < 9; ++k) s.rows[k / 3][k % 3] = fx::fraction(m[k]);
+            for (int i = 0; i < 3; ++i) s.origin[i] = fx::fraction(o[i]);
             for (const std::string& c : fx::split(f[5], ';')) {
                 const auto v = fx::split(c, ',');
-                s.centrings.push_back({fraction(v[0]), fraction(v[1]), fraction(v[2])});
+                s.centrings.push_back({fx::fraction(v[0]), fx::fraction(v[1]), fx::fraction(v[2])});
             }
             for (const std::string& text : fx::split(f[6], ';')) s.ops.push_back(fx::op(text));
             s.hall = f[7];

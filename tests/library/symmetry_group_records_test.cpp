@@ -49,12 +49,6 @@ cs::Space_Group_Type from_texts(const Texts& texts, std::string_view mode) {
     return g;
 }
 
-float fraction(const std::string& text) {
-    const auto slash = text.find('/');
-    if (slash == std::string::npos) return std::stof(text);
-    return std::stof(text.substr(0, slash)) / std::stof(text.substr(slash + 1));
-}
-
 }  // namespace
 
 TEST(GroupRecords, GeneratorsInRandomSettingsCloseToTheWholeGroup) {
@@ -103,10 +97,10 @@ TEST(GroupRecords, ChangesOfSettingGiveCctbxsGroupOrSayWhy) {
         ASSERT_FALSE(cs::err_symm);
         zept::Mat3f m;
         const auto entries = fx::split(f[2], ',');
-        for (int i = 0; i < 9; ++i) m[i / 3][i % 3] = fraction(entries[i]);
+        for (int i = 0; i < 9; ++i) m[i / 3][i % 3] = fx::fraction(entries[i]);
         zept::Vec3f origin;
         const auto shift = fx::split(f[3], ',');
-        for (int i = 0; i < 3; ++i) origin[i] = fraction(shift[i]);
+        for (int i = 0; i < 3; ++i) origin[i] = fx::fraction(shift[i]);
         cs::Space_Group_Type changed;
         changed.number = -1;  // a refusal leaves the record as it was
         cs::similar_transf_sg(m, origin, g, changed);

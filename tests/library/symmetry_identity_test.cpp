@@ -192,16 +192,11 @@ TEST(GroupIdentity, HallSymbolsTheCatalogueSpellsOtherwise) {
 
 // The matrix and origin of a fixture line ("r11,...,r33", "p1,p2,p3").
 std::pair<Mat3f, Vec3f> change_of(const std::string& mat, const std::string& origin) {
-    auto value = [](const std::string& s) {
-        const auto slash = s.find('/');
-        return slash == std::string::npos ? std::stof(s)
-                                          : std::stof(s.substr(0, slash)) / std::stof(s.substr(slash + 1));
-    };
     const auto m = fx::split(mat, ',');
     const auto o = fx::split(origin, ',');
     Mat3f a;
-    for (int k = 0; k < 9; ++k) a[k / 3][k % 3] = value(m[k]);
-    return {a, Vec3f{value(o[0]), value(o[1]), value(o[2])}};
+    for (int k = 0; k < 9; ++k) a[k / 3][k % 3] = fx::fraction(m[k]);
+    return {a, Vec3f{fx::fraction(o[0]), fx::fraction(o[1]), fx::fraction(o[2])}};
 }
 
 void expect_identity(const cs::Space_Group_Type& t, const Identity& id, int& named) {

@@ -77,13 +77,6 @@ TEST(SettingInfo, BasisVectorsAndOrigin) {
     EXPECT_EQ(short_text.view(), "a'=a+b, c'= ");
 }
 
-// "1/4" and "-1/8" as numbers.
-float fraction(const std::string& s) {
-    const auto slash = s.find('/');
-    if (slash == std::string::npos) return std::stof(s);
-    return std::stof(s.substr(0, slash)) / std::stof(s.substr(slash + 1));
-}
-
 // A fixture's change of basis: nine matrix entries and three origin
 // components, comma-separated fractions.
 std::pair<Mat3f, Vec3f> change_of(const std::string& matrix, const std::string& shift) {
@@ -91,8 +84,8 @@ std::pair<Mat3f, Vec3f> change_of(const std::string& matrix, const std::string& 
     const auto o = fx::split(shift, ',');
     Mat3f mat;
     Vec3f origin;
-    for (int k = 0; k < 9; ++k) mat[k / 3][k % 3] = fraction(m[k]);
-    for (int k = 0; k < 3; ++k) origin[k] = fraction(o[k]);
+    for (int k = 0; k < 9; ++k) mat[k / 3][k % 3] = fx::fraction(m[k]);
+    for (int k = 0; k < 3; ++k) origin[k] = fx::fraction(o[k]);
     return {mat, origin};
 }
 

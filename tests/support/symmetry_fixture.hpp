@@ -50,6 +50,13 @@ inline zept::Mat3i rotation(const std::string& s) {
     return m;
 }
 
+// "1/4", "-1/8" or "2" as a number.
+inline float fraction(const std::string& s) {
+    const auto slash = s.find('/');
+    if (slash == std::string::npos) return std::stof(s);
+    return std::stof(s.substr(0, slash)) / std::stof(s.substr(slash + 1));
+}
+
 // "n1,n2,n3/d": a translation as exact fractions, rounded once to single precision.
 inline zept::Vec3d translation_exact(const std::string& s) {
     const auto slash = s.find('/');
