@@ -354,6 +354,8 @@ inline Mat3i rot_negated(Mat3i r) {
         for (int& e : row) e = -e;
     return r;
 }
+// a reduced into 0..m-1 (m > 0), in the exact arithmetic of changes of basis.
+inline std::int64_t mod(std::int64_t a, std::int64_t m) { return ((a % m) + m) % m; }
 // t reduced into 0..11.
 inline int mod12(int t) { return ((t % 12) + 12) % 12; }
 inline void mod12(Vec3i& t) {

@@ -20,7 +20,7 @@ using Vec3l = Vec<I64, 3>;
 
 namespace {
 
-I64 mod(I64 a, I64 m) { return ((a % m) + m) % m; }
+using detail::mod;
 
 // n/d in lowest terms with d > 0, as cctbx writes it: "1/2", "-3", "0".
 std::string fraction(I64 n, I64 d) {

@@ -40,7 +40,7 @@ namespace m3 = math_3d::detail;
 
 constexpr Mat3i one{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
 
-I64 mod(I64 a, I64 m) { return ((a % m) + m) % m; }
+using detail::mod;
 
 Mat3l wide(const Mat3i& r) { return math_3d::detail::converted<I64>(r); }
 
