@@ -213,8 +213,8 @@ std::uint32_t twelfths_code(const Vec3l& t) {
 
 // Sorts the operators by rotation and writes the frame; false when a
 // rotation is none of a conventional cell or comes twice.
-bool finish(Cell_Group& g, std::vector<std::pair<std::uint32_t, std::size_t>>& order) {
-    order.clear();
+bool finish(Cell_Group& g) {
+    std::vector<std::pair<std::uint32_t, std::size_t>> order;
     for (std::size_t k = 0; k < g.rots.size(); ++k) {
         std::uint32_t code = 0;
         if (!detail::rot_code(g.rots[k], code)) return false;
@@ -393,8 +393,7 @@ bool variant_group(const std::vector<detail::Seitz>& ops, const Mat3i& n, Cell_G
     }
     std::sort(g.centrings.begin(), g.centrings.end());
     g.centrings.erase(std::unique(g.centrings.begin(), g.centrings.end()), g.centrings.end());
-    std::vector<std::pair<std::uint32_t, std::size_t>> order;
-    return finish(g, order);
+    return finish(g);
 }
 
 struct References {
@@ -791,8 +790,7 @@ bool detail::identify_type(std::span<const Sym_Op_Type> list, Type_Identity& id)
             if (points.size() > 4) return false;
         }
     for (const Vec3l& p : points) g.centrings.push_back(twelfths_code(p));
-    std::vector<std::pair<std::uint32_t, std::size_t>> order;
-    if (!finish(g, order)) return false;
+    if (!finish(g)) return false;
 
     const References& refs = references();
     for (auto [it, end] = refs.by_frame.equal_range(g.key); it != end; ++it) {
