@@ -52,7 +52,9 @@ from cctbx import sgtbx
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from sym_table_settings_reference import ROOT, catalogue_rows  # noqa: E402
-from gen_group_transform_fixtures import change_of_basis, codes_mod_cell, fnv1a64  # noqa: E402
+from gen_group_transform_fixtures import PRIMITIVE as PRIMITIVE_TEXTS  # noqa: E402
+from gen_group_transform_fixtures import change_of_basis, codes_mod_cell, fnv1a64, fractions  # noqa: E402
+from gen_spacegroup_settings_fixtures import det3, product  # noqa: E402
 
 DATA = os.path.join(ROOT, 'tests', 'data')
 
@@ -109,11 +111,6 @@ def fits(r, t):
 
 def all_fit(g):
     return all(fits(*op_parts(op)) for op in g.all_ops())
-
-
-def det3(m):
-    return (m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6])
-            + m[2] * (m[3] * m[7] - m[4] * m[6]))
 
 
 def rows_text(m):
@@ -233,17 +230,7 @@ def transform_case(hall, m, p):
     return group_key(t)
 
 
-PRIMITIVE = {
-    'A': [1, 0, 0, 0, Fraction(1, 2), Fraction(1, 2), 0, Fraction(-1, 2), Fraction(1, 2)],
-    'C': [Fraction(1, 2), Fraction(1, 2), 0, Fraction(-1, 2), Fraction(1, 2), 0, 0, 0, 1],
-    'I': [Fraction(-1, 2), Fraction(1, 2), Fraction(1, 2), Fraction(1, 2), Fraction(-1, 2), Fraction(1, 2),
-          Fraction(1, 2), Fraction(1, 2), Fraction(-1, 2)],
-    'F': [0, Fraction(1, 2), Fraction(1, 2), Fraction(1, 2), 0, Fraction(1, 2), Fraction(1, 2), Fraction(1, 2), 0],
-}
-
-
-def mat_mul(a, b):
-    return [sum(a[3 * i + k] * b[3 * k + j] for k in range(3)) for i in range(3) for j in range(3)]
+PRIMITIVE = {letter: fractions(rows) for letter, rows in PRIMITIVE_TEXTS.items()}
 
 
 def transform_lines(rng):
@@ -257,11 +244,11 @@ def transform_lines(rng):
         elif kind < 0.75:
             # A supercell: a unimodular change times a diagonal of 1 to 3.
             d = [rng.choice((1, 1, 2, 3)) for _ in range(3)]
-            m = mat_mul([d[0], 0, 0, 0, d[1], 0, 0, 0, d[2]], unimodular(rng))
+            m = product([d[0], 0, 0, 0, d[1], 0, 0, 0, d[2]], unimodular(rng))
         else:
             # The primitive cell of a centring, then a unimodular change:
             # of no lattice translation where the group is not so centred.
-            m = mat_mul(unimodular(rng), PRIMITIVE[rng.choice('ACIF')])
+            m = product(unimodular(rng), PRIMITIVE[rng.choice('ACIF')])
         p = twelfths_origin(rng) if rng.random() < 0.8 else [Fraction(rng.randrange(24), 24) for _ in range(3)]
         lines.append(['transform', hall, rows_text(m), ','.join(str(v) for v in p)] +
                      transform_case(hall, [Fraction(v) for v in m], p))
