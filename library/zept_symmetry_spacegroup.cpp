@@ -742,8 +742,9 @@ bool detail::identify_setting(Space_Group_Type& spg, bool keep_hall) {
         spg.number = id.number;
         // Kept whole: the field is as wide as any change of basis the record
         // can hold needs.
-        if (const std::string hall = hall_symbol_of(id); !keep_hall && hall.size() <= spg.hall_symbol.size())
-            spg.hall_symbol = hall;
+        if (!keep_hall)
+            if (const std::string hall = hall_symbol_of(id); hall.size() <= spg.hall_symbol.size())
+                spg.hall_symbol = hall;
         positions_in_layout(spg, carried_positions(id));
     } else {
         spg.number = 0;
