@@ -2,7 +2,6 @@
 // catalogue row is read once from its Hall symbol and kept as sorted
 // operator codes; a group is a catalogue setting when its own codes equal a
 // row's.  The type of any other setting is found in zept_symmetry_type.cpp.
-#include "zept_math_3d.hpp"
 #include "zept_sym_table.hpp"
 #include "zept_symmetry.hpp"
 
