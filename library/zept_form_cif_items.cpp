@@ -101,13 +101,15 @@ char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned 
 
 // Rewrites the setting suffix of a CIF Hermann-Mauguin symbol into the form
 // the space-group construction reads: origin choices "S"/"Z" (or "S1"/"Z1"
-// for the first) and the axes "H"/"R" after a rhombohedral symbol.
+// for the first) and the axes "H"/"R" after a rhombohedral symbol.  A suffix
+// already in that form (":R", ":2") stays as written.
 std::string setting_suffix(std::string_view symbol) {
     std::string s(trim_right(symbol));
     if (s.empty()) return s;
     const std::size_t n = s.size();
     const char last = upper(s[n - 1]);
     const char prev = n >= 2 ? upper(s[n - 2]) : blank;
+    if (prev == ':') return s;
     const bool origin = last == 'S' || last == 'Z';
     if (last == '1' && (prev == 'S' || prev == 'Z')) return s.substr(0, n - 2) + ":1";
     if ((origin || last == 'R') && prev == 'H') return s.substr(0, n - 2);

@@ -247,6 +247,10 @@ TEST(CifGrammar, ValuesHoweverWritten) {
         {{"_symmetry_space_group_name_H-M Fm-3m"}, 225, 192},
         {{"_space_group_name_H-M_alt P212121"}, 19, 4},
         {{"_symmetry_space_group_name_Hall -P2ybc"}, 14, 4},
+        // Rhombohedral axes as the current dictionary writes them; once
+        // rewritten to "R -3 ::R" and refused.
+        {{"_space_group_name_H-M_alt 'R -3 :R'"}, 148, 6},
+        {{"_space_group_name_H-M_alt R-3:R"}, 148, 6},
         {{"_symmetry_space_group_name_H-M ?", "_space_group_name_Hall", ";", "-P 2ybc", ";"}, 14, 4},
         // As a Hall symbol "P 2" has its twofold axis along c; as a
         // Hermann-Mauguin symbol, along b.

@@ -120,6 +120,8 @@ TEST(CifItems, HermannMauguinSymbolAndItsSettingSuffix) {
         {"?", ""},
         {"#", "P -1"},                  // a comment: the value is on the next line
         {"'R -3 R'", "R -3 :R"},
+        {"'R -3 :R'", "R -3 :R"},       // already the construction's form
+        {"R-3:R", "R-3:R"},
         {"'r -3 r'", "r -3 :R"},        // compared in upper case, kept in its own
         {"'R -3 H'", "R -3 H"},
         {"'R 3 HR'", "R 3"},

@@ -454,7 +454,7 @@ TEST_F(MatrixReaders, DesignMatrixLongerThanItsCountsReadsTheRowsCounted) {
 // A count of reflections that design.m does not hold reads its rows out of
 // step until a value is no number or the file ends; the run then stops on
 // that disagreement, which once was "bad value '...' in record N of
-// design.m".  A file cut short keeps the message of its record.
+// design.m".
 TEST_F(MatrixReaders, CountsThatDisagreeWithTheRowsStopTheRun) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const auto records = large_design(12, 40, 3, [](std::size_t, std::vector<std::string>&) {});
@@ -467,26 +467,28 @@ TEST_F(MatrixReaders, CountsThatDisagreeWithTheRowsStopTheRun) {
                         std::to_string(nrestr) +
                         ", from publish.cif or the answers\\) disagree with the rows of design.m \\(40 and 3\\)");
     }
-    auto cut = records;
-    cut.resize(cut.size() - 10);
-    Scratch_Dir::write("design.m", cut);
-    Design_Matrix_Type a;
-    a.allocate(43, 12);
-    EXPECT_EXIT(read_design_dot_m(12, 40, 3, a), testing::ExitedWithCode(2),
-                "end of file reading design.m after record " + std::to_string(cut.size()));
 }
 
-TEST_F(MatrixReaders, LargeDesignMatrixEndingEarlyStopsTheRun) {
+// A design.m cut short stops the run with the message of its last record:
+// a large one, read in parallel, and one with restraints, whose counts are
+// then not taken to disagree with its rows.
+TEST_F(MatrixReaders, DesignMatrixEndingEarlyStopsTheRun) {
     // The threads of the reader do not survive a fork: the run that dies
     // starts afresh.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    auto records = large_design(12, 3000, 0, [](std::size_t, std::vector<std::string>&) {});
-    records.resize(records.size() - 40);
-    Scratch_Dir::write("design.m", records);
-    Design_Matrix_Type a;
-    a.allocate(3000, 12);
-    EXPECT_EXIT(read_design_dot_m(12, 3000, 0, a), testing::ExitedWithCode(2),
-                "end of file reading design.m after record " + std::to_string(records.size()));
+    struct Case {
+        std::size_t nref, nrestr, cut;  // cut: the records left out at the end
+    } cases[] = {{3000, 0, 40}, {40, 3, 10}};
+    for (const Case& c : cases) {
+        auto records = large_design(12, c.nref, c.nrestr, [](std::size_t, std::vector<std::string>&) {});
+        records.resize(records.size() - c.cut);
+        Scratch_Dir::write("design.m", records);
+        Design_Matrix_Type a;
+        a.allocate(c.nref + c.nrestr, 12);
+        EXPECT_EXIT(read_design_dot_m(12, static_cast<int>(c.nref), static_cast<int>(c.nrestr), a),
+                    testing::ExitedWithCode(2),
+                    "end of file reading design.m after record " + std::to_string(records.size()));
+    }
 }
 
 }  // namespace
