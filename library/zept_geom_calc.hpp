@@ -357,7 +357,8 @@ Search_Work& search_work();
 // The neighbours of xo in w.search, in the order of the loops, into
 // w.neighbours: the trials that pass the box test and the distance limits,
 // less those whose position repeats x_o or a position taken before from the
-// same atom (within 0.001, see repeats).
+// same atom: lies within 0.001 of it (sum of the three absolute differences,
+// in single precision).
 const std::vector<Trial>& box_search_neighbours(Search_Work& w, const Vec3f& xo, Limits limits);
 
 // The angle in degrees between u and v (of equal length n), through the n
@@ -370,9 +371,6 @@ long double angle_ext(std::span<const long double> u, std::span<const long doubl
 // three in fractional coordinates of the cell whose matrix is orth.
 float angle_at(const Mat3f& orth, const Vec3f& vertex, const Vec3f& p, const Vec3f& q);
 
-// Whether x lies within 0.001 (sum of the three absolute differences, in
-// single precision) of one of the positions.
-bool repeats(std::span<const Vec3f> positions, const Vec3f& x);
 // Room in coord_info for n entries of row i (0-based), from the entry it
 // returns on: a row keeps its entries while it has room, and moves to the
 // end of the arrays, entries and all, when it needs more.

@@ -188,12 +188,6 @@ Vec3f plane_spacings(const crystal_metrics::Cell_Type& cell) {
     return {1.0F / cell.rec_cell[0], 1.0F / cell.rec_cell[1], 1.0F / cell.rec_cell[2]};
 }
 
-bool repeats(std::span<const Vec3f> positions, const Vec3f& x) {
-    for (const Vec3f& u : positions)
-        if (std::fabs(u[0] - x[0]) + std::fabs(u[1] - x[1]) + std::fabs(u[2] - x[2]) <= 0.001F) return true;
-    return false;
-}
-
 void setup_box_search(Box_Search& s, const Mat3f& orth, const Vec3f& spacing, float dmax, const Vec3i& range,
                       int nops, std::span<const Vec3f> centrings) {
     s.orth = orth;
