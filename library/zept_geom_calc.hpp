@@ -335,11 +335,6 @@ void setup_box_search(Box_Search& s, const Mat3f& orth, const Vec3f& spacing, fl
 // the tables without uncertainties, or that rounded to single precision,
 // which distance_and_sigma gives.
 enum class Limits { extended, single };
-// The search of the tables and listings of an atom list into s: the first
-// nops operators, with the group's lattice points or without.
-void table_search(Box_Search& s, float dmax, const crystal_metrics::Cell_Type& cell,
-                  const crystallographic_symmetry::Space_Group_Type& spg, const atom_typedef::Atom_List_Type& a,
-                  const Vec3i& range, int nops, bool lattice_points);
 // What the searches work in: the cell list and the neighbours found.  It is
 // kept from one search to the next, so that repeated searches take no new
 // memory from the system, and released by deallocate_coordination_type.
@@ -354,6 +349,12 @@ struct Search_Work {
     std::vector<Candidate> candidates;
 };
 Search_Work& search_work();
+// The search of the tables and listings of an atom list, set up in
+// search_work(): the first nops operators, with the group's lattice points
+// or without.
+Search_Work& table_search(float dmax, const crystal_metrics::Cell_Type& cell,
+                          const crystallographic_symmetry::Space_Group_Type& spg,
+                          const atom_typedef::Atom_List_Type& a, const Vec3i& range, int nops, bool lattice_points);
 // The neighbours of xo in w.search, in the order of the loops, into
 // w.neighbours: the trials that pass the box test and the distance limits,
 // less those whose position repeats x_o or a position taken before from the

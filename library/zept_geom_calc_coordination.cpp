@@ -72,10 +72,7 @@ void pack(Coordination_Type& c) {
 // The table's search: every operator, no lattice points.
 detail::Search_Work& table_search(float dmax, const Cell_Type& cell, const Space_Group_Type& spg,
                                   const Atom_List_Type& a) {
-    detail::Search_Work& work = detail::search_work();
-    detail::table_search(work.search, dmax, cell, spg, a, detail::ranges_truncated(dmax, cell), spg.multiplicity,
-                         false);
-    return work;
+    return detail::table_search(dmax, cell, spg, a, detail::ranges_truncated(dmax, cell), spg.multiplicity, false);
 }
 
 // Rewrites row i (0-based) of the table from the search; the translations

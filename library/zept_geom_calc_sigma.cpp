@@ -101,9 +101,8 @@ void calc_dist_angle_sigma(float dmax, float dangl, const Cell_Type& cell, const
         return;
     }
 
-    detail::Search_Work& work = detail::search_work();
-    detail::table_search(work.search, dmax, cell, spg, a, detail::ranges_rounded(dmax, cell, 1.5F), spg.multiplicity,
-                         false);
+    detail::Search_Work& work =
+        detail::table_search(dmax, cell, spg, a, detail::ranges_rounded(dmax, cell, 1.5F), spg.multiplicity, false);
     Coordination_Type& c = coord_info;
     const std::size_t n = std::min(atom_typedef::held_atoms(a), static_cast<std::size_t>(c.natoms));
     for (std::size_t i = 0; i < n; ++i) {
