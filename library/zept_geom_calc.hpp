@@ -378,16 +378,27 @@ float angle_at(const Mat3f& orth, const Vec3f& vertex, const Vec3f& p, const Vec
 std::size_t row_entries(std::size_t i, int n);
 
 // Row i (0-based) of coord_info from the neighbours of its atom, with room
-// for `room` of them: put(t, e) stores neighbour t as entry e of the
-// neighbour arrays, in order.  A neighbour that finds the row full ends it
-// and sets err_geom with the atom's name (false).
+// for `room` of them: neighbour t becomes entry e of the neighbour arrays,
+// in order, with its atom, operator and distance (and its translation when
+// `translations`), and put(t, e) then does what the caller adds.  A
+// neighbour that finds the row full ends it and sets err_geom with the
+// atom's name (false).
 template <class Put>
-bool fill_row(std::size_t i, std::span<const Trial> neighbours, int room, std::string_view name, Put&& put) {
+bool fill_row(std::size_t i, std::span<const Trial> neighbours, int room, std::string_view name, bool translations,
+              Put&& put) {
     Coordination_Type& c = coord_info;
     const bool full = neighbours.size() > static_cast<std::size_t>(std::max(room, 0));
     const int count = full ? std::max(room, 0) : static_cast<int>(neighbours.size());
     const std::size_t first = row_entries(i, count);
-    for (int n = 0; n < count; ++n) put(neighbours[static_cast<std::size_t>(n)], first + static_cast<std::size_t>(n));
+    for (int n = 0; n < count; ++n) {
+        const Trial& t = neighbours[static_cast<std::size_t>(n)];
+        const std::size_t e = first + static_cast<std::size_t>(n);
+        c.neighbour_index[e] = t.k;
+        c.neighbour_op[e] = t.j;
+        c.neighbour_distance[e] = t.d;
+        if (translations) c.neighbour_translation[e] = t.t;
+        put(t, e);
+    }
     c.neighbour_count[i] = count;
     if (full) {
         err_geom = true;

@@ -79,13 +79,9 @@ detail::Search_Work& table_search(float dmax, const Cell_Type& cell, const Space
 // only when asked.  A full row keeps its first neighbours.
 void fill_row(std::size_t i, int max_coor, detail::Search_Work& work, const Atom_List_Type& a, bool translations) {
     Coordination_Type& c = coord_info;
-    detail::fill_row(i, detail::box_search_neighbours(work, a.atoms[i].x, detail::Limits::extended), std::clamp(max_coor, 0, c.max_neighbours), a.atoms[i].label.view().substr(0, 5),
-                     [&](const detail::Trial& t, std::size_t e) {
-                         c.neighbour_distance[e] = t.d;
-                         c.neighbour_index[e] = t.k;
-                         c.neighbour_op[e] = t.j;
-                         if (translations) c.neighbour_translation[e] = t.t;
-                     });
+    detail::fill_row(i, detail::box_search_neighbours(work, a.atoms[i].x, detail::Limits::extended),
+                     std::clamp(max_coor, 0, c.max_neighbours), a.atoms[i].label.view().substr(0, 5), translations,
+                     [](const detail::Trial&, std::size_t) {});
 }
 
 // Rows the table holds for the list: no more than both have.

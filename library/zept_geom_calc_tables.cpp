@@ -114,14 +114,10 @@ void calc_dist_angle(float dmax, float dangl, const Cell_Type& cell, const Space
         if (print) detail::write_atom_heading(*lun, dmax, name_i, xo, columns_plain);
         const std::vector<detail::Trial>& neighbours =
             detail::box_search_neighbours(work, xo, detail::Limits::extended);
-        const bool room = detail::fill_row(i, neighbours, c.max_neighbours, name_i, [&](const detail::Trial& t, std::size_t e) {
-            c.neighbour_distance[e] = t.d;
-            c.neighbour_index[e] = t.k;
-            c.neighbour_op[e] = t.j;
-            c.neighbour_translation[e] = t.t;
+        const bool room = detail::fill_row(i, neighbours, c.max_neighbours, name_i, true, [&](const detail::Trial& t, std::size_t) {
             if (print)
-                write_neighbour(*lun, static_cast<int>(i) + 1, t.k, t.j, name_i, name5(a.atoms[t.k - 1]),
-                                c.neighbour_distance[e], t.t, t.xr);
+                write_neighbour(*lun, static_cast<int>(i) + 1, t.k, t.j, name_i, name5(a.atoms[t.k - 1]), t.d, t.t,
+                                t.xr);
         });
         if (!room) return;
         // The angles are only printed.
