@@ -21,7 +21,7 @@ using crystallographic_symmetry::Space_Group_Type;
 // n zeros in v, whose storage is kept for the next fill (repeated searches
 // then take no memory from the system), released by the table's release.
 template <class T>
-void emptied(std::vector<T>& v, std::size_t n = 0) {
+void emptied(std::vector<T>& v, std::size_t n) {
     if (n > v.max_size()) io::fatal_allocation();
     v.assign(n, T{});
 }
@@ -110,11 +110,7 @@ void allocate_coordination_type(int natoms, int nops, float dmax, int& max_coor)
     c.natoms = natoms;
     c.max_neighbours = static_cast<std::int32_t>(cap);
     emptied(c.neighbour_count, rows_n);
-    emptied(c.neighbour_index);
-    emptied(c.neighbour_op);
-    emptied(c.neighbour_distance);
-    emptied(c.neighbour_sigma);
-    emptied(c.neighbour_translation);
+    resize_entries(c, 0);
     emptied(c.row_start, rows_n);
     emptied(c.row_room, rows_n);
     c.unused = 0;
