@@ -49,13 +49,13 @@
 #include "zept_cryst_types.hpp"
 #include "zept_symmetry.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace zept::geometry_calc {
