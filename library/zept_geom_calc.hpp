@@ -49,13 +49,13 @@
 #include "zept_cryst_types.hpp"
 #include "zept_symmetry.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace zept::geometry_calc {
@@ -335,11 +335,6 @@ void setup_box_search(Box_Search& s, const Mat3f& orth, const Vec3f& spacing, fl
 // the tables without uncertainties, or that rounded to single precision,
 // which distance_and_sigma gives.
 enum class Limits { extended, single };
-// The search of the tables and listings of an atom list into s: the first
-// nops operators, with the group's lattice points or without.
-void table_search(Box_Search& s, float dmax, const crystal_metrics::Cell_Type& cell,
-                  const crystallographic_symmetry::Space_Group_Type& spg, const atom_typedef::Atom_List_Type& a,
-                  const Vec3i& range, int nops, bool lattice_points);
 // What the searches work in: the cell list and the neighbours found.  It is
 // kept from one search to the next, so that repeated searches take no new
 // memory from the system, and released by deallocate_coordination_type.
@@ -354,10 +349,17 @@ struct Search_Work {
     std::vector<Candidate> candidates;
 };
 Search_Work& search_work();
+// The search of the tables and listings of an atom list, set up in
+// search_work(): the first nops operators, with the group's lattice points
+// or without.
+Search_Work& table_search(float dmax, const crystal_metrics::Cell_Type& cell,
+                          const crystallographic_symmetry::Space_Group_Type& spg,
+                          const atom_typedef::Atom_List_Type& a, const Vec3i& range, int nops, bool lattice_points);
 // The neighbours of xo in w.search, in the order of the loops, into
 // w.neighbours: the trials that pass the box test and the distance limits,
 // less those whose position repeats x_o or a position taken before from the
-// same atom (within 0.001, see repeats).
+// same atom: lies within 0.001 of it (sum of the three absolute differences,
+// in single precision).
 const std::vector<Trial>& box_search_neighbours(Search_Work& w, const Vec3f& xo, Limits limits);
 
 // The angle in degrees between u and v (of equal length n), through the n
@@ -370,25 +372,33 @@ long double angle_ext(std::span<const long double> u, std::span<const long doubl
 // three in fractional coordinates of the cell whose matrix is orth.
 float angle_at(const Mat3f& orth, const Vec3f& vertex, const Vec3f& p, const Vec3f& q);
 
-// Whether x lies within 0.001 (sum of the three absolute differences, in
-// single precision) of one of the positions.
-bool repeats(std::span<const Vec3f> positions, const Vec3f& x);
 // Room in coord_info for n entries of row i (0-based), from the entry it
 // returns on: a row keeps its entries while it has room, and moves to the
 // end of the arrays, entries and all, when it needs more.
 std::size_t row_entries(std::size_t i, int n);
 
 // Row i (0-based) of coord_info from the neighbours of its atom, with room
-// for `room` of them: put(t, e) stores neighbour t as entry e of the
-// neighbour arrays, in order.  A neighbour that finds the row full ends it
-// and sets err_geom with the atom's name (false).
+// for `room` of them: neighbour t becomes entry e of the neighbour arrays,
+// in order, with its atom, operator and distance (and its translation when
+// `translations`), and put(t, e) then does what the caller adds.  A
+// neighbour that finds the row full ends it and sets err_geom with the
+// atom's name (false).
 template <class Put>
-bool fill_row(std::size_t i, std::span<const Trial> neighbours, int room, std::string_view name, Put&& put) {
+bool fill_row(std::size_t i, std::span<const Trial> neighbours, int room, std::string_view name, bool translations,
+              Put&& put) {
     Coordination_Type& c = coord_info;
     const bool full = neighbours.size() > static_cast<std::size_t>(std::max(room, 0));
     const int count = full ? std::max(room, 0) : static_cast<int>(neighbours.size());
     const std::size_t first = row_entries(i, count);
-    for (int n = 0; n < count; ++n) put(neighbours[static_cast<std::size_t>(n)], first + static_cast<std::size_t>(n));
+    for (int n = 0; n < count; ++n) {
+        const Trial& t = neighbours[static_cast<std::size_t>(n)];
+        const std::size_t e = first + static_cast<std::size_t>(n);
+        c.neighbour_index[e] = t.k;
+        c.neighbour_op[e] = t.j;
+        c.neighbour_distance[e] = t.d;
+        if (translations) c.neighbour_translation[e] = t.t;
+        put(t, e);
+    }
     c.neighbour_count[i] = count;
     if (full) {
         err_geom = true;

@@ -21,7 +21,7 @@ using crystallographic_symmetry::Space_Group_Type;
 // n zeros in v, whose storage is kept for the next fill (repeated searches
 // then take no memory from the system), released by the table's release.
 template <class T>
-void emptied(std::vector<T>& v, std::size_t n = 0) {
+void emptied(std::vector<T>& v, std::size_t n) {
     if (n > v.max_size()) io::fatal_allocation();
     v.assign(n, T{});
 }
@@ -72,23 +72,16 @@ void pack(Coordination_Type& c) {
 // The table's search: every operator, no lattice points.
 detail::Search_Work& table_search(float dmax, const Cell_Type& cell, const Space_Group_Type& spg,
                                   const Atom_List_Type& a) {
-    detail::Search_Work& work = detail::search_work();
-    detail::table_search(work.search, dmax, cell, spg, a, detail::ranges_truncated(dmax, cell), spg.multiplicity,
-                         false);
-    return work;
+    return detail::table_search(dmax, cell, spg, a, detail::ranges_truncated(dmax, cell), spg.multiplicity, false);
 }
 
 // Rewrites row i (0-based) of the table from the search; the translations
 // only when asked.  A full row keeps its first neighbours.
 void fill_row(std::size_t i, int max_coor, detail::Search_Work& work, const Atom_List_Type& a, bool translations) {
     Coordination_Type& c = coord_info;
-    detail::fill_row(i, detail::box_search_neighbours(work, a.atoms[i].x, detail::Limits::extended), std::clamp(max_coor, 0, c.max_neighbours), a.atoms[i].label.view().substr(0, 5),
-                     [&](const detail::Trial& t, std::size_t e) {
-                         c.neighbour_distance[e] = t.d;
-                         c.neighbour_index[e] = t.k;
-                         c.neighbour_op[e] = t.j;
-                         if (translations) c.neighbour_translation[e] = t.t;
-                     });
+    detail::fill_row(i, detail::box_search_neighbours(work, a.atoms[i].x, detail::Limits::extended),
+                     std::clamp(max_coor, 0, c.max_neighbours), a.atoms[i].label.view().substr(0, 5), translations,
+                     [](const detail::Trial&, std::size_t) {});
 }
 
 // Rows the table holds for the list: no more than both have.
@@ -117,11 +110,7 @@ void allocate_coordination_type(int natoms, int nops, float dmax, int& max_coor)
     c.natoms = natoms;
     c.max_neighbours = static_cast<std::int32_t>(cap);
     emptied(c.neighbour_count, rows_n);
-    emptied(c.neighbour_index);
-    emptied(c.neighbour_op);
-    emptied(c.neighbour_distance);
-    emptied(c.neighbour_sigma);
-    emptied(c.neighbour_translation);
+    resize_entries(c, 0);
     emptied(c.row_start, rows_n);
     emptied(c.row_room, rows_n);
     c.unused = 0;

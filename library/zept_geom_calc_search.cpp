@@ -188,12 +188,6 @@ Vec3f plane_spacings(const crystal_metrics::Cell_Type& cell) {
     return {1.0F / cell.rec_cell[0], 1.0F / cell.rec_cell[1], 1.0F / cell.rec_cell[2]};
 }
 
-bool repeats(std::span<const Vec3f> positions, const Vec3f& x) {
-    for (const Vec3f& u : positions)
-        if (std::fabs(u[0] - x[0]) + std::fabs(u[1] - x[1]) + std::fabs(u[2] - x[2]) <= 0.001F) return true;
-    return false;
-}
-
 void setup_box_search(Box_Search& s, const Mat3f& orth, const Vec3f& spacing, float dmax, const Vec3i& range,
                       int nops, std::span<const Vec3f> centrings) {
     s.orth = orth;
@@ -254,9 +248,16 @@ void setup_box_search(Box_Search& s, const Mat3f& orth, const Vec3f& spacing, fl
     s.bin_start.pop_back();
 }
 
-void table_search(Box_Search& s, float dmax, const crystal_metrics::Cell_Type& cell,
-                  const crystallographic_symmetry::Space_Group_Type& spg, const atom_typedef::Atom_List_Type& a,
-                  const Vec3i& range, int nops, bool lattice_points) {
+Search_Work& search_work() {
+    static Search_Work work;
+    return work;
+}
+
+Search_Work& table_search(float dmax, const crystal_metrics::Cell_Type& cell,
+                          const crystallographic_symmetry::Space_Group_Type& spg,
+                          const atom_typedef::Atom_List_Type& a, const Vec3i& range, int nops, bool lattice_points) {
+    Search_Work& w = search_work();
+    Box_Search& s = w.search;
     nops = std::clamp(nops, 0, crystallographic_symmetry::max_ops);
     const int nlat =
         lattice_points ? std::clamp(spg.num_lattice_points, 1, crystallographic_symmetry::max_lattice_points) : 1;
@@ -269,11 +270,7 @@ void table_search(Box_Search& s, float dmax, const crystal_metrics::Cell_Type& c
                 crystallographic_symmetry::applyso(spg.ops[j], a.atoms[k].x);
     setup_box_search(s, cell.Cr_Orth_cel, plane_spacings(cell), dmax, range, nops,
                      std::span<const Vec3f>(spg.centring_vectors.data(), static_cast<std::size_t>(nlat)));
-}
-
-Search_Work& search_work() {
-    static Search_Work work;
-    return work;
+    return w;
 }
 
 const std::vector<Trial>& box_search_neighbours(Search_Work& w, const Vec3f& xo, Limits limits) {

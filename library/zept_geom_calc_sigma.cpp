@@ -101,9 +101,8 @@ void calc_dist_angle_sigma(float dmax, float dangl, const Cell_Type& cell, const
         return;
     }
 
-    detail::Search_Work& work = detail::search_work();
-    detail::table_search(work.search, dmax, cell, spg, a, detail::ranges_rounded(dmax, cell, 1.5F), spg.multiplicity,
-                         false);
+    detail::Search_Work& work =
+        detail::table_search(dmax, cell, spg, a, detail::ranges_rounded(dmax, cell, 1.5F), spg.multiplicity, false);
     Coordination_Type& c = coord_info;
     const std::size_t n = std::min(atom_typedef::held_atoms(a), static_cast<std::size_t>(c.natoms));
     for (std::size_t i = 0; i < n; ++i) {
@@ -112,15 +111,12 @@ void calc_dist_angle_sigma(float dmax, float dangl, const Cell_Type& cell, const
         const Text<5> name_i = shifted_name(at_i);
         if (print) detail::write_atom_heading(*lun, dmax, name_i, xo, columns_sigma);
         const std::vector<detail::Trial>& neighbours = detail::box_search_neighbours(work, xo, detail::Limits::single);
-        const bool room = detail::fill_row(i, neighbours, c.max_neighbours, name_i, [&](const detail::Trial& t, std::size_t e) {
+        const bool room = detail::fill_row(i, neighbours, c.max_neighbours, name_i, true, [&](const detail::Trial& t, std::size_t e) {
             const atom_typedef::Atom_Type& at_k = a.atoms[static_cast<std::size_t>(t.k - 1)];
             float d = 0.0F, sd = 0.0F;
-            distance_and_sigma(cell, deriv, xo, t.xr, at_i.x_std, at_k.x_std, d, sd);  // d within the limits
-            c.neighbour_distance[e] = d;
+            // d is t.d, the distance the limits were tested on.
+            distance_and_sigma(cell, deriv, xo, t.xr, at_i.x_std, at_k.x_std, d, sd);
             c.neighbour_sigma[e] = sd;
-            c.neighbour_index[e] = t.k;
-            c.neighbour_op[e] = t.j;
-            c.neighbour_translation[e] = t.t;
             if (print) {
                 Text<16> tt;
                 string_utilities::frac_trans_1dig(t.t, tt);

@@ -35,6 +35,13 @@ int listing_ops(const Space_Group_Type& spg) {
     return std::clamp(n, 0, crystallographic_symmetry::max_ops);
 }
 
+// The search of the table and the listing: the operators of the listings,
+// with the lattice points.
+detail::Search_Work& listing_search(float dmax, const Cell_Type& cell, const Space_Group_Type& spg,
+                                    const Atom_List_Type& a) {
+    return detail::table_search(dmax, cell, spg, a, detail::ranges_rounded(dmax, cell, 1.0F), listing_ops(spg), true);
+}
+
 std::string_view name5(const atom_typedef::Atom_Type& at) { return at.label.view().substr(0, 5); }
 
 void write_neighbour(int lun, int i, int k, int j, std::string_view name_i, std::string_view name_k, float d,
@@ -95,12 +102,10 @@ void calc_dist_angle(float dmax, float dangl, const Cell_Type& cell, const Space
     init_err_geom();
     int max_coor = 0;
     allocate_coordination_type(a.natoms, spg.multiplicity, dmax, max_coor);
-    const int lin = listing_ops(spg);
     if (with_inversion_images(spg) && print) detail::write_operator_header(*lun, spg, "(/,a)");
     if (a.natoms <= 0) return;
 
-    detail::Search_Work& work = detail::search_work();
-    detail::table_search(work.search, dmax, cell, spg, a, detail::ranges_rounded(dmax, cell, 1.0F), lin, true);
+    detail::Search_Work& work = listing_search(dmax, cell, spg, a);
     Coordination_Type& c = coord_info;
     const std::size_t n = std::min(atom_typedef::held_atoms(a), static_cast<std::size_t>(c.natoms));
     for (std::size_t i = 0; i < n; ++i) {
@@ -109,14 +114,10 @@ void calc_dist_angle(float dmax, float dangl, const Cell_Type& cell, const Space
         if (print) detail::write_atom_heading(*lun, dmax, name_i, xo, columns_plain);
         const std::vector<detail::Trial>& neighbours =
             detail::box_search_neighbours(work, xo, detail::Limits::extended);
-        const bool room = detail::fill_row(i, neighbours, c.max_neighbours, name_i, [&](const detail::Trial& t, std::size_t e) {
-            c.neighbour_distance[e] = t.d;
-            c.neighbour_index[e] = t.k;
-            c.neighbour_op[e] = t.j;
-            c.neighbour_translation[e] = t.t;
+        const bool room = detail::fill_row(i, neighbours, c.max_neighbours, name_i, true, [&](const detail::Trial& t, std::size_t) {
             if (print)
-                write_neighbour(*lun, static_cast<int>(i) + 1, t.k, t.j, name_i, name5(a.atoms[t.k - 1]),
-                                c.neighbour_distance[e], t.t, t.xr);
+                write_neighbour(*lun, static_cast<int>(i) + 1, t.k, t.j, name_i, name5(a.atoms[t.k - 1]), t.d, t.t,
+                                t.xr);
         });
         if (!room) return;
         // The angles are only printed.
@@ -146,10 +147,8 @@ void calc_dist_angle(float dmax, float dangl, const Cell_Type& cell, const Space
 }
 
 void print_distances(int lun, float dmax, const Cell_Type& cell, const Space_Group_Type& spg, const Atom_List_Type& a) {
-    const int lin = listing_ops(spg);
     if (with_inversion_images(spg)) detail::write_operator_header(lun, spg, "(a)");
-    detail::Search_Work& work = detail::search_work();
-    detail::table_search(work.search, dmax, cell, spg, a, detail::ranges_rounded(dmax, cell, 1.0F), lin, true);
+    detail::Search_Work& work = listing_search(dmax, cell, spg, a);
     const std::size_t n = atom_typedef::held_atoms(a);
     for (std::size_t i = 0; i < n; ++i) {
         const Vec3f xo = a.atoms[i].x;
