@@ -381,14 +381,27 @@ const tab::Wyckoff_Info_Type* wyckoff_keyed(std::string_view key) {
 // names the same operators.  The table keys one spelling of each setting
 // ("P 21/C"), while the number, the Hall symbol and the full symbol settle
 // on another ("P 1 21/C 1").
+//
+// Each row's is looked up once and its place kept: both tables are always
+// filled from the same generated rows, whenever they are set.
 const tab::Wyckoff_Info_Type* wyckoff_of_row(int row) {
-    if (row < 0 || row >= static_cast<int>(tab::spgr_info.size())) return nullptr;
-    if (const auto* w = wyckoff_keyed(tab::spgr_info[row].hm_symbol.view())) return w;
-    const Text<16>& hall = tab::spgr_info[row].hall_symbol;
-    for (const tab::Spgr_Info_Type& info : tab::spgr_info)
-        if (info.hall_symbol == hall)
-            if (const auto* w = wyckoff_keyed(info.hm_symbol.view())) return w;
-    return nullptr;
+    if (row < 0 || row >= static_cast<int>(tab::spgr_info.size()) || tab::wyckoff_info.empty()) return nullptr;
+    auto look_up = [row]() -> const tab::Wyckoff_Info_Type* {
+        if (const auto* w = wyckoff_keyed(tab::spgr_info[row].hm_symbol.view())) return w;
+        const Text<16>& hall = tab::spgr_info[row].hall_symbol;
+        for (const tab::Spgr_Info_Type& info : tab::spgr_info)
+            if (info.hall_symbol == hall)
+                if (const auto* w = wyckoff_keyed(info.hm_symbol.view())) return w;
+        return nullptr;
+    };
+    static std::vector<int> place;  // of each row in wyckoff_info; -1 none, -2 not looked up yet
+    if (place.size() != tab::spgr_info.size()) place.assign(tab::spgr_info.size(), -2);
+    int& p = place[static_cast<std::size_t>(row)];
+    if (p == -2) {
+        const tab::Wyckoff_Info_Type* w = look_up();
+        p = w ? static_cast<int>(w - tab::wyckoff_info.data()) : -1;
+    }
+    return p < 0 || p >= static_cast<int>(tab::wyckoff_info.size()) ? nullptr : &tab::wyckoff_info[static_cast<std::size_t>(p)];
 }
 
 // The Wyckoff row of a built group: the one keyed by its symbol, else that
