@@ -75,24 +75,24 @@ namespace detail {
 template <class R, class M, class V>
 Vec<R, 3> mat_vec(const Mat<M, 3>& m, const Vec<V, 3>& v) {
     Vec<R, 3> r{};
-    for (int j = 0; j < 3; ++j)
-        for (int i = 0; i < 3; ++i) r[i] += static_cast<R>(m[i][j]) * v[j];
+    for (std::size_t j = 0; j < 3; ++j)
+        for (std::size_t i = 0; i < 3; ++i) r[i] += static_cast<R>(m[i][j]) * v[j];
     return r;
 }
 template <class T>
 Mat<T, 3> mat_mul(const Mat<T, 3>& a, const Mat<T, 3>& b) {
     Mat<T, 3> c{};
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            for (int k = 0; k < 3; ++k) c[i][j] += a[i][k] * b[k][j];
+    for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t j = 0; j < 3; ++j)
+            for (std::size_t k = 0; k < 3; ++k) c[i][j] += a[i][k] * b[k][j];
     return c;
 }
 // A matrix with its elements converted to another type.
 template <class To, class From>
 Mat<To, 3> converted(const Mat<From, 3>& m) {
     Mat<To, 3> c;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) c[i][j] = static_cast<To>(m[i][j]);
+    for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t j = 0; j < 3; ++j) c[i][j] = static_cast<To>(m[i][j]);
     return c;
 }
 // An integer vector divided by the greatest common divisor of its elements.
@@ -138,9 +138,9 @@ T determinant_exact(const Mat<T, 3>& a) {
 template <class T>
 Mat<T, 3> adjugate_exact(const Mat<T, 3>& a) {
     Mat<T, 3> b;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) {
-            const int r1 = (j + 1) % 3, r2 = (j + 2) % 3, c1 = (i + 1) % 3, c2 = (i + 2) % 3;
+    for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t j = 0; j < 3; ++j) {
+            const std::size_t r1 = (j + 1) % 3, r2 = (j + 2) % 3, c1 = (i + 1) % 3, c2 = (i + 2) % 3;
             b[i][j] = a[r1][c1] * a[r2][c2] - a[r1][c2] * a[r2][c1];
         }
     return b;
@@ -148,8 +148,8 @@ Mat<T, 3> adjugate_exact(const Mat<T, 3>& a) {
 template <class T>
 Mat<T, 3> transposed(const Mat<T, 3>& m) {
     Mat<T, 3> t;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) t[i][j] = m[j][i];
+    for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t j = 0; j < 3; ++j) t[i][j] = m[j][i];
     return t;
 }
 }  // namespace detail
@@ -167,8 +167,8 @@ inline Mat3f transposed(const Mat3f& m) { return detail::transposed(m); }
 inline Mat3i transposed(const Mat3i& m) { return detail::transposed(m); }
 inline Mat3f real_matrix(const Mat3i& m) {
     Mat3f r;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) r[i][j] = static_cast<float>(m[i][j]);
+    for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t j = 0; j < 3; ++j) r[i][j] = static_cast<float>(m[i][j]);
     return r;
 }
 
