@@ -16,13 +16,16 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq cmake ninja-build g++
 fi
 
-echo "Building zelmor and dovuredo (log in build/programs.log)..."
+echo "Building zelmor and dovuredo (about 2 minutes on 2 cores the first time; log in build/programs.log)..."
 mkdir -p build
-if ! { cmake -S . -B build/programs -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEPT_BUILD_TESTS=OFF \
-         -DZEPT_BUILD_BENCH=OFF && cmake --build build/programs --target zelmor dovuredo; } >build/programs.log 2>&1; then
+# The build tool's own progress ([done/all] and the file at hand) shows on the
+# screen while the log keeps everything.
+if ! cmake -S . -B build/programs -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEPT_BUILD_TESTS=OFF \
+       -DZEPT_BUILD_BENCH=OFF >build/programs.log 2>&1; then
   cat build/programs.log
   exit 1
 fi
+cmake --build build/programs --target zelmor dovuredo 2>&1 | tee -a build/programs.log
 
 out=build/example
 rm -rf "$out"
