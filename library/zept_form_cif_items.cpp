@@ -58,6 +58,28 @@ bool one_number(std::string_view text, float& value) {
     return n == 1;
 }
 
+std::string_view number_text(std::string_view value) {
+    std::string_view w = adjusted(value);
+    if (w.find(blank) != std::string_view::npos) return {};
+    if (w.ends_with("()") && w.find_first_of("()") == w.size() - 2) w.remove_suffix(2);
+    const std::string_view number = w.substr(0, w.find('('));
+    const std::string_view mantissa = number.substr(0, number.find_first_of("Ee"));
+    if (mantissa.find_first_of("0123456789") == std::string_view::npos || number.find('.') != number.rfind('.'))
+        return {};
+    return w;
+}
+
+bool number_and_su(std::string_view value, float& number, float& su) {
+    std::array<float, 1> v{};
+    std::array<float, 1> s{};
+    int n = 0;
+    su::getnum_std(number_text(value), v, s, n);
+    const bool one = n == 1 && !su::err_string;
+    number = one ? v[0] : 0.0F;
+    su = one ? s[0] : 0.0F;
+    return one;
+}
+
 }  // namespace detail
 
 namespace {
@@ -75,8 +97,8 @@ int item_numbers(const Cif_Block& block, std::string_view name, std::span<float>
     const Cif_Token* value = detail::item_value(block, at);
     if (!value || detail::unknown(*value)) return 0;
     int n = 0;
-    su::getnum(detail::value_text(*value), v, iv, n);
-    // A value of several words is no number, whatever its first word is.
+    const std::string text = detail::value_text(*value);
+    su::getnum(detail::number_text(text), v, iv, n);
     if (su::err_string) return 0;
     if (line && n == 1) *line = block[at].line;
     return n;
@@ -238,14 +260,12 @@ void cif_cell(const Cif_Block& block, int& line, Vec<float, 6>& celda, Vec<float
         const Cif_Token* value = item_value(block, at);
         items.value[k] = value;
         if (!value || unknown(*value)) continue;
-        std::array<float, 1> v{};
-        std::array<float, 1> s{};
-        int n = 0;
-        su::getnum_std(value_text(*value), v, s, n);
-        if (n != 1 || su::err_string) continue;
+        float v = 0.0F;
+        float s = 0.0F;
+        if (!number_and_su(value_text(*value), v, s)) continue;
         items.read[k] = true;
-        celda[k] = v[0];
-        stdceld[k] = s[0];
+        celda[k] = v;
+        stdceld[k] = s;
         if (k == 5) line = block[at].line;
     }
 }

@@ -97,8 +97,10 @@ bool item_value(const Cif_Lines& lines, std::string_view item, float& real, int&
     int iv[1] = {0};
     int count = 0;
     if (const std::size_t at = fd::find_item(block, item); at != std::string_view::npos) {
-        if (const fd::Cif_Token* value = fd::item_value(block, at); value && !fd::unknown(*value))
-            su::getnum(fd::value_text(*value), v, iv, count);
+        if (const fd::Cif_Token* value = fd::item_value(block, at); value && !fd::unknown(*value)) {
+            const std::string text = fd::value_text(*value);
+            su::getnum(fd::number_text(text), v, iv, count);
+        }
     }
     real = v[0];
     integer = iv[0];
