@@ -368,7 +368,8 @@ TEST(CifGrammar, NumbersWithAnEmptyUncertainty) {
         const std::string shown = v.front() == '\'' ? v.substr(1, v.size() - 2) : v;
 
         // The cell angle beta.
-        const Built angle = build(with(with(cell, {"_cell_angle_beta " + v}), with(site_names, {"C1 0.1 0.2 0.3 1 0.02"})));
+        const Built angle =
+            build(with(with(cell, {"_cell_angle_beta " + v}), with(site_names, {"C1 0.1 0.2 0.3 1 0.02"})));
         if (c.read) {
             EXPECT_FALSE(err_form) << err_form_mess.trimmed();
             EXPECT_FLOAT_EQ(angle.cell.angles[1], c.number);
@@ -395,8 +396,8 @@ TEST(CifGrammar, NumbersWithAnEmptyUncertainty) {
             const float beta22 = 2.0F * 9.8696044F * c.number / 36.0F;  // 2 pi^2 b*^2 U22, b* = 1/6
             EXPECT_NEAR(site.atoms.atoms[2].u[1], beta22, 1e-6F * std::fabs(beta22));
         } else {
-            EXPECT_EQ(err_form_mess.trimmed(),
-                      " Error reading atoms: the site C1 on line 16 has a coordinate '" + shown + "' that is no number");
+            EXPECT_EQ(err_form_mess.trimmed(), " Error reading atoms: the site C1 on line 16 has a coordinate '" +
+                                                   shown + "' that is no number");
             EXPECT_EQ(site.atoms.natoms, 0);
         }
     }
