@@ -131,9 +131,9 @@ int find_column(const Cif_Block& block, std::string_view name, std::size_t& colu
 bool unknown(const Cif_Token& value);
 // A value as the number parsers are to read it: a number written with an
 // empty s.u. ("94.1300()", as database tools and Olex2 write it) is the
-// number alone.  A value of several words, or one whose mantissa holds no
-// digit or more than one point ("-", "E", "1.2.3", which the parsers read as
-// 0 or misread), gives an empty text: no number.
+// number alone.  A value whose mantissa does not begin with a digit (after
+// its sign and a point: "-", "E", "-E3", which the parsers read as 0) gives
+// an empty text: no number.
 std::string_view number_text(std::string_view value);
 // The number of a value and its s.u. ("5.43(2)"); false, with 0 and 0, when
 // the value is not exactly one number.

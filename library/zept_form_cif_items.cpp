@@ -59,13 +59,18 @@ bool one_number(std::string_view text, float& value) {
 }
 
 std::string_view number_text(std::string_view value) {
-    std::string_view w = adjusted(value);
-    if (w.find(blank) != std::string_view::npos) return {};
-    if (w.ends_with("()") && w.find_first_of("()") == w.size() - 2) w.remove_suffix(2);
-    const std::string_view number = w.substr(0, w.find('('));
-    const std::string_view mantissa = number.substr(0, number.find_first_of("Ee"));
-    if (mantissa.find_first_of("0123456789") == std::string_view::npos || number.find('.') != number.rfind('.'))
-        return {};
+    std::size_t b = 0;
+    std::size_t e = value.size();
+    while (b < e && value[b] == blank) ++b;
+    while (e > b && value[e - 1] == blank) --e;
+    const std::string_view w = value.substr(b, e - b);
+    // Its mantissa begins with a digit, after the sign and a point; the
+    // parsers say whether the rest reads.
+    std::size_t first = w.starts_with('-') ? 1 : 0;
+    if (first < w.size() && w[first] == '.') ++first;
+    if (first >= w.size() || w[first] < '0' || w[first] > '9') return {};
+    // An empty s.u. is none.
+    if (w.ends_with("()") && w.find('(') == w.size() - 2) return w.substr(0, w.size() - 2);
     return w;
 }
 

@@ -100,8 +100,8 @@ bool item_value(const Cif_Lines& lines, std::string_view item, float& real, int&
     int count = 0;
     if (const std::size_t at = fd::find_item(block, item); at != std::string_view::npos) {
         if (const fd::Cif_Token* value = fd::item_value(block, at); value && !fd::unknown(*value)) {
-            const std::string text = fd::value_text(*value);
-            su::getnum(fd::number_text(text), v, iv, count);
+            const std::string written = fd::value_text(*value);
+            su::getnum(fd::number_text(written), v, iv, count);
         }
     }
     real = v[0];

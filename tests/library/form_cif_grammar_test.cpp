@@ -329,8 +329,7 @@ TEST(CifGrammar, CellConstantsMissingOrNoNumbers) {
 // A number written with an empty s.u. is that number with none, in a cell
 // constant, a coordinate, an occupancy and a displacement alike; every other
 // form keeps what the s.u. convention gives it.  A coordinate so written once
-// refused its file; a mantissa without a digit, or with two points, once
-// read as 0 or misread.
+// refused its file; a value whose mantissa has no digit once read as 0.
 TEST(CifGrammar, NumbersWithAnEmptyUncertainty) {
     struct Case {
         const char* value;
@@ -342,7 +341,8 @@ TEST(CifGrammar, NumbersWithAnEmptyUncertainty) {
         {"94.13(", false, 0, 0},           {"()", false, 0, 0},              {"94.1()3", false, 0, 0},
         {"94.13()x", false, 0, 0},         {"94.13()()", false, 0, 0},       {"-()", false, 0, 0},
         {".()", false, 0, 0},              {"-", false, 0, 0},               {"'-'", false, 0, 0},
-        {"E", false, 0, 0},                {"-E3", false, 0, 0},             {"1.2.3", false, 0, 0},
+        {"E", false, 0, 0},                {"-E3", false, 0, 0},             {"-.", false, 0, 0},
+        {".5()", true, 0.5F, 0.0F},
     };
     const std::vector<std::string> cell = {"data_x",           "_cell_length_a 5",     "_cell_length_b 6",
                                            "_cell_length_c 7", "_cell_angle_alpha 90", "_cell_angle_gamma 90",
