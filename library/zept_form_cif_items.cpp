@@ -104,6 +104,7 @@ int item_numbers(const Cif_Block& block, std::string_view name, std::span<float>
     int n = 0;
     const std::string text = detail::value_text(*value);
     su::getnum(detail::number_text(text), v, iv, n);
+    // A value of several words is no number, whatever its first word is.
     if (su::err_string) return 0;
     if (line && n == 1) *line = block[at].line;
     return n;
