@@ -129,6 +129,15 @@ std::string joined(const std::vector<const Cif_Token*>& values);
 int find_column(const Cif_Block& block, std::string_view name, std::size_t& column);
 // Whether a bare value is unknown or inapplicable ("?" or ".").
 bool unknown(const Cif_Token& value);
+// A value as the number parsers are to read it: a number written with an
+// empty s.u. ("94.1300()", as database tools and Olex2 write it) is the
+// number alone.  A value whose mantissa does not begin with a digit (after
+// its sign and a point: "-", "E", "-E3", which the parsers read as 0) gives
+// an empty text: no number.
+std::string_view number_text(std::string_view value);
+// The number of a value and its s.u. ("5.43(2)"); false, with 0 and 0, when
+// the value is not exactly one number.
+bool number_and_su(std::string_view value, float& number, float& su);
 // The message for a loop whose values are not a whole number of rows; empty
 // when they are.
 std::string loop_fault(const Cif_Text& text, const Cif_Loop& loop);
@@ -156,7 +165,8 @@ void fail(std::string_view message, std::string_view detail = {});
 // which may stand on a later line and be written bare, quoted or as a text
 // field.  A bare value ends at white space: a value followed on its line by
 // words that no name owns ("P 21/c" unquoted) is not read.  A number item
-// takes a value that reads as exactly one number; "?" and "." are none.
+// takes a value that reads as exactly one number, as detail::number_text
+// gives it ("94.1300()" is 94.13); "?" and "." are none.
 // n_ini moves to the line of the name found.  These readers never set the
 // error state; the builders refuse what the grammar does not allow.
 

@@ -17,6 +17,7 @@ namespace {
 
 using detail::fail;
 using detail::loop_fault;
+using detail::number_and_su;
 using detail::u_to_b;
 
 using detail::Cif_Block;
@@ -67,18 +68,6 @@ struct Row {
     }
 };
 
-// Value and s.u. of a number word; 0 and 0, and false, for a word that does
-// not read as one number.
-bool number_of(std::string_view word, float& value, float& su_value) {
-    std::array<float, 1> v{};
-    std::array<float, 1> s{};
-    int n = 0;
-    su::getnum_std(word, v, s, n);
-    value = v[0];
-    su_value = s[0];
-    return n == 1 && !su::err_string;
-}
-
 // The chemical symbol of a type or label word: its first character when the
 // second is a digit or a sign ("O2-", "C12"), else its first two.
 Text<2> chemical_symbol(std::string_view word) {
@@ -119,20 +108,20 @@ Atom_Type site_atom(const Row& entry, const std::vector<int>& col, std::string_v
     }
     for (std::size_t k = 0; k < 3; ++k) {
         const auto c = static_cast<Site>(fract_x + k);
-        if ((!number_of(word(c), a.x[k], a.x_std[k]) || entry.unknown(col[c])) && !bad.data()) bad = word(c);
+        if ((!number_and_su(word(c), a.x[k], a.x_std[k]) || entry.unknown(col[c])) && !bad.data()) bad = word(c);
     }
     a.occ = 1.0F;
-    if (!word(occupancy).empty()) number_of(word(occupancy), a.occ, a.occ_std);
+    if (!word(occupancy).empty()) number_and_su(word(occupancy), a.occ, a.occ_std);
     float s = 0.0F;
     if (!word(u_iso).empty()) {
         float u = 0.0F;
-        number_of(word(u_iso), u, s);
+        number_and_su(word(u_iso), u, s);
         a.ueq = u;
         a.biso = u_to_b * u;
         a.biso_std = u_to_b * s;
     } else if (!word(b_iso).empty()) {
         // Files that give B (most database entries) and no U.
-        number_of(word(b_iso), a.biso, s);
+        number_and_su(word(b_iso), a.biso, s);
         a.biso_std = s;
         a.ueq = a.biso / u_to_b;
     }
@@ -218,7 +207,7 @@ void detail::cif_atom(const Cif_Block& block, int& line, int& n_atom, Atom_List_
             // Unknown values leave the atom as the site loop made it.
             if (std::any_of(column, column + 6, [&](int c) { return row.unknown(c); })) continue;
             Atom_Type& atom = atoms[first[static_cast<std::ptrdiff_t>(k)].atom];
-            for (std::size_t q = 0; q < 6; ++q) number_of(row.at(column[q]), atom.u[q], atom.u_std[q]);
+            for (std::size_t q = 0; q < 6; ++q) number_and_su(row.at(column[q]), atom.u[q], atom.u_std[q]);
             atom.u_type = aniso_kinds[kind];
             atom.thermal_type = "aniso";
             atom.biso = 0.0F;

@@ -58,6 +58,33 @@ bool one_number(std::string_view text, float& value) {
     return n == 1;
 }
 
+std::string_view number_text(std::string_view value) {
+    std::size_t b = 0;
+    std::size_t e = value.size();
+    while (b < e && value[b] == blank) ++b;
+    while (e > b && value[e - 1] == blank) --e;
+    const std::string_view w = value.substr(b, e - b);
+    // Its mantissa begins with a digit, after the sign and a point; the
+    // parsers say whether the rest reads.
+    std::size_t first = w.starts_with('-') ? 1 : 0;
+    if (first < w.size() && w[first] == '.') ++first;
+    if (first >= w.size() || w[first] < '0' || w[first] > '9') return {};
+    // An empty s.u. is none.
+    if (w.ends_with("()") && w.find('(') == w.size() - 2) return w.substr(0, w.size() - 2);
+    return w;
+}
+
+bool number_and_su(std::string_view value, float& number, float& su) {
+    std::array<float, 1> v{};
+    std::array<float, 1> s{};
+    int n = 0;
+    su::getnum_std(number_text(value), v, s, n);
+    const bool one = n == 1 && !su::err_string;
+    number = one ? v[0] : 0.0F;
+    su = one ? s[0] : 0.0F;
+    return one;
+}
+
 }  // namespace detail
 
 namespace {
@@ -75,7 +102,8 @@ int item_numbers(const Cif_Block& block, std::string_view name, std::span<float>
     const Cif_Token* value = detail::item_value(block, at);
     if (!value || detail::unknown(*value)) return 0;
     int n = 0;
-    su::getnum(detail::value_text(*value), v, iv, n);
+    const std::string text = detail::value_text(*value);
+    su::getnum(detail::number_text(text), v, iv, n);
     // A value of several words is no number, whatever its first word is.
     if (su::err_string) return 0;
     if (line && n == 1) *line = block[at].line;
@@ -238,14 +266,12 @@ void cif_cell(const Cif_Block& block, int& line, Vec<float, 6>& celda, Vec<float
         const Cif_Token* value = item_value(block, at);
         items.value[k] = value;
         if (!value || unknown(*value)) continue;
-        std::array<float, 1> v{};
-        std::array<float, 1> s{};
-        int n = 0;
-        su::getnum_std(value_text(*value), v, s, n);
-        if (n != 1 || su::err_string) continue;
+        float v = 0.0F;
+        float s = 0.0F;
+        if (!number_and_su(value_text(*value), v, s)) continue;
         items.read[k] = true;
-        celda[k] = v[0];
-        stdceld[k] = s[0];
+        celda[k] = v;
+        stdceld[k] = s;
         if (k == 5) line = block[at].line;
     }
 }

@@ -27,18 +27,24 @@ bool input_present(std::string_view file, std::string_view message) {
 namespace {
 
 // Why read_publish_cif gave no lines, for the message that ends the run.
-std::string_view failure = "publish.cif holds no records";
+std::string failure = "publish.cif holds no records";
+
+// The line that names what is wrong goes to standard output, where the run's
+// other lines are, and into the failure, so that standard error names it too
+// for a user who keeps only that.
+bool refuse(std::string_view what, const std::string& why) {
+    io::write_record(io::stdout_unit, "Error: publish.cif: " + why + ".");
+    failure = std::string(what) + " (" + why + ")";
+    return false;
+}
 
 }  // namespace
 
 bool read_publish_cif(Cif_Lines& lines) {
     su::init_err_string();
     su::read_line_array("publish.cif", lines);
-    if (su::err_string) {
-        io::write_record(io::stdout_unit, "Error: publish.cif: " + std::string(su::err_string_mess.trimmed()) + ".");
-        failure = "publish.cif has a line too long to read";
-        return false;
-    }
+    if (su::err_string)
+        return refuse("publish.cif has a line too long to read", std::string(su::err_string_mess.trimmed()));
     if (lines.empty()) {
         io::write_record(io::stdout_unit, "Error: cif contains nothing.");
         failure = "publish.cif holds no records";
@@ -47,11 +53,7 @@ bool read_publish_cif(Cif_Lines& lines) {
     // A file that breaks the grammar leaves in doubt which value is whose:
     // "P 21 21 21" unquoted would give the symbol "P".
     const io_formats::detail::Cif_Text text(lines, 1, static_cast<int>(lines.size()));
-    if (!text.fault.empty()) {
-        io::write_record(io::stdout_unit, "Error: publish.cif: " + text.fault + ".");
-        failure = "publish.cif breaks the CIF grammar";
-        return false;
-    }
+    if (!text.fault.empty()) return refuse("publish.cif breaks the CIF grammar", text.fault);
     return true;
 }
 
@@ -97,8 +99,10 @@ bool item_value(const Cif_Lines& lines, std::string_view item, float& real, int&
     int iv[1] = {0};
     int count = 0;
     if (const std::size_t at = fd::find_item(block, item); at != std::string_view::npos) {
-        if (const fd::Cif_Token* value = fd::item_value(block, at); value && !fd::unknown(*value))
-            su::getnum(fd::value_text(*value), v, iv, count);
+        if (const fd::Cif_Token* value = fd::item_value(block, at); value && !fd::unknown(*value)) {
+            const std::string written = fd::value_text(*value);
+            su::getnum(fd::number_text(written), v, iv, count);
+        }
     }
     real = v[0];
     integer = iv[0];

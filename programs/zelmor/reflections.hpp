@@ -96,7 +96,8 @@ inline constexpr int status_input_missing = 1;
 bool read_publish_cif(Cif_Lines& lines);
 // What kept read_publish_cif from giving lines, for the message that ends
 // the run: "publish.cif holds no records", that a line is too long, or that
-// the file breaks the CIF grammar.
+// the file breaks the CIF grammar, each of the last two with the line that
+// names where ("... (A quoted value is not closed: the one opened on line 18)").
 std::string_view publish_cif_failure();
 // The reciprocal metric tensor of the cell, the Hermann-Mauguin symbol of
 // the file and the space group it builds.  A cell constant that is missing
@@ -105,7 +106,8 @@ void cell_and_space_group(const Cif_Lines& lines, Mat3f& G, crystallographic_sym
                           Text<80>& symbol);
 // The first number of the item's value (the item read by the CIF grammar
 // over the whole file), as a real and as an integer; false when the item is
-// missing or its value is no plain number.
+// missing or its value is no plain number (one with an empty s.u.,
+// "2.6117()", is one).
 bool item_value(const Cif_Lines& lines, std::string_view item, float& real, int& integer);
 // A missing item: its message and prompt, then "=> " waiting for the answer.
 void ask_for(std::string_view message, std::string_view prompt);

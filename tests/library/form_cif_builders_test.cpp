@@ -320,11 +320,21 @@ TEST(CifBuilder, FilesReadByTheGrammarAgreeWithAnIndependentReader) {
 // unquoted), Olex2 (only the Hall symbol, unquoted), CRYSTALS (P212121
 // unquoted over its operators), and a save frame whose cell, symbol and
 // sites come before the block's own: each once gave no symmetry, or the
-// frame's structure.
+// frame's structure.  Numbers with an empty s.u., as a database export writes
+// a cell angle (94.1300()) and Olex2 coordinates (0.540()), occupancies and a
+// U of a Ce cluster: the file was refused.
 TEST(CifBuilder, ValuesWrittenEveryWayAgreeWithAnIndependentReader) {
     const Reference_Files files = reference_files("values_cif_reference.tsv");
-    ASSERT_EQ(files.size(), 6U);
+    ASSERT_EQ(files.size(), 8U);
     expect_reference(files);
+    const Structure database = cif(fixture_lines("cell_angle_empty_su_database.cif"));
+    EXPECT_FLOAT_EQ(database.cell.angles[1], 94.13F);
+    EXPECT_EQ(database.cell.angles_std[1], 0.0F);
+    const Structure cluster = cif(fixture_lines("coordinates_empty_su_olex2.cif"));
+    EXPECT_FLOAT_EQ(cluster.atoms.atoms[1].x[0], 0.54F);
+    EXPECT_EQ(cluster.atoms.atoms[1].x_std[0], 0.0F);
+    EXPECT_FLOAT_EQ(cluster.atoms.atoms[4].x[1], 0.54F);
+    EXPECT_EQ(cluster.atoms.atoms[7].x, (zept::Vec3f{0.5F, 0.5F, 0.0F}));
     const Structure olex2 = cif(fixture_lines("p21n_hall_olex2.cif"));
     EXPECT_EQ(olex2.spg.hall_symbol, "-P 2yn");
     EXPECT_EQ(olex2.spg.number, 14);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -323,4 +324,81 @@ TEST(CifGrammar, CellConstantsMissingOrNoNumbers) {
     // The name as the file writes it.
     build(with({"data_x", "_cell.length_a ?", "_cell.length_b 6"}, rest));
     EXPECT_EQ(err_form_mess.trimmed(), " => No unit cell: _cell.length_a is '?', not a number");
+}
+
+// A number written with an empty s.u. is that number with none, in a cell
+// constant, a coordinate, an occupancy and a displacement alike; every other
+// form keeps what the s.u. convention gives it.  A coordinate so written once
+// refused its file; a value whose mantissa has no digit once read as 0.
+TEST(CifGrammar, NumbersWithAnEmptyUncertainty) {
+    struct Case {
+        const char* value;
+        bool read;
+        float number, su;
+    } cases[] = {
+        {"94.1300()", true, 94.13F, 0.0F}, {"12()", true, 12.0F, 0.0F},      {"100.25()", true, 100.25F, 0.0F},
+        {"1.5E1()", true, 15.0F, 0.0F},    {"'0.5()'", true, 0.5F, 0.0F},    {"94.13(2)", true, 94.13F, 0.02F},
+        {"94.13(", false, 0, 0},           {"()", false, 0, 0},              {"94.1()3", false, 0, 0},
+        {"94.13()x", false, 0, 0},         {"94.13()()", false, 0, 0},       {"-()", false, 0, 0},
+        {".()", false, 0, 0},              {"-", false, 0, 0},               {"'-'", false, 0, 0},
+        {"E", false, 0, 0},                {"-E3", false, 0, 0},             {"-.", false, 0, 0},
+        {".5()", true, 0.5F, 0.0F},
+    };
+    const std::vector<std::string> cell = {"data_x",           "_cell_length_a 5",     "_cell_length_b 6",
+                                           "_cell_length_c 7", "_cell_angle_alpha 90", "_cell_angle_gamma 90",
+                                           "_symmetry_space_group_name_H-M 'P 1'"};
+    const std::vector<std::string> site_names = {"loop_",
+                                                 "_atom_site_label",
+                                                 "_atom_site_fract_x",
+                                                 "_atom_site_fract_y",
+                                                 "_atom_site_fract_z",
+                                                 "_atom_site_occupancy",
+                                                 "_atom_site_U_iso_or_equiv"};
+    const std::vector<std::string> aniso_names = {"loop_",
+                                                  "_atom_site_aniso_label",
+                                                  "_atom_site_aniso_U_11",
+                                                  "_atom_site_aniso_U_22",
+                                                  "_atom_site_aniso_U_33",
+                                                  "_atom_site_aniso_U_12",
+                                                  "_atom_site_aniso_U_13",
+                                                  "_atom_site_aniso_U_23"};
+    for (const auto& c : cases) {
+        const std::string v = c.value;
+        SCOPED_TRACE(v);
+        const std::string shown = v.front() == '\'' ? v.substr(1, v.size() - 2) : v;
+
+        // The cell angle beta.
+        const Built angle =
+            build(with(with(cell, {"_cell_angle_beta " + v}), with(site_names, {"C1 0.1 0.2 0.3 1 0.02"})));
+        if (c.read) {
+            EXPECT_FALSE(err_form) << err_form_mess.trimmed();
+            EXPECT_FLOAT_EQ(angle.cell.angles[1], c.number);
+            EXPECT_FLOAT_EQ(angle.cell.angles_std[1], c.su);
+        } else {
+            EXPECT_EQ(err_form_mess.trimmed(), " => No unit cell: _cell_angle_beta is '" + shown + "', not a number");
+            EXPECT_EQ(angle.atoms.natoms, 0);
+        }
+
+        // A coordinate of C1 (on line 16), the occupancy and U iso of C2, U 22 of C3.
+        const std::vector<std::string> rows = {"C1 " + v + " 0.2 0.3 1 0.02", "C2 0.4 0.5 0.6 " + v + " " + v,
+                                               "C3 0.7 0.8 0.9 1 0.02"};
+        const Built site = build(with(with(with(cell, {"_cell_angle_beta 90"}), with(site_names, rows)),
+                                      with(aniso_names, {"C3 0.01 " + v + " 0.03 0 0 0"})));
+        if (c.read) {
+            EXPECT_FALSE(err_form) << err_form_mess.trimmed();
+            ASSERT_EQ(site.atoms.natoms, 3);
+            EXPECT_FLOAT_EQ(site.atoms.atoms[0].x[0], c.number);
+            EXPECT_FLOAT_EQ(site.atoms.atoms[0].x_std[0], c.su);
+            const auto& c2 = site.atoms.atoms[1];
+            EXPECT_FLOAT_EQ(c2.occ, c.number);  // P 1: the site's share of the cell is its occupancy
+            EXPECT_FLOAT_EQ(c2.occ_std, c.su);
+            EXPECT_FLOAT_EQ(c2.biso, detail::u_to_b * c.number);
+            const float beta22 = 2.0F * 9.8696044F * c.number / 36.0F;  // 2 pi^2 b*^2 U22, b* = 1/6
+            EXPECT_NEAR(site.atoms.atoms[2].u[1], beta22, 1e-6F * std::fabs(beta22));
+        } else {
+            EXPECT_EQ(err_form_mess.trimmed(), " Error reading atoms: the site C1 on line 16 has a coordinate '" +
+                                                   shown + "' that is no number");
+            EXPECT_EQ(site.atoms.natoms, 0);
+        }
+    }
 }

@@ -292,7 +292,8 @@ TEST(CifItems, FormulaUnitsAndWavelength) {
     } cases[] = {
         {"4", 4, 4.0F},          {"4.0", 4, 4.0F},          {"-3.7", -3, -3.7F},
         {"1.54", 1, 1.54F},      {"0.71(2)", 0, 0.71073F},  {"?", 0, 0.71073F},
-        {"2 3", 0, 0.71073F},    {"", 0, 0.71073F},
+        {"2 3", 0, 0.71073F},    {"", 0, 0.71073F},         {"1.54()", 1, 1.54F},
+        {"-", 0, 0.71073F},      {"E", 0, 0.71073F},
     };
     for (const auto& c : cases) {
         const std::string zl = std::string("_cell_formula_units_Z ") + c.value;

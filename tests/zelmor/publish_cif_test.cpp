@@ -76,19 +76,18 @@ TEST(PublishCif, ValuesHoweverWrittenAndBreaksOfTheGrammar) {
     EXPECT_FLOAT_EQ(G[1][1], 1.0F / 121.0F);
     EXPECT_EQ(spg.number, 19);
 
-    for (const auto& [text, message] :
+    for (const auto& [text, fault] :
          {std::pair<std::vector<std::string>, std::string>{{"data_x", "_symmetry_space_group_name_H-M P 21 21 21"},
-                                                           "Error: publish.cif: A value has no data name: '21' on "
-                                                           "line 2.\n"},
+                                                           "A value has no data name: '21' on line 2"},
           {{"data_x", "_refine_ls_number_reflns", "_refine_ls_number_parameters 7"},
-           "Error: publish.cif: A data name has no value: _refine_ls_number_reflns on line 2.\n"},
-          {{"data_x", "_publ_section_title 'Cu complex"},
-           "Error: publish.cif: A quoted value is not closed: the one opened on line 2.\n"}}) {
+           "A data name has no value: _refine_ls_number_reflns on line 2"},
+          {{"data_x", "_publ_section_title 'Cu complex"}, "A quoted value is not closed: the one opened on line 2"}}) {
         Scratch_Dir::write("publish.cif", text);
         testing::internal::CaptureStdout();
         EXPECT_FALSE(read_publish_cif(lines));
         zept::io::flush_unit(zept::io::stdout_unit);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), message);
-        EXPECT_EQ(publish_cif_failure(), "publish.cif breaks the CIF grammar");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error: publish.cif: " + fault + ".\n");
+        // What ends the run on standard error names the line too.
+        EXPECT_EQ(publish_cif_failure(), "publish.cif breaks the CIF grammar (" + fault + ")");
     }
 }
