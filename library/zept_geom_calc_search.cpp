@@ -257,16 +257,18 @@ void setup_box_search(Box_Search& s, const Mat3f& orth, const Vec3f& spacing, fl
 
     // The largest coordinate along each axis, and the first position that
     // single precision does not hold (every search refuses it).
-    Vec<double, 3> largest{};
-    for (int a = 0; a < 3; ++a) {
+    Vec3f largest{};
+    for (const Vec3f& b : s.base)
+        for (int a = 0; a < 3; ++a) {
+            const float v = std::fabs(b[a]);  // not a number: passed over, as is an infinity
+            if (v > largest[a] && v < std::numeric_limits<float>::infinity()) largest[a] = v;
+        }
+    for (int a = 0; a < 3; ++a)
         s.edge[a] = std::hypot(static_cast<double>(orth[0][a]), static_cast<double>(orth[1][a]),
                                static_cast<double>(orth[2][a]));
-        for (const Vec3f& b : s.base)
-            if (std::isfinite(b[a])) largest[a] = std::max(largest[a], static_cast<double>(std::fabs(b[a])));
-    }
     s.far.reset();
     for (int a = 0; a < 3; ++a)
-        if (!held(static_cast<float>(largest[a]), s.edge[a])) {
+        if (!held(largest[a], s.edge[a])) {
             std::size_t m = 0;
             while (held(s.base[m][a], s.edge[a])) ++m;
             if (!s.far || m < *s.far) s.far = m;
@@ -276,7 +278,7 @@ void setup_box_search(Box_Search& s, const Mat3f& orth, const Vec3f& spacing, fl
     // image in the box is no longer than x_o, the box and the position.
     double allowance = 0.0;
     for (int a = 0; a < 3; ++a)
-        allowance += s.edge[a] * (4.0 * largest[a] + static_cast<double>(dmax) / spacing[a] + 2.0);
+        allowance += s.edge[a] * (4.0 * static_cast<double>(largest[a]) + static_cast<double>(dmax) / spacing[a] + 2.0);
     allowance = std::ldexp(allowance, -21);
     s.box = dmax;
     if (std::isfinite(allowance) && std::isfinite(dmax))
