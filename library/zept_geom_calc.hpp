@@ -17,11 +17,12 @@
 // while split sites and other close pairs from 0.02 angstrom on are
 // neighbours.  An image lies within dmax when its distance is at most dmax,
 // or exceeds it by no more than the rounding of the single-precision
-// positions it is formed from (dmax_allowance: 2^-21 times the sum over the
-// axes of the edge times |R_j x_k + t_j| + |T + c_L| + |x_o|, some 3e-5
-// angstrom in a 10 angstrom cell), so that an image at dmax is taken by every
-// search whichever operator and lattice point reach it.  Neighbours come in
-// the order k, j, T1, T2, T3, L.  Every search here finds
+// positions it is formed from can (dmax_allowance: 2^-21 (a + b + c) (m_k +
+// m_o + 1), m the largest coordinate of atom k and of the atom at x_o; some
+// 4e-5 angstrom in a 10 angstrom cell, 6e-4 in a 150 angstrom one), so
+// that an image at dmax is taken by every search alike, whichever operator
+// and lattice point reach it.  Neighbours come in the order k, j, T1, T2,
+// T3, L.  Every search here finds
 // them through one cell list: the images R_j x_k + t_j + c_L of the atoms are
 // binned once by their position modulo 1, and each atom looks only in the
 // bins its box reaches, so that a search costs time in proportion to the
@@ -328,9 +329,10 @@ struct Trial {
 struct Box_Search {
     Mat3f orth{};
     Vec3f spacing{};
-    Vec<double, 3> edge{};  // lengths of the cell edges
+    double edge_sum = 0.0;     // a + b + c
+    std::vector<float> sizes;  // coordinate_size of each atom (its base position under the first operator)
     float dmax = 0.0F;
-    float box = 0.0F;       // half-width of the box: dmax and the largest rounding allowance
+    float box = 0.0F;  // half-width of the box: dmax and the largest rounding allowance
     std::optional<std::size_t> far;  // the first position single precision does not hold
     Vec3i range{};  // translations -range..range for positions too far out for the box
     int nops = 1;
@@ -351,11 +353,17 @@ struct Box_Search {
 // The cell list of s from the positions s.base already holds, and s.far.
 void setup_box_search(Box_Search& s, const Mat3f& orth, const Vec3f& spacing, float dmax, const Vec3i& range,
                       int nops, std::span<const Vec3f> centrings);
-// How far the distance of the image x_j + t from x_o, formed in single
-// precision, may lie from that of the exact image, in angstrom (edge: the
-// lengths of the cell edges): every coordinate of x_j, t, x_j + t and
-// x_j + t - x_o and every product with the cell rounded once.
-double dmax_allowance(const Vec<double, 3>& edge, const Vec3f& xj, const Vec3f& t, const Vec3f& xo);
+// The sum of the lengths of the cell edges, the columns of orth.
+double edge_sum(const Mat3f& orth);
+// The largest magnitude of the coordinates of x (those that are numbers).
+float coordinate_size(const Vec3f& x);
+// How far the distance from x_o of an image of atom k, formed in single
+// precision by any operator and lattice point, may lie from that of the
+// exact image, in angstrom: 2^-21 (a + b + c) (size_k + size_o + 1), the
+// sizes those of the atoms' coordinates.  It bounds the rounding of R x_k,
+// t_j, T + c_L, x_r and x_r - x_o and depends on no operator, so that every
+// search takes an image at dmax or leaves it alike.
+double dmax_allowance(double edge_sum, float size_k, float size_o);
 // Sets err_geom: atom `name` lies beyond what single precision holds.
 void refuse_far(std::string_view name);
 // Whether the search s is refused: then err_geom is set, naming the atom

@@ -146,8 +146,8 @@ bool held(float x, double edge) {
 // length is first summed in double (its products exact): one above dmax^2
 // by a millionth is beyond dmax in extended and in single precision alike,
 // and needs no extended square root.
-void image_trials(const Box_Search& s, const Vec3f& xj, const Vec3f& c, const Vec3f& xo, const Vec3i& lo,
-                  const Vec3i& hi, Limits limits, Trial& tr, std::vector<Trial>& out) {
+void image_trials(const Box_Search& s, const Vec3f& xj, const Vec3f& c, const Vec3f& xo, float size_o,
+                  const Vec3i& lo, const Vec3i& hi, Limits limits, Trial& tr, std::vector<Trial>& out) {
     const double beyond = static_cast<double>(s.box) * static_cast<double>(s.box) * (1.0 + 1.0e-6);
     for (int t1 = lo[0]; t1 <= hi[0]; ++t1)
         for (int t2 = lo[1]; t2 <= hi[1]; ++t2)
@@ -168,7 +168,9 @@ void image_trials(const Box_Search& s, const Vec3f& xj, const Vec3f& c, const Ve
                 for (int a = 0; a < 3; ++a) sum += static_cast<long double>(v[a]) * v[a];
                 const long double d = std::sqrt(sum);
                 tr.d = static_cast<float>(d);
-                const auto allowance = [&] { return dmax_allowance(s.edge, xj, tr.t, xo); };
+                const auto allowance = [&] {
+                    return dmax_allowance(s.edge_sum, s.sizes[static_cast<std::size_t>(tr.k - 1)], size_o);
+                };
                 if (limits == Limits::extended ? !within_limits(d, s.dmax, allowance)
                                                : !within_limits(tr.d, s.dmax, allowance))
                     continue;
@@ -229,11 +231,25 @@ Vec3f plane_spacings(const crystal_metrics::Cell_Type& cell) {
     return {1.0F / cell.rec_cell[0], 1.0F / cell.rec_cell[1], 1.0F / cell.rec_cell[2]};
 }
 
-double dmax_allowance(const Vec<double, 3>& edge, const Vec3f& xj, const Vec3f& t, const Vec3f& xo) {
+double edge_sum(const Mat3f& orth) {
     double sum = 0.0;
     for (int a = 0; a < 3; ++a)
-        sum += edge[a] * (static_cast<double>(std::fabs(xj[a])) + std::fabs(t[a]) + std::fabs(xo[a]));
-    return std::ldexp(sum, -21);
+        sum += std::hypot(static_cast<double>(orth[0][a]), static_cast<double>(orth[1][a]),
+                          static_cast<double>(orth[2][a]));
+    return sum;
+}
+
+float coordinate_size(const Vec3f& x) {
+    float m = 0.0F;
+    for (float c : x) {
+        const float v = std::fabs(c);  // not a number: passed over, as is an infinity
+        if (v > m && v < std::numeric_limits<float>::infinity()) m = v;
+    }
+    return m;
+}
+
+double dmax_allowance(double edge_sum, float size_k, float size_o) {
+    return std::ldexp(edge_sum * (static_cast<double>(size_k) + static_cast<double>(size_o) + 1.0), -21);
 }
 
 void refuse_far(std::string_view name) {
@@ -263,23 +279,28 @@ void setup_box_search(Box_Search& s, const Mat3f& orth, const Vec3f& spacing, fl
             const float v = std::fabs(b[a]);  // not a number: passed over, as is an infinity
             if (v > largest[a] && v < std::numeric_limits<float>::infinity()) largest[a] = v;
         }
-    for (int a = 0; a < 3; ++a)
-        s.edge[a] = std::hypot(static_cast<double>(orth[0][a]), static_cast<double>(orth[1][a]),
-                               static_cast<double>(orth[2][a]));
     s.far.reset();
-    for (int a = 0; a < 3; ++a)
-        if (!held(largest[a], s.edge[a])) {
+    for (int a = 0; a < 3; ++a) {
+        const double edge = std::hypot(static_cast<double>(orth[0][a]), static_cast<double>(orth[1][a]),
+                                       static_cast<double>(orth[2][a]));
+        if (!held(largest[a], edge)) {
             std::size_t m = 0;
-            while (held(s.base[m][a], s.edge[a])) ++m;
+            while (held(s.base[m][a], edge)) ++m;
             if (!s.far || m < *s.far) s.far = m;
         }
-    // The box takes in every image that the rounding allowance can bring
-    // within dmax: x_o is one of the positions, and the translation of an
-    // image in the box is no longer than x_o, the box and the position.
-    double allowance = 0.0;
-    for (int a = 0; a < 3; ++a)
-        allowance += s.edge[a] * (4.0 * static_cast<double>(largest[a]) + static_cast<double>(dmax) / spacing[a] + 2.0);
-    allowance = std::ldexp(allowance, -21);
+    }
+    // The size of each atom (its position under the first operator, the
+    // identity), and the box: wide enough for every image that the largest
+    // allowance brings within dmax, x_o being an atom.
+    s.edge_sum = edge_sum(orth);
+    const std::size_t natoms = s.base.size() / static_cast<std::size_t>(s.nops);
+    s.sizes.resize(natoms);
+    float largest_size = 0.0F;
+    for (std::size_t k = 0; k < natoms; ++k) {
+        s.sizes[k] = coordinate_size(s.base[k * static_cast<std::size_t>(s.nops)]);
+        largest_size = std::max(largest_size, s.sizes[k]);
+    }
+    const double allowance = dmax_allowance(s.edge_sum, largest_size, largest_size);
     s.box = dmax;
     if (std::isfinite(allowance) && std::isfinite(dmax))
         s.box = std::nextafter(static_cast<float>(static_cast<double>(dmax) + allowance),
@@ -380,6 +401,7 @@ const std::vector<Trial>& box_search_neighbours(Search_Work& w, const Vec3f& xo,
             if (s.half[a] < 1.0e5) reach[a] = bracket(s.half[a], 3.0 * grid_coordinate_limit, xo[a]);
     const bool fixed = reach[0] >= 0.0 && reach[1] >= 0.0 && reach[2] >= 0.0;
 
+    const float size_o = coordinate_size(xo);
     Trial tr;
     // The trials of an image: its translations along each axis (lo..hi,
     // bracketed or to be found), the box test and the distance limits.
@@ -395,7 +417,7 @@ const std::vector<Trial>& box_search_neighbours(Search_Work& w, const Vec3f& xo,
         tr.k = b / s.nops + 1;
         tr.j = b % s.nops + 1;
         tr.L = static_cast<int>(im.code & 15U) + 1;
-        image_trials(s, im.x, c, xo, lo, hi, limits, tr, out);
+        image_trials(s, im.x, c, xo, size_o, lo, hi, limits, tr, out);
     };
 
     // The images of the bins, run by run: bins next to each other along the

@@ -103,7 +103,7 @@ void calc_dist_angle_sigma(float dmax, float dangl, const Cell_Type& cell, const
 
     detail::Search_Work& work =
         detail::table_search(dmax, cell, spg, a, detail::ranges_rounded(dmax, cell, 1.5F), spg.multiplicity, false);
-    if (detail::refused(work.search, [&](std::size_t k) { return shifted_name(a.atoms[k]); })) {
+    if (detail::refused(work.search, [&](std::size_t k) { return a.atoms[k].label.trimmed(); })) {
         closing();
         return;
     }

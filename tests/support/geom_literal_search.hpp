@@ -71,7 +71,7 @@ inline Vec3i covering_range(float dmax, const crystal_metrics::Cell_Type& cell,
 // A trial position of the loops that passed the box test.
 struct Trial {
     int k = 0, j = 0;
-    Vec3f t{}, xr{}, xj{};  // xj: the position before the translation t
+    Vec3f t{}, xr{};
 };
 
 // For each atom i, the trials of the loops that pass the box test, in the
@@ -119,7 +119,7 @@ inline std::vector<std::vector<Trial>> box_trials(float dmax_given, const crysta
                                     xr[a] = xj[a] + t[a];
                                     if (std::fabs(xr[a] - xo[a]) * dd[a] > dmax) out_of_box = true;
                                 }
-                                if (!out_of_box) out[i].push_back({static_cast<int>(k) + 1, j, t, xr, xj});
+                                if (!out_of_box) out[i].push_back({static_cast<int>(k) + 1, j, t, xr});
                             }
             }
     }
@@ -135,10 +135,7 @@ inline std::vector<std::vector<Neighbour>> accept(const std::vector<std::vector<
                                                   const std::vector<Vec3f>& x_std, const Search& p) {
     std::array<Mat3f, 6> deriv{};
     crystal_metrics::get_deriv_orth_cell(cell, deriv, "A");
-    Vec<double, 3> edge{};
-    for (int a = 0; a < 3; ++a)
-        edge[a] = std::hypot(static_cast<double>(cell.Cr_Orth_cel[0][a]), static_cast<double>(cell.Cr_Orth_cel[1][a]),
-                             static_cast<double>(cell.Cr_Orth_cel[2][a]));
+    const double edges = geometry_calc::detail::edge_sum(cell.Cr_Orth_cel);
     // The Cartesian length of a fractional difference, in extended precision.
     auto length = [&](const Vec3f& f) {
         Vec3f v{};
@@ -164,8 +161,10 @@ inline std::vector<std::vector<Neighbour>> accept(const std::vector<std::vector<
             };
             if (std::any_of(list.begin() + 1, list.end(), again)) continue;
             // x_o itself, and the limit at dmax with its allowance.
-            const double limit =
-                static_cast<double>(dmax) + geometry_calc::detail::dmax_allowance(edge, tr.xj, tr.t, xo);
+            const double limit = static_cast<double>(dmax) +
+                                 geometry_calc::detail::dmax_allowance(
+                                     edges, geometry_calc::detail::coordinate_size(x[static_cast<std::size_t>(tr.k - 1)]),
+                                     geometry_calc::detail::coordinate_size(xo));
             Neighbour nb{tr.k, tr.j, tr.t, tr.xr, 0.0F, 0.0F};
             if (p.distance == Distance::extended) {
                 const long double d = length({tr.xr[0] - xo[0], tr.xr[1] - xo[1], tr.xr[2] - xo[2]});
