@@ -128,6 +128,17 @@ bool within_limits(D d, float dmax, Allowance&& allowance) {
     return d <= dmax || d <= static_cast<D>(static_cast<double>(dmax) + allowance());
 }
 
+// |c|, or 0 for a coordinate that is no number or infinite (no position).
+float finite_size(float c) {
+    const float v = std::fabs(c);
+    return v < std::numeric_limits<float>::infinity() ? v : 0.0F;
+}
+
+// The length of edge a (0-based) of the cell whose matrix is orth.
+double edge_length(const Mat3f& orth, int a) {
+    return std::hypot(static_cast<double>(orth[0][a]), static_cast<double>(orth[1][a]), static_cast<double>(orth[2][a]));
+}
+
 // The spacing of single-precision numbers at |x|.
 double float_spacing(float x) {
     const float m = std::fabs(x);
@@ -231,22 +242,9 @@ Vec3f plane_spacings(const crystal_metrics::Cell_Type& cell) {
     return {1.0F / cell.rec_cell[0], 1.0F / cell.rec_cell[1], 1.0F / cell.rec_cell[2]};
 }
 
-double edge_sum(const Mat3f& orth) {
-    double sum = 0.0;
-    for (int a = 0; a < 3; ++a)
-        sum += std::hypot(static_cast<double>(orth[0][a]), static_cast<double>(orth[1][a]),
-                          static_cast<double>(orth[2][a]));
-    return sum;
-}
+double edge_sum(const Mat3f& orth) { return edge_length(orth, 0) + edge_length(orth, 1) + edge_length(orth, 2); }
 
-float coordinate_size(const Vec3f& x) {
-    float m = 0.0F;
-    for (float c : x) {
-        const float v = std::fabs(c);  // not a number: passed over, as is an infinity
-        if (v > m && v < std::numeric_limits<float>::infinity()) m = v;
-    }
-    return m;
-}
+float coordinate_size(const Vec3f& x) { return std::max({finite_size(x[0]), finite_size(x[1]), finite_size(x[2])}); }
 
 double dmax_allowance(double edge_sum, float size_k, float size_o) {
     return std::ldexp(edge_sum * (static_cast<double>(size_k) + static_cast<double>(size_o) + 1.0), -21);
@@ -275,14 +273,10 @@ void setup_box_search(Box_Search& s, const Mat3f& orth, const Vec3f& spacing, fl
     // single precision does not hold (every search refuses it).
     Vec3f largest{};
     for (const Vec3f& b : s.base)
-        for (int a = 0; a < 3; ++a) {
-            const float v = std::fabs(b[a]);  // not a number: passed over, as is an infinity
-            if (v > largest[a] && v < std::numeric_limits<float>::infinity()) largest[a] = v;
-        }
+        for (int a = 0; a < 3; ++a) largest[a] = std::max(largest[a], finite_size(b[a]));
     s.far.reset();
     for (int a = 0; a < 3; ++a) {
-        const double edge = std::hypot(static_cast<double>(orth[0][a]), static_cast<double>(orth[1][a]),
-                                       static_cast<double>(orth[2][a]));
+        const double edge = edge_length(orth, a);
         if (!held(largest[a], edge)) {
             std::size_t m = 0;
             while (held(s.base[m][a], edge)) ++m;
