@@ -9,18 +9,32 @@
 // atom k of the list, every operator j, every lattice translation T (T1
 // outermost, T3 innermost; as many cells as the box lets through, however far
 // R_j x_k + t_j lies from the atom) and every lattice point L, the image
-// x_r = R_j x_k + t_j + (T + c_L) is a neighbour when it lies in the box of
-// half-width dmax (measured through the plane spacings), is not within 0.001
-// (sum of the absolute fractional differences) of x_o or of a neighbour
-// already taken from atom k, and lies between 0.001 and dmax angstrom.
-// Neighbours come in the order k, j, T1, T2, T3, L.  Every search here finds
+// x_r = R_j x_k + t_j + (T + c_L) is a neighbour when it lies within dmax of
+// x_o and is not the same point as x_o or as a neighbour already taken from
+// atom k.  Two points are the same when they lie no farther apart than
+// coincident_distance, 0.01 angstrom in every cell: images of an atom on a
+// special position, or repeated by operators that coincide, are one point,
+// while split sites and other close pairs from 0.02 angstrom on are
+// neighbours.  An image lies within dmax when its distance is at most dmax,
+// or exceeds it by no more than the rounding of the single-precision
+// positions it is formed from can (dmax_allowance: 2^-21 (a + b + c) (m_k +
+// m_o + 1), m the largest coordinate of atom k and of the atom at x_o; some
+// 4e-5 angstrom in a 10 angstrom cell, 6e-4 in a 150 angstrom one), so
+// that an image at dmax is taken by every search alike, whichever operator
+// and lattice point reach it.  Neighbours come in the order k, j, T1, T2,
+// T3, L.  Every search here finds
 // them through one cell list: the images R_j x_k + t_j + c_L of the atoms are
 // binned once by their position modulo 1, and each atom looks only in the
 // bins its box reaches, so that a search costs time in proportion to the
 // images (atoms times operators times lattice points) and to the neighbours
 // found, not to the square of the atoms; the result is that of the
 // exhaustive loops.  An atom with a coordinate beyond +-64, or a box as wide
-// as the cell, looks at every image.
+// as the cell, looks at every image.  An atom is found however far from the
+// cell it is written, as long as single precision holds its position to
+// 0.001 angstrom (the spacing of single-precision numbers at each coordinate,
+// times the edge of its axis: coordinates below 1,024 in a 10 angstrom cell,
+// below 64 in a 200 angstrom cell); a search given an atom, or an image of one,
+// beyond that sets err_geom, naming the atom, and finds nothing.
 //
 // Memory: a search holds 12 bytes for each atom and operator it uses and
 // about 24 for each image (with its lattice points), plus the images and
@@ -68,6 +82,10 @@ extern bool err_geom;
 extern Text<150> err_geom_mess;
 
 void init_err_geom();
+
+// Images of the neighbour searches no farther apart than this (angstrom)
+// are one point.
+inline constexpr float coincident_distance = 0.01F;
 
 // ---------------------------------------------------------------------------
 // Vector geometry (none of these touches the error state)
@@ -311,7 +329,11 @@ struct Trial {
 struct Box_Search {
     Mat3f orth{};
     Vec3f spacing{};
+    double edge_sum = 0.0;     // a + b + c
+    std::vector<float> sizes;  // coordinate_size of each atom (its base position under the first operator)
     float dmax = 0.0F;
+    float box = 0.0F;  // half-width of the box: dmax and the largest rounding allowance
+    std::optional<std::size_t> far;  // the first position single precision does not hold
     Vec3i range{};  // translations -range..range for positions too far out for the box
     int nops = 1;
     std::vector<Vec3f> base;
@@ -328,12 +350,33 @@ struct Box_Search {
     std::vector<Image> images;   // in bin order
 };
 
-// The cell list of s from the positions s.base already holds.
+// The cell list of s from the positions s.base already holds, and s.far.
 void setup_box_search(Box_Search& s, const Mat3f& orth, const Vec3f& spacing, float dmax, const Vec3i& range,
                       int nops, std::span<const Vec3f> centrings);
-// The distance the limits 0.001 and dmax are tested on: the extended one of
-// the tables without uncertainties, or that rounded to single precision,
-// which distance_and_sigma gives.
+// The sum of the lengths of the cell edges, the columns of orth.
+double edge_sum(const Mat3f& orth);
+// The largest magnitude of the coordinates of x (those that are numbers).
+float coordinate_size(const Vec3f& x);
+// How far the distance from x_o of an image of atom k, formed in single
+// precision by any operator and lattice point, may lie from that of the
+// exact image, in angstrom: 2^-21 (a + b + c) (size_k + size_o + 1), the
+// sizes those of the atoms' coordinates.  It bounds the rounding of R x_k,
+// t_j, T + c_L, x_r and x_r - x_o and depends on no operator, so that every
+// search takes an image at dmax or leaves it alike.
+double dmax_allowance(double edge_sum, float size_k, float size_o);
+// Sets err_geom: atom `name` lies beyond what single precision holds.
+void refuse_far(std::string_view name);
+// Whether the search s is refused: then err_geom is set, naming the atom
+// (0-based) of the first position not held, name(k).
+template <class Name>
+bool refused(const Box_Search& s, Name&& name) {
+    if (!s.far) return false;
+    refuse_far(name(*s.far / static_cast<std::size_t>(s.nops)));
+    return true;
+}
+// The distance the limits coincident_distance and dmax are tested on: the
+// extended one of the tables without uncertainties, or that rounded to
+// single precision, which distance_and_sigma gives.
 enum class Limits { extended, single };
 // What the searches work in: the cell list and the neighbours found.  It is
 // kept from one search to the next, so that repeated searches take no new
@@ -356,10 +399,11 @@ Search_Work& table_search(float dmax, const crystal_metrics::Cell_Type& cell,
                           const crystallographic_symmetry::Space_Group_Type& spg,
                           const atom_typedef::Atom_List_Type& a, const Vec3i& range, int nops, bool lattice_points);
 // The neighbours of xo in w.search, in the order of the loops, into
-// w.neighbours: the trials that pass the box test and the distance limits,
-// less those whose position repeats x_o or a position taken before from the
-// same atom: lies within 0.001 of it (sum of the three absolute differences,
-// in single precision).
+// w.neighbours: the trials that pass the box test and the distance limits
+// (farther than coincident_distance from x_o, and within dmax give or take
+// dmax_allowance), less those whose position repeats one taken before from
+// the same atom (lies within coincident_distance of it).  xo is one of the
+// positions of the search (an atom's, under the identity).
 const std::vector<Trial>& box_search_neighbours(Search_Work& w, const Vec3f& xo, Limits limits);
 
 // The angle in degrees between u and v (of equal length n), through the n

@@ -68,6 +68,11 @@ void p1_dist(float dmax, const crystal_metrics::Cell_Type& cell, const crystallo
     s.base.assign(ac.xyz.begin(), ac.xyz.begin() + static_cast<std::ptrdiff_t>(n));
     detail::setup_box_search(s, cell.Cr_Orth_cel, detail::plane_spacings(cell), dmax, range, 1,
                              std::span<const Vec3f>(spg.centring_vectors.data(), static_cast<std::size_t>(nlat)));
+    if (detail::refused(s, [&](std::size_t k) { return ac.labels[k].view().substr(0, 6); })) {
+        std::fill_n(ac.neighbour_count.begin(), std::min(n, ac.neighbour_count.size()), 0);
+        ac.num_pairs = 0;
+        return;
+    }
 
     Pair_Index pairs;
     int m = 0;

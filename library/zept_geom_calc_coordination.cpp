@@ -91,6 +91,15 @@ std::size_t rows(const Atom_List_Type& a) {
                      c.neighbour_count.size(), c.row_start.size(), c.row_room.size()});
 }
 
+// A search that single precision cannot do leaves every row empty, so that
+// no row keeps neighbours the atoms no longer have.
+bool refused(const detail::Search_Work& work, const Atom_List_Type& a) {
+    if (!detail::refused(work.search, [&](std::size_t k) { return a.atoms[k].label.view().substr(0, 5); }))
+        return false;
+    for (std::size_t i = 0; i < rows(a); ++i) coord_info.neighbour_count[i] = 0;
+    return true;
+}
+
 }  // namespace
 
 void allocate_coordination_type(int natoms, int nops, float dmax, int& max_coor) {
@@ -139,6 +148,7 @@ void deallocate_coordination_type() {
 void set_tdist_coordination(int max_coor, float dmax, const Cell_Type& cell, const Space_Group_Type& spg,
                             const Atom_List_Type& a) {
     detail::Search_Work& work = table_search(dmax, cell, spg, a);
+    if (refused(work, a)) return;
     for (std::size_t i = 0; i < rows(a); ++i) fill_row(i, max_coor, work, a, true);
 }
 
@@ -158,6 +168,7 @@ void set_tdist_partial_coordination(int p, int max_coor, float dmax, const Cell_
     before[ip] = 1;
     mark(before);
     detail::Search_Work& work = table_search(dmax, cell, spg, a);
+    if (refused(work, a)) return;
     fill_row(ip, max_coor, work, a, false);
     before[ip] = 0;
     mark(after);

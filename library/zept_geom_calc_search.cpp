@@ -10,12 +10,18 @@
 // loops.  The trials found are sorted into the order of the loops, so the
 // callers see what the loops would have given them, and every value is
 // computed as the loops compute it.
+//
+// Which images are one point, and which lie at dmax, is judged in angstrom
+// (coincident_distance, the rounding allowance of dmax_allowance), so that
+// the rules are the same in a 5 and in a 500 angstrom cell and whichever
+// operators reach an image.
 #include "zept_geom_calc.hpp"
 #include "zept_io.hpp"
 #include "zept_math_3d.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <tuple>
 
 namespace zept::geometry_calc::detail {
@@ -29,6 +35,12 @@ constexpr int max_range = 1 << 20;
 // is used only for positions small enough that the rounding stays far below.
 constexpr double grid_margin = 1.0e-4;
 constexpr double grid_coordinate_limit = 64.0;
+// The precision the positions of a search must be held to (0.001 angstrom
+// along every axis), and the largest coordinate the translation loops count
+// to: far below the coincidence of images, so that rounding can neither
+// merge two sites nor part one.
+constexpr double held_precision = 1.0e-3;
+constexpr double held_coordinate_limit = 1 << 20;
 
 // A translation range: none from a quotient that is not a number or
 // infinite (a cell of zero edges), so that such a cell cannot make the loops
@@ -81,7 +93,8 @@ inline bool box_ends(float xj, float c, float xo, float d, float dmax, int& lo, 
 inline bool axis_range(float xj, float c, float xo, double reach, float d, float dmax, double half, int n, int& lo,
                        int& hi) {
     const double centre = static_cast<double>(xo) - static_cast<double>(xj) - static_cast<double>(c);
-    if (reach < 0.0 && std::fabs(centre) < 1.0e5 && half < 1.0e5) reach = bracket(half, centre, xo);
+    if (reach < 0.0 && std::fabs(centre) < 4.0 * held_coordinate_limit && half < 1.0e5)
+        reach = bracket(half, centre, xo);
     if (reach >= 0.0) {
         lo = ceil_int(centre - reach);
         hi = floor_int(centre + reach);
@@ -105,19 +118,48 @@ bool finite_and_small(const Vec3f& v) {
     return true;
 }
 
-// 0.001 <= d <= dmax, d finite: a cell that closes no lattice gives
-// not-a-number distances, which are no neighbours.
-bool within_limits(long double d, float dmax) { return std::isfinite(d) && d >= 0.001F && d <= dmax; }
-bool within_limits(float d, float dmax) { return std::isfinite(d) && d >= 0.001F && d <= dmax; }
+// A neighbour's distance: finite (a cell that closes no lattice gives
+// not-a-number distances, which are no neighbours), beyond the coincidence
+// of images, and at most dmax give or take the rounding of the positions
+// (worked out only for the few beyond dmax itself).
+template <class D, class Allowance>
+bool within_limits(D d, float dmax, Allowance&& allowance) {
+    if (!(std::isfinite(d) && d > coincident_distance)) return false;
+    return d <= dmax || d <= static_cast<D>(static_cast<double>(dmax) + allowance());
+}
+
+// |c|, or 0 for a coordinate that is no number or infinite (no position).
+float finite_size(float c) {
+    const float v = std::fabs(c);
+    return v < std::numeric_limits<float>::infinity() ? v : 0.0F;
+}
+
+// The length of edge a (0-based) of the cell whose matrix is orth.
+double edge_length(const Mat3f& orth, int a) {
+    return std::hypot(static_cast<double>(orth[0][a]), static_cast<double>(orth[1][a]), static_cast<double>(orth[2][a]));
+}
+
+// The spacing of single-precision numbers at |x|.
+double float_spacing(float x) {
+    const float m = std::fabs(x);
+    return static_cast<double>(std::nextafter(m, std::numeric_limits<float>::infinity()) - m);
+}
+
+// Whether single precision holds the coordinate x along an axis of length
+// `edge` to held_precision, within the translations the loops count.
+bool held(float x, double edge) {
+    if (!std::isfinite(x)) return true;  // not a position at all: it finds no neighbours
+    return std::fabs(x) <= held_coordinate_limit && !(float_spacing(x) * edge > held_precision);
+}
 
 // The trials of one image (base position xj, centring c) around xo over the
 // translations lo..hi, appended to out when within the limits.  The squared
 // length is first summed in double (its products exact): one above dmax^2
 // by a millionth is beyond dmax in extended and in single precision alike,
 // and needs no extended square root.
-void image_trials(const Box_Search& s, const Vec3f& xj, const Vec3f& c, const Vec3f& xo, const Vec3i& lo,
-                  const Vec3i& hi, Limits limits, Trial& tr, std::vector<Trial>& out) {
-    const double beyond = static_cast<double>(s.dmax) * static_cast<double>(s.dmax) * (1.0 + 1.0e-6);
+void image_trials(const Box_Search& s, const Vec3f& xj, const Vec3f& c, const Vec3f& xo, float size_o,
+                  const Vec3i& lo, const Vec3i& hi, Limits limits, Trial& tr, std::vector<Trial>& out) {
+    const double beyond = static_cast<double>(s.box) * static_cast<double>(s.box) * (1.0 + 1.0e-6);
     for (int t1 = lo[0]; t1 <= hi[0]; ++t1)
         for (int t2 = lo[1]; t2 <= hi[1]; ++t2)
             for (int t3 = lo[2]; t3 <= hi[2]; ++t3) {
@@ -137,25 +179,37 @@ void image_trials(const Box_Search& s, const Vec3f& xj, const Vec3f& c, const Ve
                 for (int a = 0; a < 3; ++a) sum += static_cast<long double>(v[a]) * v[a];
                 const long double d = std::sqrt(sum);
                 tr.d = static_cast<float>(d);
-                if (limits == Limits::extended ? !within_limits(d, s.dmax) : !within_limits(tr.d, s.dmax)) continue;
+                const auto allowance = [&] {
+                    return dmax_allowance(s.edge_sum, s.sizes[static_cast<std::size_t>(tr.k - 1)], size_o);
+                };
+                if (limits == Limits::extended ? !within_limits(d, s.dmax, allowance)
+                                               : !within_limits(tr.d, s.dmax, allowance))
+                    continue;
                 out.push_back(tr);
             }
 }
 
-// Whether x lies within 0.001 of x_o or of one of the positions of the trials.
-bool repeats_any(std::span<const Trial> taken, const Vec3f& xo, const Vec3f& x) {
-    const auto close = [&](const Vec3f& u) {
-        return std::fabs(u[0] - x[0]) + std::fabs(u[1] - x[1]) + std::fabs(u[2] - x[2]) <= 0.001F;
-    };
-    if (close(xo)) return true;
-    for (const Trial& t : taken)
-        if (close(t.xr)) return true;
+// Whether x lies within coincident_distance of one of the positions of the
+// trials.  A difference of f along axis a is at least f times the plane
+// spacing, which passes over most pairs before their distance is formed.
+bool repeats_any(const Box_Search& s, std::span<const Trial> taken, const Vec3f& x) {
+    constexpr double tau = coincident_distance;
+    for (const Trial& t : taken) {
+        const Vec3f diff{t.xr[0] - x[0], t.xr[1] - x[1], t.xr[2] - x[2]};
+        bool near = true;
+        for (int a = 0; a < 3 && near; ++a) near = !(std::fabs(diff[a]) * s.spacing[a] > tau * (1.0 + 1.0e-3));
+        if (!near) continue;
+        const Vec3f v = mat_vec(s.orth, diff);
+        if (std::sqrt(crystal_metrics::detail::dot_ext(v, v)) <= coincident_distance) return true;
+    }
     return false;
 }
 
-// Drops, in order, the trials whose position repeats x_o or a position kept
-// before from the same atom; those kept from one atom follow each other.
-void drop_repeats(std::vector<Trial>& trials, const Vec3f& xo) {
+// Drops, in order, the trials whose position repeats a position kept before
+// from the same atom (those kept from one atom follow each other); the
+// trials on x_o itself are gone already, being no farther from it than
+// coincident_distance.
+void drop_repeats(const Box_Search& s, std::vector<Trial>& trials) {
     std::size_t kept = 0, first = 0;
     int k = 0;
     for (std::size_t m = 0; m < trials.size(); ++m) {
@@ -163,7 +217,7 @@ void drop_repeats(std::vector<Trial>& trials, const Vec3f& xo) {
             k = trials[m].k;
             first = kept;
         }
-        if (repeats_any(std::span<const Trial>(trials.data() + first, kept - first), xo, trials[m].xr)) continue;
+        if (repeats_any(s, std::span<const Trial>(trials.data() + first, kept - first), trials[m].xr)) continue;
         if (kept != m) trials[kept] = trials[m];
         ++kept;
     }
@@ -188,6 +242,21 @@ Vec3f plane_spacings(const crystal_metrics::Cell_Type& cell) {
     return {1.0F / cell.rec_cell[0], 1.0F / cell.rec_cell[1], 1.0F / cell.rec_cell[2]};
 }
 
+double edge_sum(const Mat3f& orth) { return edge_length(orth, 0) + edge_length(orth, 1) + edge_length(orth, 2); }
+
+float coordinate_size(const Vec3f& x) { return std::max({finite_size(x[0]), finite_size(x[1]), finite_size(x[2])}); }
+
+double dmax_allowance(double edge_sum, float size_k, float size_o) {
+    return std::ldexp(edge_sum * (static_cast<double>(size_k) + static_cast<double>(size_o) + 1.0), -21);
+}
+
+void refuse_far(std::string_view name) {
+    err_geom = true;
+    err_geom_mess = std::string(" => Atom ")
+                        .append(name)
+                        .append(" lies too far from the cell: single precision cannot hold its position to 0.001 A");
+}
+
 void setup_box_search(Box_Search& s, const Mat3f& orth, const Vec3f& spacing, float dmax, const Vec3i& range,
                       int nops, std::span<const Vec3f> centrings) {
     s.orth = orth;
@@ -200,6 +269,37 @@ void setup_box_search(Box_Search& s, const Mat3f& orth, const Vec3f& spacing, fl
     const std::size_t nlat = s.centrings.size();
     const std::size_t nimages = s.base.size() * nlat;
 
+    // The largest coordinate along each axis, and the first position that
+    // single precision does not hold (every search refuses it).
+    Vec3f largest{};
+    for (const Vec3f& b : s.base)
+        for (int a = 0; a < 3; ++a) largest[a] = std::max(largest[a], finite_size(b[a]));
+    s.far.reset();
+    for (int a = 0; a < 3; ++a) {
+        const double edge = edge_length(orth, a);
+        if (!held(largest[a], edge)) {
+            std::size_t m = 0;
+            while (held(s.base[m][a], edge)) ++m;
+            if (!s.far || m < *s.far) s.far = m;
+        }
+    }
+    // The size of each atom (its position under the first operator, the
+    // identity), and the box: wide enough for every image that the largest
+    // allowance brings within dmax, x_o being an atom.
+    s.edge_sum = edge_sum(orth);
+    const std::size_t natoms = s.base.size() / static_cast<std::size_t>(s.nops);
+    s.sizes.resize(natoms);
+    float largest_size = 0.0F;
+    for (std::size_t k = 0; k < natoms; ++k) {
+        s.sizes[k] = coordinate_size(s.base[k * static_cast<std::size_t>(s.nops)]);
+        largest_size = std::max(largest_size, s.sizes[k]);
+    }
+    const double allowance = dmax_allowance(s.edge_sum, largest_size, largest_size);
+    s.box = dmax;
+    if (std::isfinite(allowance) && std::isfinite(dmax))
+        s.box = std::nextafter(static_cast<float>(static_cast<double>(dmax) + allowance),
+                               std::numeric_limits<float>::infinity());
+
     // The grid only where every position is finite and small; otherwise one
     // bin holds every image and the translation ranges do all the work.
     s.grid = true;
@@ -209,7 +309,7 @@ void setup_box_search(Box_Search& s, const Mat3f& orth, const Vec3f& spacing, fl
     // images whatever the cell.
     const double cap = std::max(64.0, 2.0 * static_cast<double>(nimages));
     for (int a = 0; a < 3; ++a) {
-        s.half[a] = static_cast<double>(dmax) / static_cast<double>(spacing[a]);
+        s.half[a] = static_cast<double>(s.box) / static_cast<double>(spacing[a]);
         s.bins[a] = 1;
         if (s.grid && std::isfinite(s.half[a]) && s.half[a] >= 0.0)
             s.bins[a] = static_cast<int>(std::clamp((a == 2 ? 2.0 : 1.0) / (s.half[a] + grid_margin), 1.0, cap));
@@ -295,6 +395,7 @@ const std::vector<Trial>& box_search_neighbours(Search_Work& w, const Vec3f& xo,
             if (s.half[a] < 1.0e5) reach[a] = bracket(s.half[a], 3.0 * grid_coordinate_limit, xo[a]);
     const bool fixed = reach[0] >= 0.0 && reach[1] >= 0.0 && reach[2] >= 0.0;
 
+    const float size_o = coordinate_size(xo);
     Trial tr;
     // The trials of an image: its translations along each axis (lo..hi,
     // bracketed or to be found), the box test and the distance limits.
@@ -302,15 +403,15 @@ const std::vector<Trial>& box_search_neighbours(Search_Work& w, const Vec3f& xo,
         const Vec3f& c = s.centrings[im.code & 15U];
         bool any = true;
         for (int a = 0; a < 3 && any; ++a)
-            any = bracketed ? box_ends(im.x[a], c[a], xo[a], s.spacing[a], s.dmax, lo[a], hi[a])
-                            : axis_range(im.x[a], c[a], xo[a], reach[a], s.spacing[a], s.dmax, s.half[a], s.range[a],
+            any = bracketed ? box_ends(im.x[a], c[a], xo[a], s.spacing[a], s.box, lo[a], hi[a])
+                            : axis_range(im.x[a], c[a], xo[a], reach[a], s.spacing[a], s.box, s.half[a], s.range[a],
                                          lo[a], hi[a]);
         if (!any) return;
         const int b = static_cast<int>(im.code >> 4);
         tr.k = b / s.nops + 1;
         tr.j = b % s.nops + 1;
         tr.L = static_cast<int>(im.code & 15U) + 1;
-        image_trials(s, im.x, c, xo, lo, hi, limits, tr, out);
+        image_trials(s, im.x, c, xo, size_o, lo, hi, limits, tr, out);
     };
 
     // The images of the bins, run by run: bins next to each other along the
@@ -366,7 +467,7 @@ const std::vector<Trial>& box_search_neighbours(Search_Work& w, const Vec3f& xo,
     std::sort(out.begin(), out.end(), [](const Trial& x, const Trial& y) {
         return std::tie(x.k, x.j, x.T[0], x.T[1], x.T[2], x.L) < std::tie(y.k, y.j, y.T[0], y.T[1], y.T[2], y.L);
     });
-    drop_repeats(out, xo);
+    drop_repeats(s, out);
     return out;
 }
 

@@ -103,6 +103,10 @@ void calc_dist_angle_sigma(float dmax, float dangl, const Cell_Type& cell, const
 
     detail::Search_Work& work =
         detail::table_search(dmax, cell, spg, a, detail::ranges_rounded(dmax, cell, 1.5F), spg.multiplicity, false);
+    if (detail::refused(work.search, [&](std::size_t k) { return a.atoms[k].label.trimmed(); })) {
+        closing();
+        return;
+    }
     Coordination_Type& c = coord_info;
     const std::size_t n = std::min(atom_typedef::held_atoms(a), static_cast<std::size_t>(c.natoms));
     for (std::size_t i = 0; i < n; ++i) {

@@ -43,8 +43,9 @@ OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "d
                    "gemmi_neighbours.txt")
 
 # Coincident images (and an image on the atom itself) within this distance
-# are one point; the structures keep distinct points far further apart.
-SAME = 1.0e-3
+# are one point (the library's coincident_distance); the structures keep
+# distinct points far further apart.
+SAME = 1.0e-2
 # No reference distance lies this close to a limit, so that single-precision
 # rounding cannot move a neighbour across it.
 MARGIN = 2.0e-3

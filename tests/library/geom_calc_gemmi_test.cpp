@@ -271,24 +271,26 @@ TEST(GeomGemmi, ReferenceFileHoldsItsStructures) {
 }
 
 // The table of every operator (coordination table) and the table with
-// uncertainties, row by row.
+// uncertainties against a reference, row by row.
+void expect_tables_of_every_operator(const Reference& r, const Structure& s) {
+    const double tol = distance_tolerance(r);
+    int cap = 0;
+    allocate_coordination_type(static_cast<int>(r.x.size()), s.spg.multiplicity, r.dmax, cap);
+    set_tdist_coordination(cap, r.dmax, s.cell, s.spg, s.atoms);
+    for (std::size_t i = 0; i < r.x.size(); ++i) expect_same_row(r, i, table_row(i), tol, "coordination table");
+    expect_operators_reach_neighbours(r, s, tol, "coordination table");
+
+    calc_dist_angle_sigma(r.dmax, 0.0F, s.cell, s.spg, s.atoms);
+    EXPECT_FALSE(err_geom) << r.name;
+    for (std::size_t i = 0; i < r.x.size(); ++i) expect_same_row(r, i, table_row(i), tol, "table with uncertainties");
+    expect_operators_reach_neighbours(r, s, tol, "table with uncertainties");
+}
+
 TEST(GeomGemmi, TablesOfEveryOperatorGiveGemmisNeighbours) {
     for (const Reference& r : read_references()) {
         const Structure s = build(r);
         expect_same_operators(r, s);
-        const double tol = distance_tolerance(r);
-
-        int cap = 0;
-        allocate_coordination_type(static_cast<int>(r.x.size()), s.spg.multiplicity, r.dmax, cap);
-        set_tdist_coordination(cap, r.dmax, s.cell, s.spg, s.atoms);
-        for (std::size_t i = 0; i < r.x.size(); ++i) expect_same_row(r, i, table_row(i), tol, "coordination table");
-        expect_operators_reach_neighbours(r, s, tol, "coordination table");
-
-        calc_dist_angle_sigma(r.dmax, 0.0F, s.cell, s.spg, s.atoms);
-        EXPECT_FALSE(err_geom) << r.name;
-        for (std::size_t i = 0; i < r.x.size(); ++i)
-            expect_same_row(r, i, table_row(i), tol, "table with uncertainties");
-        expect_operators_reach_neighbours(r, s, tol, "table with uncertainties");
+        expect_tables_of_every_operator(r, s);
     }
     deallocate_coordination_type();
 }
@@ -324,6 +326,27 @@ void expect_table_and_angles(const Reference& r, const Structure& s) {
     EXPECT_EQ(missed, 0) << r.name;
 }
 
+// The structure of the file a reference names (a SHELXL .res file or a
+// CIF), read by the library: the reference's atoms and operators.
+Structure read_structure(const Reference& r) {
+    Structure s;
+    const bool res = r.cif.ends_with(".res");
+    io_formats::readn_set_xtal_structure_split(std::string(ZEPT_TEST_DATA) + "/geometry/" + r.cif, s.cell, s.spg,
+                                               s.atoms, res ? "shx" : "cif");
+    EXPECT_FALSE(io_formats::err_form) << r.cif << ": " << io_formats::err_form_mess.trimmed();
+    EXPECT_EQ(s.atoms.natoms, static_cast<int>(r.x.size())) << r.name;
+    if (s.atoms.natoms != static_cast<int>(r.x.size())) {
+        ADD_FAILURE() << r.cif << " gives other atoms than the reference";
+        return s;
+    }
+    for (std::size_t i = 0; i < r.x.size(); ++i) {
+        EXPECT_EQ(s.atoms.atoms[i].label.trimmed(), r.labels[i]);
+        for (int a = 0; a < 3; ++a) EXPECT_NEAR(s.atoms.atoms[i].x[a], r.x[i][a], 1e-6) << r.labels[i];
+    }
+    expect_same_operators(r, s);
+    return s;
+}
+
 TEST(GeomGemmi, DistanceAndAngleTableGivesGemmisNeighboursAndAngles) {
     for (const Reference& r : read_references()) expect_table_and_angles(r, build(r));
     deallocate_coordination_type();
@@ -336,16 +359,8 @@ TEST(GeomGemmi, AnglesThroughInversionCentresAreStraight) {
     const auto refs = read_references("numpy_angles.txt");
     ASSERT_EQ(refs.size(), 2U);
     for (const Reference& r : refs) {
-        Structure s;
-        io_formats::readn_set_xtal_structure_split(std::string(ZEPT_TEST_DATA) + "/geometry/" + r.cif, s.cell, s.spg,
-                                                   s.atoms, "cif");
-        ASSERT_FALSE(io_formats::err_form) << r.cif << ": " << io_formats::err_form_mess.trimmed();
-        ASSERT_EQ(s.atoms.natoms, static_cast<int>(r.x.size())) << r.name;
-        for (std::size_t i = 0; i < r.x.size(); ++i) {
-            EXPECT_EQ(s.atoms.atoms[i].label.trimmed(), r.labels[i]);
-            for (int a = 0; a < 3; ++a) EXPECT_NEAR(s.atoms.atoms[i].x[a], r.x[i][a], 1e-6) << r.labels[i];
-        }
-        expect_same_operators(r, s);
+        const Structure s = read_structure(r);
+        if (HasFatalFailure()) return;
         expect_table_and_angles(r, s);
 
         // Around the atom on the centre (the first), every pair of opposite
@@ -390,26 +405,58 @@ TEST(GeomGemmi, AnglesThroughInversionCentresAreStraight) {
 // The search in the unit cell: the cell holds the images of every atom, one
 // per point of the crystal modulo the lattice; each has the neighbours of the
 // atom it is an image of.
+// The images of an atom in the cell have the neighbours of the atom, to
+// within `tol`.
+void expect_unit_cell_search(const Reference& r, Structure& s, double tol) {
+    atom_typedef::Atoms_Cell_Type ac;
+    atom_typedef::allocate_atoms_cell(static_cast<int>(r.x.size()), s.spg.multiplicity, 2.0F * r.dmax, ac);
+    atom_typedef::multi(0, false, true, s.spg, s.atoms, ac);
+    std::vector<int> parent;
+    for (std::size_t i = 0; i < r.x.size(); ++i) parent.insert(parent.end(), s.atoms.atoms[i].mult, static_cast<int>(i) + 1);
+    ASSERT_EQ(static_cast<int>(parent.size()), ac.natoms) << r.name;
+    p1_dist(r.dmax, s.cell, s.spg, ac);
+    ASSERT_FALSE(err_geom) << r.name << ": " << err_geom_mess.trimmed();
+    for (int c = 0; c < ac.natoms; ++c) {
+        std::vector<Neighbour> row;
+        for (int n = 0; n < ac.neighbour_count[static_cast<std::size_t>(c)]; ++n) {
+            const std::size_t e = ac.nb(static_cast<std::size_t>(c), static_cast<std::size_t>(n));
+            row.push_back({parent[static_cast<std::size_t>(ac.neighbour_index[e] - 1)], ac.neighbour_distance[e]});
+        }
+        expect_same_row(r, static_cast<std::size_t>(parent[static_cast<std::size_t>(c)] - 1), row, tol,
+                        "unit cell, image " + std::string(ac.labels[static_cast<std::size_t>(c)].trimmed()));
+    }
+}
+
 TEST(GeomGemmi, UnitCellSearchGivesGemmisNeighbours) {
     for (const Reference& r : read_references()) {
         Structure s = build(r);
-        const double tol = distance_tolerance(r);
-        atom_typedef::Atoms_Cell_Type ac;
-        atom_typedef::allocate_atoms_cell(static_cast<int>(r.x.size()), s.spg.multiplicity, 2.0F * r.dmax, ac);
-        atom_typedef::multi(0, false, true, s.spg, s.atoms, ac);
-        std::vector<int> parent;
-        for (std::size_t i = 0; i < r.x.size(); ++i) parent.insert(parent.end(), s.atoms.atoms[i].mult, static_cast<int>(i) + 1);
-        ASSERT_EQ(static_cast<int>(parent.size()), ac.natoms) << r.name;
-        p1_dist(r.dmax, s.cell, s.spg, ac);
-        ASSERT_FALSE(err_geom) << r.name << ": " << err_geom_mess.trimmed();
-        for (int c = 0; c < ac.natoms; ++c) {
-            std::vector<Neighbour> row;
-            for (int n = 0; n < ac.neighbour_count[static_cast<std::size_t>(c)]; ++n) {
-                const std::size_t e = ac.nb(static_cast<std::size_t>(c), static_cast<std::size_t>(n));
-                row.push_back({parent[static_cast<std::size_t>(ac.neighbour_index[e] - 1)], ac.neighbour_distance[e]});
-            }
-            expect_same_row(r, static_cast<std::size_t>(parent[static_cast<std::size_t>(c)] - 1), row, tol,
-                            "unit cell, image " + std::string(ac.labels[static_cast<std::size_t>(c)].trimmed()));
-        }
+        expect_unit_cell_search(r, s, distance_tolerance(r));
     }
+}
+
+// Sites a few hundredths of an angstrom apart in cells of 62 to 200
+// angstrom, as Olex2, SHELXL and a database write them: split sites 0.15,
+// 0.13 and 0.055 angstrom apart are neighbours in every search, while the
+// images of atoms on special positions, 0.006 angstrom apart where their
+// coordinates are written to four decimals in a 62 angstrom cell, are one
+// point (no atom is its own neighbour there, nor counted three times).
+TEST(GeomGemmi, CloseSitesInLargeCellsAreNeighboursInEverySearch) {
+    const auto refs = read_references("close_sites.txt");
+    ASSERT_EQ(refs.size(), 3U);
+    for (const Reference& r : refs) {
+        Structure s = read_structure(r);
+        if (HasFatalFailure()) return;
+        expect_tables_of_every_operator(r, s);
+        expect_table_and_angles(r, s);
+        const auto listing = test::records_of([&](int u) { print_distances(u, r.dmax, s.cell, s.spg, s.atoms); });
+        long listed = 0;
+        for (const auto& l : listing) listed += l.find(")-(") != std::string::npos ? 1 : 0;
+        std::size_t reference = 0;
+        for (const auto& row : r.rows) reference += row.size();
+        EXPECT_EQ(listed, static_cast<long>(reference)) << r.name << ": the distance listing";
+        // Coordinates written to four decimals put the images of an atom
+        // in the cell among images of its neighbours up to that far apart.
+        expect_unit_cell_search(r, s, r.name == "special_p63m" ? coincident_distance : distance_tolerance(r));
+    }
+    deallocate_coordination_type();
 }

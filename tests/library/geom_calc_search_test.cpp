@@ -10,6 +10,7 @@
 #include "unit_records.hpp"
 #include "zept_geom_calc.hpp"
 #include "zept_io.hpp"
+#include "zept_math_3d.hpp"
 #include "zept_string_util.hpp"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <numeric>
+#include <set>
 #include <string>
 
 using namespace zept;
@@ -311,4 +314,231 @@ TEST(GeomSearch, ACellThatClosesNoLatticeHasNoNeighbours) {
     EXPECT_FALSE(err_geom);
     EXPECT_EQ(ac.num_pairs, 0);
     for (std::size_t i = 0; i < 20; ++i) EXPECT_EQ(ac.neighbour_count[i], 0);
+}
+
+namespace {
+
+// Random sites (general positions) in a cell, as the benchmark makes them.
+Structure random_sites(const char* symbol, int sites, const Vec3f& len, const Vec3f& ang, std::uint64_t seed) {
+    Structure s;
+    s.symbol = symbol;
+    crystal_metrics::set_crystal_cell(len, ang, s.cell, "A");
+    crystallographic_symmetry::set_spacegroup(symbol, s.spg);
+    atom_typedef::allocate_atom_list(sites, s.atoms);
+    geom_structures::Lcg r(seed);
+    for (int i = 0; i < sites; ++i) {
+        auto& at = s.atoms.atoms[static_cast<std::size_t>(i)];
+        at.label = std::string("C").append(std::to_string(i + 1));
+        at.x = {r.uniform(), r.uniform(), r.uniform()};
+    }
+    s.dmax = 3.5F;
+    return s;
+}
+
+// The position `cartesian` angstrom away from x.
+Vec3f moved(const Structure& s, const Vec3f& x, const Vec3f& cartesian) {
+    Vec3f f = math_3d::mat_vec(s.cell.Orth_Cr_cel, cartesian);
+    for (int a = 0; a < 3; ++a) f[a] += x[a];
+    return f;
+}
+
+// The neighbours row i of the table holds from atom k, as distances.
+std::vector<float> from_atom(std::size_t i, int k) {
+    std::vector<float> d;
+    for (int n = 0; n < coord_info.neighbour_count[i]; ++n)
+        if (coord_info.neighbour_index[coord_info.nb(i, static_cast<std::size_t>(n))] == k)
+            d.push_back(coord_info.neighbour_distance[coord_info.nb(i, static_cast<std::size_t>(n))]);
+    return d;
+}
+
+// The three tables of a structure: the distance table, the table with
+// uncertainties and the coordination table; f(what) is called after each.
+template <class F>
+void each_table(const Structure& s, F&& f) {
+    calc_dist_angle(s.dmax, 0.0F, s.cell, s.spg, s.atoms);
+    f("distance table");
+    calc_dist_angle_sigma(s.dmax, 0.0F, s.cell, s.spg, s.atoms);
+    f("table with uncertainties");
+    int cap = 0;
+    allocate_coordination_type(s.atoms.natoms, s.spg.multiplicity, s.dmax, cap);
+    set_tdist_coordination(cap, s.dmax, s.cell, s.spg, s.atoms);
+    f("coordination table");
+}
+
+}  // namespace
+
+// Close sites in large cells, generated as the benchmark generates its
+// structures: a pair 0.082 angstrom apart among 20,000 sites of P 21/c (a
+// 103 x 112 x 127 angstrom cell), and an atom with 16 sites 0.03 to 0.13
+// angstrom around it among 1,000 sites of F m -3 m (a 151 angstrom cell).
+// Each table lists each close site once, at its distance, both ways; and the
+// three tables give every atom as many neighbours.
+TEST(GeomSearch, CloseSitesInLargeCellsAreListedByEveryTable) {
+    struct Case {
+        Structure s;
+        std::vector<Vec3f> offsets;  // angstrom, from the first site
+    };
+    std::vector<Case> cases;
+    const float f = std::cbrt(80.0F);
+    cases.push_back({random_sites("P 21/c", 20000, {24.0F * f, 26.0F * f, 29.5F * f}, {90.0F, 95.0F, 90.0F}, 54),
+                     {{0.082F, 0.0F, 0.0F}}});
+    const float a = std::cbrt(1000.0F * 192.0F * 18.0F);
+    Case fcc{random_sites("F m -3 m", 1000, {a, a, a}, {90.0F, 90.0F, 90.0F}, 55), {}};
+    geom_structures::Lcg r(56);
+    for (int n = 0; n < 16; ++n) {
+        const float u = 2.0F * r.uniform() - 1.0F, phi = 6.2831853F * r.uniform();
+        const float len = 0.03F + 0.1F * static_cast<float>(n) / 15.0F, w = std::sqrt(1.0F - u * u);
+        fcc.offsets.push_back({len * w * std::cos(phi), len * w * std::sin(phi), len * u});
+    }
+    cases.push_back(std::move(fcc));
+
+    for (Case& c : cases) {
+        Structure& s = c.s;
+        s.atoms.atoms[0].x = {0.2131F, 0.1087F, 0.0391F};  // 12 A and more from its images in both groups
+        const int first = s.atoms.natoms - static_cast<int>(c.offsets.size()) + 1;  // the close sites replace the last
+        for (std::size_t n = 0; n < c.offsets.size(); ++n)
+            s.atoms.atoms[static_cast<std::size_t>(first - 1) + n].x = moved(s, s.atoms.atoms[0].x, c.offsets[n]);
+        std::vector<int> counts;
+        each_table(s, [&](const char* what) {
+            ASSERT_FALSE(err_geom) << s.symbol << " " << what << ": " << err_geom_mess.trimmed();
+            for (std::size_t n = 0; n < c.offsets.size(); ++n) {
+                const int k = first + static_cast<int>(n);
+                const float d = distance_fr(s.atoms.atoms[0].x, s.atoms.atoms[static_cast<std::size_t>(k - 1)].x, s.cell);
+                EXPECT_NEAR(d, std::hypot(c.offsets[n][0], c.offsets[n][1], c.offsets[n][2]), 1e-4);
+                EXPECT_EQ(from_atom(0, k), std::vector<float>{d}) << s.symbol << " " << what << " site " << n + 1;
+                EXPECT_EQ(from_atom(static_cast<std::size_t>(k - 1), 1), std::vector<float>{d})
+                    << s.symbol << " " << what << " site " << n + 1;
+            }
+            if (counts.empty()) {
+                for (int i = 0; i < s.atoms.natoms; ++i) counts.push_back(coord_info.neighbour_count[static_cast<std::size_t>(i)]);
+                return;
+            }
+            for (int i = 0; i < s.atoms.natoms; ++i)
+                ASSERT_EQ(coord_info.neighbour_count[static_cast<std::size_t>(i)], counts[static_cast<std::size_t>(i)])
+                    << s.symbol << " " << what << " atom " << i + 1;
+        });
+    }
+    deallocate_coordination_type();
+}
+
+// Sites on a grid of 3.5 angstrom steps (1/40 of a 140 angstrom edge, a
+// fraction single precision does not hold) in F m -3 m, as many as 192
+// operators and 4 lattice points make: every grid neighbour lies at exactly
+// dmax = 3.5 angstrom and is reached through operators whose rounding
+// differs.  Every table takes each of them, whichever search reaches it:
+// the neighbours of every atom are those counted on the integer grid (a
+// point once for each atom of the list whose orbit holds it).
+TEST(GeomSearch, NeighboursAtTheLimitAreTakenByEveryTable) {
+    constexpr int steps = 40;
+    Structure s;
+    s.symbol = "F m -3 m";
+    crystal_metrics::set_crystal_cell({140.0F, 140.0F, 140.0F}, {90.0F, 90.0F, 90.0F}, s.cell, "A");
+    crystallographic_symmetry::set_spacegroup(s.symbol, s.spg);
+    s.dmax = 3.5F;
+    std::vector<Vec3i> sites;
+    geom_structures::Lcg r(57);
+    for (int x = 0; x <= steps / 2; ++x)
+        for (int y = 0; y <= x; ++y)
+            for (int z = 0; z <= y; ++z)
+                if (r.below(4) == 0) sites.push_back({x, y, z});
+    atom_typedef::allocate_atom_list(static_cast<int>(sites.size()), s.atoms);
+    for (std::size_t i = 0; i < sites.size(); ++i) {
+        s.atoms.atoms[i].label = std::string("C").append(std::to_string(i + 1));
+        for (int a = 0; a < 3; ++a) s.atoms.atoms[i].x[a] = static_cast<float>(sites[i][a]) / steps;
+    }
+    // The orbit of each site on the grid, modulo the lattice.
+    std::vector<std::set<Vec3i>> orbits(sites.size());
+    for (std::size_t k = 0; k < sites.size(); ++k)
+        for (int j = 0; j < s.spg.multiplicity; ++j) {
+            const auto& op = s.spg.ops[static_cast<std::size_t>(j)];
+            Vec3i q{};
+            for (int a = 0; a < 3; ++a) {
+                long v = std::lround(op.tr[a] * steps);
+                for (int b = 0; b < 3; ++b) v += op.rot[a][b] * sites[k][b];
+                q[a] = static_cast<int>(((v % steps) + steps) % steps);
+            }
+            orbits[k].insert(q);
+        }
+    std::vector<int> expected(sites.size(), 0);
+    for (std::size_t i = 0; i < sites.size(); ++i)
+        for (int a = 0; a < 3; ++a)
+            for (int step : {-1, 1}) {
+                Vec3i q = sites[i];
+                q[a] = ((q[a] + step) % steps + steps) % steps;
+                for (const auto& orbit : orbits) expected[i] += static_cast<int>(orbit.count(q));
+            }
+    ASSERT_GT(std::accumulate(expected.begin(), expected.end(), 0), 2000);
+    each_table(s, [&](const char* what) {
+        EXPECT_FALSE(err_geom) << what;
+        for (std::size_t i = 0; i < sites.size(); ++i) {
+            ASSERT_EQ(coord_info.neighbour_count[i], expected[i]) << what << " atom " << i + 1;
+            for (int n = 0; n < expected[i]; ++n)
+                EXPECT_NEAR(coord_info.neighbour_distance[coord_info.nb(i, static_cast<std::size_t>(n))], 3.5F, 2e-4F);
+        }
+    });
+    deallocate_coordination_type();
+}
+
+// An atom written far from the cell (atom 2, 1.25 angstrom from atom 1 but
+// for whole cells along a): found by every search while single precision
+// holds its position to 0.001 angstrom (coordinates below 1,024 in a 10
+// angstrom cell, below 64 in a 200 angstrom cell); beyond, every search
+// sets err_geom naming it and lists no neighbour.  Never a neighbour lost
+// without a word.
+TEST(GeomSearch, AtomsWrittenFarOutAreFoundOrRefused) {
+    const struct {
+        float edge, cells;
+        bool held;
+    } cases[] = {{10.0F, 1000.0F, true},  {10.0F, -1000.0F, true},  {10.0F, 1024.0F, false},
+                 {10.0F, 99999.0F, false}, {10.0F, 100000.0F, false}, {10.0F, 3.0e7F, false},
+                 {200.0F, 63.0F, true},    {200.0F, 64.0F, false}};
+    for (const auto& c : cases) {
+        Structure s;
+        s.symbol = "P 1";
+        crystal_metrics::set_crystal_cell({c.edge, 10.0F, 10.0F}, {90.0F, 90.0F, 90.0F}, s.cell, "A");
+        crystallographic_symmetry::set_spacegroup(s.symbol, s.spg);
+        atom_typedef::allocate_atom_list(2, s.atoms);
+        s.atoms.atoms[0].label = "O1";
+        s.atoms.atoms[0].x = {0.25F, 0.5F, 0.5F};
+        s.atoms.atoms[1].label = "Ce2";
+        s.atoms.atoms[1].x = {0.25F + 1.25F / c.edge + c.cells, 0.5F, 0.5F};
+        s.dmax = 2.0F;
+        const std::string what = std::to_string(c.edge) + " A cell, " + std::to_string(c.cells) + " cells out";
+        auto expect_rows = [&](const std::string& search) {
+            EXPECT_EQ(err_geom, !c.held) << what << ", " << search;
+            if (!c.held) {
+                EXPECT_EQ(err_geom_mess.trimmed().substr(0, 13), " => Atom Ce2 ") << what << ", " << search;
+            }
+            for (std::size_t i = 0; i < 2; ++i) {
+                ASSERT_EQ(coord_info.neighbour_count[i], c.held ? 1 : 0) << what << ", " << search << " atom " << i + 1;
+                if (c.held) {
+                    EXPECT_NEAR(coord_info.neighbour_distance[coord_info.nb(i, 0)], 1.25F, 2e-3F) << what;
+                }
+            }
+        };
+        each_table(s, [&](const char* search) { expect_rows(search); });
+        init_err_geom();
+        set_tdist_partial_coordination(2, 4, s.dmax, s.cell, s.spg, s.atoms);
+        expect_rows("partial refill");
+
+        init_err_geom();
+        const auto listing = test::records_of([&](int u) { print_distances(u, s.dmax, s.cell, s.spg, s.atoms); });
+        EXPECT_EQ(err_geom, !c.held) << what << ", listing";
+        EXPECT_EQ(std::count_if(listing.begin(), listing.end(),
+                                [](const std::string& l) { return l.find(")-(") != std::string::npos; }),
+                  c.held ? 2 : 0)
+            << what << ", listing";
+
+        atom_typedef::Atoms_Cell_Type ac;
+        atom_typedef::allocate_atoms_cell(2, 1, s.dmax, ac);
+        ac.natoms = 2;
+        for (std::size_t k = 0; k < 2; ++k) {
+            ac.labels[k] = s.atoms.atoms[k].label;
+            ac.xyz[k] = s.atoms.atoms[k].x;
+        }
+        p1_dist(s.dmax, s.cell, s.spg, ac);
+        EXPECT_EQ(err_geom, !c.held) << what << ", unit cell";
+        EXPECT_EQ(ac.neighbour_count[0] + ac.neighbour_count[1], c.held ? 2 : 0) << what << ", unit cell";
+    }
+    deallocate_coordination_type();
 }

@@ -3,6 +3,11 @@
 // translation T1, T2, T3 and every lattice point L, with the box test, the
 // repeat test and the distance limits in that order.  The tests and the
 // benchmark hold the library's searches against these loops.
+//
+// Two positions are one point when they lie within coincident_distance
+// (angstrom) of each other; an image is within dmax when its distance is at
+// most dmax plus its dmax_allowance.  The box, only a first sieve here, is
+// 0.05 angstrom wider than dmax, more than any allowance.
 #pragma once
 
 #include "zept_atom_mod.hpp"
@@ -72,9 +77,10 @@ struct Trial {
 // For each atom i, the trials of the loops that pass the box test, in the
 // order of the loops (the tests that follow it, which depend on what was
 // taken before, are accept's).
-inline std::vector<std::vector<Trial>> box_trials(float dmax, const crystal_metrics::Cell_Type& cell,
+inline std::vector<std::vector<Trial>> box_trials(float dmax_given, const crystal_metrics::Cell_Type& cell,
                                                   const crystallographic_symmetry::Space_Group_Type& spg,
                                                   const std::vector<Vec3f>& x, const Search& p) {
+    const float dmax = dmax_given + 0.05F;  // the sieve's
     const Vec3f dd{1.0F / cell.rec_cell[0], 1.0F / cell.rec_cell[1], 1.0F / cell.rec_cell[2]};
     auto centring = [&](int L, int a) { return p.nlat > 1 ? spg.centring_vectors[L - 1][a] : 0.0F; };
     std::vector<std::vector<Trial>> out(x.size());
@@ -129,6 +135,17 @@ inline std::vector<std::vector<Neighbour>> accept(const std::vector<std::vector<
                                                   const std::vector<Vec3f>& x_std, const Search& p) {
     std::array<Mat3f, 6> deriv{};
     crystal_metrics::get_deriv_orth_cell(cell, deriv, "A");
+    const double edges = geometry_calc::detail::edge_sum(cell.Cr_Orth_cel);
+    // The Cartesian length of a fractional difference, in extended precision.
+    auto length = [&](const Vec3f& f) {
+        Vec3f v{};
+        for (int b = 0; b < 3; ++b)
+            for (int a = 0; a < 3; ++a) v[a] += cell.Cr_Orth_cel[a][b] * f[b];
+        long double s = 0.0L;
+        for (int a = 0; a < 3; ++a) s += static_cast<long double>(v[a]) * v[a];
+        return std::sqrt(s);
+    };
+    constexpr float same = geometry_calc::coincident_distance;
     std::vector<std::vector<Neighbour>> rows(x.size());
     for (std::size_t i = 0; i < x.size(); ++i) {
         const Vec3f xo = x[i];
@@ -140,23 +157,23 @@ inline std::vector<std::vector<Neighbour>> accept(const std::vector<std::vector<
                 list.assign(1, xo);
             }
             const auto again = [&](const Vec3f& u) {
-                return std::fabs(u[0] - tr.xr[0]) + std::fabs(u[1] - tr.xr[1]) + std::fabs(u[2] - tr.xr[2]) <= 0.001F;
+                return length({u[0] - tr.xr[0], u[1] - tr.xr[1], u[2] - tr.xr[2]}) <= same;
             };
-            if (std::any_of(list.begin(), list.end(), again)) continue;
+            if (std::any_of(list.begin() + 1, list.end(), again)) continue;
+            // x_o itself, and the limit at dmax with its allowance.
+            const double limit = static_cast<double>(dmax) +
+                                 geometry_calc::detail::dmax_allowance(
+                                     edges, geometry_calc::detail::coordinate_size(x[static_cast<std::size_t>(tr.k - 1)]),
+                                     geometry_calc::detail::coordinate_size(xo));
             Neighbour nb{tr.k, tr.j, tr.t, tr.xr, 0.0F, 0.0F};
             if (p.distance == Distance::extended) {
-                Vec3f v{};
-                for (int b = 0; b < 3; ++b)
-                    for (int a = 0; a < 3; ++a) v[a] += cell.Cr_Orth_cel[a][b] * (tr.xr[b] - xo[b]);
-                long double s = 0.0L;
-                for (int a = 0; a < 3; ++a) s += static_cast<long double>(v[a]) * v[a];
-                const long double d = std::sqrt(s);
-                if (!(d >= 0.001F && d <= dmax)) continue;
+                const long double d = length({tr.xr[0] - xo[0], tr.xr[1] - xo[1], tr.xr[2] - xo[2]});
+                if (!(d > same && (d <= dmax || d <= static_cast<long double>(limit)))) continue;
                 nb.d = static_cast<float>(d);
             } else {
                 geometry_calc::distance_and_sigma(cell, deriv, xo, tr.xr, x_std[i],
                                                   x_std[static_cast<std::size_t>(tr.k - 1)], nb.d, nb.s);
-                if (!(nb.d >= 0.001F && nb.d <= dmax)) continue;
+                if (!(nb.d > same && (nb.d <= dmax || nb.d <= static_cast<float>(limit)))) continue;
             }
             if (static_cast<int>(rows[i].size()) == p.capacity) {
                 if (p.row_only) break;
