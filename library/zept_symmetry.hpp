@@ -128,8 +128,9 @@ Vec3f applyso(const Sym_Op_Type& op, const Vec3f& x);
 // Reads an operator text from the 1-based position `start`: three
 // components separated by "," (or "*"), each a sum of terms, a coordinate
 // with an optional whole coefficient ("x", "-2y", "12z") or a number ("1/2",
-// ".25", "0.5"), every term after the first behind its sign; blanks are
-// skipped.  The text is read whole or refused: a sign with no term after it,
+// ".25", "0.5"), every term after the first behind its sign (signs in a
+// row multiply); blanks are skipped.  The text is read whole or refused: a
+// sign with no term after it,
 // a fractional coefficient, a coefficient beyond 99, text after the third
 // component, fewer than three components or a singular rotation set
 // err_symm; rot and tr then hold what was read so far.

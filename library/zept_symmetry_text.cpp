@@ -108,8 +108,9 @@ constexpr int max_coefficient = 99;
 // ("1/2", ".25", "0.5", "3"), and every term after the first of a component
 // follows a sign.  Blanks are skipped except inside a number's digits.  What
 // the text says is read whole or refused: terms add up ("x+x" is 2x), and a
-// dangling sign, a fraction without denominator, a fractional coefficient
-// or text after the third component are errors.
+// dangling sign, a term with no sign after another ("xy", "x1/2"), a
+// fraction without denominator, a fractional coefficient or text after the
+// third component are errors.
 class Operator_Reader {
 public:
     enum class Fault { none, invalid, blank, wrong };
@@ -133,8 +134,7 @@ public:
             }
             filled = true;
             if (c == '+' || c == '-') {
-                if (signed_term) return Fault::wrong;
-                sign = c == '-' ? -1 : 1;
+                if (c == '-') sign = -sign;  // signs in a row multiply: "x+-1/2" is x-1/2
                 signed_term = true;
                 ++at_;
                 continue;

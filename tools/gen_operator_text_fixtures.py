@@ -17,7 +17,8 @@ tests/data/symmetry_operator_texts.tsv
     fractional coefficient.  Texts that cctbx reads but whose rotation is
     singular are left out (the reader refuses those), as are the few where
     the reader decides otherwise on purpose: "x*y*z" (the star separates
-    components, as older files write it), "1/2/3+x" (read as 1/6 by cctbx,
+    components, as older files write it), signs in a row ("x+-1/2", "--x",
+    refused by cctbx, multiplied), "1/2/3+x" (read as 1/6 by cctbx,
     refused), coefficients of three digits (refused).
 tests/data/symmetry_symbol_verdicts.tsv
     one line per symbol: the symbol; the number of the group cctbx builds
@@ -71,10 +72,6 @@ REFUSED = [
     'x,y,z,,',
     'x,y,z;',
     'x,y,z,anything',
-    'x+-1/2,y,z',
-    '--x,y,z',
-    '-+x,y,z',
-    '+-x,y,z',
     'x+y-,y,z',
     'xy,y,z',
     'x1/2,y,z',

@@ -121,7 +121,7 @@ TEST(Builders, OperatorTextsAreReadWholeOrRefusedOnEveryRoute) {
         EXPECT_NE(err_form_mess.trimmed().find("(" + quoted + ")"), std::string_view::npos) << err_form_mess.trimmed();
         expect_defaults(s.spg);
     }
-    EXPECT_GT(refused, 30);
+    EXPECT_GT(refused, 25);
 }
 
 // A symbol that names no group (cctbx reads it neither as a Hermann-Mauguin
