@@ -244,7 +244,8 @@ namespace detail {
 // The CIF readers above on the tokens of one data block, which a builder
 // reads once; `line` receives what they leave in n_ini.  cif_cell says what
 // it found of each constant; cif_symm gives the fault of the loop it read
-// (empty when its values are whole rows and its operators fit the list).
+// (empty when its values are whole rows and its operators fit the list,
+// each whole in the width of its text).
 struct Cell_Items {
     std::array<const Cif_Token*, 6> name{};  // the data name as the block writes it; nullptr when absent
     std::array<const Cif_Token*, 6> value{};  // its value
@@ -465,14 +466,19 @@ void readn_set_xtal_shx(CTextSpan file_dat, int nlines, crystal_metrics::Cell_Ty
                         std::optional<std::string_view> ctype = std::nullopt);
 
 // One phase of a PCR control file (phase 1 by default).  Without a frame code
-// the cell has z along c.  A phase without its cell line is an error.
+// the cell has z along c.  A phase without its cell line is an error, as is
+// a symbol that names no group (its atoms are read all the same).
 void readn_set_xtal_pcr(CTextSpan file_dat, int nlines, crystal_metrics::Cell_Type& celda,
                         crystallographic_symmetry::Space_Group_Type& spgr, atom_typedef::Atom_List_Type& atm_list,
                         std::optional<std::string_view> ctype = std::nullopt, std::optional<int> nphase = std::nullopt);
 
 // One phase of a QEX file (phase 1 by default; phases start at PHASE_ lines),
 // and its job description when asked for.  Atoms without an occupancy get
-// that of a full site.
+// that of a full site.  A symbol that names no group is an error (its atoms
+// are read all the same).
+//
+// Each of the four builders leaves the space group at its defaults when it
+// fails (err_form set), whatever it built before the failure.
 void readn_set_xtal_qex(CTextSpan file_dat, int nlines, crystal_metrics::Cell_Type& celda,
                         crystallographic_symmetry::Space_Group_Type& spgr, atom_typedef::Atom_List_Type& atm_list,
                         std::optional<std::string_view> ctype = std::nullopt, std::optional<int> nphase = std::nullopt,
@@ -497,6 +503,13 @@ void site_multiplicities(const crystallographic_symmetry::Space_Group_Type& spg,
                          Occupancy_Rule rule);
 // U or B values of an anisotropic atom as betas.
 void betas_of(const crystal_metrics::Cell_Type& celda, atom_typedef::Atom_Type& a);
+// The end of a structure builder: after a failure (err_form set) the space
+// group is back at its defaults, number 0 and symbols "unknown", whatever
+// was built before the failure.
+void drop_group_on_failure(crystallographic_symmetry::Space_Group_Type& spgr);
+// The failure of a space-group symbol that builds no group, with the reason
+// the symmetry module gives (`why`).
+void fail_symbol(std::string_view why);
 // Called just after set_crystal_cell of the six constants (a, b, c, alpha,
 // beta, gamma): false, with the error set and the constants named, when
 // they close no lattice (a constant not finite, a length or an angle of zero

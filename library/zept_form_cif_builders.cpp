@@ -92,6 +92,14 @@ bool cell_closes(const Vec<float, 6>& constants) {
     return false;
 }
 
+void drop_group_on_failure(cs::Space_Group_Type& spgr) {
+    if (!err_form) return;
+    static const cs::Space_Group_Type defaults{};
+    spgr = defaults;
+}
+
+void fail_symbol(std::string_view why) { fail(" => No space group from the symbol:", why); }
+
 }  // namespace detail
 
 namespace {
@@ -147,10 +155,8 @@ bool lists_the_group(const cs::Space_Group_Type& spg, const std::vector<cs::Sym_
     return n == cosets && distinct(listed, &spg) == cosets;
 }
 
-}  // namespace
-
-void readn_set_xtal_cif(CTextSpan file_dat, int nlines, cm::Cell_Type& celda, cs::Space_Group_Type& spgr,
-                        Atom_List_Type& atm_list, std::optional<std::string_view> ctype, std::optional<int> nphase) {
+void cif_structure(CTextSpan file_dat, int nlines, cm::Cell_Type& celda, cs::Space_Group_Type& spgr,
+                   Atom_List_Type& atm_list, std::optional<std::string_view> ctype, std::optional<int> nphase) {
     atm_list = Atom_List_Type{};
     nlines = std::min(nlines, static_cast<int>(file_dat.size()));
     // The file is read once by the CIF grammar; a block opens at a "data_"
@@ -218,7 +224,7 @@ void readn_set_xtal_cif(CTextSpan file_dat, int nlines, cm::Cell_Type& celda, cs
         if (hall) cs::set_spacegroup(detail::adjusted(symbol), spgr, std::nullopt, std::nullopt, "HAL");
         else cs::set_spacegroup(detail::adjusted(symbol), spgr);
         built = !cs::err_symm && spgr.multiplicity > 0 && holds_all(spgr, listed);
-        if (!built && nops == 0) return fail(" => No space group from the symbol:", cs::err_symm_mess.trimmed());
+        if (!built && nops == 0) return detail::fail_symbol(cs::err_symm_mess.trimmed());
     }
     if (!built) {
         cs::set_spacegroup("", spgr, CTextSpan(ops), nops, "GEN");
@@ -245,8 +251,8 @@ void readn_set_xtal_cif(CTextSpan file_dat, int nlines, cm::Cell_Type& celda, cs
     }
 }
 
-void readn_set_xtal_shx(CTextSpan file_dat, int nlines, cm::Cell_Type& celda, cs::Space_Group_Type& spgr,
-                        Atom_List_Type& atm_list, std::optional<std::string_view> ctype) {
+void shx_structure(CTextSpan file_dat, int nlines, cm::Cell_Type& celda, cs::Space_Group_Type& spgr,
+                   Atom_List_Type& atm_list, std::optional<std::string_view> ctype) {
     atm_list = Atom_List_Type{};
     int start = 1;
     const int last = nlines;
@@ -266,8 +272,8 @@ void readn_set_xtal_shx(CTextSpan file_dat, int nlines, cm::Cell_Type& celda, cs
     int latt = 1;
     read_shx_latt(file_dat, start, last, latt);
     // Room for the SYMM operators, one more to tell a list too long, and the
-    // generators LATT adds.
-    std::array<Text<60>, cs::max_ops + 5> gen;
+    // generators LATT adds; each as wide as read_shx_symm reads it.
+    std::array<Text<80>, cs::max_ops + 5> gen;
     int ngen = 0;
     read_shx_symm(file_dat, start, last, ngen, std::span(gen).first(cs::max_ops + 1));
     if (ngen > cs::max_ops)
@@ -312,9 +318,9 @@ void readn_set_xtal_shx(CTextSpan file_dat, int nlines, cm::Cell_Type& celda, cs
     }
 }
 
-void readn_set_xtal_qex(CTextSpan file_dat, int nlines, cm::Cell_Type& celda, cs::Space_Group_Type& spgr,
-                        Atom_List_Type& atm_list, std::optional<std::string_view> ctype, std::optional<int> nphase,
-                        Job_Info_Type* job_info) {
+void qex_structure(CTextSpan file_dat, int nlines, cm::Cell_Type& celda, cs::Space_Group_Type& spgr,
+                   Atom_List_Type& atm_list, std::optional<std::string_view> ctype, std::optional<int> nphase,
+                   Job_Info_Type* job_info) {
     atm_list = Atom_List_Type{};
     if (job_info) *job_info = Job_Info_Type{};
     nlines = std::min(nlines, static_cast<int>(file_dat.size()));
@@ -340,15 +346,41 @@ void readn_set_xtal_qex(CTextSpan file_dat, int nlines, cm::Cell_Type& celda, cs
     read_file_spg(file_dat, first, last, symbol);
     if (err_form) return;
     cs::set_spacegroup(detail::adjusted(symbol), spgr);
-    if (natoms == 0) return;
-
-    read_file_atomlist(file_dat, first, last, atm_list);
-    if (err_form) return;
-    detail::site_multiplicities(spgr, atm_list, detail::Occupancy_Rule::default_only);
-    for (std::size_t k = 0; k < atom_typedef::held_atoms(atm_list); ++k) {
-        Atom_Type& a = atm_list.atoms[k];
-        if (a.thermal_type == "aniso") detail::betas_of(celda, a);
+    // As from a SHELX file, the atoms are read when the symbol names no
+    // group, without site multiplicities.
+    const bool no_group = cs::err_symm;
+    const Text<150> why = cs::err_symm_mess;
+    if (natoms > 0) {
+        read_file_atomlist(file_dat, first, last, atm_list);
+        if (err_form) return;
+        detail::site_multiplicities(spgr, atm_list, detail::Occupancy_Rule::default_only);
+        for (std::size_t k = 0; k < atom_typedef::held_atoms(atm_list); ++k) {
+            Atom_Type& a = atm_list.atoms[k];
+            if (a.thermal_type == "aniso") detail::betas_of(celda, a);
+        }
     }
+    if (no_group) detail::fail_symbol(why.trimmed());
+}
+
+}  // namespace
+
+void readn_set_xtal_cif(CTextSpan file_dat, int nlines, cm::Cell_Type& celda, cs::Space_Group_Type& spgr,
+                        Atom_List_Type& atm_list, std::optional<std::string_view> ctype, std::optional<int> nphase) {
+    cif_structure(file_dat, nlines, celda, spgr, atm_list, ctype, nphase);
+    detail::drop_group_on_failure(spgr);
+}
+
+void readn_set_xtal_shx(CTextSpan file_dat, int nlines, cm::Cell_Type& celda, cs::Space_Group_Type& spgr,
+                        Atom_List_Type& atm_list, std::optional<std::string_view> ctype) {
+    shx_structure(file_dat, nlines, celda, spgr, atm_list, ctype);
+    detail::drop_group_on_failure(spgr);
+}
+
+void readn_set_xtal_qex(CTextSpan file_dat, int nlines, cm::Cell_Type& celda, cs::Space_Group_Type& spgr,
+                        Atom_List_Type& atm_list, std::optional<std::string_view> ctype, std::optional<int> nphase,
+                        Job_Info_Type* job_info) {
+    qex_structure(file_dat, nlines, celda, spgr, atm_list, ctype, nphase, job_info);
+    detail::drop_group_on_failure(spgr);
 }
 
 }  // namespace zept::io_formats

@@ -57,7 +57,7 @@ void detail::read_structure(std::string_view filename, crystal_metrics::Cell_Typ
     su::Line_Array lines;
     structure_lines(filename, lines);
     const int n = static_cast<int>(lines.size());
-    if (n == 0) return;
+    if (n == 0) return detail::drop_group_on_failure(spgr);
     if (file_list) {
         file_list->nlines = n;
         file_list->line = lines;

@@ -301,7 +301,12 @@ void cif_symm(const Cif_Block& block, int& line, int& n_oper, TextSpan oper_symm
     const auto store = [&](std::string_view text) {
         ++found;
         if (static_cast<std::size_t>(n_oper) >= oper_symm.size()) return;
-        oper_symm[static_cast<std::size_t>(n_oper)] = text;
+        TextRef op = oper_symm[static_cast<std::size_t>(n_oper)];
+        // An operator is read whole, never cut to the width of the list.
+        if (fault && fault->empty() && adjusted(text).size() > op.size())
+            *fault = "the operator '" + std::string(adjusted(text)) + "' is longer than the " +
+                     std::to_string(op.size()) + " characters an operator text holds";
+        op = adjusted(text);
         ++n_oper;
     };
     // Operators beyond the room of the list are not dropped unseen: the

@@ -54,47 +54,11 @@ int numbers_of(std::string_view text, std::array<float, 10>& v, std::array<int, 
     return n;
 }
 
-}  // namespace
-
-void readn_set_xtal_pcr(CTextSpan file_dat, int nlines, cm::Cell_Type& celda, cs::Space_Group_Type& spgr,
-                        Atom_List_Type& atm_list, std::optional<std::string_view> ctype, std::optional<int> nphase) {
-    atm_list = Atom_List_Type{};
-    nlines = std::min(nlines, static_cast<int>(file_dat.size()));
-    if (nlines <= 0) return fail(" => No Phase information was found! ");
-    detail::Phase_Table phases(nlines);
-    int count = 0;
-    for (int i = 1; i <= nlines; ++i) {
-        if (detail::adjusted(detail::line_at(file_dat, i)).find("PHASE number:") == std::string_view::npos) continue;
-        if (++count > detail::Phase_Table::max_phases) return fail(" => Too many phases in this file ");
-        phases.entry[static_cast<std::size_t>(count) - 1] = i;
-    }
-    if (count == 0) return fail(" => No Phase information was found! ");
-    Block b{file_dat, 0, 0};
-    phases.range(nphase, b.first, b.last);
-
+// The atoms of a phase, their site multiplicities in the group when it
+// was built.
+void pcr_atoms(const Block& b, const cs::Space_Group_Type& spgr, Atom_List_Type& atm_list) {
     std::array<float, 10> v{};
     std::array<int, 10> iv{};
-    const int header = b.find(b.first, [&](int i) {
-        const std::string_view raw = detail::line_at(file_dat, i);
-        return raw.find("alpha") != std::string_view::npos && raw.find("gamma") != std::string_view::npos;
-    });
-    const int cell_line = header ? b.next_content(header) : 0;
-    // Without its cell a phase's atoms have no lengths to stand in.
-    if (!cell_line) return fail(" => No unit cell: no line of a, b, c, alpha, beta, gamma in the phase");
-    if (numbers_of(before_hash(b.at(cell_line)), v, iv) != 6)
-        return fail(" => Problems reading Cell Parameters on PCR file ");
-    cm::set_crystal_cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, celda, ctype);
-    if (!detail::cell_closes({v[0], v[1], v[2], v[3], v[4], v[5]})) return;
-
-    if (const int line = b.find(b.first, [&](int i) {
-            return Block::content(b.at(i)) && b.at(i).find("<--Space") != std::string_view::npos;
-        })) {
-        const std::string_view text = b.at(line);
-        const Text<20> symbol = detail::adjusted(text.substr(0, text.find("<--Space")));
-        if (symbol.is_blank()) return fail(" => Problems reading Space group on PCR file ");
-        cs::set_spacegroup(symbol.trimmed(), spgr);
-    }
-
     int natoms = 0;
     const int nat_header = b.find(b.first, [&](int i) { return b.at(i).starts_with("!Nat"); });
     if (const int line = nat_header ? b.next_content(nat_header) : 0) {
@@ -138,11 +102,67 @@ void readn_set_xtal_pcr(CTextSpan file_dat, int nlines, cm::Cell_Type& celda, cs
         if (nv >= 8 && iv[7] == 2) {
             a.thermal_type = "aniso";
             std::array<float, 10> beta{};
-            numbers_of(detail::line_at(file_dat, i + 2), beta, iv);
+            numbers_of(detail::line_at(b.file, i + 2), beta, iv);
             std::copy_n(beta.begin(), 6, a.u.begin());
             skip = 3;
         }
     }
+}
+
+void pcr_structure(CTextSpan file_dat, int nlines, cm::Cell_Type& celda, cs::Space_Group_Type& spgr,
+                   Atom_List_Type& atm_list, std::optional<std::string_view> ctype, std::optional<int> nphase) {
+    atm_list = Atom_List_Type{};
+    nlines = std::min(nlines, static_cast<int>(file_dat.size()));
+    if (nlines <= 0) return fail(" => No Phase information was found! ");
+    detail::Phase_Table phases(nlines);
+    int count = 0;
+    for (int i = 1; i <= nlines; ++i) {
+        if (detail::adjusted(detail::line_at(file_dat, i)).find("PHASE number:") == std::string_view::npos) continue;
+        if (++count > detail::Phase_Table::max_phases) return fail(" => Too many phases in this file ");
+        phases.entry[static_cast<std::size_t>(count) - 1] = i;
+    }
+    if (count == 0) return fail(" => No Phase information was found! ");
+    Block b{file_dat, 0, 0};
+    phases.range(nphase, b.first, b.last);
+
+    std::array<float, 10> v{};
+    std::array<int, 10> iv{};
+    const int header = b.find(b.first, [&](int i) {
+        const std::string_view raw = detail::line_at(file_dat, i);
+        return raw.find("alpha") != std::string_view::npos && raw.find("gamma") != std::string_view::npos;
+    });
+    const int cell_line = header ? b.next_content(header) : 0;
+    // Without its cell a phase's atoms have no lengths to stand in.
+    if (!cell_line) return fail(" => No unit cell: no line of a, b, c, alpha, beta, gamma in the phase");
+    if (numbers_of(before_hash(b.at(cell_line)), v, iv) != 6)
+        return fail(" => Problems reading Cell Parameters on PCR file ");
+    cm::set_crystal_cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, celda, ctype);
+    if (!detail::cell_closes({v[0], v[1], v[2], v[3], v[4], v[5]})) return;
+
+    bool no_group = false;
+    Text<150> why;
+    if (const int line = b.find(b.first, [&](int i) {
+            return Block::content(b.at(i)) && b.at(i).find("<--Space") != std::string_view::npos;
+        })) {
+        const std::string_view text = b.at(line);
+        const Text<20> symbol = detail::adjusted(text.substr(0, text.find("<--Space")));
+        if (symbol.is_blank()) return fail(" => Problems reading Space group on PCR file ");
+        cs::set_spacegroup(symbol.trimmed(), spgr);
+        no_group = cs::err_symm;
+        why = cs::err_symm_mess;
+    }
+    // As from a SHELX file, the atoms are read when the symbol names no
+    // group, without site multiplicities.
+    pcr_atoms(b, spgr, atm_list);
+    if (no_group && !err_form) detail::fail_symbol(why.trimmed());
+}
+
+}  // namespace
+
+void readn_set_xtal_pcr(CTextSpan file_dat, int nlines, cm::Cell_Type& celda, cs::Space_Group_Type& spgr,
+                        Atom_List_Type& atm_list, std::optional<std::string_view> ctype, std::optional<int> nphase) {
+    pcr_structure(file_dat, nlines, celda, spgr, atm_list, ctype, nphase);
+    detail::drop_group_on_failure(spgr);
 }
 
 }  // namespace zept::io_formats

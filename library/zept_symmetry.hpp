@@ -125,7 +125,14 @@ Vec3f applyso(const Sym_Op_Type& op, const Vec3f& x);
 // ---------------------------------------------------------------------------
 // Jones-symbol texts ("x,-y,z+1/2")
 
-// Reads an operator text from the 1-based position `start`.  Failure sets
+// Reads an operator text from the 1-based position `start`: three
+// components separated by "," (or "*"), each a sum of terms, a coordinate
+// with an optional whole coefficient ("x", "-2y", "12z") or a number ("1/2",
+// ".25", "0.5"), every term after the first behind its sign (signs in a
+// row multiply); blanks are skipped.  The text is read whole or refused: a
+// sign with no term after it,
+// a fractional coefficient, a coefficient beyond 99, text after the third
+// component, fewer than three components or a singular rotation set
 // err_symm; rot and tr then hold what was read so far.
 void read_xsym(std::string_view text, int start, Mat3i& rot, Vec3f* tr = nullptr);
 // True for "x", "y", "z" in either case, trailing blanks ignored.
@@ -232,7 +239,8 @@ void read_symtrans_code(std::string_view code, int& num, Vec3f& t);
 // GEN closes the whole group, whatever translations or inversion only the
 // products of the generators show; FIX takes a list only when it is a group
 // and lists no operator twice.  Errors: more texts than the route takes (FIX
-// 48, GEN 192); a text that is no operator; a translation that is no
+// 48, GEN 192); a text that is no operator, or one with a coefficient
+// beyond 9, which a record's text cannot hold; a translation that is no
 // multiple of 1/12 (a decimal to three places or more stands for its
 // twelfth: 0.333 is 1/3); a group beyond the record (see max_ops); a text
 // that is neither a catalogue symbol nor a Hall symbol that names every axis
@@ -241,7 +249,8 @@ void read_symtrans_code(std::string_view code, int& num, Vec3f& t);
 // is the group they make; a Hermann-Mauguin symbol outside the catalogue
 // whose operators are no group is refused.  Screw axes written with an
 // underscore ("P 1 2_1/c 1", "P4_2/mnm") are read as the catalogue symbol
-// without it.
+// without it.  A failure leaves the record at its defaults (number 0,
+// symbols "unknown", no operators).
 void set_spacegroup(std::string_view description, Space_Group_Type& spg,
                     std::optional<CTextSpan> generators = std::nullopt, std::optional<int> count = std::nullopt,
                     std::optional<std::string_view> mode = std::nullopt,

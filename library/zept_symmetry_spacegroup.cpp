@@ -205,6 +205,13 @@ bool read_operators(CTextSpan texts, int count, Interpreted& it, std::string_vie
                               std::string(err_symm_mess.trimmed()));
             return false;
         }
+        // Read as written, a coefficient beyond 9 has no place in the record.
+        for (const auto& row : it.rots[k])
+            if (std::any_of(row.begin(), row.end(), [](int c) { return c < -9 || c > 9; })) {
+                detail::set_error(" Operator " + std::to_string(k + 1) + " (" + text +
+                                  ") has a coefficient beyond 9: a record holds one digit a coefficient");
+                return false;
+            }
         // A decimal stands for its twelfth; the interpreters refuse any
         // other translation.
         for (float& t : it.trs[k])
@@ -592,13 +599,23 @@ void close_from_operators(Space_Group_Type& spg, Interpreted& it, const Space_Gr
     spg.num_generators = symbols;
 }
 
+void to_defaults(Space_Group_Type& spg) {
+    static const Space_Group_Type defaults{};
+    spg = defaults;
+}
+
 // Every construction starts from the defaults and the catalogues.
 void start(Space_Group_Type& spg) {
     init_err_symm();
-    static const Space_Group_Type defaults{};
-    spg = defaults;
+    to_defaults(spg);
     tab::set_spgr_info();
     tab::set_wyckoff_info();
+}
+
+// A construction that fails leaves nothing of what its route wrote: the
+// record is at its defaults, number 0 and symbols "unknown".
+void clear_on_failure(Space_Group_Type& spg) {
+    if (err_symm) to_defaults(spg);
 }
 
 // The generator route on operators read from texts or given.
@@ -636,10 +653,6 @@ void finish(Space_Group_Type& spg, Interpreted& it, Route route, int row, std::s
         get_symsymbi(spg.ops[k].rot, spg.ops[k].tr, text);
         detail::set_error(" Operator " + std::to_string(k + 1) + " of the group (" + std::string(text.trimmed()) +
                           ") has no text of 40 characters, one digit a coefficient, that a record holds");
-        static const Space_Group_Type defaults{};
-        spg.multiplicity = 0;
-        spg.ops = defaults.ops;
-        spg.op_symbols = defaults.op_symbols;
         return;
     }
     // A group built from operators, or from a symbol the catalogue lacks, is
@@ -777,11 +790,12 @@ bool is_hexa(int count, std::span<const Mat3i> rots) {
     return false;
 }
 
-void set_spacegroup(std::string_view description, Space_Group_Type& spg, std::optional<CTextSpan> generators,
-                    std::optional<int> count, std::optional<std::string_view> mode,
-                    std::optional<std::string_view> force_hall) {
-    start(spg);
+namespace {
 
+// The route a description takes, and the record it builds.
+void construct(std::string_view description, Space_Group_Type& spg, std::optional<CTextSpan> generators,
+               std::optional<int> count, std::optional<std::string_view> mode,
+               std::optional<std::string_view> force_hall) {
     std::string_view adjusted = description;
     adjusted.remove_prefix(std::min(adjusted.find_first_not_of(' '), adjusted.size()));
     // The symbol as the catalogue writes it goes every route the catalogue
@@ -904,6 +918,16 @@ void set_spacegroup(std::string_view description, Space_Group_Type& spg, std::op
     finish(spg, it, route, row, adjusted, work);
 }
 
+}  // namespace
+
+void set_spacegroup(std::string_view description, Space_Group_Type& spg, std::optional<CTextSpan> generators,
+                    std::optional<int> count, std::optional<std::string_view> mode,
+                    std::optional<std::string_view> force_hall) {
+    start(spg);
+    construct(description, spg, generators, count, mode, force_hall);
+    clear_on_failure(spg);
+}
+
 void detail::set_spacegroup_gen(std::span<const Sym_Op_Type> generators, Space_Group_Type& spg) {
     start(spg);
     Interpreted it;
@@ -920,6 +944,7 @@ void detail::set_spacegroup_gen(std::span<const Sym_Op_Type> generators, Space_G
     Text<20> work;
     from_generators(spg, it, work);
     finish(spg, it, Route::gen, -1, "", work);
+    clear_on_failure(spg);
 }
 
 }  // namespace zept::crystallographic_symmetry

@@ -99,6 +99,125 @@ void fail_wrong_operator(std::string_view text) {
     detail::set_error(m);
 }
 
+// The largest coefficient read as written; a larger one is refused, as the
+// integer products of such operators could overflow.
+constexpr int max_coefficient = 99;
+
+// Reads the components of an operator text, term by term: a term is a
+// letter with an optional whole coefficient ("x", "2y", "-11z") or a number
+// ("1/2", ".25", "0.5", "3"), and every term after the first of a component
+// follows a sign.  Blanks are skipped except inside a number's digits.  What
+// the text says is read whole or refused: terms add up ("x+x" is 2x), and a
+// dangling sign, a term with no sign after another ("xy", "x1/2"), a
+// fraction without denominator, a fractional coefficient or text after the
+// third component are errors.
+class Operator_Reader {
+public:
+    enum class Fault { none, invalid, blank, wrong };
+
+    Operator_Reader(std::string_view text, std::size_t from) : text_(text), at_(from) {}
+
+    // The next component into `row` and `shift`; `separated` tells whether
+    // it ended at a separator ("," or "*") rather than at the end.
+    Fault component(std::array<int, 3>& row, double& shift, bool& separated) {
+        bool filled = false;  // any character but a blank
+        bool first = true;    // no term read yet
+        bool signed_term = false;
+        int sign = 1;
+        for (;;) {
+            const char c = peek();
+            if (done() || c == ',' || c == '*') {
+                separated = !done();
+                if (separated) ++at_;
+                if (!filled) return Fault::blank;
+                return signed_term ? Fault::wrong : Fault::none;
+            }
+            filled = true;
+            if (c == '+' || c == '-') {
+                if (c == '-') sign = -sign;  // signs in a row multiply: "x+-1/2" is x-1/2
+                signed_term = true;
+                ++at_;
+                continue;
+            }
+            if (!is_letter_xyz(c) && !is_digit(c) && c != '.' && c != '/') {
+                bad_ = c;
+                return Fault::invalid;
+            }
+            if (!first && !signed_term) return Fault::wrong;
+            if (const Fault f = term(sign, row, shift); f != Fault::none) return f;
+            first = false;
+            signed_term = false;
+            sign = 1;
+        }
+    }
+
+    char bad() const { return bad_; }
+
+private:
+    static bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+    // The next character but a blank (a blank at the end).
+    char peek() {
+        while (at_ < text_.size() && text_[at_] == ' ') ++at_;
+        return done() ? ' ' : text_[at_];
+    }
+    bool done() const { return at_ >= text_.size(); }
+
+    // Digits from the current position, none skipped; their count.
+    int digits(double& value, int& kept, int keep = 1 << 30) {
+        int n = 0;
+        for (; at_ < text_.size() && is_digit(text_[at_]); ++at_, ++n)
+            if (kept < keep) {
+                value = 10.0 * value + (text_[at_] - '0');
+                ++kept;
+            }
+        return n;
+    }
+
+    Fault term(int sign, std::array<int, 3>& row, double& shift) {
+        if (is_letter_xyz(text_[at_])) return add_coefficient(sign, 1.0, row);
+        double whole = 0.0, frac = 0.0, den = 0.0;
+        int whole_kept = 0, frac_kept = 0, den_kept = 0;
+        int n = digits(whole, whole_kept);
+        bool fraction = false;
+        if (at_ < text_.size() && text_[at_] == '.') {
+            ++at_;
+            fraction = true;
+            n += digits(frac, frac_kept, 18);  // further decimals are below single precision
+        }
+        if (n == 0) return Fault::wrong;  // "." or "/" with no digit before it
+        const char next = peek();
+        if (is_letter_xyz(next)) {
+            if (fraction) return Fault::wrong;  // a coefficient is whole
+            return add_coefficient(sign, whole, row);
+        }
+        double v = whole + frac / std::pow(10.0, frac_kept);
+        if (next == '/') {
+            ++at_;
+            peek();
+            // A zero denominator would give an infinite translation.
+            if (digits(den, den_kept) == 0 || den == 0.0) return Fault::wrong;
+            if (is_letter_xyz(peek())) return Fault::wrong;  // "1/2x": a fractional coefficient
+            v /= den;
+        }
+        shift += sign * v;
+        return Fault::none;
+    }
+
+    Fault add_coefficient(int sign, double value, std::array<int, 3>& row) {
+        const int column = column_of(text_[at_]);
+        ++at_;
+        const double sum = row[column] + sign * value;
+        if (std::fabs(sum) > max_coefficient) return Fault::wrong;
+        row[column] = static_cast<int>(sum);
+        return Fault::none;
+    }
+
+    std::string_view text_;  // up to its last non-blank character
+    std::size_t at_;         // 0-based position of the next character
+    char bad_ = ' ';
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -106,81 +225,26 @@ void fail_wrong_operator(std::string_view text) {
 
 void read_xsym(std::string_view text, int start, Mat3i& rot, Vec3f* tr) {
     init_err_symm();
-    const int end = static_cast<int>(len_trim(text));
     rot = {};
     if (tr) *tr = {};
-    int pos = std::max(start, 1);  // 1-based start of the current component
-
+    const std::size_t end = len_trim(text);
+    Operator_Reader reader(text.substr(0, end), static_cast<std::size_t>(std::max(start, 1) - 1));
+    using Fault = Operator_Reader::Fault;
     for (int row = 0; row < 3; ++row) {
-        int sign = 1;
-        int mult = 1;
-        int num_sign = 1;
-        double whole = 0.0;  // digits before "."
-        double frac = 0.0;   // digits after "."
-        int nfrac = 0;
-        double den = 0.0;
-        bool point = false, slash = false, has_digit = false, has_den = false, filled = false;
-        int next = pos;  // without a terminator the next component starts here again
-
-        for (int i = pos; i <= end; ++i) {
-            const char c = text[i - 1];
-            if (c == ' ') continue;
-            if (c == ',' || c == '*') {
-                next = i + 1;
-                break;
-            }
-            filled = true;
-            if (is_letter_xyz(c)) {
-                rot[row][column_of(c)] = sign * mult;
-                sign = 1;
-                mult = 1;
-            } else if (c == '+') {
-                sign = 1;
-            } else if (c == '-') {
-                sign = -1;
-            } else if (c == '.') {
-                point = true;
-            } else if (c == '/') {
-                slash = true;
-            } else if (c >= '0' && c <= '9') {
-                const int d = c - '0';
-                if (i < end && is_letter_xyz(text[i])) {
-                    mult = d;
-                    continue;
-                }
-                if (!has_digit) num_sign = sign;
-                has_digit = true;
-                if (slash) {
-                    den = 10.0 * den + d;
-                    has_den = true;
-                } else if (point) {
-                    if (nfrac < 18) {  // further decimals are below single precision
-                        frac = 10.0 * frac + d;
-                        ++nfrac;
-                    }
-                } else {
-                    whole = 10.0 * whole + d;
-                }
-            } else {
-                fail_invalid_character(c);
-                return;
-            }
+        double shift = 0.0;
+        bool separated = false;
+        Fault f = reader.component(rot[row], shift, separated);
+        // The first two end at a separator, the third at the end of the
+        // text: fewer than three components, or text after the third, is
+        // no operator.
+        if (f == Fault::none && separated != (row < 2)) f = Fault::wrong;
+        if (tr) (*tr)[row] = static_cast<float>(shift);
+        switch (f) {
+            case Fault::none: break;
+            case Fault::invalid: fail_invalid_character(reader.bad()); return;
+            case Fault::blank: detail::set_error(" Blank operator field"); return;
+            case Fault::wrong: fail_wrong_operator(text); return;
         }
-        if (!filled) {
-            detail::set_error(" Blank operator field");
-            return;
-        }
-        if (has_digit) {
-            // A zero denominator would give an infinite translation.
-            if (has_den && den == 0.0) {
-                fail_wrong_operator(text);
-                return;
-            }
-            double v = whole + frac / std::pow(10.0, nfrac);
-            if (has_den) v /= den;
-            if (tr) (*tr)[row] = static_cast<float>(num_sign * v);
-        }
-        pos = next;
     }
     if (zept::math_3d::determ_a_i(rot) == 0) fail_wrong_operator(text);
 }

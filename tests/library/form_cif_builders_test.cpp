@@ -708,12 +708,13 @@ TEST(PcrBuilder, PhasesOfAControlFile) {
     const zept::Vec<float, 6> beta = {0.01F, 0.02F, 0.03F, 0.001F, 0.002F, 0.003F};
     EXPECT_EQ(o.u, beta);
 
-    // Phase 2: its atom line holds four numbers.
+    // Phase 2: its atom line holds four numbers.  The build fails, and
+    // leaves no group.
     readn_set_xtal_pcr(l, last(l), s.cell, s.spg, s.atoms, "A", 2);
     EXPECT_TRUE(err_form);
     EXPECT_EQ(err_form_mess, " => Problems reading Atoms on PCR file ");
     EXPECT_FLOAT_EQ(s.cell.cell[0], 5.431F);
-    EXPECT_EQ(s.spg.number, 227);
+    EXPECT_EQ(s.spg.number, 0);
     ASSERT_EQ(s.atoms.natoms, 1);
     EXPECT_EQ(s.atoms.atoms[0].label, "Si");
 }

@@ -363,39 +363,63 @@ TEST(SetSpaceGroup, Failures) {
     EXPECT_EQ(cs::err_symm_mess.trimmed(), " Generators should be provided in GEN calling Set_SpaceGroup");
 }
 
-TEST(SetSpaceGroup, UninterpretableDescriptionsLeaveNoOperators) {
+// A construction that fails leaves nothing of what its route wrote before
+// the failure: the record is at its defaults, number 0 and symbols
+// "unknown", whatever it held before the call.
+TEST(SetSpaceGroup, FailuresLeaveTheRecordAtItsDefaults) {
     // A CIF without a symbol: no row, read as a Hall symbol, which fails.
     const bool hexa_before = (build("P 6"), cs::hexa);
     EXPECT_TRUE(hexa_before);
     const auto empty = build("");
     EXPECT_TRUE(cs::err_symm);
     EXPECT_EQ(cs::err_symm_mess.trimmed(), " IBRAVL is Equal Zero");
+    expect_defaults(empty);
     expect_no_operators(empty);
-    EXPECT_EQ(empty.hm_symbol, "unknown");
-    EXPECT_EQ(empty.setting_type, "Generated from Hall symbol");
     EXPECT_TRUE(cs::hexa);  // kept from the last completed construction
 
-    const auto word = build("not a group");
-    EXPECT_TRUE(cs::err_symm);
-    expect_no_operators(word);
-    EXPECT_EQ(word.hm_symbol, "unknown");
-
-    // A Hermann-Mauguin symbol that is no catalogue row, on its route.
-    const auto hms = build("P 2/E", "HMS");
-    EXPECT_TRUE(cs::err_symm);
-    EXPECT_EQ(cs::err_symm_mess.trimmed(), " The symbol: E is not allowed");
-    EXPECT_EQ(hms.hm_symbol, "P 2/E");  // as passed, not lower-cased
-    expect_no_operators(hms);
-
-    // Generators that close into no group.
-    const Texts bad = {"x-y,x,z", "x,-z,y"};
-    const auto gen = build("", bad, "GEN");
-    EXPECT_TRUE(cs::err_symm);
-    EXPECT_EQ(cs::err_symm_mess.trimmed(),
-              " The operators generate no group within the capacity of a record (192 operators, centrings included)");
-    expect_no_operators(gen);
-    EXPECT_EQ(gen.num_reduced_ops, 2);
-    EXPECT_EQ(gen.crystal_system, "unknown");
+    struct Case {
+        const char* description;
+        Texts texts;
+        const char* mode;
+        const char* message;
+    } cases[] = {
+        {"not a group", {}, nullptr,
+         " The symbol not a group is neither a space-group symbol of the catalogue nor a valid Hall symbol"},
+        // A Hall text refused does not stay in the record.
+        {"P 2 (X,Y", {}, "HAL", nullptr},
+        {"P 2 (x,y", {}, nullptr, nullptr},
+        // A Hermann-Mauguin symbol that is no catalogue row, on its route.
+        {"P 2/E", {}, "HMS", " The symbol: E is not allowed"},
+        {"A -3", {}, "HMS", " The symbol A -3 names no space group: its operators are no group"},
+        {"P 21/x", {}, "ITC", nullptr},
+        // Generators that close into no group, a list that is none, and
+        // operators whose texts a record cannot hold.
+        {"", {"x-y,x,z", "x,-z,y"}, "GEN",
+         " The operators generate no group within the capacity of a record (192 operators, centrings included)"},
+        {"", {"x,y,z", "-x,y,-z", "x,y,-z"}, "FIX", nullptr},
+        // 2 2 2 in a very oblique cell: the product of the two generators
+        // is -x-10z,-y+2z,z.
+        {"", {"-x-8y+8z,y-2z,-z", "x+8y+2z,-y,-z"}, "GEN", nullptr},
+        {"", {"x,y,z", "11x+4y+1/6,-30x-11y+1/2,-z+5/6"}, "GEN",
+         " Operator 2 (11x+4y+1/6,-30x-11y+1/2,-z+5/6) has a coefficient beyond 9: a record holds one digit a "
+         "coefficient"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.description + std::string(" ") + (c.mode ? c.mode : ""));
+        cs::Space_Group_Type g = build("P 21/c");
+        ASSERT_EQ(g.number, 14);
+        const std::optional<std::string_view> mode = c.mode ? std::optional<std::string_view>(c.mode) : std::nullopt;
+        if (c.texts.empty()) cs::set_spacegroup(c.description, g, std::nullopt, std::nullopt, mode);
+        else cs::set_spacegroup(c.description, g, c.texts, static_cast<int>(c.texts.size()), mode);
+        ASSERT_TRUE(cs::err_symm);
+        if (c.message) {
+            EXPECT_EQ(cs::err_symm_mess.trimmed(), c.message);
+        }
+        expect_defaults(g);
+        expect_no_operators(g);
+        EXPECT_EQ(g.lattice_letter, "?");
+        EXPECT_EQ(g.num_lattice_points, 0);
+    }
 }
 
 TEST(SetSpaceGroup, IsHexa) {

@@ -63,11 +63,13 @@ TEST(JonesText, ReadsRotationsAndTranslations) {
         {"1/2+x, 0.25-y, z", {{{1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}, {0.5F, 0.25F, 0}},
         {"-1/2+x,y,z", {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {-0.5F, 0, 0}},
         {"2x,y,z", {{{2, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0, 0, 0}},
-        {"12x,y,z", {{{2, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {1, 0, 0}},
+        {"12x,y,z", {{{12, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0, 0, 0}},
         {"x+5/12,y,z", {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {5.0F / 12.0F, 0, 0}},
         {"1/2-2x,y,z", {{{-2, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0.5F, 0, 0}},
-        {"x,y,z,anything", {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0, 0, 0}},
         {"x*y*z", {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0, 0, 0}},
+        // Signs in a row multiply, where cctbx refuses them.
+        {"x+-1/2,--y,-+z", {{{1, 0, 0}, {0, 1, 0}, {0, 0, -1}}}, {-0.5F, 0, 0}},
+        {"+-x,y,z", {{{-1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0, 0, 0}},
         {" -x , -y+.75 ,  z-1 ", {{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}, {0, 0.75F, -1}},
     };
     for (const auto& c : cases) {
@@ -106,6 +108,12 @@ TEST(JonesText, MalformedTextsGiveTheErrorStateAndMessage) {
         {"2/0", " The above operator is wrong: 2/0"},
         {"x,x,z", " The above operator is wrong: x,x,z"},
         {"x,y,0", " The above operator is wrong: x,y,0"},
+        // Said otherwise than cctbx says it: three digits of a coefficient,
+        // and a second denominator.
+        {"100x,y,z", " The above operator is wrong: 100x,y,z"},
+        {"1/2/3+x,y,z", " The above operator is wrong: 1/2/3+x,y,z"},
+        // A NUL character is no end of the text.
+        {std::string("x,y,z\0,z", 8), std::string(" Invalid character... ") + '\0' + " in Sym. Op."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -122,6 +130,31 @@ TEST(JonesText, MalformedTextsGiveTheErrorStateAndMessage) {
     read(std::string(200, 'x'));
     EXPECT_TRUE(cs::err_symm);
     EXPECT_EQ(cs::err_symm_mess.view(), (" The above operator is wrong: " + std::string(120, 'x')));
+}
+
+// Texts written every way, and texts that say more or less than an
+// operator (coefficients of two digits, terms that add up, a dangling sign,
+// text after the third component, a fractional coefficient), against cctbx:
+// each reads as cctbx reads it, or is refused where cctbx refuses it, with a
+// message that quotes the text.
+TEST(JonesText, ReadWholeOrRefusedAsCctbxReadsThem) {
+    const auto rows = fx::rows("symmetry_operator_texts.tsv");
+    ASSERT_GT(rows.size(), 40U);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row[0]);
+        const auto r = read(row[0]);
+        if (row[1] == "refused") {
+            ASSERT_TRUE(cs::err_symm);
+            const auto m = cs::err_symm_mess.trimmed();
+            EXPECT_TRUE(m.starts_with(" Invalid character... ") || m == " Blank operator field" ||
+                        m == " The above operator is wrong: " + std::string(zept::trim_right(row[0])))
+                << m;
+            continue;
+        }
+        ASSERT_FALSE(cs::err_symm) << cs::err_symm_mess.trimmed();
+        EXPECT_EQ(r.rot, fx::rotation(row[1]));
+        EXPECT_EQ(r.tr, fx::translation(row[2]));
+    }
 }
 
 TEST(JonesText, IntegerWriterExamples) {
