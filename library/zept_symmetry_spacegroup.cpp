@@ -30,7 +30,10 @@ constexpr int max_generator_texts = max_ops;
 
 constexpr std::array<std::string_view, 3> centro = {"Centric (-1 not at origin)", "Acentric",
                                                     "Centric (-1 at origin)"};
-// Catalogue symbols built from their Hall symbol whatever the route.
+// Catalogue symbols built from their Hall symbol whatever the route: the
+// Hermann-Mauguin interpreter gives them the operators of another type (B A
+// M B, C 4 2 21, C -4 B 2, F -4 D 2) or another origin (the three P 21 M N
+// settings) than their number and Hall symbol name.
 constexpr std::array<std::string_view, 7> hall_built = {"P N M 21", "P 21 N M", "P M 21 N", "B A M B",
                                                         "C 4 2 21", "C -4 B 2", "F -4 D 2"};
 
@@ -84,6 +87,11 @@ int row_by_hall(std::string_view text) {
         if (hall == key) return static_cast<int>(k);
     }
     return -1;
+}
+
+bool built_from_hall(int row) {
+    return std::find(hall_built.begin(), hall_built.end(), tab::spgr_info[row].hm_symbol.trimmed()) !=
+           hall_built.end();
 }
 
 int row_by_number(int number) {
@@ -806,6 +814,10 @@ void set_spacegroup(std::string_view description, Space_Group_Type& spg, std::op
         if (key == "HMS") {
             route = Route::hms;
             row = row_by_hm(work);
+            if (row >= 0 && built_from_hall(row)) {
+                route = Route::hal;
+                work = tab::spgr_info[row].hall_symbol;
+            }
         } else if (key == "HAL") {
             route = Route::hal;
             row = row_by_hall(whole);
@@ -834,12 +846,9 @@ void set_spacegroup(std::string_view description, Space_Group_Type& spg, std::op
             route = Route::hal;
         } else if ((row = row_by_hm(work)) >= 0) {
             route = Route::hms;
-            const tab::Spgr_Info_Type& info = tab::spgr_info[row];
-            const bool listed = std::find(hall_built.begin(), hall_built.end(), info.hm_symbol.trimmed()) !=
-                                hall_built.end();
-            if (force_hall || listed) {
+            if (force_hall || built_from_hall(row)) {
                 route = Route::hal;
-                work = info.hall_symbol;
+                work = tab::spgr_info[row].hall_symbol;
             }
         } else if ((row = row_by_hall(whole)) >= 0) {
             route = Route::hal;
