@@ -3,6 +3,7 @@
 // the catalogue data, the inversion and centring images, the operator texts,
 // Laue class, point group and the special Wyckoff positions.
 #include "zept_io.hpp"
+#include "zept_math_3d.hpp"
 #include "zept_math_gen.hpp"
 #include "zept_string_util.hpp"
 #include "zept_sym_table.hpp"
@@ -11,6 +12,8 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -256,8 +259,22 @@ void store_lattice(Space_Group_Type& spg, const Interpreted& it) {
     spg.centre_at = it.centre_at;
 }
 
+// A Hall symbol as the catalogue spells it, in whatever case it was
+// written: the lattice letter upper case, the rest lower case, and a blank
+// before the change of basis, so that other programs read the text back to
+// the same operators.
+std::string catalogue_spelling(std::string_view hall) {
+    std::string out = su::l_case(trim_right(hall));
+    if (const std::size_t lattice = out.find_first_not_of(" -"); lattice != std::string::npos)
+        out[lattice] = static_cast<char>(std::toupper(static_cast<unsigned char>(out[lattice])));
+    if (const std::size_t open = out.find('('); open != std::string::npos && open > 0 && out[open - 1] != ' ')
+        out.insert(open, " ");
+    return out;
+}
+
 void hall_route(Space_Group_Type& spg, Interpreted& it, std::string_view work, int row) {
-    if (row < 0 && len_trim(work) > spg.hall_symbol.size()) {
+    const std::string spelled = row < 0 ? catalogue_spelling(work) : std::string();
+    if (spelled.size() > spg.hall_symbol.size()) {
         detail::set_error(" The Hall symbol is longer than the " + std::to_string(spg.hall_symbol.size()) +
                           " characters a record holds");
         return;
@@ -265,7 +282,7 @@ void hall_route(Space_Group_Type& spg, Interpreted& it, std::string_view work, i
     get_so_from_hall(it.system, it.centre, it.lattice, it.nops, it.rots, it.trs, it.lattice_symbol, it.centre_at,
                      it.ngen, work);
     if (row >= 0) store_row(spg, row);
-    else spg.hall_symbol = trim_right(work);
+    else spg.hall_symbol = spelled;
     store_system(spg, it);
     spg.setting_type = "Generated from Hall symbol";
     store_lattice(spg, it);
@@ -424,6 +441,62 @@ std::vector<std::string> representatives_of(const tab::Wyckoff_Info_Type& row) {
     for (int j = 0; j < std::clamp(row.num_positions, 0, max_wyckoff_positions); ++j)
         reps.emplace_back(row.representatives[j].trimmed());
     return reps;
+}
+
+// The positions a record built from a Hall symbol with a change of basis,
+// "H (V)", lists: those of a record built from H, carried by V letter for
+// letter (none when one of them cannot be written in the new setting).
+// They are the group's own only when the whole cells of the new setting are
+// translations of H already; where they are not, the group holds more
+// translations than H, and more lattice points than H's density gives.
+struct Kept_Positions {
+    std::vector<std::string> reps;
+    long double lattice_points = 0;  // of the new cell, H's lattice carried
+};
+
+// nullopt for a symbol without a change of basis or one that is no Hall
+// symbol, which the interpreter then refuses.  Built before the group
+// itself: building H sets the module's lattice.
+std::optional<Kept_Positions> kept_positions(std::string_view hall) {
+    const std::size_t open = hall.find('(');
+    const std::size_t close = hall.rfind(')');
+    detail::Exact_Affine v;
+    if (open == std::string_view::npos || close == std::string_view::npos || close < open ||
+        !detail::read_hall_change_of_basis(hall.substr(open + 1, close - open - 1), v))
+        return std::nullopt;
+    const std::string_view base = trim_right(hall.substr(0, open));
+    Kept_Positions kept;
+    int base_points = 0;
+    // A catalogue setting listed in the Wyckoff table: its row, as the
+    // completion finds it.
+    const tab::Wyckoff_Info_Type* w = nullptr;
+    if (const int r = row_by_hall(base); r >= 0) {
+        w = wyckoff_keyed(tab::spgr_info[detail::identity_row(r)].hm_symbol.view());
+        if (w == nullptr) w = wyckoff_of_row(r);
+    }
+    if (w != nullptr) {
+        kept.reps = representatives_of(*w);
+        constexpr std::string_view letters = "PABCIRF";
+        constexpr std::array<int, 7> points = {1, 2, 2, 2, 2, 3, 4};
+        const std::size_t k = letters.find(base[std::min(base.find_first_not_of(" -"), base.size() - 1)]);
+        base_points = k == std::string_view::npos ? 0 : points[k];
+    } else {
+        Space_Group_Type h;
+        set_spacegroup(base, h, std::nullopt, std::nullopt, "HAL");
+        if (err_symm) return std::nullopt;
+        for (int k = 0; k < std::clamp(h.wyckoff.num_positions, 0, max_wyckoff_positions); ++k)
+            kept.reps.emplace_back(h.wyckoff.positions[k].orbit[0].trimmed());
+        base_points = h.num_lattice_points;
+    }
+    const auto det = static_cast<long double>(math_3d::detail::determinant_exact(v.m));
+    const auto den = static_cast<long double>(v.den);
+    kept.lattice_points = static_cast<long double>(base_points) * den * den * den / std::fabs(det);
+    for (std::string& rep : kept.reps)
+        if ((rep = detail::carried_representative(rep, v)).empty()) {
+            kept.reps.clear();
+            break;
+        }
+    return kept;
 }
 
 // The positions of representatives given in the group's own setting.
@@ -618,7 +691,7 @@ void from_generators(Space_Group_Type& spg, Interpreted& it, Text<20>& work) {
 
 // After the route: the completion of the record and its identity.
 void finish(Space_Group_Type& spg, Interpreted& it, Route route, int row, std::string_view adjusted,
-            Text<20>& work) {
+            Text<20>& work, const std::optional<Kept_Positions>& positions = std::nullopt) {
     spg.num_reduced_ops = it.nops;
     if (err_symm) return;
     // A symbol the catalogue lacks may spell operators that are no group
@@ -656,7 +729,8 @@ void finish(Space_Group_Type& spg, Interpreted& it, Route route, int row, std::s
     // number.
     if (route == Route::gen || route == Route::fix || route == Route::itc || row < 0) {
         const std::int32_t kept = spg.number;
-        const bool known = detail::identify_setting(spg, route == Route::hal);
+        const bool carried = positions && std::fabs(positions->lattice_points - spg.num_lattice_points) < 1.0e-6L;
+        const bool known = detail::identify_setting(spg, route == Route::hal, carried ? &positions->reps : nullptr);
         if (!known && route == Route::itc && kept > 0) spg.number = kept;
     }
 }
@@ -742,7 +816,7 @@ bool detail::carry_wyckoff(Space_Group_Type& spg, const Wyckoff_Type& from, cons
     return true;
 }
 
-bool detail::identify_setting(Space_Group_Type& spg, bool keep_hall) {
+bool detail::identify_setting(Space_Group_Type& spg, bool keep_hall, const std::vector<std::string>* positions) {
     const bool saved_err = err_symm;
     const Text<150> saved_mess = err_symm_mess;
     const auto count = static_cast<std::size_t>(std::clamp(spg.multiplicity, 0, max_ops));
@@ -766,7 +840,7 @@ bool detail::identify_setting(Space_Group_Type& spg, bool keep_hall) {
         if (!keep_hall)
             if (const std::string hall = hall_symbol_of(id); hall.size() <= spg.hall_symbol.size())
                 spg.hall_symbol = hall;
-        positions_in_layout(spg, carried_positions(id));
+        positions_in_layout(spg, positions ? *positions : carried_positions(id));
     } else {
         spg.number = 0;
     }
@@ -858,6 +932,7 @@ void set_spacegroup(std::string_view description, Space_Group_Type& spg, std::op
     }
 
     Interpreted it;
+    std::optional<Kept_Positions> positions;
     switch (route) {
         case Route::fix: {
             if (!generators || !count) {
@@ -882,6 +957,7 @@ void set_spacegroup(std::string_view description, Space_Group_Type& spg, std::op
             from_generators(spg, it, work);
             break;
         case Route::hal:
+            if (row < 0) positions = kept_positions(whole);
             hall_route(spg, it, row >= 0 ? work.view() : std::string_view(whole), row);
             // A text found nowhere in the catalogue that fails as a Hall
             // symbol: say so in the user's terms.
@@ -910,7 +986,7 @@ void set_spacegroup(std::string_view description, Space_Group_Type& spg, std::op
         }
         case Route::unknown: detail::set_error(" Problems in SpaceGroup"); return;
     }
-    finish(spg, it, route, row, adjusted, work);
+    finish(spg, it, route, row, adjusted, work, positions);
 }
 
 void detail::set_spacegroup_gen(std::span<const Sym_Op_Type> generators, Space_Group_Type& spg) {

@@ -1,0 +1,128 @@
+// Hall symbols with a change of basis, "H (V)", against cctbx and gemmi
+// (tools/gen_hall_basis_fixtures.py): the operators, the type, the symbol
+// the record keeps, spelt so that both read it back, and the special
+// positions of H carried by V letter for letter.
+#include "zept_symmetry.hpp"
+
+#include "symmetry_fixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace cs = zept::crystallographic_symmetry;
+namespace fx = symmetry_fixture;
+
+struct Row {
+    std::string symbol, spelled;
+    int number = 0;
+    std::set<std::string> codes;
+    // Each special position: its multiplicity and cctbx's special operator,
+    // which projects a point onto the position's locus.
+    struct Position {
+        int multiplicity = 0;
+        std::array<double, 12> op{};
+    };
+    std::vector<Position> positions;
+};
+
+std::vector<Row> fixture() {
+    std::vector<Row> out;
+    for (const auto& f : fx::rows("symmetry_hall_basis.tsv")) {
+        Row r;
+        r.symbol = f[0];
+        r.spelled = f[1];
+        r.number = std::stoi(f[2]);
+        cs::Space_Group_Type g;
+        for (const std::string& c : fx::split(f[3], ';')) {
+            const auto v = fx::split(c, ',');
+            const zept::Vec3f t{fx::fraction(v[0]), fx::fraction(v[1]), fx::fraction(v[2])};
+            for (const std::string& text : fx::split(f[4], ';')) {
+                cs::Sym_Op_Type op = fx::op(text);
+                for (int i = 0; i < 3; ++i) op.tr[i] += t[i];
+                g.ops[g.multiplicity++] = op;
+            }
+        }
+        r.codes = fx::ops_mod_cell(g);
+        if (f.size() > 5)
+            for (const std::string& p : fx::split(f[5], ';')) {
+                Row::Position pos;
+                pos.multiplicity = std::stoi(p.substr(0, p.find(':')));
+                const auto v = fx::split(p.substr(p.find(':') + 1), ',');
+                for (int k = 0; k < 12; ++k) pos.op[k] = fx::fraction(v[k]);
+                r.positions.push_back(pos);
+            }
+        out.push_back(r);
+    }
+    return out;
+}
+
+// A point of general position on the locus of a record's representative.
+std::array<double, 3> point_on(std::string_view representative) {
+    const cs::detail::Representative rep = cs::detail::read_representative(representative);
+    const std::array<double, 3> u{0.1237, 0.3119, 0.4271};
+    std::array<double, 3> p{};
+    for (int i = 0; i < 3; ++i) {
+        p[i] = rep.c24[i] / 24.0;
+        for (int j = 0; j < 3; ++j) p[i] += rep.w[i][j] * u[j];
+    }
+    return p;
+}
+
+// Whether a point lies on cctbx's position: some image of it under the
+// group, in some nearby cell, is fixed by the position's special operator
+// (a projection onto one locus of the position).
+bool on_position(const cs::Space_Group_Type& g, const std::array<double, 3>& p, const Row::Position& pos) {
+    for (int k = 0; k < g.multiplicity; ++k)
+        for (int n = 0; n < 125; ++n) {
+            const std::array<int, 3> cell{n % 5 - 2, n / 5 % 5 - 2, n / 25 - 2};
+            std::array<double, 3> q{};
+            for (int i = 0; i < 3; ++i) {
+                q[i] = g.ops[k].tr[i] + cell[i];
+                for (int j = 0; j < 3; ++j) q[i] += g.ops[k].rot[i][j] * p[j];
+            }
+            bool fixed = true;
+            for (int i = 0; i < 3 && fixed; ++i) {
+                double s = pos.op[9 + i];
+                for (int j = 0; j < 3; ++j) s += pos.op[3 * i + j] * q[j];
+                fixed = std::fabs(s - q[i]) < 1.0e-5;
+            }
+            if (fixed) return true;
+        }
+    return false;
+}
+
+TEST(HallBasis, TheGroupTheSymbolKeptAndItsPositionsLetterForLetter) {
+    const auto rows = fixture();
+    ASSERT_GT(rows.size(), 230u);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.symbol);
+        // As mode HAL (a CIF's Hall symbol), and as a description the
+        // catalogue lacks (a QEX SPGR line).
+        for (const bool hal : {true, false}) {
+            cs::Space_Group_Type g;
+            cs::set_spacegroup(r.symbol, g, std::nullopt, std::nullopt,
+                               hal ? std::optional<std::string_view>("HAL") : std::nullopt);
+            ASSERT_FALSE(cs::err_symm) << cs::err_symm_mess.trimmed();
+            EXPECT_EQ(fx::ops_mod_cell(g), r.codes);
+            EXPECT_EQ(g.number, r.number);
+            EXPECT_EQ(g.hall_symbol.trimmed(), r.spelled);
+            ASSERT_EQ(g.wyckoff.num_positions, static_cast<int>(r.positions.size()));
+            for (int k = 0; k < g.wyckoff.num_positions; ++k) {
+                const cs::Wyckoff_Position_Type& w = g.wyckoff.positions[k];
+                SCOPED_TRACE(std::string(1, static_cast<char>('a' + k)) + " " + std::string(w.orbit[0].trimmed()));
+                EXPECT_EQ(w.multiplicity, r.positions[k].multiplicity);
+                EXPECT_TRUE(on_position(g, point_on(w.orbit[0].trimmed()), r.positions[k]));
+            }
+        }
+    }
+}
+
+}  // namespace
