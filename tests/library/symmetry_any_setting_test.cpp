@@ -134,14 +134,8 @@ bool on_locus(const cs::detail::Representative& rep, const std::array<double, 3>
 // Whether two representatives name one Wyckoff position of a group: an
 // image of a point of general position on the first lies on the second.
 bool same_position(const cs::Space_Group_Type& g, std::string_view a, std::string_view b) {
-    const cs::detail::Representative ra = cs::detail::read_representative(a);
     const cs::detail::Representative rb = cs::detail::read_representative(b);
-    const std::array<double, 3> u{0.1237, 0.3119, 0.4271};
-    std::array<double, 3> p{};
-    for (int i = 0; i < 3; ++i) {
-        p[i] = ra.c24[i] / 24.0;
-        for (int j = 0; j < 3; ++j) p[i] += ra.w[i][j] * u[j];
-    }
+    const std::array<double, 3> p = fx::point_on(a);
     for (int k = 0; k < g.multiplicity; ++k) {
         std::array<double, 3> q{};
         for (int i = 0; i < 3; ++i) {

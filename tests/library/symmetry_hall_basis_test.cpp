@@ -64,18 +64,6 @@ std::vector<Row> fixture() {
     return out;
 }
 
-// A point of general position on the locus of a record's representative.
-std::array<double, 3> point_on(std::string_view representative) {
-    const cs::detail::Representative rep = cs::detail::read_representative(representative);
-    const std::array<double, 3> u{0.1237, 0.3119, 0.4271};
-    std::array<double, 3> p{};
-    for (int i = 0; i < 3; ++i) {
-        p[i] = rep.c24[i] / 24.0;
-        for (int j = 0; j < 3; ++j) p[i] += rep.w[i][j] * u[j];
-    }
-    return p;
-}
-
 // Whether a point lies on cctbx's position: some image of it under the
 // group, in some nearby cell, is fixed by the position's special operator
 // (a projection onto one locus of the position).
@@ -119,7 +107,7 @@ TEST(HallBasis, TheGroupTheSymbolKeptAndItsPositionsLetterForLetter) {
                 const cs::Wyckoff_Position_Type& w = g.wyckoff.positions[k];
                 SCOPED_TRACE(std::string(1, static_cast<char>('a' + k)) + " " + std::string(w.orbit[0].trimmed()));
                 EXPECT_EQ(w.multiplicity, r.positions[k].multiplicity);
-                EXPECT_TRUE(on_position(g, point_on(w.orbit[0].trimmed()), r.positions[k]));
+                EXPECT_TRUE(on_position(g, fx::point_on(w.orbit[0].trimmed()), r.positions[k]));
             }
         }
     }

@@ -5,6 +5,7 @@
 #include "zept_core.hpp"
 #include "zept_symmetry.hpp"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -181,6 +182,20 @@ inline zept::crystallographic_symmetry::Space_Group_Type from_hall(std::string_v
     zept::crystallographic_symmetry::Space_Group_Type g;
     zept::crystallographic_symmetry::set_spacegroup(hall, g, std::nullopt, std::nullopt, "HAL");
     return g;
+}
+
+// A point of general position on the locus of a Wyckoff representative
+// ("x,-x+1/2,1/4").
+inline std::array<double, 3> point_on(std::string_view representative) {
+    const zept::crystallographic_symmetry::detail::Representative rep =
+        zept::crystallographic_symmetry::detail::read_representative(representative);
+    const std::array<double, 3> u{0.1237, 0.3119, 0.4271};
+    std::array<double, 3> p{};
+    for (int i = 0; i < 3; ++i) {
+        p[i] = rep.c24[i] / 24.0;
+        for (int j = 0; j < 3; ++j) p[i] += rep.w[i][j] * u[j];
+    }
+    return p;
 }
 
 }  // namespace symmetry_fixture
