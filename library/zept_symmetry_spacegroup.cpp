@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 namespace zept::crystallographic_symmetry {
@@ -83,13 +84,19 @@ int row_by_hm(std::string_view work) {
 int row_by_hall(std::string_view text) {
     // The whole text: a catalogue symbol followed by more is another symbol.
     if (len_trim(text) > 16) return -1;
-    const Text<16> key = text;
-    for (std::size_t k = 0; k < tab::spgr_info.size(); ++k) {
-        Text<16> hall = tab::spgr_info[k].hall_symbol;
-        su::ucase(hall);
-        if (hall == key) return static_cast<int>(k);
+    // The first row of each of the catalogue's Hall symbols in upper case,
+    // made once: the catalogue is always filled from the same generated
+    // rows.
+    static std::unordered_map<std::string, int> rows;
+    static std::size_t filled = 0;
+    if (filled != tab::spgr_info.size()) {
+        rows.clear();
+        for (std::size_t k = 0; k < tab::spgr_info.size(); ++k)
+            rows.emplace(su::u_case(tab::spgr_info[k].hall_symbol.trimmed()), static_cast<int>(k));
+        filled = tab::spgr_info.size();
     }
-    return -1;
+    const auto row = rows.find(std::string(trim_right(text)));
+    return row == rows.end() ? -1 : row->second;
 }
 
 bool built_from_hall(int row) {
@@ -471,7 +478,8 @@ std::optional<Kept_Positions> kept_positions(std::string_view hall) {
     // completion finds it.
     const tab::Wyckoff_Info_Type* w = nullptr;
     if (const int r = row_by_hall(base); r >= 0) {
-        w = wyckoff_keyed(tab::spgr_info[detail::identity_row(r)].hm_symbol.view());
+        if (const int named = detail::identity_row(r); named != r)
+            w = wyckoff_keyed(tab::spgr_info[named].hm_symbol.view());
         if (w == nullptr) w = wyckoff_of_row(r);
     }
     if (w != nullptr) {
