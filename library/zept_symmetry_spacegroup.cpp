@@ -279,13 +279,29 @@ std::string catalogue_spelling(std::string_view hall) {
     return out;
 }
 
-void hall_route(Space_Group_Type& spg, Interpreted& it, std::string_view work, int row) {
+// The positions a record built from a Hall symbol with a change of basis,
+// "H (V)", lists: those of a record built from H, carried by V letter for
+// letter (none when one of them cannot be written in the new setting).
+// They are the group's own only when the whole cells of the new setting are
+// translations of H already; where they are not, the group holds more
+// translations than H, and more lattice points than H's density gives.
+struct Kept_Positions {
+    std::vector<std::string> reps;
+    long double lattice_points = 0;  // of the new cell, H's lattice carried
+};
+std::optional<Kept_Positions> kept_positions(std::string_view hall);
+
+// Returns the positions the symbol keeps (kept_positions) for a symbol the
+// catalogue lacks.
+std::optional<Kept_Positions> hall_route(Space_Group_Type& spg, Interpreted& it, std::string_view work, int row) {
     const std::string spelled = row < 0 ? catalogue_spelling(work) : std::string();
     if (spelled.size() > spg.hall_symbol.size()) {
         detail::set_error(" The Hall symbol is longer than the " + std::to_string(spg.hall_symbol.size()) +
                           " characters a record holds");
-        return;
+        return std::nullopt;
     }
+    // Built before the group itself: building H sets the module's lattice.
+    std::optional<Kept_Positions> positions = row < 0 ? kept_positions(work) : std::nullopt;
     get_so_from_hall(it.system, it.centre, it.lattice, it.nops, it.rots, it.trs, it.lattice_symbol, it.centre_at,
                      it.ngen, work);
     if (row >= 0) store_row(spg, row);
@@ -294,6 +310,7 @@ void hall_route(Space_Group_Type& spg, Interpreted& it, std::string_view work, i
     spg.setting_type = "Generated from Hall symbol";
     store_lattice(spg, it);
     spg.num_generators = std::max(it.ngen, 0);
+    return positions;
 }
 
 void hms_route(Space_Group_Type& spg, Interpreted& it, std::string_view description, Text<20>& work, int row) {
@@ -450,20 +467,8 @@ std::vector<std::string> representatives_of(const tab::Wyckoff_Info_Type& row) {
     return reps;
 }
 
-// The positions a record built from a Hall symbol with a change of basis,
-// "H (V)", lists: those of a record built from H, carried by V letter for
-// letter (none when one of them cannot be written in the new setting).
-// They are the group's own only when the whole cells of the new setting are
-// translations of H already; where they are not, the group holds more
-// translations than H, and more lattice points than H's density gives.
-struct Kept_Positions {
-    std::vector<std::string> reps;
-    long double lattice_points = 0;  // of the new cell, H's lattice carried
-};
-
 // nullopt for a symbol without a change of basis or one that is no Hall
-// symbol, which the interpreter then refuses.  Built before the group
-// itself: building H sets the module's lattice.
+// symbol, which the interpreter then refuses.
 std::optional<Kept_Positions> kept_positions(std::string_view hall) {
     const std::size_t open = hall.find('(');
     const std::size_t close = hall.rfind(')');
@@ -491,7 +496,10 @@ std::optional<Kept_Positions> kept_positions(std::string_view hall) {
     } else {
         Space_Group_Type h;
         set_spacegroup(base, h, std::nullopt, std::nullopt, "HAL");
-        if (err_symm) return std::nullopt;
+        if (err_symm) {
+            init_err_symm();
+            return std::nullopt;
+        }
         for (int k = 0; k < std::clamp(h.wyckoff.num_positions, 0, max_wyckoff_positions); ++k)
             kept.reps.emplace_back(h.wyckoff.positions[k].orbit[0].trimmed());
         base_points = h.num_lattice_points;
@@ -848,7 +856,8 @@ bool detail::identify_setting(Space_Group_Type& spg, bool keep_hall, const std::
         if (!keep_hall)
             if (const std::string hall = hall_symbol_of(id); hall.size() <= spg.hall_symbol.size())
                 spg.hall_symbol = hall;
-        positions_in_layout(spg, positions ? *positions : carried_positions(id));
+        if (positions) positions_in_layout(spg, *positions);
+        else positions_in_layout(spg, carried_positions(id));
     } else {
         spg.number = 0;
     }
@@ -965,8 +974,7 @@ void set_spacegroup(std::string_view description, Space_Group_Type& spg, std::op
             from_generators(spg, it, work);
             break;
         case Route::hal:
-            if (row < 0) positions = kept_positions(whole);
-            hall_route(spg, it, row >= 0 ? work.view() : std::string_view(whole), row);
+            positions = hall_route(spg, it, row >= 0 ? work.view() : std::string_view(whole), row);
             // A text found nowhere in the catalogue that fails as a Hall
             // symbol: say so in the user's terms.
             if (err_symm && row < 0 && !mode && !is_blank(adjusted))
