@@ -29,10 +29,10 @@ symmetry_hall_basis.tsv
                the new setting are no translations of H (the group then
                holds more than H), cctbx's table of the group itself.
     Rows: the cases the fault was reported with, then one symbol per type:
-    the reference Hall symbol of the type, which the Wyckoff table lists (cctbx's space_group_info(n)) with
-    a random change of axes (entries -1, 0, 1, determinant +1 or -1) and an
-    origin shift in twelfths, none of them a setting of the catalogue (which
-    leaves P 1 out).
+    the reference Hall symbol of the type (cctbx's space_group_info(n),
+    which the Wyckoff table lists) with a random change of axes (entries -1,
+    0, 1, determinant +1 or -1) and an origin shift in twelfths, none of
+    them a setting of the catalogue (which leaves P 1 out).
 """
 import os
 import random
