@@ -214,13 +214,20 @@ TEST(Hall, ChangeOfBasisReadWhole) {
         {"P 4 (2*x,y,z)", " Change of basis in the Hall symbol: an operator is no crystallographic rotation in the new cell"},
         {"P 4 (x,y,z+1/8)", ""},
         {"P 41 (x,y,1/2*z)", " Change of basis in the Hall symbol: a translation in the new cell is not a multiple of 1/12"},
+        // Entries beyond what the exact arithmetic of a change holds
+        // (denominators and entries over the common one up to 10^6), and
+        // the largest it holds.
+        {"P 1 (999999/999998*x+999999/999997*y,999999/999996*y+z,z/999995+x)",
+         " Not a valid Hall symbol: P 1 (999999/999998*X+999999/999997*Y,999999/999996*Y+Z,Z/999995+X)"},
+        {"P 1 (999999*x+2*x,y,z)", " Not a valid Hall symbol: P 1 (999999*X+2*X,Y,Z)"},
+        {"P 2 (999999*x+999999*y+999999*z,999999*x-999999*y+999999*z,999999*x+999999*y-999999*z)", ""},
     };
     for (const auto& [symbol, message] : refused) {
         SCOPED_TRACE(symbol);
         cs::Space_Group_Type g;
         cs::set_spacegroup(symbol, g, std::nullopt, std::nullopt, "HAL");
         if (*message == '\0') {
-            EXPECT_FALSE(cs::err_symm);  // a 4-fold axis keeps its place along z
+            EXPECT_FALSE(cs::err_symm);  // a 4-fold axis kept along z; a 2-fold in a cell of large entries
             continue;
         }
         EXPECT_TRUE(cs::err_symm);
