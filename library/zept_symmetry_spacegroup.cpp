@@ -474,7 +474,7 @@ std::optional<Kept_Positions> kept_positions(std::string_view hall) {
     const std::size_t close = hall.rfind(')');
     detail::Exact_Affine v;
     if (open == std::string_view::npos || close == std::string_view::npos || close < open ||
-        !detail::read_hall_change_of_basis(hall.substr(open + 1, close - open - 1), v))
+        close + 1 != len_trim(hall) || !detail::read_hall_change_of_basis(hall.substr(open + 1, close - open - 1), v))
         return std::nullopt;
     const std::string_view base = trim_right(hall.substr(0, open));
     Kept_Positions kept;
