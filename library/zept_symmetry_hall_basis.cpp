@@ -292,8 +292,8 @@ bool detail::change_hall_basis(const Exact_Affine& v, int& system, int& centre, 
     // largest entry of m.
     __extension__ typedef __int128 I128;
     auto transformed = [&](const Mat3i& r, const Vec3l& twelfths, Op_Q& out) {
-        const Mat<I128, 3> n = math_3d::detail::mat_mul(
-            math_3d::detail::converted<I128>(math_3d::detail::mat_mul(m, wide(r))), math_3d::detail::converted<I128>(adj));
+        const Mat<I128, 3> mr = math_3d::detail::converted<I128>(math_3d::detail::mat_mul(m, wide(r)));
+        const Mat<I128, 3> n = math_3d::detail::mat_mul(mr, math_3d::detail::converted<I128>(adj));
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j) {
                 if (n[i][j] % det != 0) return false;

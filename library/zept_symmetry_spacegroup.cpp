@@ -419,10 +419,18 @@ void add_images(Space_Group_Type& spg, const Interpreted& it, bool fix) {
 
 // The Wyckoff row of a symbol, nullptr when the table has none.
 const tab::Wyckoff_Info_Type* wyckoff_keyed(std::string_view key) {
-    const Text<12> k = key.substr(0, std::min<std::size_t>(key.size(), 12));
-    const auto w = std::find_if(tab::wyckoff_info.begin(), tab::wyckoff_info.end(),
-                                [&](const tab::Wyckoff_Info_Type& r) { return r.hm_symbol == k; });
-    return w == tab::wyckoff_info.end() ? nullptr : &*w;
+    // The first row of each key, made once: the table is always filled
+    // from the same generated rows.
+    static std::unordered_map<std::string, std::size_t> rows;
+    static std::size_t filled = 0;
+    if (filled != tab::wyckoff_info.size()) {
+        rows.clear();
+        for (std::size_t k = 0; k < tab::wyckoff_info.size(); ++k)
+            rows.emplace(tab::wyckoff_info[k].hm_symbol.trimmed(), k);
+        filled = tab::wyckoff_info.size();
+    }
+    const auto row = rows.find(std::string(trim_right(key.substr(0, std::min<std::size_t>(key.size(), 12)))));
+    return row == rows.end() ? nullptr : &tab::wyckoff_info[row->second];
 }
 
 // The Wyckoff row of catalogue row `row`: the one keyed by its symbol, else
@@ -467,54 +475,6 @@ std::vector<std::string> representatives_of(const tab::Wyckoff_Info_Type& row) {
     return reps;
 }
 
-// nullopt for a symbol without a change of basis or one that is no Hall
-// symbol, which the interpreter then refuses.
-std::optional<Kept_Positions> kept_positions(std::string_view hall) {
-    const std::size_t open = hall.find('(');
-    const std::size_t close = hall.rfind(')');
-    detail::Exact_Affine v;
-    if (open == std::string_view::npos || close == std::string_view::npos || close < open ||
-        close + 1 != len_trim(hall) || !detail::read_hall_change_of_basis(hall.substr(open + 1, close - open - 1), v))
-        return std::nullopt;
-    const std::string_view base = trim_right(hall.substr(0, open));
-    Kept_Positions kept;
-    int base_points = 0;
-    // A catalogue setting listed in the Wyckoff table: its row, as the
-    // completion finds it.
-    const tab::Wyckoff_Info_Type* w = nullptr;
-    if (const int r = row_by_hall(base); r >= 0) {
-        if (const int named = detail::identity_row(r); named != r)
-            w = wyckoff_keyed(tab::spgr_info[named].hm_symbol.view());
-        if (w == nullptr) w = wyckoff_of_row(r);
-    }
-    if (w != nullptr) {
-        kept.reps = representatives_of(*w);
-        constexpr std::string_view letters = "PABCIRF";
-        constexpr std::array<int, 7> points = {1, 2, 2, 2, 2, 3, 4};
-        const std::size_t k = letters.find(base[std::min(base.find_first_not_of(" -"), base.size() - 1)]);
-        base_points = k == std::string_view::npos ? 0 : points[k];
-    } else {
-        Space_Group_Type h;
-        set_spacegroup(base, h, std::nullopt, std::nullopt, "HAL");
-        if (err_symm) {
-            init_err_symm();
-            return std::nullopt;
-        }
-        for (int k = 0; k < std::clamp(h.wyckoff.num_positions, 0, max_wyckoff_positions); ++k)
-            kept.reps.emplace_back(h.wyckoff.positions[k].orbit[0].trimmed());
-        base_points = h.num_lattice_points;
-    }
-    const auto det = static_cast<long double>(math_3d::detail::determinant_exact(v.m));
-    const auto den = static_cast<long double>(v.den);
-    kept.lattice_points = static_cast<long double>(base_points) * den * den * den / std::fabs(det);
-    for (std::string& rep : kept.reps)
-        if ((rep = detail::carried_representative(rep, v)).empty()) {
-            kept.reps.clear();
-            break;
-        }
-    return kept;
-}
-
 // The positions of representatives given in the group's own setting.
 void fill_positions(Space_Group_Type& spg, const std::vector<std::string>& reps) {
     spg.wyckoff.num_positions = std::min(static_cast<int>(reps.size()), max_wyckoff_positions);
@@ -527,14 +487,30 @@ void fill_positions(Space_Group_Type& spg, const std::vector<std::string>& reps)
 
 // The reference setting's representatives carried into the group's setting;
 // none when one of them cannot be written there.
+// The representatives of a row of the Wyckoff table as read, each row read
+// once.
+const std::vector<detail::Representative>& read_representatives(const tab::Wyckoff_Info_Type& row) {
+    static std::vector<std::vector<detail::Representative>> read;  // by place in the table
+    static std::vector<bool> done;
+    if (read.size() != tab::wyckoff_info.size()) {
+        read.assign(tab::wyckoff_info.size(), {});
+        done.assign(tab::wyckoff_info.size(), false);
+    }
+    const auto k = static_cast<std::size_t>(&row - tab::wyckoff_info.data());
+    if (!done[k]) {
+        for (const std::string& rep : representatives_of(row)) read[k].push_back(detail::read_representative(rep));
+        done[k] = true;
+    }
+    return read[k];
+}
+
 std::vector<std::string> carried_positions(const detail::Type_Identity& id) {
-    // The reference settings' representatives, read once.
+    // The reference settings' representatives.
     static const std::vector<std::vector<detail::Representative>> references = [] {
         std::vector<std::vector<detail::Representative>> out(tab::num_space_groups);
         for (int number = 1; number <= tab::num_space_groups; ++number)
             if (const tab::Wyckoff_Info_Type* row = wyckoff_of_row(detail::reference_row_of(number)))
-                for (const std::string& rep : representatives_of(*row))
-                    out[static_cast<std::size_t>(number - 1)].push_back(detail::read_representative(rep));
+                out[static_cast<std::size_t>(number - 1)] = read_representatives(*row);
         return out;
     }();
     std::vector<std::string> reps;
@@ -544,6 +520,91 @@ std::vector<std::string> carried_positions(const detail::Type_Identity& id) {
         if (reps.back().empty()) return {};
     }
     return reps;
+}
+
+// The Wyckoff row of a record of catalogue row `row` (wyckoff_row after
+// store_row), nullptr when the table has none.
+const tab::Wyckoff_Info_Type* catalogue_wyckoff(int row) {
+    const tab::Wyckoff_Info_Type* w = nullptr;
+    if (const int named = detail::identity_row(row); named != row)
+        w = wyckoff_keyed(tab::spgr_info[named].hm_symbol.view());
+    return w != nullptr ? w : wyckoff_of_row(row);
+}
+
+// The whole operator list of a Hall symbol, modulo whole cells; false when
+// the interpreter refuses it or its operators are no group as they stand.
+bool symbol_group(std::string_view hall, std::vector<Sym_Op_Type>& ops) {
+    const std::vector<detail::Seitz> listed = detail::hall_group(hall);
+    std::vector<detail::Seitz> group;
+    if (listed.empty() || !detail::close_group(listed, group) || group.size() != listed.size()) return false;
+    ops.clear();
+    for (const detail::Seitz& s : group)
+        ops.push_back(Sym_Op_Type{s.r, Vec3f{static_cast<float>(s.t[0]) / 12.0F, static_cast<float>(s.t[1]) / 12.0F,
+                                             static_cast<float>(s.t[2]) / 12.0F}});
+    return true;
+}
+
+// nullopt for a symbol without a change of basis or one that is no Hall
+// symbol, which the interpreter then refuses.
+std::optional<Kept_Positions> kept_positions(std::string_view hall) {
+    const std::size_t open = hall.find('(');
+    const std::size_t close = hall.rfind(')');
+    detail::Exact_Affine v;
+    if (open == std::string_view::npos || close == std::string_view::npos || close < open ||
+        close + 1 != len_trim(hall) || !detail::read_hall_change_of_basis(hall.substr(open + 1, close - open - 1), v))
+        return std::nullopt;
+    const std::string_view base = trim_right(hall.substr(0, open));
+    Kept_Positions kept;
+    int base_points = 0;
+    std::vector<std::string> reps;  // of H, in its setting
+    const std::vector<detail::Representative>* read = nullptr;  // or those as read
+    // A catalogue setting listed in the Wyckoff table: its row, as the
+    // completion finds it.
+    const int r = row_by_hall(base);
+    if (const tab::Wyckoff_Info_Type* w = r >= 0 ? catalogue_wyckoff(r) : nullptr) {
+        read = &read_representatives(*w);
+        constexpr std::string_view letters = "PABCIRF";
+        constexpr std::array<int, 7> points = {1, 2, 2, 2, 2, 3, 4};
+        const std::size_t k = letters.find(base[std::min(base.find_first_not_of(" -"), base.size() - 1)]);
+        base_points = k == std::string_view::npos ? 0 : points[k];
+    } else if (std::vector<Sym_Op_Type> ops; symbol_group(base, ops)) {
+        // Any other symbol whose operators are a group as they stand: the
+        // positions the identification gives a record built from it.
+        const int row = detail::catalogue_row_of(ops);
+        detail::Type_Identity id;
+        if (const tab::Wyckoff_Info_Type* w = row >= 0 ? catalogue_wyckoff(row) : nullptr)
+            read = &read_representatives(*w);
+        else if (detail::identify_type(ops, id))
+            reps = carried_positions(id);
+        const Mat3i one{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+        base_points = static_cast<int>(
+            std::count_if(ops.begin(), ops.end(), [&](const Sym_Op_Type& op) { return op.rot == one; }));
+    } else {
+        // A symbol whose generators the construction closes: the record.
+        Space_Group_Type h;
+        set_spacegroup(base, h, std::nullopt, std::nullopt, "HAL");
+        if (err_symm) {
+            init_err_symm();
+            return std::nullopt;
+        }
+        for (int k = 0; k < std::clamp(h.wyckoff.num_positions, 0, max_wyckoff_positions); ++k)
+            reps.emplace_back(h.wyckoff.positions[k].orbit[0].trimmed());
+        base_points = h.num_lattice_points;
+    }
+    const auto det = static_cast<long double>(math_3d::detail::determinant_exact(v.m));
+    const auto den = static_cast<long double>(v.den);
+    kept.lattice_points = static_cast<long double>(base_points) * den * den * den / std::fabs(det);
+    std::vector<detail::Representative> own;
+    if (read == nullptr)
+        for (const std::string& rep : reps) own.push_back(detail::read_representative(rep));
+    for (const detail::Representative& rep : read != nullptr ? *read : own) {
+        kept.reps.push_back(detail::carried_representative(rep, v));
+        if (kept.reps.back().empty()) {
+            kept.reps.clear();
+            break;
+        }
+    }
+    return kept;
 }
 
 // The positions of a completed group: its setting's in the Wyckoff table,
