@@ -100,53 +100,6 @@ std::vector<int> multiplicities(const cs::Space_Group_Type& g) {
     return out;
 }
 
-// Whether point p lies on the locus of a representative, modulo whole cells:
-// p - c - n = W u for some u and a nearby cell n.
-bool on_locus(const cs::detail::Representative& rep, const std::array<double, 3>& p) {
-    std::vector<std::array<double, 3>> columns;  // the free directions
-    for (int j = 0; j < 3; ++j)
-        if (rep.w[0][j] != 0 || rep.w[1][j] != 0 || rep.w[2][j] != 0)
-            columns.push_back({double(rep.w[0][j]), double(rep.w[1][j]), double(rep.w[2][j])});
-    auto dot = [](const std::array<double, 3>& a, const std::array<double, 3>& b) {
-        return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-    };
-    for (int n = 0; n < 125; ++n) {
-        std::array<double, 3> d{};
-        for (int i = 0; i < 3; ++i) d[i] = p[i] - rep.c24[i] / 24.0 - (n / (i == 0 ? 1 : i == 1 ? 5 : 25) % 5 - 2);
-        // Least squares over the columns (at most two: the general
-        // position is no special one), then the residual.
-        std::array<double, 3> fit{};
-        if (columns.size() == 1) {
-            const double u = dot(columns[0], d) / dot(columns[0], columns[0]);
-            for (int i = 0; i < 3; ++i) fit[i] = u * columns[0][i];
-        } else if (columns.size() == 2) {
-            const double a = dot(columns[0], columns[0]), b = dot(columns[0], columns[1]),
-                         c = dot(columns[1], columns[1]), e = dot(columns[0], d), f = dot(columns[1], d);
-            const double det = a * c - b * b;
-            const double u = (c * e - b * f) / det, v = (a * f - b * e) / det;
-            for (int i = 0; i < 3; ++i) fit[i] = u * columns[0][i] + v * columns[1][i];
-        }
-        if (std::fabs(d[0] - fit[0]) + std::fabs(d[1] - fit[1]) + std::fabs(d[2] - fit[2]) < 1.0e-6) return true;
-    }
-    return false;
-}
-
-// Whether two representatives name one Wyckoff position of a group: an
-// image of a point of general position on the first lies on the second.
-bool same_position(const cs::Space_Group_Type& g, std::string_view a, std::string_view b) {
-    const cs::detail::Representative rb = cs::detail::read_representative(b);
-    const std::array<double, 3> p = fx::point_on(a);
-    for (int k = 0; k < g.multiplicity; ++k) {
-        std::array<double, 3> q{};
-        for (int i = 0; i < 3; ++i) {
-            q[i] = g.ops[k].tr[i];
-            for (int j = 0; j < 3; ++j) q[i] += g.ops[k].rot[i][j] * p[j];
-        }
-        if (on_locus(rb, q)) return true;
-    }
-    return false;
-}
-
 // What any route gives a group of the setting: its type, a Hall symbol that
 // rebuilds exactly its operators, and cctbx's special positions.
 void expect_setting(const cs::Space_Group_Type& g, const Setting& s, bool letters_of_its_hall_symbol = true) {
@@ -160,7 +113,7 @@ void expect_setting(const cs::Space_Group_Type& g, const Setting& s, bool letter
     if (!letters_of_its_hall_symbol) return;
     ASSERT_EQ(rebuilt.wyckoff.num_positions, g.wyckoff.num_positions) << g.hall_symbol.trimmed();
     for (int k = 0; k < g.wyckoff.num_positions; ++k)
-        EXPECT_TRUE(same_position(g, rebuilt.wyckoff.positions[k].orbit[0].trimmed(),
+        EXPECT_TRUE(fx::same_position(g, rebuilt.wyckoff.positions[k].orbit[0].trimmed(),
                                   g.wyckoff.positions[k].orbit[0].trimmed()))
             << g.hall_symbol.trimmed() << " " << static_cast<char>('a' + k);
 }

@@ -113,4 +113,36 @@ TEST(HallBasis, TheGroupTheSymbolKeptAndItsPositionsLetterForLetter) {
     }
 }
 
+TEST(HallBasis, SymbolsBeforeTheChangeThatTheWyckoffTableLacks) {
+    // A catalogue setting the table lacks, a symbol whose reference setting
+    // the catalogue writes with an origin shift of its own, one whose
+    // generators repeat and one whose centring its rotation carries
+    // elsewhere: the positions of the record built from the symbol before
+    // the change, carried by it.
+    struct Case {
+        const char* base;
+        const char* change;
+        std::array<double, 3> shift;  // the changes are shifts of the origin
+    };
+    const Case cases[] = {{"-P 2ac", "x+1/4,y,z", {0.25, 0, 0}},
+                          {"P 31 2c", "x,y,z+1/6", {0, 0, 1.0 / 6}},
+                          {"P 2 2z", "x+1/4,y,z", {0.25, 0, 0}},
+                          {"R 2", "x,y,z+1/4", {0, 0, 0.25}}};
+    for (const Case& c : cases) {
+        const std::string symbol = std::string(c.base) + " (" + c.change + ")";
+        SCOPED_TRACE(symbol);
+        cs::Space_Group_Type h, g;
+        cs::set_spacegroup(c.base, h, std::nullopt, std::nullopt, "HAL");
+        cs::set_spacegroup(symbol, g, std::nullopt, std::nullopt, "HAL");
+        ASSERT_FALSE(cs::err_symm) << cs::err_symm_mess.trimmed();
+        ASSERT_GT(h.wyckoff.num_positions, 0);
+        ASSERT_EQ(g.wyckoff.num_positions, h.wyckoff.num_positions);
+        for (int k = 0; k < h.wyckoff.num_positions; ++k) {
+            std::array<double, 3> p = fx::point_on(h.wyckoff.positions[k].orbit[0].trimmed());
+            for (int i = 0; i < 3; ++i) p[i] += c.shift[i];
+            EXPECT_TRUE(fx::in_position(g, p, g.wyckoff.positions[k].orbit[0].trimmed())) << static_cast<char>('a' + k);
+        }
+    }
+}
+
 }  // namespace

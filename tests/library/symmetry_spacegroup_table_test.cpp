@@ -135,9 +135,9 @@ std::multiset<std::string> canonical(const cs::Space_Group_Type& g, const std::v
 // order, and the special positions letter by letter.
 ::testing::AssertionResult same_record(const cs::Space_Group_Type& a, const cs::Space_Group_Type& b) {
     if (a.number != b.number || a.hm_symbol != b.hm_symbol.view() || a.hall_symbol != b.hall_symbol.view())
-        return ::testing::AssertionFailure() << a.number << " " << a.hm_symbol.trimmed() << " (" << a.hall_symbol.trimmed()
-                                             << ") against " << b.number << " " << b.hm_symbol.trimmed() << " ("
-                                             << b.hall_symbol.trimmed() << ")";
+        return ::testing::AssertionFailure() << a.number << " " << a.hm_symbol.trimmed() << " ("
+                                             << a.hall_symbol.trimmed() << ") against " << b.number << " "
+                                             << b.hm_symbol.trimmed() << " (" << b.hall_symbol.trimmed() << ")";
     if (a.multiplicity != b.multiplicity) return ::testing::AssertionFailure() << "multiplicity";
     for (int k = 0; k < a.multiplicity; ++k)
         if (a.op_symbols[k] != b.op_symbols[k].view()) return ::testing::AssertionFailure() << "operator " << k + 1;
