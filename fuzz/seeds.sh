@@ -109,7 +109,9 @@ hall_symbol)
     # and centrings that rotations carry elsewhere.
     awk_seeds record -F'\t' "$put"' $1 == "symbol" { put($2 "\n") }' "$data/symmetry_group_records.tsv"
     # Symbols with a change of basis, as cctbx writes them.
-    awk_seeds basis -F'\t' "$put"' !/^#/ && NR % 4 == 0 { put($8 "\n") }' "$data/symmetry_random_settings.tsv" ;;
+    awk_seeds basis -F'\t' "$put"' !/^#/ && NR % 4 == 0 { put($8 "\n") }' "$data/symmetry_random_settings.tsv"
+    # ... written in either case, some with no blank before the change.
+    awk_seeds spelt -F'\t' "$put"' !/^#/ && NR % 4 == 0 { put($1 "\n") }' "$data/symmetry_hall_basis.tsv" ;;
 change_of_basis)
     # Groups with the changes of basis of the fixtures, rows of the matrix,
     # and one with the kind "IT" and an imposed lattice; then the changes

@@ -233,8 +233,10 @@ void read_symtrans_code(std::string_view code, int& num, Vec3f& t);
 // read whole (a longer one than the record's field is refused); the other
 // descriptions count by their first 20 characters.  A group in a setting
 // the catalogue lacks gets the number of its type, a Hall symbol that
-// spells it (the one given on the Hall route) and its type's Wyckoff
-// positions (detail::identify_setting).
+// spells it (on the Hall route the one given, as the catalogue spells Hall
+// symbols) and its type's Wyckoff positions (detail::identify_setting);
+// those of a Hall symbol with a change of basis, "H (V)", are H's carried
+// by V, letter for letter.
 //
 // GEN closes the whole group, whatever translations or inversion only the
 // products of the generators show; FIX takes a list only when it is a group
@@ -494,11 +496,14 @@ bool carry_wyckoff(Space_Group_Type& spg, const Wyckoff_Type& from, const Exact_
 // Gives a record built from operators the identity its operators have.  A
 // catalogue setting gets the row's number, symbols, classes, setting choice,
 // asymmetric unit and Wyckoff positions.  Any other group gets the number of
-// its type, the Wyckoff positions of the reference setting carried into its
-// own, and, unless `keep_hall` says that its Hall symbol already spells its
-// operators, the Hall symbol that hall_symbol_of gives.  True for a
-// catalogue setting.  The operators and the error state stay.
-bool identify_setting(Space_Group_Type& spg, bool keep_hall = false);
+// its type, the Wyckoff positions `positions` (representatives in its own
+// setting, those of the symbol it keeps) or else those of the reference
+// setting carried into its own, and, unless `keep_hall` says that its Hall
+// symbol already spells its operators, the Hall symbol that hall_symbol_of
+// gives.  True for a catalogue setting.  The operators and the error state
+// stay.
+bool identify_setting(Space_Group_Type& spg, bool keep_hall = false,
+                      const std::vector<std::string>* positions = nullptr);
 // set_spacegroup on the route "GEN" from the operators themselves, which no
 // text need spell.
 void set_spacegroup_gen(std::span<const Sym_Op_Type> generators, Space_Group_Type& spg);

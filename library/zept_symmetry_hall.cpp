@@ -231,7 +231,7 @@ void get_so_from_hall(int& system, int& centre, int& lattice, int& nops, std::sp
     detail::Exact_Affine basis;
     if (open != std::string::npos) {
         const auto close = work.find(')', open);
-        if (open == 0 || work[open - 1] != ' ' || close == std::string::npos || close + 1 != work.size() ||
+        if (open == 0 || close == std::string::npos || close + 1 != work.size() ||
             !detail::read_hall_change_of_basis(std::string_view(work).substr(open + 1, close - open - 1), basis)) {
             fail_symbol();
             return;

@@ -30,13 +30,22 @@ std::string fraction(I64 n, I64 d) {
     return d == 1 ? std::to_string(n) : std::to_string(n) + "/" + std::to_string(d);
 }
 
+// What a change of basis may hold, so that its exact arithmetic stays
+// within 64 bits: denominators and the entries of the map over its common
+// denominator up to 10^6, constants up to 10^12.
+constexpr I64 max_den = 1000000;
+constexpr I64 max_entry = 1000000;
+constexpr I64 max_constant = 1000000000000;
+
 // One row of a triplet: signed terms "x", "-1/2*y", "2*z", then the
 // constant "+1/4"; its value into m (coefficients) and c (constant), over
-// the common denominator the caller fixes afterwards.
+// the common denominator the caller fixes afterwards.  Terms are at most
+// 10^6 over 10^6 (read_number); false when a sum leaves what a change of
+// basis holds.
 struct Term_Sum {
     std::array<I64, 4> num{};  // x, y, z, constant
     std::array<I64, 4> den{1, 1, 1, 1};
-    void add(int k, I64 n, I64 d) {
+    bool add(int k, I64 n, I64 d) {
         const I64 g = std::gcd(den[k], d);
         num[k] = num[k] * (d / g) + n * (den[k] / g);
         den[k] = den[k] / g * d;
@@ -45,6 +54,7 @@ struct Term_Sum {
             num[k] /= h;
             den[k] /= h;
         }
+        return den[k] <= max_den && num[k] >= -max_constant && num[k] <= max_constant;
     }
 };
 
@@ -100,7 +110,7 @@ bool read_row(std::string_view s, Term_Sum& sum) {
         } else {
             return false;
         }
-        sum.add(letter < 0 ? 3 : letter, sign * n, d);
+        if (!sum.add(letter < 0 ? 3 : letter, sign * n, d)) return false;
         any = true;
     }
     return any;
@@ -151,13 +161,17 @@ bool detail::read_change_of_basis(std::string_view text, Exact_Affine& a) {
     if (s.find(',', 0) == std::string::npos || std::count(s.begin(), s.end(), ',') != 2) return false;
     I64 den = 1;
     for (const Term_Sum& row : rows)
-        for (I64 d : row.den) den = std::lcm(den, d);
-    if (den > 1000000) return false;
+        for (I64 d : row.den)
+            if ((den = std::lcm(den, d)) > max_den) return false;
     Exact_Affine out;
     out.den = den;
     for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j) out.m[i][j] = rows[i].num[j] * (den / rows[i].den[j]);
+        for (int j = 0; j < 3; ++j) {
+            out.m[i][j] = rows[i].num[j] * (den / rows[i].den[j]);
+            if (out.m[i][j] < -max_entry || out.m[i][j] > max_entry) return false;
+        }
         out.v[i] = rows[i].num[3] * (den / rows[i].den[3]);
+        if (out.v[i] < -max_constant || out.v[i] > max_constant) return false;
     }
     if (math_3d::detail::determinant_exact(out.m) == 0) return false;
     a = out;
@@ -274,12 +288,16 @@ bool detail::change_hall_basis(const Exact_Affine& v, int& system, int& centre, 
         }
 
     // V {R|t} V^-1 = {A R A^-1 | A t + a - A R A^-1 a}.
+    // m R adj in 128 bits: its entries reach 18 times the cube of the
+    // largest entry of m.
+    __extension__ typedef __int128 I128;
     auto transformed = [&](const Mat3i& r, const Vec3l& twelfths, Op_Q& out) {
-        const Mat3l n = math_3d::detail::mat_mul(math_3d::detail::mat_mul(m, wide(r)), adj);
+        const Mat<I128, 3> mr = math_3d::detail::converted<I128>(math_3d::detail::mat_mul(m, wide(r)));
+        const Mat<I128, 3> n = math_3d::detail::mat_mul(mr, math_3d::detail::converted<I128>(adj));
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j) {
                 if (n[i][j] % det != 0) return false;
-                const I64 e = n[i][j] / det;
+                const I128 e = n[i][j] / det;
                 if (e < -9 || e > 9) return false;
                 out.r[i][j] = static_cast<int>(e);
             }

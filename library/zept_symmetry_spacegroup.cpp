@@ -3,6 +3,7 @@
 // the catalogue data, the inversion and centring images, the operator texts,
 // Laue class, point group and the special Wyckoff positions.
 #include "zept_io.hpp"
+#include "zept_math_3d.hpp"
 #include "zept_math_gen.hpp"
 #include "zept_string_util.hpp"
 #include "zept_sym_table.hpp"
@@ -11,8 +12,11 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
+#include <optional>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 namespace zept::crystallographic_symmetry {
@@ -30,7 +34,10 @@ constexpr int max_generator_texts = max_ops;
 
 constexpr std::array<std::string_view, 3> centro = {"Centric (-1 not at origin)", "Acentric",
                                                     "Centric (-1 at origin)"};
-// Catalogue symbols built from their Hall symbol whatever the route.
+// Catalogue symbols built from their Hall symbol whatever the route: the
+// Hermann-Mauguin interpreter gives them the operators of another type (B A
+// M B, C 4 2 21, C -4 B 2, F -4 D 2) or another origin (the three P 21 M N
+// settings) than their number and Hall symbol name.
 constexpr std::array<std::string_view, 7> hall_built = {"P N M 21", "P 21 N M", "P M 21 N", "B A M B",
                                                         "C 4 2 21", "C -4 B 2", "F -4 D 2"};
 
@@ -77,13 +84,24 @@ int row_by_hm(std::string_view work) {
 int row_by_hall(std::string_view text) {
     // The whole text: a catalogue symbol followed by more is another symbol.
     if (len_trim(text) > 16) return -1;
-    const Text<16> key = text;
-    for (std::size_t k = 0; k < tab::spgr_info.size(); ++k) {
-        Text<16> hall = tab::spgr_info[k].hall_symbol;
-        su::ucase(hall);
-        if (hall == key) return static_cast<int>(k);
+    // The first row of each of the catalogue's Hall symbols in upper case,
+    // made once: the catalogue is always filled from the same generated
+    // rows.
+    static std::unordered_map<std::string, int> rows;
+    static std::size_t filled = 0;
+    if (filled != tab::spgr_info.size()) {
+        rows.clear();
+        for (std::size_t k = 0; k < tab::spgr_info.size(); ++k)
+            rows.emplace(su::u_case(tab::spgr_info[k].hall_symbol.trimmed()), static_cast<int>(k));
+        filled = tab::spgr_info.size();
     }
-    return -1;
+    const auto row = rows.find(std::string(trim_right(text)));
+    return row == rows.end() ? -1 : row->second;
+}
+
+bool built_from_hall(int row) {
+    return std::find(hall_built.begin(), hall_built.end(), tab::spgr_info[row].hm_symbol.trimmed()) !=
+           hall_built.end();
 }
 
 int row_by_number(int number) {
@@ -255,20 +273,51 @@ void store_lattice(Space_Group_Type& spg, const Interpreted& it) {
     spg.centre_at = it.centre_at;
 }
 
-void hall_route(Space_Group_Type& spg, Interpreted& it, std::string_view work, int row) {
-    if (row < 0 && len_trim(work) > spg.hall_symbol.size()) {
+// A Hall symbol as the catalogue spells it, in whatever case it was
+// written: the lattice letter upper case, the rest lower case, and a blank
+// before the change of basis, so that other programs read the text back to
+// the same operators.
+std::string catalogue_spelling(std::string_view hall) {
+    std::string out = su::l_case(trim_right(hall));
+    if (const std::size_t lattice = out.find_first_not_of(" -"); lattice != std::string::npos)
+        out[lattice] = static_cast<char>(std::toupper(static_cast<unsigned char>(out[lattice])));
+    if (const std::size_t open = out.find('('); open != std::string::npos && open > 0 && out[open - 1] != ' ')
+        out.insert(open, " ");
+    return out;
+}
+
+// The positions a record built from a Hall symbol with a change of basis,
+// "H (V)", lists: those of a record built from H, carried by V letter for
+// letter (none when one of them cannot be written in the new setting).
+// They are the group's own only when the whole cells of the new setting are
+// translations of H already; where they are not, the group holds more
+// translations than H, and more lattice points than H's density gives.
+struct Kept_Positions {
+    std::vector<std::string> reps;
+    long double lattice_points = 0;  // of the new cell, H's lattice carried
+};
+std::optional<Kept_Positions> kept_positions(std::string_view hall);
+
+// Returns the positions the symbol keeps (kept_positions) for a symbol the
+// catalogue lacks.
+std::optional<Kept_Positions> hall_route(Space_Group_Type& spg, Interpreted& it, std::string_view work, int row) {
+    const std::string spelled = row < 0 ? catalogue_spelling(work) : std::string();
+    if (spelled.size() > spg.hall_symbol.size()) {
         detail::set_error(" The Hall symbol is longer than the " + std::to_string(spg.hall_symbol.size()) +
                           " characters a record holds");
-        return;
+        return std::nullopt;
     }
+    // Built before the group itself: building H sets the module's lattice.
+    std::optional<Kept_Positions> positions = row < 0 ? kept_positions(work) : std::nullopt;
     get_so_from_hall(it.system, it.centre, it.lattice, it.nops, it.rots, it.trs, it.lattice_symbol, it.centre_at,
                      it.ngen, work);
     if (row >= 0) store_row(spg, row);
-    else spg.hall_symbol = trim_right(work);
+    else spg.hall_symbol = spelled;
     store_system(spg, it);
     spg.setting_type = "Generated from Hall symbol";
     store_lattice(spg, it);
     spg.num_generators = std::max(it.ngen, 0);
+    return positions;
 }
 
 void hms_route(Space_Group_Type& spg, Interpreted& it, std::string_view description, Text<20>& work, int row) {
@@ -377,10 +426,18 @@ void add_images(Space_Group_Type& spg, const Interpreted& it, bool fix) {
 
 // The Wyckoff row of a symbol, nullptr when the table has none.
 const tab::Wyckoff_Info_Type* wyckoff_keyed(std::string_view key) {
-    const Text<12> k = key.substr(0, std::min<std::size_t>(key.size(), 12));
-    const auto w = std::find_if(tab::wyckoff_info.begin(), tab::wyckoff_info.end(),
-                                [&](const tab::Wyckoff_Info_Type& r) { return r.hm_symbol == k; });
-    return w == tab::wyckoff_info.end() ? nullptr : &*w;
+    // The first row of each key, made once: the table is always filled
+    // from the same generated rows.
+    static std::unordered_map<std::string, std::size_t> rows;
+    static std::size_t filled = 0;
+    if (filled != tab::wyckoff_info.size()) {
+        rows.clear();
+        for (std::size_t k = 0; k < tab::wyckoff_info.size(); ++k)
+            rows.emplace(tab::wyckoff_info[k].hm_symbol.trimmed(), k);
+        filled = tab::wyckoff_info.size();
+    }
+    const auto row = rows.find(std::string(trim_right(key.substr(0, std::min<std::size_t>(key.size(), 12)))));
+    return row == rows.end() ? nullptr : &tab::wyckoff_info[row->second];
 }
 
 // The Wyckoff row of catalogue row `row`: the one keyed by its symbol, else
@@ -437,14 +494,30 @@ void fill_positions(Space_Group_Type& spg, const std::vector<std::string>& reps)
 
 // The reference setting's representatives carried into the group's setting;
 // none when one of them cannot be written there.
+// The representatives of a row of the Wyckoff table as read, each row read
+// once.
+const std::vector<detail::Representative>& read_representatives(const tab::Wyckoff_Info_Type& row) {
+    static std::vector<std::vector<detail::Representative>> read;  // by place in the table
+    static std::vector<bool> done;
+    if (read.size() != tab::wyckoff_info.size()) {
+        read.assign(tab::wyckoff_info.size(), {});
+        done.assign(tab::wyckoff_info.size(), false);
+    }
+    const auto k = static_cast<std::size_t>(&row - tab::wyckoff_info.data());
+    if (!done[k]) {
+        for (const std::string& rep : representatives_of(row)) read[k].push_back(detail::read_representative(rep));
+        done[k] = true;
+    }
+    return read[k];
+}
+
 std::vector<std::string> carried_positions(const detail::Type_Identity& id) {
-    // The reference settings' representatives, read once.
+    // The reference settings' representatives.
     static const std::vector<std::vector<detail::Representative>> references = [] {
         std::vector<std::vector<detail::Representative>> out(tab::num_space_groups);
         for (int number = 1; number <= tab::num_space_groups; ++number)
             if (const tab::Wyckoff_Info_Type* row = wyckoff_of_row(detail::reference_row_of(number)))
-                for (const std::string& rep : representatives_of(*row))
-                    out[static_cast<std::size_t>(number - 1)].push_back(detail::read_representative(rep));
+                out[static_cast<std::size_t>(number - 1)] = read_representatives(*row);
         return out;
     }();
     std::vector<std::string> reps;
@@ -454,6 +527,91 @@ std::vector<std::string> carried_positions(const detail::Type_Identity& id) {
         if (reps.back().empty()) return {};
     }
     return reps;
+}
+
+// The Wyckoff row of a record of catalogue row `row` (wyckoff_row after
+// store_row), nullptr when the table has none.
+const tab::Wyckoff_Info_Type* catalogue_wyckoff(int row) {
+    const tab::Wyckoff_Info_Type* w = nullptr;
+    if (const int named = detail::identity_row(row); named != row)
+        w = wyckoff_keyed(tab::spgr_info[named].hm_symbol.view());
+    return w != nullptr ? w : wyckoff_of_row(row);
+}
+
+// The whole operator list of a Hall symbol, modulo whole cells; false when
+// the interpreter refuses it or its operators are no group as they stand.
+bool symbol_group(std::string_view hall, std::vector<Sym_Op_Type>& ops) {
+    const std::vector<detail::Seitz> listed = detail::hall_group(hall);
+    std::vector<detail::Seitz> group;
+    if (listed.empty() || !detail::close_group(listed, group) || group.size() != listed.size()) return false;
+    ops.clear();
+    for (const detail::Seitz& s : group)
+        ops.push_back(Sym_Op_Type{s.r, Vec3f{static_cast<float>(s.t[0]) / 12.0F, static_cast<float>(s.t[1]) / 12.0F,
+                                             static_cast<float>(s.t[2]) / 12.0F}});
+    return true;
+}
+
+// nullopt for a symbol without a change of basis or one that is no Hall
+// symbol, which the interpreter then refuses.
+std::optional<Kept_Positions> kept_positions(std::string_view hall) {
+    const std::size_t open = hall.find('(');
+    const std::size_t close = hall.rfind(')');
+    detail::Exact_Affine v;
+    if (open == std::string_view::npos || close == std::string_view::npos || close < open ||
+        close + 1 != len_trim(hall) || !detail::read_hall_change_of_basis(hall.substr(open + 1, close - open - 1), v))
+        return std::nullopt;
+    const std::string_view base = trim_right(hall.substr(0, open));
+    Kept_Positions kept;
+    int base_points = 0;
+    std::vector<std::string> reps;  // of H, in its setting
+    const std::vector<detail::Representative>* read = nullptr;  // or those as read
+    // A catalogue setting listed in the Wyckoff table: its row, as the
+    // completion finds it.
+    const int r = row_by_hall(base);
+    if (const tab::Wyckoff_Info_Type* w = r >= 0 ? catalogue_wyckoff(r) : nullptr) {
+        read = &read_representatives(*w);
+        constexpr std::string_view letters = "PABCIRF";
+        constexpr std::array<int, 7> points = {1, 2, 2, 2, 2, 3, 4};
+        const std::size_t k = letters.find(base[std::min(base.find_first_not_of(" -"), base.size() - 1)]);
+        base_points = k == std::string_view::npos ? 0 : points[k];
+    } else if (std::vector<Sym_Op_Type> ops; symbol_group(base, ops)) {
+        // Any other symbol whose operators are a group as they stand: the
+        // positions the identification gives a record built from it.
+        const int row = detail::catalogue_row_of(ops);
+        detail::Type_Identity id;
+        if (const tab::Wyckoff_Info_Type* w = row >= 0 ? catalogue_wyckoff(row) : nullptr)
+            read = &read_representatives(*w);
+        else if (detail::identify_type(ops, id))
+            reps = carried_positions(id);
+        const Mat3i one{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+        base_points = static_cast<int>(
+            std::count_if(ops.begin(), ops.end(), [&](const Sym_Op_Type& op) { return op.rot == one; }));
+    } else {
+        // A symbol whose generators the construction closes: the record.
+        Space_Group_Type h;
+        set_spacegroup(base, h, std::nullopt, std::nullopt, "HAL");
+        if (err_symm) {
+            init_err_symm();
+            return std::nullopt;
+        }
+        for (int k = 0; k < std::clamp(h.wyckoff.num_positions, 0, max_wyckoff_positions); ++k)
+            reps.emplace_back(h.wyckoff.positions[k].orbit[0].trimmed());
+        base_points = h.num_lattice_points;
+    }
+    const auto det = static_cast<long double>(math_3d::detail::determinant_exact(v.m));
+    const auto den = static_cast<long double>(v.den);
+    kept.lattice_points = static_cast<long double>(base_points) * den * den * den / std::fabs(det);
+    std::vector<detail::Representative> own;
+    if (read == nullptr)
+        for (const std::string& rep : reps) own.push_back(detail::read_representative(rep));
+    for (const detail::Representative& rep : read != nullptr ? *read : own) {
+        kept.reps.push_back(detail::carried_representative(rep, v));
+        if (kept.reps.back().empty()) {
+            kept.reps.clear();
+            break;
+        }
+    }
+    return kept;
 }
 
 // The positions of a completed group: its setting's in the Wyckoff table,
@@ -627,7 +785,7 @@ void from_generators(Space_Group_Type& spg, Interpreted& it, Text<20>& work) {
 
 // After the route: the completion of the record and its identity.
 void finish(Space_Group_Type& spg, Interpreted& it, Route route, int row, std::string_view adjusted,
-            Text<20>& work) {
+            Text<20>& work, const std::optional<Kept_Positions>& positions = std::nullopt) {
     spg.num_reduced_ops = it.nops;
     if (err_symm) return;
     // A symbol the catalogue lacks may spell operators that are no group
@@ -661,7 +819,8 @@ void finish(Space_Group_Type& spg, Interpreted& it, Route route, int row, std::s
     // number.
     if (route == Route::gen || route == Route::fix || route == Route::itc || row < 0) {
         const std::int32_t kept = spg.number;
-        const bool known = detail::identify_setting(spg, route == Route::hal);
+        const bool carried = positions && std::fabs(positions->lattice_points - spg.num_lattice_points) < 1.0e-6L;
+        const bool known = detail::identify_setting(spg, route == Route::hal, carried ? &positions->reps : nullptr);
         if (!known && route == Route::itc && kept > 0) spg.number = kept;
     }
 }
@@ -747,7 +906,7 @@ bool detail::carry_wyckoff(Space_Group_Type& spg, const Wyckoff_Type& from, cons
     return true;
 }
 
-bool detail::identify_setting(Space_Group_Type& spg, bool keep_hall) {
+bool detail::identify_setting(Space_Group_Type& spg, bool keep_hall, const std::vector<std::string>* positions) {
     const bool saved_err = err_symm;
     const Text<150> saved_mess = err_symm_mess;
     const auto count = static_cast<std::size_t>(std::clamp(spg.multiplicity, 0, max_ops));
@@ -771,7 +930,8 @@ bool detail::identify_setting(Space_Group_Type& spg, bool keep_hall) {
         if (!keep_hall)
             if (const std::string hall = hall_symbol_of(id); hall.size() <= spg.hall_symbol.size())
                 spg.hall_symbol = hall;
-        positions_in_layout(spg, carried_positions(id));
+        if (positions) positions_in_layout(spg, *positions);
+        else positions_in_layout(spg, carried_positions(id));
     } else {
         spg.number = 0;
     }
@@ -820,6 +980,10 @@ void construct(std::string_view description, Space_Group_Type& spg, std::optiona
         if (key == "HMS") {
             route = Route::hms;
             row = row_by_hm(work);
+            if (row >= 0 && built_from_hall(row)) {
+                route = Route::hal;
+                work = tab::spgr_info[row].hall_symbol;
+            }
         } else if (key == "HAL") {
             route = Route::hal;
             row = row_by_hall(whole);
@@ -848,12 +1012,9 @@ void construct(std::string_view description, Space_Group_Type& spg, std::optiona
             route = Route::hal;
         } else if ((row = row_by_hm(work)) >= 0) {
             route = Route::hms;
-            const tab::Spgr_Info_Type& info = tab::spgr_info[row];
-            const bool listed = std::find(hall_built.begin(), hall_built.end(), info.hm_symbol.trimmed()) !=
-                                hall_built.end();
-            if (force_hall || listed) {
+            if (force_hall || built_from_hall(row)) {
                 route = Route::hal;
-                work = info.hall_symbol;
+                work = tab::spgr_info[row].hall_symbol;
             }
         } else if ((row = row_by_hall(whole)) >= 0) {
             route = Route::hal;
@@ -863,6 +1024,7 @@ void construct(std::string_view description, Space_Group_Type& spg, std::optiona
     }
 
     Interpreted it;
+    std::optional<Kept_Positions> positions;
     switch (route) {
         case Route::fix: {
             if (!generators || !count) {
@@ -887,7 +1049,7 @@ void construct(std::string_view description, Space_Group_Type& spg, std::optiona
             from_generators(spg, it, work);
             break;
         case Route::hal:
-            hall_route(spg, it, row >= 0 ? work.view() : std::string_view(whole), row);
+            positions = hall_route(spg, it, row >= 0 ? work.view() : std::string_view(whole), row);
             // A text found nowhere in the catalogue that fails as a Hall
             // symbol: say so in the user's terms.
             if (err_symm && row < 0 && !mode && !is_blank(adjusted))
@@ -915,7 +1077,7 @@ void construct(std::string_view description, Space_Group_Type& spg, std::optiona
         }
         case Route::unknown: detail::set_error(" Problems in SpaceGroup"); return;
     }
-    finish(spg, it, route, row, adjusted, work);
+    finish(spg, it, route, row, adjusted, work, positions);
 }
 
 }  // namespace

@@ -791,7 +791,7 @@ TEST(QexBuilder, HallSymbolWithAChangeOfBasisReadWhole) {
     readn_set_xtal_qex(l, last(l), s.cell, s.spg, s.atoms);
     EXPECT_FALSE(err_form) << err_form_mess.trimmed();
     EXPECT_EQ(s.spg.number, 14);
-    EXPECT_EQ(s.spg.hall_symbol.trimmed(), "-P 2YBC (X+1/8,Y,Z+1/4)");
+    EXPECT_EQ(s.spg.hall_symbol.trimmed(), "-P 2ybc (x+1/8,y,z+1/4)");
     EXPECT_EQ(s.spg.wyckoff.num_positions, 4);
 }
 

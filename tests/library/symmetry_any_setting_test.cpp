@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <initializer_list>
 #include <random>
 #include <set>
@@ -100,12 +102,20 @@ std::vector<int> multiplicities(const cs::Space_Group_Type& g) {
 
 // What any route gives a group of the setting: its type, a Hall symbol that
 // rebuilds exactly its operators, and cctbx's special positions.
-void expect_setting(const cs::Space_Group_Type& g, const Setting& s) {
+void expect_setting(const cs::Space_Group_Type& g, const Setting& s, bool letters_of_its_hall_symbol = true) {
     EXPECT_EQ(g.number, s.number);
     const cs::Space_Group_Type rebuilt = fx::from_hall(g.hall_symbol.trimmed());
     EXPECT_FALSE(cs::err_symm) << g.hall_symbol.trimmed() << ": " << cs::err_symm_mess.trimmed();
     EXPECT_EQ(fx::ops_mod_cell(rebuilt), s.codes()) << g.hall_symbol.trimmed();
     EXPECT_EQ(multiplicities(g), s.wyckoff) << g.hall_symbol.trimmed();
+    // The Hall symbol gives the positions back letter for letter (a change
+    // of setting carries the old letters instead).
+    if (!letters_of_its_hall_symbol) return;
+    ASSERT_EQ(rebuilt.wyckoff.num_positions, g.wyckoff.num_positions) << g.hall_symbol.trimmed();
+    for (int k = 0; k < g.wyckoff.num_positions; ++k)
+        EXPECT_TRUE(fx::same_position(g, rebuilt.wyckoff.positions[k].orbit[0].trimmed(),
+                                  g.wyckoff.positions[k].orbit[0].trimmed()))
+            << g.hall_symbol.trimmed() << " " << static_cast<char>('a' + k);
 }
 
 TEST(AnySetting, TheFixtureCoversEveryType) {
@@ -180,7 +190,7 @@ TEST(AnySetting, ChangesOfBasisGiveTheTypeOfTheirResult) {
         cs::similar_transf_sg(s.rows, s.origin, fx::from_hall(s.source), t);
         ASSERT_FALSE(cs::err_symm) << cs::err_symm_mess.trimmed();
         EXPECT_EQ(fx::ops_mod_cell(t), s.codes());
-        expect_setting(t, s);
+        expect_setting(t, s, false);
     }
 }
 
@@ -280,7 +290,7 @@ TEST(AnySetting, CifFilesOfOtherSettings) {
     // of a Hermann-Mauguin symbol, read whole from the dotted name.
     const cs::Space_Group_Type shifted = from_file("hall_change_of_basis_corecif.cif");
     EXPECT_EQ(shifted.number, 14);
-    EXPECT_EQ(shifted.hall_symbol.trimmed(), "-P 2YBC (X+1/8,Y,Z+1/4)");
+    EXPECT_EQ(shifted.hall_symbol.trimmed(), "-P 2ybc (x+1/8,y,z+1/4)");
     EXPECT_EQ(fx::ops_mod_cell(shifted), fx::ops_mod_cell(fx::from_hall("-P 2ybc (x+1/8,y,z+1/4)")));
     ASSERT_EQ(shifted.wyckoff.num_positions, 4);
     EXPECT_EQ(shifted.wyckoff.positions[0].orbit[0].trimmed(), "1/8,0,1/4");

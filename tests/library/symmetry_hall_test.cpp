@@ -196,6 +196,9 @@ TEST(Hall, ChangeOfBasisReadWhole) {
     EXPECT_EQ(group_of("P 2c -2ac (y,-x,z)"),
               group_of_ops({"x,y,z", "-x,-y,z+1/2", "x,-y+1/2,z+1/2", "-x,y+1/2,z"}));
     EXPECT_EQ(group_of("P 2yb (x+y,-x+y,z)"), group_of_ops({"x,y,z", "y+1/2,x+1/2,-z"}));
+    // With no blank before the change of basis, as cctbx reads it too.
+    EXPECT_EQ(group_of("P 2yb(x+y,-x+y,z)"), group_of("P 2yb (x+y,-x+y,z)"));
+    EXPECT_EQ(group_of("P 61 2(0 0 -1)"), group_of("P 61 2 (0 0 -1)"));
 
     // Spellings that cctbx or gemmi refuse, or that they read apart (basis
     // vectors "a,b,c"), and changes the record cannot hold.
@@ -204,7 +207,6 @@ TEST(Hall, ChangeOfBasisReadWhole) {
         {"P 2 (x,y)", " Not a valid Hall symbol: P 2 (X,Y)"},
         {"P 2 (x,y,z)x", " Not a valid Hall symbol: P 2 (X,Y,Z)X"},
         {"P 2 (1 1 1) (x,y,z)", " Not a valid Hall symbol: P 2 (1 1 1) (X,Y,Z)"},
-        {"P 2(x,y,z)", " Not a valid Hall symbol: P 2(X,Y,Z)"},
         {"P 2 (0.5*x,y,z)", " Not a valid Hall symbol: P 2 (0.5*X,Y,Z)"},
         {"P 2 (2x,y,z)", " Not a valid Hall symbol: P 2 (2X,Y,Z)"},
         {"P 2 (a+b,-a+b,c)", " Not a valid Hall symbol: P 2 (A+B,-A+B,C)"},
@@ -212,13 +214,23 @@ TEST(Hall, ChangeOfBasisReadWhole) {
         {"P 4 (2*x,y,z)", " Change of basis in the Hall symbol: an operator is no crystallographic rotation in the new cell"},
         {"P 4 (x,y,z+1/8)", ""},
         {"P 41 (x,y,1/2*z)", " Change of basis in the Hall symbol: a translation in the new cell is not a multiple of 1/12"},
+        // Entries beyond what the exact arithmetic of a change holds
+        // (denominators and entries over the common one up to 10^6), and
+        // the largest it holds.
+        {"P 1 (999999/999998*x+999999/999997*y,999999/999996*y+z,z/999995+x)",
+         " Not a valid Hall symbol: P 1 (999999/999998*X+999999/999997*Y,999999/999996*Y+Z,Z/999995+X)"},
+        {"P 1 (999999*x+2*x,y,z)", " Not a valid Hall symbol: P 1 (999999*X+2*X,Y,Z)"},
+        {"P 2 (1/2*x-1/2*y-1/000080002*z,1/2*x+1/2*y-1/2*z,1723 *x+1/2*y+1/2*z+1/12)",
+         " Not a valid Hall symbol: P 2 (1/2*X-1/2*Y-1/000080002*Z,1/2*X+1/2*Y-1/2*Z,1723 *X+1/2*Y+1/2*Z+1/12)"},
+        {"24 (1/2*x-1/2*y-1/000080002*z,1/2*x+1/2*y-1/2*z,1723 *x+1/2*y+1/2*z+1/12) 2", " IBRAVL is Equal Zero"},
+        {"P 2 (999999*x+999999*y+999999*z,999999*x-999999*y+999999*z,999999*x+999999*y-999999*z)", ""},
     };
     for (const auto& [symbol, message] : refused) {
         SCOPED_TRACE(symbol);
         cs::Space_Group_Type g;
         cs::set_spacegroup(symbol, g, std::nullopt, std::nullopt, "HAL");
         if (*message == '\0') {
-            EXPECT_FALSE(cs::err_symm);  // a 4-fold axis keeps its place along z
+            EXPECT_FALSE(cs::err_symm);  // a 4-fold axis kept along z; a 2-fold in a cell of large entries
             continue;
         }
         EXPECT_TRUE(cs::err_symm);
@@ -230,7 +242,7 @@ TEST(Hall, ChangeOfBasisReadWhole) {
     cs::set_spacegroup("P 1 (x+1/12,y,z+1/12)", g, std::nullopt, std::nullopt, "HAL");
     EXPECT_EQ(g.hall_symbol.trimmed(), "P 1");  // the catalogue's setting
     cs::set_spacegroup("-P 2ybc (x+1/12,y+1/12,z+1/12)", g, std::nullopt, std::nullopt, "HAL");
-    EXPECT_EQ(g.hall_symbol.trimmed(), "-P 2YBC (X+1/12,Y+1/12,Z+1/12)");
+    EXPECT_EQ(g.hall_symbol.trimmed(), "-P 2ybc (x+1/12,y+1/12,z+1/12)");
     const std::string longer = "P 2 (x" + std::string(120, ' ') + ",y,z)";
     cs::set_spacegroup(longer, g, std::nullopt, std::nullopt, "HAL");
     EXPECT_TRUE(cs::err_symm);

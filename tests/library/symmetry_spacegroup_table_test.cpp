@@ -1,6 +1,7 @@
-// Every setting of the catalogue built from its Hermann-Mauguin symbol, its
-// Hall symbol and (the first setting of each number) its number, against
-// the groups cctbx builds (tools/gen_spacegroup_fixtures.py).
+// Every setting of the catalogue built from its Hermann-Mauguin symbol (with
+// no mode and with mode HMS), its Hall symbol and (the first setting of each
+// number) its number, against the groups cctbx builds
+// (tools/gen_spacegroup_fixtures.py).
 #include "zept_sym_table.hpp"
 #include "zept_symmetry.hpp"
 
@@ -130,6 +131,23 @@ std::multiset<std::string> canonical(const cs::Space_Group_Type& g, const std::v
     return ::testing::AssertionSuccess();
 }
 
+// Two records of one group alike: number, symbols, operators in their
+// order, and the special positions letter by letter.
+::testing::AssertionResult same_record(const cs::Space_Group_Type& a, const cs::Space_Group_Type& b) {
+    if (a.number != b.number || a.hm_symbol != b.hm_symbol.view() || a.hall_symbol != b.hall_symbol.view())
+        return ::testing::AssertionFailure() << a.number << " " << a.hm_symbol.trimmed() << " ("
+                                             << a.hall_symbol.trimmed() << ") against " << b.number << " "
+                                             << b.hm_symbol.trimmed() << " (" << b.hall_symbol.trimmed() << ")";
+    if (a.multiplicity != b.multiplicity) return ::testing::AssertionFailure() << "multiplicity";
+    for (int k = 0; k < a.multiplicity; ++k)
+        if (a.op_symbols[k] != b.op_symbols[k].view()) return ::testing::AssertionFailure() << "operator " << k + 1;
+    if (a.wyckoff.num_positions != b.wyckoff.num_positions) return ::testing::AssertionFailure() << "positions";
+    for (int k = 0; k < a.wyckoff.num_positions; ++k)
+        if (a.wyckoff.positions[k].orbit[0] != b.wyckoff.positions[k].orbit[0].view())
+            return ::testing::AssertionFailure() << "position " << static_cast<char>('a' + k);
+    return ::testing::AssertionSuccess();
+}
+
 // Rows where the construction keeps another value than cctbx gives.
 //  362, 365: the Hall symbols "B 2ab 2c -1ac" and "C 2bc 2n -1ab" put their
 //       inversion at half a centring translation; the Hall interpreter reads
@@ -182,7 +200,13 @@ TEST(SpaceGroupTable, EverySettingFromItsSymbols) {
         return got;
     };
 
-    cs::Space_Group_Type g;
+    // The number cctbx gives each row's operators, and the row that names them.
+    std::map<int, std::pair<int, int>> identity;
+    for (const auto& f : fx::rows("symmetry_identity.tsv"))
+        if (f[0] == "catalogue") identity[std::stoi(f[1])] = {std::stoi(f[2]), std::stoi(f[3])};
+    ASSERT_EQ(identity.size(), 612u);
+
+    cs::Space_Group_Type g, hms;
     int previous_number = 0;
     for (const auto& r : refs) {
         SCOPED_TRACE("row " + std::to_string(r.row) + " " + r.hm + " / " + r.hall);
@@ -207,11 +231,26 @@ TEST(SpaceGroupTable, EverySettingFromItsSymbols) {
         const std::vector<int> special = w == wyckoff.end() ? carried.at(r.row) : w->second;
         EXPECT_EQ(multiplicities(g), special) << "Wyckoff multiplicities";
 
+        // Mode HMS names the same group as no mode: its number, symbols,
+        // operators and positions.
+        cs::set_spacegroup(r.hm, hms, std::nullopt, std::nullopt, "HMS");
+        EXPECT_FALSE(cs::err_symm) << cs::err_symm_mess.trimmed();
+        EXPECT_TRUE(same_group(hms, r)) << "from the Hermann-Mauguin symbol, mode HMS";
+        EXPECT_TRUE(ordered(hms));
+        EXPECT_TRUE(same_record(hms, g));
+
         // From the Hall symbol, and from the number for the first row.
         cs::set_spacegroup(r.hall, g, std::nullopt, std::nullopt, "HAL");
         EXPECT_FALSE(cs::err_symm) << cs::err_symm_mess.trimmed();
         EXPECT_TRUE(same_group(g, r)) << "from the Hall symbol";
         EXPECT_TRUE(ordered(g));
+        // Every route states the number and the Hall symbol of the group
+        // its operators are, as cctbx identifies it.
+        const auto [number, named_row] = identity.at(r.row);
+        for (const cs::Space_Group_Type* built : {&g, &hms}) {
+            EXPECT_EQ(built->number, number);
+            EXPECT_EQ(built->hall_symbol.trimmed(), refs[named_row - 1].hall);
+        }
         EXPECT_EQ(g.centre_code, exception == "centre" ? 0 : r.centre);
         EXPECT_EQ(g.crystal_system.trimmed(), r.system);
         EXPECT_EQ(g.lattice_letter.trimmed(), r.lattice);

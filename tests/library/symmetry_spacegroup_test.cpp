@@ -106,12 +106,13 @@ TEST(SetSpaceGroup, NumbersAndHallSymbols) {
     EXPECT_EQ(h.hm_symbol, "P 1 21/c 1");
     EXPECT_EQ(h.setting_type, "Generated from Hall symbol");
 
-    // A Hall symbol that is in no row is read as it stands; the group gets
-    // the number of its type (cctbx: 182).
-    const auto u = build("P 6c 2c (1 0 0)");
+    // A Hall symbol that is in no row is read as it stands, and kept as the
+    // catalogue spells Hall symbols; the group gets the number of its type
+    // (cctbx: 182).
+    const auto u = build("P 6C 2C (1 0 0)");
     EXPECT_FALSE(cs::err_symm);
     EXPECT_EQ(u.hm_symbol, "unknown");
-    EXPECT_EQ(u.hall_symbol, "P 6C 2C (1 0 0)");
+    EXPECT_EQ(u.hall_symbol, "P 6c 2c (1 0 0)");
     EXPECT_EQ(u.number, 182);
     EXPECT_EQ(u.multiplicity, 12);
     EXPECT_EQ(u.laue_symbol, "6/mmm");
@@ -132,13 +133,14 @@ TEST(SetSpaceGroup, NumbersAndHallSymbols) {
 }
 
 TEST(SetSpaceGroup, SymbolsBuiltFromTheirHallSymbol) {
-    // One of the symbols always built from the row's Hall symbol.
-    const auto listed = build("P n m 21");
-    EXPECT_EQ(listed.setting_type, "Generated from Hall symbol");
-    EXPECT_EQ(listed.num_generators, 2);
-    const auto hms = build("P n m 21", "HMS");
-    EXPECT_EQ(hms.setting_type, "IT (Generated from Hermann-Mauguin symbol)");
-    EXPECT_EQ(hms.multiplicity, 4);  // read from the symbol: another origin than the row's
+    // One of the symbols always built from the row's Hall symbol, on the
+    // route HMS too: read from the symbol, its origin would be another than
+    // the row's.
+    for (const auto& listed : {build("P n m 21"), build("P n m 21", "HMS")}) {
+        EXPECT_EQ(listed.setting_type, "Generated from Hall symbol");
+        EXPECT_EQ(listed.num_generators, 2);
+        EXPECT_EQ(listed.hall_symbol, "P 2bc -2bc");
+    }
 
     // A setting suffix: the row's Hall symbol, whatever the route.
     using Mode = std::optional<std::string_view>;

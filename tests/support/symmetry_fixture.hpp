@@ -5,6 +5,7 @@
 #include "zept_core.hpp"
 #include "zept_symmetry.hpp"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -181,6 +182,74 @@ inline zept::crystallographic_symmetry::Space_Group_Type from_hall(std::string_v
     zept::crystallographic_symmetry::Space_Group_Type g;
     zept::crystallographic_symmetry::set_spacegroup(hall, g, std::nullopt, std::nullopt, "HAL");
     return g;
+}
+
+// A point of general position on the locus of a Wyckoff representative
+// ("x,-x+1/2,1/4").
+inline std::array<double, 3> point_on(std::string_view representative) {
+    const zept::crystallographic_symmetry::detail::Representative rep =
+        zept::crystallographic_symmetry::detail::read_representative(representative);
+    const std::array<double, 3> u{0.1237, 0.3119, 0.4271};
+    std::array<double, 3> p{};
+    for (int i = 0; i < 3; ++i) {
+        p[i] = rep.c24[i] / 24.0;
+        for (int j = 0; j < 3; ++j) p[i] += rep.w[i][j] * u[j];
+    }
+    return p;
+}
+
+// Whether point p lies on the locus of a representative, modulo whole cells:
+// p - c - n = W u for some u and a nearby cell n.
+inline bool on_locus(const zept::crystallographic_symmetry::detail::Representative& rep,
+                     const std::array<double, 3>& p) {
+    std::vector<std::array<double, 3>> columns;  // the free directions
+    for (int j = 0; j < 3; ++j)
+        if (rep.w[0][j] != 0 || rep.w[1][j] != 0 || rep.w[2][j] != 0)
+            columns.push_back({double(rep.w[0][j]), double(rep.w[1][j]), double(rep.w[2][j])});
+    auto dot = [](const std::array<double, 3>& a, const std::array<double, 3>& b) {
+        return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+    };
+    for (int n = 0; n < 125; ++n) {
+        std::array<double, 3> d{};
+        for (int i = 0; i < 3; ++i) d[i] = p[i] - rep.c24[i] / 24.0 - (n / (i == 0 ? 1 : i == 1 ? 5 : 25) % 5 - 2);
+        // Least squares over the columns (at most two: the general
+        // position is no special one), then the residual.
+        std::array<double, 3> fit{};
+        if (columns.size() == 1) {
+            const double u = dot(columns[0], d) / dot(columns[0], columns[0]);
+            for (int i = 0; i < 3; ++i) fit[i] = u * columns[0][i];
+        } else if (columns.size() == 2) {
+            const double a = dot(columns[0], columns[0]), b = dot(columns[0], columns[1]),
+                         c = dot(columns[1], columns[1]), e = dot(columns[0], d), f = dot(columns[1], d);
+            const double det = a * c - b * b;
+            const double u = (c * e - b * f) / det, v = (a * f - b * e) / det;
+            for (int i = 0; i < 3; ++i) fit[i] = u * columns[0][i] + v * columns[1][i];
+        }
+        if (std::fabs(d[0] - fit[0]) + std::fabs(d[1] - fit[1]) + std::fabs(d[2] - fit[2]) < 1.0e-6) return true;
+    }
+    return false;
+}
+
+// Whether a point lies on a Wyckoff position of a group: one of its images
+// lies on the locus of the position's representative.
+inline bool in_position(const zept::crystallographic_symmetry::Space_Group_Type& g, const std::array<double, 3>& p,
+                        std::string_view representative) {
+    const auto rep = zept::crystallographic_symmetry::detail::read_representative(representative);
+    for (int k = 0; k < g.multiplicity; ++k) {
+        std::array<double, 3> q{};
+        for (int i = 0; i < 3; ++i) {
+            q[i] = g.ops[k].tr[i];
+            for (int j = 0; j < 3; ++j) q[i] += g.ops[k].rot[i][j] * p[j];
+        }
+        if (on_locus(rep, q)) return true;
+    }
+    return false;
+}
+
+// Whether two representatives name one Wyckoff position of a group.
+inline bool same_position(const zept::crystallographic_symmetry::Space_Group_Type& g, std::string_view a,
+                          std::string_view b) {
+    return in_position(g, point_on(a), b);
 }
 
 }  // namespace symmetry_fixture
