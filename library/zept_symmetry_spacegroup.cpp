@@ -73,6 +73,27 @@ int generators_of_number(int number) {
     return 3;
 }
 
+// The first row of each key of a catalogue table, found through a map made
+// once: the tables are always filled from the same generated rows (the map
+// is made again only when a table is filled after a first look-up).
+class First_Rows {
+public:
+    template <class Row, class Key>
+    std::optional<std::size_t> find(const std::vector<Row>& table, std::string_view key, Key&& key_of) {
+        if (filled_ != table.size()) {
+            rows_.clear();
+            for (std::size_t k = 0; k < table.size(); ++k) rows_.emplace(key_of(table[k]), k);
+            filled_ = table.size();
+        }
+        const auto row = rows_.find(std::string(key));
+        return row == rows_.end() ? std::nullopt : std::optional<std::size_t>(row->second);
+    }
+
+private:
+    std::unordered_map<std::string, std::size_t> rows_;
+    std::size_t filled_ = 0;
+};
+
 // Catalogue rows (0-based, -1 for none), the first that matches.
 int row_by_hm(std::string_view work) {
     const Text<12> key = work.substr(0, std::min<std::size_t>(work.size(), 12));
@@ -84,19 +105,11 @@ int row_by_hm(std::string_view work) {
 int row_by_hall(std::string_view text) {
     // The whole text: a catalogue symbol followed by more is another symbol.
     if (len_trim(text) > 16) return -1;
-    // The first row of each of the catalogue's Hall symbols in upper case,
-    // made once: the catalogue is always filled from the same generated
-    // rows.
-    static std::unordered_map<std::string, int> rows;
-    static std::size_t filled = 0;
-    if (filled != tab::spgr_info.size()) {
-        rows.clear();
-        for (std::size_t k = 0; k < tab::spgr_info.size(); ++k)
-            rows.emplace(su::u_case(tab::spgr_info[k].hall_symbol.trimmed()), static_cast<int>(k));
-        filled = tab::spgr_info.size();
-    }
-    const auto row = rows.find(std::string(trim_right(text)));
-    return row == rows.end() ? -1 : row->second;
+    static First_Rows by_hall;  // the catalogue's Hall symbols in upper case
+    const auto row = by_hall.find(tab::spgr_info, trim_right(text), [](const tab::Spgr_Info_Type& info) {
+        return su::u_case(info.hall_symbol.trimmed());
+    });
+    return row ? static_cast<int>(*row) : -1;
 }
 
 bool built_from_hall(int row) {
@@ -426,18 +439,10 @@ void add_images(Space_Group_Type& spg, const Interpreted& it, bool fix) {
 
 // The Wyckoff row of a symbol, nullptr when the table has none.
 const tab::Wyckoff_Info_Type* wyckoff_keyed(std::string_view key) {
-    // The first row of each key, made once: the table is always filled
-    // from the same generated rows.
-    static std::unordered_map<std::string, std::size_t> rows;
-    static std::size_t filled = 0;
-    if (filled != tab::wyckoff_info.size()) {
-        rows.clear();
-        for (std::size_t k = 0; k < tab::wyckoff_info.size(); ++k)
-            rows.emplace(tab::wyckoff_info[k].hm_symbol.trimmed(), k);
-        filled = tab::wyckoff_info.size();
-    }
-    const auto row = rows.find(std::string(trim_right(key.substr(0, std::min<std::size_t>(key.size(), 12)))));
-    return row == rows.end() ? nullptr : &tab::wyckoff_info[row->second];
+    static First_Rows by_symbol;
+    const auto row = by_symbol.find(tab::wyckoff_info, trim_right(key.substr(0, std::min<std::size_t>(key.size(), 12))),
+                                    [](const tab::Wyckoff_Info_Type& w) { return std::string(w.hm_symbol.trimmed()); });
+    return row ? &tab::wyckoff_info[*row] : nullptr;
 }
 
 // The Wyckoff row of catalogue row `row`: the one keyed by its symbol, else
@@ -492,8 +497,6 @@ void fill_positions(Space_Group_Type& spg, const std::vector<std::string>& reps)
     }
 }
 
-// The reference setting's representatives carried into the group's setting;
-// none when one of them cannot be written there.
 // The representatives of a row of the Wyckoff table as read, each row read
 // once.
 const std::vector<detail::Representative>& read_representatives(const tab::Wyckoff_Info_Type& row) {
@@ -511,22 +514,31 @@ const std::vector<detail::Representative>& read_representatives(const tab::Wycko
     return read[k];
 }
 
+// Representatives (as read or as texts) carried by a change of basis; none
+// when one of them cannot be written in the new setting.
+template <class Representative>
+std::vector<std::string> carried(const std::vector<Representative>& reps, const detail::Exact_Affine& to_group) {
+    std::vector<std::string> out;
+    for (const Representative& rep : reps) {
+        out.push_back(detail::carried_representative(rep, to_group));
+        if (out.back().empty()) return {};
+    }
+    return out;
+}
+
+// The reference setting's representatives carried into the group's setting;
+// none when one of them cannot be written there.
 std::vector<std::string> carried_positions(const detail::Type_Identity& id) {
-    // The reference settings' representatives.
-    static const std::vector<std::vector<detail::Representative>> references = [] {
-        std::vector<std::vector<detail::Representative>> out(tab::num_space_groups);
+    // The reference settings' catalogue rows, found once.
+    static const std::vector<int> references = [] {
+        std::vector<int> out(tab::num_space_groups);
         for (int number = 1; number <= tab::num_space_groups; ++number)
-            if (const tab::Wyckoff_Info_Type* row = wyckoff_of_row(detail::reference_row_of(number)))
-                out[static_cast<std::size_t>(number - 1)] = read_representatives(*row);
+            out[static_cast<std::size_t>(number - 1)] = detail::reference_row_of(number);
         return out;
     }();
-    std::vector<std::string> reps;
-    if (id.number < 1 || id.number > tab::num_space_groups) return reps;
-    for (const detail::Representative& rep : references[static_cast<std::size_t>(id.number - 1)]) {
-        reps.push_back(detail::carried_representative(rep, id.from_reference));
-        if (reps.back().empty()) return {};
-    }
-    return reps;
+    if (id.number < 1 || id.number > tab::num_space_groups) return {};
+    const tab::Wyckoff_Info_Type* row = wyckoff_of_row(references[static_cast<std::size_t>(id.number - 1)]);
+    return row ? carried(read_representatives(*row), id.from_reference) : std::vector<std::string>{};
 }
 
 // The Wyckoff row of a record of catalogue row `row` (wyckoff_row after
@@ -601,16 +613,7 @@ std::optional<Kept_Positions> kept_positions(std::string_view hall) {
     const auto det = static_cast<long double>(math_3d::detail::determinant_exact(v.m));
     const auto den = static_cast<long double>(v.den);
     kept.lattice_points = static_cast<long double>(base_points) * den * den * den / std::fabs(det);
-    std::vector<detail::Representative> own;
-    if (read == nullptr)
-        for (const std::string& rep : reps) own.push_back(detail::read_representative(rep));
-    for (const detail::Representative& rep : read != nullptr ? *read : own) {
-        kept.reps.push_back(detail::carried_representative(rep, v));
-        if (kept.reps.back().empty()) {
-            kept.reps.clear();
-            break;
-        }
-    }
+    kept.reps = read != nullptr ? carried(*read, v) : carried(reps, v);
     return kept;
 }
 
