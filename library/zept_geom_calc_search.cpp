@@ -253,7 +253,7 @@ double dmax_allowance(double edge_sum, float size_k, float size_o) {
 void refuse_far(std::string_view name) {
     err_geom = true;
     err_geom_mess = std::string(" => Atom ")
-                        .append(name)
+                        .append(trim_right(name))
                         .append(" lies too far from the cell: single precision cannot hold its position to 0.001 A");
 }
 

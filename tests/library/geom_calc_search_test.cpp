@@ -492,6 +492,8 @@ TEST(GeomSearch, AtomsWrittenFarOutAreFoundOrRefused) {
     } cases[] = {{10.0F, 1000.0F, true},  {10.0F, -1000.0F, true},  {10.0F, 1024.0F, false},
                  {10.0F, 99999.0F, false}, {10.0F, 100000.0F, false}, {10.0F, 3.0e7F, false},
                  {200.0F, 63.0F, true},    {200.0F, 64.0F, false}};
+    const std::string_view far_message =
+        " => Atom Ce2 lies too far from the cell: single precision cannot hold its position to 0.001 A";
     for (const auto& c : cases) {
         Structure s;
         s.symbol = "P 1";
@@ -507,7 +509,7 @@ TEST(GeomSearch, AtomsWrittenFarOutAreFoundOrRefused) {
         auto expect_rows = [&](const std::string& search) {
             EXPECT_EQ(err_geom, !c.held) << what << ", " << search;
             if (!c.held) {
-                EXPECT_EQ(err_geom_mess.trimmed().substr(0, 13), " => Atom Ce2 ") << what << ", " << search;
+                EXPECT_EQ(err_geom_mess.trimmed(), far_message) << what << ", " << search;
             }
             for (std::size_t i = 0; i < 2; ++i) {
                 ASSERT_EQ(coord_info.neighbour_count[i], c.held ? 1 : 0) << what << ", " << search << " atom " << i + 1;
@@ -524,6 +526,9 @@ TEST(GeomSearch, AtomsWrittenFarOutAreFoundOrRefused) {
         init_err_geom();
         const auto listing = test::records_of([&](int u) { print_distances(u, s.dmax, s.cell, s.spg, s.atoms); });
         EXPECT_EQ(err_geom, !c.held) << what << ", listing";
+        if (!c.held) {
+            EXPECT_EQ(err_geom_mess.trimmed(), far_message) << what << ", listing";
+        }
         EXPECT_EQ(std::count_if(listing.begin(), listing.end(),
                                 [](const std::string& l) { return l.find(")-(") != std::string::npos; }),
                   c.held ? 2 : 0)
@@ -538,6 +543,9 @@ TEST(GeomSearch, AtomsWrittenFarOutAreFoundOrRefused) {
         }
         p1_dist(s.dmax, s.cell, s.spg, ac);
         EXPECT_EQ(err_geom, !c.held) << what << ", unit cell";
+        if (!c.held) {
+            EXPECT_EQ(err_geom_mess.trimmed(), far_message) << what << ", unit cell";
+        }
         EXPECT_EQ(ac.neighbour_count[0] + ac.neighbour_count[1], c.held ? 2 : 0) << what << ", unit cell";
     }
     deallocate_coordination_type();
