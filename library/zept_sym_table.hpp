@@ -1,6 +1,7 @@
 // Space-group tables: the catalogue of the 612 tabulated space-group
-// settings, the generator texts of the 230 space groups, the
-// setting-equivalence table, the special Wyckoff positions of 273 settings,
+// settings with the change of basis that carries each type's reference
+// setting into each of them, the generator texts of the 230 space groups,
+// the setting-equivalence table, the special Wyckoff positions of 273 settings,
 // and the constant symbol tables (crystal systems, Laue classes, point
 // groups, lattices, and the operations of the cubic and hexagonal
 // holohedries).
@@ -47,6 +48,15 @@ extern std::vector<Spgr_Info_Type> spgr_info;
 void set_spgr_info();
 // Releases spgr_info when it is allocated.
 void remove_spgr_info();
+
+// The change of basis that carries the reference setting of each row's type
+// into the row's setting, the one International Tables fix for it, written
+// as the change of basis of a Hall symbol ("z,x,y" for P 1 1 2; "x,y,z" for
+// a reference setting): the reference setting's Hall symbol followed by
+// "(<change>)" builds the row's operators.  The reference setting of a type
+// is its first row, or for a type with two origins the row of the second.
+// Row n is [n-1]; constant data, in the catalogue's row order.
+extern const std::array<Text<54>, num_spgr_info> setting_basis;
 
 // ---------------------------------------------------------------------------
 // Setting-equivalence table: row n belongs to space group n.  The

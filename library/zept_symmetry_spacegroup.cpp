@@ -526,18 +526,23 @@ std::vector<std::string> carried(const std::vector<Representative>& reps, const 
     return out;
 }
 
-// The reference setting's representatives carried into the group's setting;
-// none when one of them cannot be written there.
-std::vector<std::string> carried_positions(const detail::Type_Identity& id) {
+// The Wyckoff row of the reference setting of a type, nullptr for none.
+const tab::Wyckoff_Info_Type* reference_wyckoff(int number) {
     // The reference settings' catalogue rows, found once.
     static const std::vector<int> references = [] {
         std::vector<int> out(tab::num_space_groups);
-        for (int number = 1; number <= tab::num_space_groups; ++number)
-            out[static_cast<std::size_t>(number - 1)] = detail::reference_row_of(number);
+        for (int n = 1; n <= tab::num_space_groups; ++n)
+            out[static_cast<std::size_t>(n - 1)] = detail::reference_row_of(n);
         return out;
     }();
-    if (id.number < 1 || id.number > tab::num_space_groups) return {};
-    const tab::Wyckoff_Info_Type* row = wyckoff_of_row(references[static_cast<std::size_t>(id.number - 1)]);
+    if (number < 1 || number > tab::num_space_groups) return nullptr;
+    return wyckoff_of_row(references[static_cast<std::size_t>(number - 1)]);
+}
+
+// The reference setting's representatives carried into the group's setting;
+// none when one of them cannot be written there.
+std::vector<std::string> carried_positions(const detail::Type_Identity& id) {
+    const tab::Wyckoff_Info_Type* row = reference_wyckoff(id.number);
     return row ? carried(read_representatives(*row), id.from_reference) : std::vector<std::string>{};
 }
 
@@ -548,6 +553,31 @@ const tab::Wyckoff_Info_Type* catalogue_wyckoff(int row) {
     if (const int named = detail::identity_row(row); named != row)
         w = wyckoff_keyed(tab::spgr_info[named].hm_symbol.view());
     return w != nullptr ? w : wyckoff_of_row(row);
+}
+
+// The positions of a catalogue setting that the Wyckoff table lacks: its
+// reference setting's, carried by the change of basis the International
+// Tables fix for the setting, so that every position keeps the Tables'
+// letter.  The change that an identification of the operators finds may be
+// another one, which gives the same positions under other letters.  Each
+// row's are carried once.
+const std::vector<std::string>& setting_positions(int row) {
+    static std::vector<std::vector<std::string>> carried_rows(tab::num_spgr_info);
+    static std::vector<bool> done(tab::num_spgr_info, false);
+    static const std::vector<std::string> none;
+    if (row < 0 || row >= tab::num_spgr_info || tab::spgr_info.empty()) return none;
+    const auto k = static_cast<std::size_t>(row);
+    if (!done[k]) {
+        // A row that the catalogue lists under another number than its
+        // operators' is named by the row of theirs.
+        const int number = tab::spgr_info[static_cast<std::size_t>(detail::identity_row(row))].number;
+        detail::Exact_Affine v;
+        if (const tab::Wyckoff_Info_Type* w = reference_wyckoff(number);
+            w != nullptr && detail::read_hall_change_of_basis(tab::setting_basis[k].trimmed(), v))
+            carried_rows[k] = carried(read_representatives(*w), v);
+        done[k] = true;
+    }
+    return carried_rows[k];
 }
 
 // The whole operator list of a Hall symbol, modulo whole cells; false when
@@ -593,6 +623,8 @@ std::optional<Kept_Positions> kept_positions(std::string_view hall) {
         detail::Type_Identity id;
         if (const tab::Wyckoff_Info_Type* w = row >= 0 ? catalogue_wyckoff(row) : nullptr)
             read = &read_representatives(*w);
+        else if (row >= 0)
+            reps = setting_positions(row);
         else if (detail::identify_type(ops, id))
             reps = carried_positions(id);
         const Mat3i one{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
@@ -625,10 +657,7 @@ void wyckoff_positions(Space_Group_Type& spg, int catalogue_row) {
         fill_positions(spg, representatives_of(*row));
         return;
     }
-    detail::Type_Identity id;
-    const auto count = static_cast<std::size_t>(std::clamp(spg.multiplicity, 0, max_ops));
-    if (catalogue_row >= 0 && detail::identify_type(std::span<const Sym_Op_Type>(spg.ops.data(), count), id))
-        fill_positions(spg, carried_positions(id));
+    if (catalogue_row >= 0) fill_positions(spg, setting_positions(catalogue_row));
 }
 
 // Completes the record; the index of the first operator whose text the
@@ -921,10 +950,10 @@ bool detail::identify_setting(Space_Group_Type& spg, bool keep_hall, const std::
     Type_Identity id;
     if (row >= 0) {
         store_row(spg, row);
-        // A setting the Wyckoff table lacks gets the reference's positions.
+        // A setting the Wyckoff table lacks gets the reference's positions by
+        // the change of basis the Tables fix for it.
         if (const tab::Wyckoff_Info_Type* w = wyckoff_row(spg, row)) positions_in_layout(spg, representatives_of(*w));
-        else if (identify_type(ops, id)) positions_in_layout(spg, carried_positions(id));
-        else clear_positions(spg.wyckoff);
+        else positions_in_layout(spg, setting_positions(row));
         su::lcase(TextRef(spg.hm_symbol.data() + 1, spg.hm_symbol.size() - 1));
     } else if (identify_type(ops, id)) {
         spg.number = id.number;
