@@ -178,10 +178,19 @@ std::string spaced_symbol(std::string_view text) {
 // rhombohedral axes as ":1" and ":R" right after the symbol, the second origin
 // choice and hexagonal axes without a suffix.  Compact triclinic symbols
 // ("P1", "P-1") get their blank, and other compact symbols the catalogue's
-// blanks unless the text is to be read as a Hall symbol.  Any other text is
-// returned as it is.
+// blanks unless the text is to be read as a Hall symbol.  The Tables'
+// spelling of a setting that the catalogue spells otherwise gets the
+// catalogue's.  Any other text is returned as it is.
 std::string catalogue_form(std::string_view adjusted, bool hall_mode) {
     std::string text(trim_right(adjusted));
+    // "B b m b", group 66 in the bca setting as the Tables, cctbx, gemmi and
+    // database CIFs write it, is the catalogue's "B A M B".
+    if (!hall_mode) {
+        std::string bare;
+        for (char c : text)
+            if (c != ' ') bare += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (bare == "BBMB") return "B A M B";
+    }
     // Screw axes written with an underscore ("P 1 2_1/c 1", "P 4_2/m n m")
     // are the symbol without it, where that is one of the catalogue; a Hall
     // symbol has no underscore.

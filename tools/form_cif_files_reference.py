@@ -5,7 +5,9 @@ spinel_icsd.cif, shelxl97_cl_labels.cif; and, in a table of their own, the
 layouts of published files: cassiterite_amcsd.cif with its anisotropic loop
 first, urea_cod.cif with data names in a change-log text field,
 halite_upper_case.cif with data names in capitals, shelxl_hm_alt.cif with
-only the current name of the Hermann-Mauguin item; and, in a third table,
+only the current name of the Hermann-Mauguin item,
+bbmb_symbol_only_database.cif with only the symbol B b m b, as the Tables
+spell group 66 in the bca setting; and, in a third table,
 files that a reader of lines would lose or misread: p3_commented_symbol_cod.cif
 with names in comments, quoted values and text fields,
 text_field_blocks_shelxl.cif with a data_ line in a text field (both
@@ -65,7 +67,7 @@ TABLES = {
     'cif_files_reference.tsv': ['mgb2_icsd.cif', 'zircon_amcsd.cif', 'spinel_icsd.cif', 'shelxl97_cl_labels.cif',
                                 'franklinite_icsd.cif'],
     'published_cif_reference.tsv': ['cassiterite_amcsd.cif', 'urea_cod.cif', 'halite_upper_case.cif',
-                                    'shelxl_hm_alt.cif'],
+                                    'shelxl_hm_alt.cif', 'bbmb_symbol_only_database.cif'],
     'grammar_cif_reference.tsv': ['p3_commented_symbol_cod.cif', 'text_field_blocks_shelxl.cif',
                                   'text_field_blocks_shelxl.cif:2', 'loop_layout_crystals.cif',
                                   'long_rows_olex2.cif', 'zno_aniso_unknown.cif', 'shared_site_amcsd.cif',

@@ -15,8 +15,9 @@ symmetry_compact_symbols.tsv
     The texts are the catalogue's Hermann-Mauguin symbols as users write
     them ("P21/c") with their blanks removed, with ":2" or ":H" for the settings the catalogue writes
     without a suffix, with underscores in their screw axes (with and without
-    their blanks: "P4_2/mnm", "P 4_2/m n m"), and a few texts of other
-    programs' habits.
+    their blanks: "P4_2/mnm", "P 4_2/m n m"), a few texts of other
+    programs' habits, and every setting of cctbx's symbol table as cctbx
+    writes it ("P n n n :1", "B b m b").
 """
 import os
 import re
@@ -33,7 +34,16 @@ DATA = os.path.join(ROOT, 'tests', 'data')
 
 EXTRA = ['P21/c', 'p21/c', 'P2_1/c', 'P4_2/mnm', 'Fd-3m', 'Fd-3m:1', 'Fd-3m:2', 'R-3m:H', 'R-3m:R', 'R-3c',
          'P212121', 'P2_12_12_1', 'Pnma', 'P21/n', 'C2/c', 'Ia-3d', 'P6_3/mmc', 'I4_1/amd', 'Cmce', 'P2121',
-         'P21/x', 'Fm3m', 'P-31c', 'R3', 'R3:R', 'Pn-3n:1']
+         'P21/x', 'Fm3m', 'P-31c', 'R3', 'R3:R', 'Pn-3n:1', 'Bbmb']
+
+
+def cctbx_table():
+    """The settings of cctbx's symbol table, with their extensions."""
+    out = []
+    for s in sgtbx.space_group_symbol_iterator():
+        ext = s.extension()
+        out.append(s.hermann_mauguin() + (' :' + ext if ext not in ('\0', ' ', '') else ''))
+    return out
 
 
 def texts():
@@ -56,7 +66,7 @@ def texts():
             out.append(screw.replace(' ', ''))
             out.append(screw)
     seen = set()
-    return [t for t in out + EXTRA if not (t in seen or seen.add(t))]
+    return [t for t in out + EXTRA + cctbx_table() if not (t in seen or seen.add(t))]
 
 
 def group_hash(g):

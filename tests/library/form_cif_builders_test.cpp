@@ -278,13 +278,17 @@ TEST(CifBuilder, DatabaseAndRefinementFilesAgreeWithAnIndependentReader) {
 
 // Layouts of published files, against gemmi: the anisotropic loop before
 // the site loop (AMCSD), data names quoted in a change-log text field (COD),
-// data names in capitals, and the current name of the Hermann-Mauguin item
-// with no operator loop (current SHELXL).
+// data names in capitals, the current name of the Hermann-Mauguin item
+// with no operator loop (current SHELXL), and a database's symbol alone in
+// the Tables' spelling B b m b, which the catalogue writes B A M B.
 TEST(CifBuilder, PublishedLayoutsAgreeWithAnIndependentReader) {
     const Reference_Files files = reference_files("published_cif_reference.tsv");
-    ASSERT_EQ(files.size(), 4U);
+    ASSERT_EQ(files.size(), 5U);
     expect_reference(files);
     EXPECT_EQ(cif(fixture_lines("shelxl_hm_alt.cif")).spg.number, 14);
+    const Structure bbmb = cif(fixture_lines("bbmb_symbol_only_database.cif"));
+    EXPECT_EQ(bbmb.spg.number, 66);
+    EXPECT_EQ(bbmb.spg.hm_symbol, "B a m b");
 }
 
 // Files that a reader of lines loses or misreads, against gemmi: names in a

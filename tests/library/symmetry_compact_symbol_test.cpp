@@ -1,5 +1,6 @@
 // Symbols written without their blanks ("P21/c", "Fd-3m:1", "P4_2/mnm") or
-// with blanks and underscores ("P 4_2/m n m") build the catalogue setting
+// with blanks and underscores ("P 4_2/m n m"), and every symbol of cctbx's
+// table of settings ("P n n n :1", "B b m b"), build the catalogue setting
 // they name, against the lookups of cctbx and gemmi
 // (tools/gen_compact_symbol_fixtures.py).
 #include "zept_symmetry.hpp"
@@ -47,7 +48,7 @@ TEST(CompactSymbol, BuildsTheGroupCctbxOrGemmiFind) {
     std::printf("%d built (%d as both oracles), %d refused\n", built, both, refused);
     // Refused: "Cmce" (the catalogue writes C m c a), "P2121", "P21/x".
     EXPECT_EQ(refused, 3);
-    EXPECT_GT(both, 650);
+    EXPECT_GT(both, 1150);
 }
 
 TEST(CompactSymbol, TheSameRecordAsTheSymbolWithItsBlanks) {
@@ -55,7 +56,8 @@ TEST(CompactSymbol, TheSameRecordAsTheSymbolWithItsBlanks) {
          {std::pair{"P21/c", "P 21/c"}, {"p2_1/c", "P 21/c"}, {"Fd-3m", "F d -3 m"}, {"Fd-3m:1", "F d -3 m:1"},
           {"Fd-3m :2", "F d -3 m"}, {"R-3m:H", "R -3 m"}, {"R-3m:r", "R -3 m:R"}, {"P4_2/mnm", "P 42/m n m"},
           {"P212121", "P 21 21 21"}, {"Pnma", "P n m a"}, {"C12/c1", "C 1 2/c 1"}, {"P 1 2_1/c 1", "P 1 21/c 1"},
-          {"P 4_2/m n m", "P 42/m n m"}, {"I 4_1/a m d:1", "I 41/a m d:1"}, {"P 6_3/m m c", "P 63/m m c"}}) {
+          {"P 4_2/m n m", "P 42/m n m"}, {"I 4_1/a m d:1", "I 41/a m d:1"}, {"P 6_3/m m c", "P 63/m m c"},
+          {"B b m b", "B A M B"}, {"Bbmb", "B A M B"}, {"b b m b", "B A M B"}}) {
         SCOPED_TRACE(compact);
         const cs::Space_Group_Type g = fx::built(compact), h = fx::built(spaced);
         ASSERT_FALSE(cs::err_symm);
