@@ -22,13 +22,16 @@ symmetry_hall_basis.tsv
                entries (rotation rows, then translation) as fractions,
                ","-joined.  The positions of H are those of the library's
                Wyckoff table (the first triplets of International Tables,
-               library/zept_sym_table_wyckoff_data.cpp); each is carried by
+               library/zept_sym_table_wyckoff_data.cpp), or for a setting
+               the table lacks cctbx's positions of it; each is carried by
                cctbx's change of basis V, and cctbx gives the multiplicity
                and the special operator (a projection onto the locus) of a
                point of general position on it.  Where the whole cells of
                the new setting are no translations of H (the group then
                holds more than H), cctbx's table of the group itself.
-    Rows: the cases the fault was reported with, then one symbol per type:
+    Rows: the cases the fault was reported with, a few whose symbol before
+    the change is a catalogue setting that the Wyckoff table lacks, then
+    one symbol per type:
     the reference Hall symbol of the type (cctbx's space_group_info(n),
     which the Wyckoff table lists) with a random change of axes (entries -1,
     0, 1, determinant +1 or -1) and an origin shift in twelfths, none of
@@ -50,7 +53,8 @@ OUT = os.path.join(ROOT, 'tests', 'data', 'symmetry_hall_basis.tsv')
 
 REPORTED = ['-P 4 2 (x,y,z+1/4)', 'C 2 2 (x,y,z-1/4)', 'P -2y (x,y+1/3,z)', '-P 2YBC (X+1/8,Y,Z+1/4)',
             'P 2yb(x+y,-x+y,z)', 'P 2y(x+y,-x+y,z)', 'P 2y (x/2,y,z+1/4)', '-p 2Ybc (x+1/4,y,z)',
-            '-P 4 2(x+1/2,y,z)']
+            '-P 4 2(x+1/2,y,z)', '-P 2ac (x+1/4,y,z)', 'P 2 (x,y+1/4,z)', '-B 2b 2b (x,y,z+1/4)',
+            'P 2c -2 (x,y+1/8,z)']
 
 
 def op_set(g):
@@ -90,12 +94,16 @@ def special_positions(sgi):
 
 def table_positions(h):
     """The Wyckoff table's representatives of the setting of the group h,
-    by the key of any catalogue row of its operators."""
+    by the key of any catalogue row of its operators; for a setting the
+    table lacks, points on cctbx's positions of the setting, letter a
+    first (the reference setting's carried by the change of basis the
+    Tables fix)."""
     keys = {row['hm'] for row in catalogue_rows() if op_set(sgtbx.space_group(row['hall'])) == op_set(h)}
     for key, reps in wyckoff_rows():
         if key in keys:
-            return reps
-    raise KeyError(h.type().hall_symbol())
+            return [generic_point(rep) for rep in reps]
+    generic = (0.1237, 0.3119, 0.4271)
+    return [position.special_op() * generic for position in special_positions(sgtbx.space_group_info(group=h))]
 
 
 def split(symbol):
@@ -130,8 +138,8 @@ def line(symbol):
         cs = crystal.symmetry(unit_cell=g.info().any_compatible_unit_cell(volume=1000.0), space_group=g)
         settings = cs.special_position_settings(min_distance_sym_equiv=0.01)
         wyckoff = []
-        for rep in table_positions(h):
-            site = settings.site_symmetry(cb.c() * generic_point(rep))
+        for point in table_positions(h):
+            site = settings.site_symmetry(cb.c() * point)
             wyckoff.append('%d:%s' % (site.multiplicity(), special_op_text(site.special_op())))
     else:
         wyckoff = ['%d:%s' % (p.multiplicity(), special_op_text(p.special_op()))
