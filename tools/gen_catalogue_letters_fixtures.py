@@ -24,25 +24,15 @@ symmetry_catalogue_letters.tsv
 """
 import os
 import sys
-from fractions import Fraction
 
 from cctbx import sgtbx
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from sym_table_settings_reference import ROOT, catalogue_rows  # noqa: E402
+from gen_hall_basis_fixtures import special_op_text  # noqa: E402
 from gen_spacegroup_fixtures import wyckoff_rows  # noqa: E402
 
 OUT = os.path.join(ROOT, 'tests', 'data', 'symmetry_catalogue_letters.tsv')
-
-
-def fraction_text(f):
-    return str(f.numerator) if f.denominator == 1 else '%d/%d' % (f.numerator, f.denominator)
-
-
-def special_op_text(op):
-    r = [Fraction(v.numerator(), v.denominator()) for v in op.r().as_rational()]
-    t = [Fraction(v.numerator(), v.denominator()) for v in op.t().as_rational()]
-    return ','.join(fraction_text(v) for v in r + t)
 
 
 def main():

@@ -62,18 +62,7 @@ bool same_locus(std::string_view representative, const Position& pos) {
     for (int j = 0; j < 3; ++j) free += rep.w[0][j] != 0 || rep.w[1][j] != 0 || rep.w[2][j] != 0;
     // The rank of the projection is its trace.
     if (std::lround(pos.op[0] + pos.op[4] + pos.op[8]) != free) return false;
-    const std::array<double, 3> p = fx::point_on(representative);
-    for (int n = 0; n < 125; ++n) {
-        const std::array<double, 3> q{p[0] + n % 5 - 2, p[1] + n / 5 % 5 - 2, p[2] + n / 25 - 2};
-        bool fixed = true;
-        for (int i = 0; i < 3 && fixed; ++i) {
-            double s = pos.op[9 + i];
-            for (int j = 0; j < 3; ++j) s += pos.op[3 * i + j] * q[j];
-            fixed = std::fabs(s - q[i]) < 1.0e-5;
-        }
-        if (fixed) return true;
-    }
-    return false;
+    return fx::fixed_in_some_cell(pos.op, fx::point_on(representative));
 }
 
 void expect_positions(const cs::Space_Group_Type& g, const Row& r) {

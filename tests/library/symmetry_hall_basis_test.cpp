@@ -68,22 +68,14 @@ std::vector<Row> fixture() {
 // group, in some nearby cell, is fixed by the position's special operator
 // (a projection onto one locus of the position).
 bool on_position(const cs::Space_Group_Type& g, const std::array<double, 3>& p, const Row::Position& pos) {
-    for (int k = 0; k < g.multiplicity; ++k)
-        for (int n = 0; n < 125; ++n) {
-            const std::array<int, 3> cell{n % 5 - 2, n / 5 % 5 - 2, n / 25 - 2};
-            std::array<double, 3> q{};
-            for (int i = 0; i < 3; ++i) {
-                q[i] = g.ops[k].tr[i] + cell[i];
-                for (int j = 0; j < 3; ++j) q[i] += g.ops[k].rot[i][j] * p[j];
-            }
-            bool fixed = true;
-            for (int i = 0; i < 3 && fixed; ++i) {
-                double s = pos.op[9 + i];
-                for (int j = 0; j < 3; ++j) s += pos.op[3 * i + j] * q[j];
-                fixed = std::fabs(s - q[i]) < 1.0e-5;
-            }
-            if (fixed) return true;
+    for (int k = 0; k < g.multiplicity; ++k) {
+        std::array<double, 3> q{};
+        for (int i = 0; i < 3; ++i) {
+            q[i] = g.ops[k].tr[i];
+            for (int j = 0; j < 3; ++j) q[i] += g.ops[k].rot[i][j] * p[j];
         }
+        if (fx::fixed_in_some_cell(pos.op, q)) return true;
+    }
     return false;
 }
 

@@ -230,6 +230,23 @@ inline bool on_locus(const zept::crystallographic_symmetry::detail::Representati
     return false;
 }
 
+// Whether a special operator of cctbx's (a projection onto the locus of a
+// Wyckoff position: rotation rows, then translation) fixes point p moved by
+// some nearby whole cell.
+inline bool fixed_in_some_cell(const std::array<double, 12>& op, const std::array<double, 3>& p) {
+    for (int n = 0; n < 125; ++n) {
+        const std::array<double, 3> q{p[0] + n % 5 - 2, p[1] + n / 5 % 5 - 2, p[2] + n / 25 - 2};
+        bool fixed = true;
+        for (int i = 0; i < 3 && fixed; ++i) {
+            double s = op[9 + i];
+            for (int j = 0; j < 3; ++j) s += op[3 * i + j] * q[j];
+            fixed = std::fabs(s - q[i]) < 1.0e-5;
+        }
+        if (fixed) return true;
+    }
+    return false;
+}
+
 // Whether a point lies on a Wyckoff position of a group: one of its images
 // lies on the locus of the position's representative.
 inline bool in_position(const zept::crystallographic_symmetry::Space_Group_Type& g, const std::array<double, 3>& p,
