@@ -63,6 +63,34 @@ inline std::string padded(std::string_view src, std::size_t n) {
     return s;
 }
 
+// Texts users bring may hold UTF-8 characters beyond ASCII, of two to four
+// bytes.  A message that quotes such a text keeps its characters whole.
+
+// The length in bytes of the character that begins at s[i] (i < s.size()):
+// that of a whole UTF-8 sequence there, or 1 for ASCII and for a byte that
+// begins none (a Latin-1 text counts byte by byte).
+inline std::size_t utf8_length_at(std::string_view s, std::size_t i) noexcept {
+    const auto u = static_cast<unsigned char>(s[i]);
+    const std::size_t n = u >= 0xC2 && u <= 0xDF ? 2 : u >= 0xE0 && u <= 0xEF ? 3 : u >= 0xF0 && u <= 0xF4 ? 4 : 1;
+    if (n == 1 || s.size() - i < n) return 1;
+    for (std::size_t k = 1; k < n; ++k)
+        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 1;
+    return n;
+}
+
+// The longest head of s of at most n bytes that ends between characters: a
+// cut at n that would split a UTF-8 character leaves all of it out.
+inline std::string_view utf8_head(std::string_view s, std::size_t n) noexcept {
+    if (s.size() <= n) return s;
+    // The character that holds byte n begins at most three bytes before it.
+    for (std::size_t j = n; j > 0 && n - j < 3;) {
+        --j;
+        if ((static_cast<unsigned char>(s[j]) & 0xC0) == 0x80) continue;
+        return j + utf8_length_at(s, j) > n ? s.substr(0, j) : s.substr(0, n);
+    }
+    return s.substr(0, n);
+}
+
 template <std::size_t N>
 struct Text {
     static_assert(N > 0, "a text has at least one character");
@@ -106,6 +134,14 @@ struct Text {
     friend bool operator==(const Text& a, const char* b) noexcept { return text_equal(a, b); }
     friend bool operator==(const Text& a, const std::string& b) noexcept { return text_equal(a, b); }
 };
+
+// Sets a module's error message (err_<tag>_mess) to text, cut to the
+// message's width between characters (utf8_head): a message that quotes a
+// text users bring never ends in half a character.
+template <std::size_t N>
+void set_message(Text<N>& message, std::string_view text) noexcept {
+    message = utf8_head(text, N);
+}
 
 // A mutable view of a text of any declared width: the form in which routines
 // take texts that they fill or change.  Built from a Text<N> (its width) or a

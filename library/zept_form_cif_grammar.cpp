@@ -32,10 +32,10 @@ Cif_Kind kind_of(std::string_view word) {
     return Cif_Kind::value;
 }
 
-// A text shown in a message: its first line, cut to 40 characters.
+// A text shown in a message: its first line, cut to 40 bytes between characters.
 std::string shown(std::string_view text) {
     text = text.substr(0, text.find('\n'));
-    return text.size() > 40 ? std::string(text.substr(0, 40)) + "..." : std::string(text);
+    return text.size() > 40 ? std::string(utf8_head(text, 40)) + "..." : std::string(text);
 }
 
 // Places each token in the structure of the text as it comes: the value of

@@ -41,7 +41,7 @@ void fail(std::string_view message, std::string_view detail) {
     err_form = true;
     std::string m(message);
     m += detail;
-    err_form_mess = m;
+    set_message(err_form_mess, m);
 }
 
 bool begins_lower(std::string_view line, std::string_view key) {
@@ -242,7 +242,7 @@ void operators_of(const std::vector<const Cif_Token*>& values, bool one_column,
 namespace detail {
 
 std::string Cell_Items::shown(std::size_t k) const {
-    return value[k] ? value_text(*value[k]).substr(0, 40) : std::string();
+    return value[k] ? std::string(utf8_head(value_text(*value[k]), 40)) : std::string();
 }
 
 std::string Cell_Items::fault() const {

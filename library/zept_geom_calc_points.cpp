@@ -71,7 +71,7 @@ void get_transf_list(const Mat3f& mat, const Vec3f& orig, const Point_List_Type&
     const auto refuse = [&](int code, std::string_view why) {
         ifail = code;
         err_geom = true;
-        err_geom_mess = std::string(" => Transformed point list: ").append(why);
+        set_message(err_geom_mess, std::string(" => Transformed point list: ").append(why));
     };
     if (!all_finite(mat)) return refuse(1, "the matrix is not finite");
     Mat3f inv{};

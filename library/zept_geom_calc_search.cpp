@@ -252,9 +252,10 @@ double dmax_allowance(double edge_sum, float size_k, float size_o) {
 
 void refuse_far(std::string_view name) {
     err_geom = true;
-    err_geom_mess = std::string(" => Atom ")
-                        .append(trim_right(name))
-                        .append(" lies too far from the cell: single precision cannot hold its position to 0.001 A");
+    set_message(err_geom_mess,
+                std::string(" => Atom ")
+                    .append(trim_right(name))
+                    .append(" lies too far from the cell: single precision cannot hold its position to 0.001 A"));
 }
 
 void setup_box_search(Box_Search& s, const Mat3f& orth, const Vec3f& spacing, float dmax, const Vec3i& range,

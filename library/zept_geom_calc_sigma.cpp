@@ -88,6 +88,10 @@ void calc_dist_angle_sigma(float dmax, float dangl, const Cell_Type& cell, const
     allocate_coordination_type(a.natoms, spg.multiplicity, dmax, max_coor);
     std::array<Mat3f, 6> deriv{};
     crystal_metrics::get_deriv_orth_cell(cell, deriv, "A");
+    // A refused search writes nothing: neither the restraint file nor the CIF block.
+    detail::Search_Work& work =
+        detail::table_search(dmax, cell, spg, a, detail::ranges_rounded(dmax, cell, 1.5F), spg.multiplicity, false);
+    if (detail::refused(work.search, [&](std::size_t k) { return a.atoms[k].label.trimmed(); })) return;
     detail::Restraint_Output restraints;
     detail::Cif_Output cif;
     if (lun_cons) detail::restraints_open(restraints, *lun_cons, spg);
@@ -101,12 +105,6 @@ void calc_dist_angle_sigma(float dmax, float dangl, const Cell_Type& cell, const
         return;
     }
 
-    detail::Search_Work& work =
-        detail::table_search(dmax, cell, spg, a, detail::ranges_rounded(dmax, cell, 1.5F), spg.multiplicity, false);
-    if (detail::refused(work.search, [&](std::size_t k) { return a.atoms[k].label.trimmed(); })) {
-        closing();
-        return;
-    }
     Coordination_Type& c = coord_info;
     const std::size_t n = std::min(atom_typedef::held_atoms(a), static_cast<std::size_t>(c.natoms));
     for (std::size_t i = 0; i < n; ++i) {

@@ -102,11 +102,12 @@ void calc_dist_angle(float dmax, float dangl, const Cell_Type& cell, const Space
     init_err_geom();
     int max_coor = 0;
     allocate_coordination_type(a.natoms, spg.multiplicity, dmax, max_coor);
+    // A refused search writes nothing, not even the operators.
+    detail::Search_Work& work = listing_search(dmax, cell, spg, a);
+    if (detail::refused(work.search, [&](std::size_t k) { return name5(a.atoms[k]); })) return;
     if (with_inversion_images(spg) && print) detail::write_operator_header(*lun, spg, "(/,a)");
     if (a.natoms <= 0) return;
 
-    detail::Search_Work& work = listing_search(dmax, cell, spg, a);
-    if (detail::refused(work.search, [&](std::size_t k) { return name5(a.atoms[k]); })) return;
     Coordination_Type& c = coord_info;
     const std::size_t n = std::min(atom_typedef::held_atoms(a), static_cast<std::size_t>(c.natoms));
     for (std::size_t i = 0; i < n; ++i) {
@@ -148,9 +149,9 @@ void calc_dist_angle(float dmax, float dangl, const Cell_Type& cell, const Space
 }
 
 void print_distances(int lun, float dmax, const Cell_Type& cell, const Space_Group_Type& spg, const Atom_List_Type& a) {
-    if (with_inversion_images(spg)) detail::write_operator_header(lun, spg, "(a)");
     detail::Search_Work& work = listing_search(dmax, cell, spg, a);
     if (detail::refused(work.search, [&](std::size_t k) { return name5(a.atoms[k]); })) return;
+    if (with_inversion_images(spg)) detail::write_operator_header(lun, spg, "(a)");
     const std::size_t n = atom_typedef::held_atoms(a);
     for (std::size_t i = 0; i < n; ++i) {
         const Vec3f xo = a.atoms[i].x;

@@ -27,7 +27,7 @@ void start(Vec<float, N>& ts, Vec<float, N>& x, Vec<int, N>& ix) {
 
 void fail(std::string_view message) {
     err_math3d = true;
-    err_math3d_mess = message;
+    set_message(err_math3d_mess, message);
 }
 
 template <std::size_t N>

@@ -161,7 +161,7 @@ void ql_iterate(std::span<float> d, std::span<float> e, int n, MatView<float> zv
             if (m == l) break;
             if (sweeps == max_sweeps) {
                 err_mathgen = true;
-                err_mathgen_mess = message;
+                set_message(err_mathgen_mess, message);
                 break;
             }
             float g = static_cast<float>((ext(d[l]) - d[l - 1]) / (2 * ext(e[l - 1])));
@@ -279,12 +279,12 @@ bool start_driver(std::size_t rows, std::size_t cols, int n, std::span<float> ei
     const auto un = static_cast<std::size_t>(n < 0 ? 0 : n);
     if (un > rows || un > cols) {
         err_mathgen = true;
-        err_mathgen_mess = std::string(" ") + who + ": Error in dimension of input matrix: A(m,m) with m < n ";
+        set_message(err_mathgen_mess, std::string(" ") + who + ": Error in dimension of input matrix: A(m,m) with m < n ");
         return false;
     }
     if (eigenvalues.size() < un || (eigenvectors && (eigenvectors->rows < un || eigenvectors->cols < un))) {
         err_mathgen = true;
-        err_mathgen_mess = std::string(" ") + who + ": Error in dimension of output arrays: fewer than n elements ";
+        set_message(err_mathgen_mess, std::string(" ") + who + ": Error in dimension of output arrays: fewer than n elements ");
         return false;
     }
     return n >= 1;

@@ -33,13 +33,13 @@ void dependence(std::span<const T> a, int na, MatView<const T> b, int mb, int nb
     if (mb < 0 || nb < 0 || na < 0 || mb > static_cast<int>(b.rows) || nb > static_cast<int>(b.cols) ||
         na > static_cast<int>(a.size())) {
         err_mathgen = true;
-        err_mathgen_mess = who + "Error in dimension of input matrix or vector";
+        set_message(err_mathgen_mess, who + "Error in dimension of input matrix or vector");
         return;
     }
     const bool as_row = na == nb;
     if (!as_row && na != mb) {
         err_mathgen = true;
-        err_mathgen_mess = who + "input dimension of vector incompatible with matrix";
+        set_message(err_mathgen_mess, who + "input dimension of vector incompatible with matrix");
         return;
     }
     // More vectors than components are always dependent.

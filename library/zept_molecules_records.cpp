@@ -18,7 +18,7 @@ void fail(std::string_view message, std::string_view detail) {
     err_molec = true;
     std::string m(message);
     m.append(detail);
-    err_molec_mess = m;
+    set_message(err_molec_mess, m);
 }
 }  // namespace detail
 

@@ -104,7 +104,7 @@ void zero(std::span<T> a) {
 
 void fail(const char* message) {
     err_string = true;
-    err_string_mess = message;
+    set_message(err_string_mess, message);
 }
 
 // The number of one part of a word with getnum_std's rule: exactly one

@@ -21,7 +21,7 @@ void init_err_symm() {
 namespace detail {
 void set_error(std::string_view message) {
     err_symm = true;
-    err_symm_mess = message;
+    set_message(err_symm_mess, message);
 }
 }  // namespace detail
 

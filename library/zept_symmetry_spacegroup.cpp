@@ -848,8 +848,9 @@ void finish(Space_Group_Type& spg, Interpreted& it, Route route, int row, std::s
         }
     }
     if (const int k = complete(spg, it, route == Route::fix, row); k >= 0) {
+        // Its text with every coefficient written whole, as read_xsym reads it.
         Text<128> text;
-        get_symsymbi(spg.ops[k].rot, spg.ops[k].tr, text);
+        get_symsymbr(math_3d::real_matrix(spg.ops[k].rot), spg.ops[k].tr, text);
         detail::set_error(" Operator " + std::to_string(k + 1) + " of the group (" + std::string(text.trimmed()) +
                           ") has no text of 40 characters, one digit a coefficient, that a record holds");
         return;

@@ -86,7 +86,8 @@ private:
     std::size_t n_ = 0;
 };
 
-void fail_invalid_character(char c) {
+// c: the character refused, whole when it is a UTF-8 one beyond ASCII.
+void fail_invalid_character(std::string_view c) {
     std::string m = " Invalid character... ";
     m += c;
     m += " in Sym. Op.";
@@ -140,7 +141,7 @@ public:
                 continue;
             }
             if (!is_letter_xyz(c) && !is_digit(c) && c != '.' && c != '/') {
-                bad_ = c;
+                bad_ = text_.substr(at_, utf8_length_at(text_, at_));
                 return Fault::invalid;
             }
             if (!first && !signed_term) return Fault::wrong;
@@ -151,7 +152,7 @@ public:
         }
     }
 
-    char bad() const { return bad_; }
+    std::string_view bad() const { return bad_; }
 
 private:
     static bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -215,7 +216,7 @@ private:
 
     std::string_view text_;  // up to its last non-blank character
     std::size_t at_;         // 0-based position of the next character
-    char bad_ = ' ';
+    std::string_view bad_;
 };
 
 }  // namespace
@@ -298,7 +299,7 @@ void read_msymm(std::string_view text, Mat3i& rot, float& phase) {
             } else if (c == '-') {
                 sign = -1;
             } else {
-                fail_invalid_character(c);
+                fail_invalid_character(std::string_view(t).substr(i - 1, utf8_length_at(t, i - 1)));
                 return;
             }
         }

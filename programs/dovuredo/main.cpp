@@ -4,7 +4,8 @@
 // publish.fcf, reports wR2, writes the Bijvoet differences to fcf.dat and,
 // on request, re-weights the pairs whose normal scores stand out, writing
 // dovuredoing_info.dat, junk.dat and dovuredo.dat.  Without publish.cif it
-// says so and ends with status 1.
+// says so and ends with status 1; a ZEPT_THREADS that is no positive whole
+// number ends it at once with status 2.
 #include "dovuredo.hpp"
 
 #include "zept_io.hpp"
@@ -32,6 +33,7 @@ bool get_info(int& nref, Mat3f& G, crystallographic_symmetry::Space_Group_Type& 
 namespace {
 
 int run() {
+    if (zelmor::thread_setting_refused()) return zelmor::status_bad_setting;
     // Without publish.cif not even the number of reflections can be known.
     if (!zelmor::input_present("publish.cif", "Publish.cif is not present.")) return zelmor::status_input_missing;
     int nref = 0;

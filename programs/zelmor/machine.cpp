@@ -1,5 +1,7 @@
 #include "machine.hpp"
 
+#include "zept_io.hpp"
+
 #include <sched.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -10,6 +12,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -120,12 +123,35 @@ Instruction_Set widest_instruction_set() {
     return widest;
 }
 
-int thread_count() {
-    if (const char* s = std::getenv("ZEPT_THREADS")) {
-        char* end = nullptr;
-        const long n = std::strtol(s, &end, 10);
-        if (end != s && *end == '\0' && n > 0) return static_cast<int>(std::min(n, 1024L));
+namespace {
+
+constexpr int max_threads = 1024;
+
+// ZEPT_THREADS: -1 when unset or empty, 0 when it is no positive whole
+// number, else the number, at most max_threads.
+int thread_setting() {
+    const char* s = std::getenv("ZEPT_THREADS");
+    if (s == nullptr || *s == '\0') return -1;
+    int n = 0;
+    for (; *s != '\0'; ++s) {
+        if (*s < '0' || *s > '9') return 0;
+        n = std::min(10 * n + (*s - '0'), max_threads);
     }
+    return n;
+}
+
+}  // namespace
+
+bool thread_setting_refused() {
+    if (thread_setting() != 0) return false;
+    io::write_record(io::stderr_unit, std::string("ZEPT_THREADS must be a positive whole number, not '")
+                                          .append(std::getenv("ZEPT_THREADS"))
+                                          .append("'"));
+    return true;
+}
+
+int thread_count() {
+    if (const int n = thread_setting(); n > 0) return n;
     cpu_set_t set;
     if (::sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
     return static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));

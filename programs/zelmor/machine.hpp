@@ -2,7 +2,8 @@
 // the vector instruction sets of its processor.
 //
 // The number of threads is the number of processors the process may run
-// on, or the positive number in the environment variable ZEPT_THREADS.  Work
+// on, or the positive whole number in the environment variable ZEPT_THREADS
+// (at most 1024); a run refuses any other value of it.  Work
 // is shared only where its parts are independent (rows of a table, each
 // computed on its own), so that the results are the same for any number of
 // threads.  Threads that have nothing to do sleep; they never spin, so that
@@ -24,6 +25,14 @@ Instruction_Set widest_instruction_set();
 
 // The number of threads a parallel part may use.
 int thread_count();
+
+// The exit status of a run that refuses its environment.
+inline constexpr int status_bad_setting = 2;
+// Whether ZEPT_THREADS is set to anything but a positive whole number
+// (digits alone; an empty value counts as unset).  Then it says so on
+// standard error, "ZEPT_THREADS must be a positive whole number, not 'abc'",
+// and a run ends with status_bad_setting before it reads or writes a file.
+bool thread_setting_refused();
 
 // Runs task(0) .. task(tasks - 1), each once, on up to thread_count()
 // threads (the caller's among them), handing out the tasks in order.  A

@@ -4,7 +4,8 @@
 // design.m and normal0.m (and parameters.dat on request), asks its questions
 // on standard input and writes zelmor.out, and on request zelmor.dat and
 // friedels.dat.  When an input file is missing it names it and ends with
-// status 1.
+// status 1; a ZEPT_THREADS that is no positive whole number ends it at once
+// with status 2.
 #include "zelmor.hpp"
 
 #include "zept_io.hpp"
@@ -30,6 +31,7 @@ int run() {
     static const io::Format npar_line("('  Number of parameters = ', i5)");
     static const io::Format average_line("('  Average leverage*100 = ',f10.4)");
 
+    if (thread_setting_refused()) return status_bad_setting;
     heading(Text<80>("27 May 2011."));
     int ok = 0;
     check_files(ok);

@@ -217,3 +217,45 @@ TEST(Builders, AFailedBuildLeavesTheGroupAtItsDefaults) {
     EXPECT_TRUE(err_form_mess.trimmed().starts_with(" => No space group from the symbol:"));
     expect_defaults(crystal.space_group);
 }
+
+// A message that quotes a text beyond ASCII keeps its characters whole where
+// it is cut: at the 150 bytes of the message (an accented, Greek or CJK
+// character of 2 or 3 bytes across the 150th byte is left out whole, one
+// that ends there kept), at the 40 bytes a CIF value is shown by, and a
+// character a reader refuses (a minus sign pasted into a SHELX SYMM).
+TEST(Builders, MessagesQuoteCharactersWhole) {
+    // An operator text with a remark written by hand, too long to be one:
+    // the message quotes it from byte 38, the character at byte 149 - shift.
+    const struct {
+        const char* character;
+        std::size_t shift;
+        bool kept;
+    } cuts[] = {{"\xC3\xA9", 0, false},     {"\xC3\xA9", 1, true},     {"\xCE\xB1", 0, false},
+                {"\xE4\xB8\xAD", 0, false}, {"\xE4\xB8\xAD", 1, false}, {"\xE4\xB8\xAD", 2, true}};
+    const std::string prefix = " => Symmetry operators: the operator '";
+    ASSERT_EQ(prefix.size(), 38U);
+    for (const auto& c : cuts) {
+        const std::string before = "x, y, z  % " + std::string(100 - c.shift, 'x');
+        const std::string text = before + c.character + " (fin)";
+        SCOPED_TRACE(text);
+        built(cif, cif_file({"loop_", "_symmetry_equiv_pos_as_xyz", "'" + text + "'"}));
+        EXPECT_TRUE(err_form);
+        EXPECT_EQ(err_form_mess.trimmed(), prefix + before + (c.kept ? c.character : ""));
+    }
+
+    // A value with no data name, shown by its first 40 bytes: a closing
+    // quotation mark (3 bytes) at byte 38 is left out whole.
+    built(cif, {"data_x", "'" + std::string(38, 'r') + "\xE2\x80\x99s remark'"});
+    EXPECT_TRUE(err_form);
+    EXPECT_EQ(err_form_mess.trimmed(), " => A value has no data name: '" + std::string(38, 'r') + "...' on line 2");
+    // A cell constant that is no number, written in Greek.
+    built(cif, {"data_x", "_cell_length_a '" + std::string(39, '9') + "\xCE\xB1'"});
+    EXPECT_TRUE(err_form);
+    EXPECT_NE(err_form_mess.view().find("'" + std::string(39, '9') + "'"), std::string_view::npos)
+        << err_form_mess.trimmed();
+
+    built(shx, shx_file({"SYMM \xE2\x88\x92X, 1/2+Y, \xE2\x88\x92Z"}));
+    EXPECT_TRUE(err_form);
+    EXPECT_NE(err_form_mess.view().find("Invalid character... \xE2\x88\x92 in Sym. Op."), std::string_view::npos)
+        << err_form_mess.trimmed();
+}

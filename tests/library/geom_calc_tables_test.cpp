@@ -391,3 +391,68 @@ TEST(GeomTables, TooManyNeighboursEndsTheTableWithUncertainties) {
     io::close_unit(46);
     deallocate_coordination_type();
 }
+
+// A search refused for an atom single precision cannot place (written 1,024
+// cells out in a 10 angstrom cell) writes nothing on any unit: not the
+// inversion images' header of a centric group, not the restraint file (never
+// created) nor the CIF block.  The same atom 1,000 cells out is searched and
+// every unit gets its records, header first.
+TEST(GeomTables, RefusedSearchesWriteNothing) {
+    test::Scratch_Dir dir(std::filesystem::temp_directory_path() / "zept_geom_tables");
+    for (const float cells : {1000.0F, 1024.0F}) {
+        const bool held = cells < 1024.0F;
+        Fixture f;
+        crystal_metrics::set_crystal_cell({10, 10, 10}, {90, 90, 90}, f.cell, "A");
+        crystallographic_symmetry::set_spacegroup("P -1", f.spg);
+        atom_typedef::allocate_atom_list(2, f.atoms);
+        f.atoms.atoms[0].label = "O1";
+        f.atoms.atoms[0].x = {0.25F, 0.5F, 0.5F};
+        f.atoms.atoms[1].label = "Ce2";
+        f.atoms.atoms[1].x = {0.375F + cells, 0.5F, 0.5F};
+        const std::string what = std::to_string(cells) + " cells out";
+        auto expect_refused_or_written = [&](const std::vector<std::string>& recs, const std::string& search) {
+            EXPECT_EQ(err_geom, !held) << what << ", " << search;
+            if (held) {
+                ASSERT_FALSE(recs.empty()) << what << ", " << search;
+            } else {
+                EXPECT_EQ(err_geom_mess.trimmed(),
+                          " => Atom Ce2 lies too far from the cell: single precision cannot hold its position to 0.001 A")
+                    << search;
+                EXPECT_EQ(recs, std::vector<std::string>{}) << what << ", " << search;
+            }
+        };
+        const std::string header = " => Symmetry operators combined with inversion centre:";
+        auto recs = test::records_of([&](int u) { calc_dist_angle(2.0F, 2.0F, f.cell, f.spg, f.atoms, u); });
+        expect_refused_or_written(recs, "distance table");
+        if (held) {
+            EXPECT_EQ(recs[1], header);  // after a blank record
+        }
+
+        init_err_geom();
+        recs = test::records_of([&](int u) { print_distances(u, 2.0F, f.cell, f.spg, f.atoms); });
+        expect_refused_or_written(recs, "listing");
+        if (held) {
+            EXPECT_EQ(recs[0], header);
+        }
+
+        std::filesystem::remove("ZEPT_Restraints.tpcr");
+        io::open_file(47, "geometry.cif", io::Access::replace);
+        recs = test::records_of([&](int u) { calc_dist_angle_sigma(2.0F, 2.0F, f.cell, f.spg, f.atoms, u, 46, 47); });
+        io::close_unit(47);
+        expect_refused_or_written(recs, "table with uncertainties");
+        expect_refused_or_written(file_records("geometry.cif"), "CIF block");
+        EXPECT_EQ(std::filesystem::exists("ZEPT_Restraints.tpcr"), held) << what;
+        EXPECT_FALSE(io::is_connected(46)) << what;
+
+        atom_typedef::Atoms_Cell_Type ac;
+        atom_typedef::allocate_atoms_cell(2, 1, 2.0F, ac);
+        ac.natoms = 2;
+        for (std::size_t k = 0; k < 2; ++k) {
+            ac.labels[k] = f.atoms.atoms[k].label;
+            ac.xyz[k] = f.atoms.atoms[k].x;
+        }
+        recs = test::records_of([&](int u) { p1_dist(2.0F, f.cell, f.spg, ac, u); });
+        expect_refused_or_written(recs, "unit cell");
+    }
+    deallocate_coordination_type();
+}

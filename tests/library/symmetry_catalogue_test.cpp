@@ -141,6 +141,7 @@ TEST(RotationCatalogue, ReadsMagneticOperators) {
         {"u,v,w", " The above operator is wrong u,v,w"},
         {"u,v,x,0", " Invalid character... x in Sym. Op."},
         {"u,v,1,0", " Invalid character... 1 in Sym. Op."},
+        {"u,v,\xE2\x88\x92w,0", " Invalid character... \xE2\x88\x92 in Sym. Op."},
         {"u,,w,0", " Blank operator field u,,w,0"},
         {"u v w", " Blank operator field u v w"},
         {"", " Blank operator field"},

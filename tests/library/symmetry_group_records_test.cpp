@@ -112,8 +112,15 @@ TEST(GroupRecords, ChangesOfSettingGiveCctbxsGroupOrSayWhy) {
         EXPECT_TRUE(cs::err_symm);
         EXPECT_EQ(changed.number, -1);
         if (f[5] == "text") {
-            EXPECT_NE(cs::err_symm_mess.view().find("has no text of 40 characters"), std::string_view::npos)
-                << cs::err_symm_mess.trimmed();
+            const std::string message(cs::err_symm_mess.trimmed());
+            EXPECT_NE(message.find("has no text of 40 characters"), std::string::npos) << message;
+            // The operator is quoted whole, a text read_xsym reads.
+            const std::size_t open = message.find('('), close = message.find(')');
+            ASSERT_LT(open, close) << message;
+            zept::Mat3i r;
+            zept::Vec3f t;
+            cs::read_xsym(message.substr(open + 1, close - open - 1), 1, r, &t);
+            EXPECT_FALSE(cs::err_symm) << message;
         } else {
             EXPECT_EQ(cs::err_symm_mess.trimmed(), why.at(f[5]));
         }

@@ -400,8 +400,10 @@ TEST(SetSpaceGroup, FailuresLeaveTheRecordAtItsDefaults) {
          " The operators generate no group within the capacity of a record (192 operators, centrings included)"},
         {"", {"x,y,z", "-x,y,-z", "x,y,-z"}, "FIX", nullptr},
         // 2 2 2 in a very oblique cell: the product of the two generators
-        // is -x-10z,-y+2z,z.
-        {"", {"-x-8y+8z,y-2z,-z", "x+8y+2z,-y,-z"}, "GEN", nullptr},
+        // is -x-10z,-y+2z,z, quoted with its coefficients as read_xsym reads them.
+        {"", {"-x-8y+8z,y-2z,-z", "x+8y+2z,-y,-z"}, "GEN",
+         " Operator 4 of the group (-x-10z,-y+2z,z) has no text of 40 characters, one digit a coefficient, that a "
+         "record holds"},
         {"", {"x,y,z", "11x+4y+1/6,-30x-11y+1/2,-z+5/6"}, "GEN",
          " Operator 2 (11x+4y+1/6,-30x-11y+1/2,-z+5/6) has a coefficient beyond 9: a record holds one digit a "
          "coefficient"},

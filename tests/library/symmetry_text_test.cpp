@@ -104,6 +104,12 @@ TEST(JonesText, MalformedTextsGiveTheErrorStateAndMessage) {
         {"x,y,q", " Invalid character... q in Sym. Op."},
         {"x,y,z;", " Invalid character... ; in Sym. Op."},
         {"a+x,y,z", " Invalid character... a in Sym. Op."},
+        // A character beyond ASCII is quoted whole: a minus sign (U+2212) and
+        // a one-half (U+00BD) as texts copied from a paper write them; a
+        // Latin-1 byte stays one byte.
+        {"\xE2\x88\x92x,y,z", " Invalid character... \xE2\x88\x92 in Sym. Op."},
+        {"x+\xC2\xBD,y,z", " Invalid character... \xC2\xBD in Sym. Op."},
+        {"x+\xBD,y,z", " Invalid character... \xBD in Sym. Op."},
         {"x+2/0,y,z", " The above operator is wrong: x+2/0,y,z"},
         {"2/0", " The above operator is wrong: 2/0"},
         {"x,x,z", " The above operator is wrong: x,x,z"},

@@ -4,9 +4,10 @@
 // only contain the rest of it) and the files the run writes (files/), byte
 // for byte.  A run works on a copy of an input directory; its own input/
 // directory adds or replaces files (a directory there stands in the place of
-// an input file) and a file `omit` lists input files left out.  stderr.txt,
-// when present, lists texts that standard error must contain; otherwise
-// standard error must be empty.
+// an input file) and a file `omit` lists input files left out.  A file
+// `environment` holds NAME=value lines set in the program's environment.
+// stderr.txt, when present, lists texts that standard error must contain;
+// otherwise standard error must be empty.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -89,10 +90,23 @@ struct Run_Result {
     std::string err;
 };
 
-// Runs `program` in `dir` with `answers` (a file, or none) on standard input.
-inline Run_Result execute(const fs::path& program, const fs::path& dir, const fs::path& answers) {
+// Runs `program` in `dir` with `answers` (a file, or none) on standard input,
+// its environment this process's with the NAME=value entries of `setting`.
+inline Run_Result execute(const fs::path& program, const fs::path& dir, const fs::path& answers,
+                          const std::vector<std::string>& setting = {}) {
     const fs::path out = dir / ".stdout";
     const fs::path err = dir / ".stderr";
+    // Built before the fork: the child only calls what is safe there.
+    std::vector<std::string> entries(setting);
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry(*e);
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        if (std::none_of(setting.begin(), setting.end(), [&](const std::string& s) { return s.rfind(name, 0) == 0; }))
+            entries.push_back(entry);
+    }
+    std::vector<char*> envp;
+    for (std::string& e : entries) envp.push_back(e.data());
+    envp.push_back(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
         if (chdir(dir.c_str()) != 0) _exit(127);
@@ -103,7 +117,8 @@ inline Run_Result execute(const fs::path& program, const fs::path& dir, const fs
         dup2(in, 0);
         dup2(o, 1);
         dup2(e, 2);
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
+        execve(program.c_str(), argv, envp.data());
         _exit(127);
     }
     int wstatus = 0;
@@ -170,7 +185,11 @@ inline void check_run(const fs::path& program, const fs::path& scratch_root, con
             inputs.insert(e.path().filename().string());
         }
 
-    const Run_Result got = execute(program, dir, r.run / "answers.txt");
+    std::vector<std::string> setting;
+    if (fs::exists(r.run / "environment"))
+        for (const auto& line : split_lines(read_file(r.run / "environment")))
+            if (!line.empty()) setting.push_back(line);
+    const Run_Result got = execute(program, dir, r.run / "answers.txt", setting);
 
     const int expected_status = std::stoi(read_file(r.run / "status"));
     EXPECT_EQ(got.status, expected_status) << "standard error:\n" << got.err;
