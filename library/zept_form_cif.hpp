@@ -275,9 +275,10 @@ void cif_atom(const Cif_Block& block, int& line, int& n_atom, atom_typedef::Atom
 // rest of the line after that word, with the lines that continue it ("="),
 // up to a comment ("!").
 // The readers move n_ini to the line of their instruction (read_shx_symm to
-// the line after the last SYMM), so that readers called in turn with one
-// start line find the instructions only in that order.  An instruction that
-// is absent, malformed or larger than its buffer leaves the defaults.
+// the line after the last SYMM and the lines that continue it), so that
+// readers called in turn with one start line find the instructions only in
+// that order.  An instruction that is absent, malformed or larger than its
+// buffer leaves the defaults (SYMM sets the error state as it says).
 
 // The text of TITL; blank when absent.
 void read_shx_titl(CTextSpan filevar, int& n_ini, int n_end, TextRef title);
@@ -290,9 +291,25 @@ void read_shx_cell(CTextSpan filevar, int& n_ini, int n_end, Vec<float, 6>& celd
 // The lattice code N of LATT; 1 when absent.
 void read_shx_latt(CTextSpan filevar, int& n_ini, int n_end, int& latt);
 
-// Every SYMM operator of the range, in file order.  Operators beyond the size
-// of `oper_symm` are not taken.
+// Every SYMM operator of the range, in file order, each read whole with the
+// lines that continue it.  Operators beyond the size of `oper_symm` are not
+// taken.  A SYMM without an operator, one whose last line ends in "=" with
+// no line after it, and one whose text is wider than the elements of
+// `oper_symm`, set the error state (which is not cleared first) with a
+// message that names its line; nothing is then taken, and n_ini is left on
+// that line.
 void read_shx_symm(CTextSpan filevar, int& n_ini, int n_end, int& n_oper, TextSpan oper_symm);
+namespace detail {
+// The text of one SYMM instruction, left-adjusted, and its first line.
+struct Shx_Symm {
+    std::string text;
+    int line = 0;
+};
+// The SYMM texts of read_shx_symm, each whole however long; n_ini moves past
+// the last line of the last one.  False, with the error state set, as
+// read_shx_symm refuses one (the texts before it are kept).
+bool shx_symm_texts(CTextSpan filevar, int& n_ini, int n_end, std::vector<Shx_Symm>& symm);
+}  // namespace detail
 
 // The free variables of FVAR and of the FVAR lines that follow it (at most 15
 // a line); count 1 and all 1.0 when absent.  The count is the number read;
