@@ -452,7 +452,9 @@ void get_job_info(CTextSpan file_dat, int i_ini, int i_end, Job_Info_Type& job_i
 // below, an angle of 180 or more, or angles that give no positive volume) is
 // an error that names its constants.  A space group that cannot be built
 // keeps the defaults of a failed construction; the atoms then keep
-// multiplicity 1 and their occupancies as read.
+// multiplicity 1 and their occupancies as read.  Every uncertainty is that
+// of the value beside it: a U or B turned into betas takes its s.u. with
+// it, and an occupancy scaled to the site takes its s.u. with it.
 
 inline constexpr int max_sfac_types = 15;
 
@@ -518,7 +520,7 @@ struct Phase_Table {
 enum class Occupancy_Rule : std::uint8_t { scale, default_only, keep };
 void site_multiplicities(const crystallographic_symmetry::Space_Group_Type& spg, atom_typedef::Atom_List_Type& atoms,
                          Occupancy_Rule rule);
-// U or B values of an anisotropic atom as betas.
+// U or B values of an anisotropic atom, and their uncertainties, as betas.
 void betas_of(const crystal_metrics::Cell_Type& celda, atom_typedef::Atom_Type& a);
 // The end of a structure builder: after a failure (err_form set) the space
 // group is back at its defaults, number 0 and symbols "unknown", whatever

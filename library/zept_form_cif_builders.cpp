@@ -49,15 +49,27 @@ void site_multiplicities(const cs::Space_Group_Type& spg, Atom_List_Type& atoms,
         a.mult = cs::get_multip_pos(a.x, spg);
         const float site = static_cast<float>(a.mult) / general;
         if (rule == Occupancy_Rule::keep) continue;
-        if (rule == Occupancy_Rule::scale) a.occ = a.occ * static_cast<float>(a.mult) / general;
+        // The uncertainty scales with its occupancy, so that it stays the
+        // uncertainty of what occ holds.
+        if (rule == Occupancy_Rule::scale) {
+            a.occ = a.occ * static_cast<float>(a.mult) / general;
+            a.occ_std = a.occ_std * static_cast<float>(a.mult) / general;
+        }
         // No occupancy (or none above 0) is a full site.
         if (a.occ < 0.00001F) a.occ = site;
     }
 }
 
 void betas_of(const cm::Cell_Type& celda, Atom_Type& a) {
-    if (a.u_type == "u_ij") a.u = cm::convert_u_betas(a.u, celda);
-    else if (a.u_type == "b_ij") a.u = cm::convert_b_betas(a.u, celda);
+    // Each beta_ij is U_ij (or B_ij) times a positive factor of the cell, so
+    // the same conversion carries the uncertainties: u_std stays those of u.
+    if (a.u_type == "u_ij") {
+        a.u = cm::convert_u_betas(a.u, celda);
+        a.u_std = cm::convert_u_betas(a.u_std, celda);
+    } else if (a.u_type == "b_ij") {
+        a.u = cm::convert_b_betas(a.u, celda);
+        a.u_std = cm::convert_b_betas(a.u_std, celda);
+    }
     a.u_type = "beta";
 }
 
