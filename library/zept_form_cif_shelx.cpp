@@ -166,12 +166,14 @@ bool detail::shx_symm_texts(CTextSpan filevar, int& n_ini, int n_end, std::vecto
         const int i = instruction(filevar, n_ini, n_end, "SYMM", text, last, &whole);
         if (i == 0) return true;
         n_ini = i;
-        const std::string where = " => SYMM on line " + std::to_string(i);
         // Neither is an operator: a SYMM without one would leave the group
         // without it, and a text cut short at the end of the file is not
         // the operator meant.
-        if (!whole) return fail(where + " ends in \"=\" and no line continues it"), false;
-        if (is_blank(text)) return fail(where + " has no operator"), false;
+        if (!whole || is_blank(text)) {
+            fail(" => SYMM on line " + std::to_string(i),
+                 whole ? " has no operator" : " ends in \"=\" and no line continues it");
+            return false;
+        }
         symm.push_back({std::move(text), i});
         n_ini = last + 1;
     }
@@ -189,8 +191,8 @@ void read_shx_symm(CTextSpan filevar, int& n_ini, int n_end, int& n_oper, TextSp
         if (symm[k].text.size() > oper_symm.width) {
             n_ini = symm[k].line;
             return fail(" => SYMM on line " + std::to_string(symm[k].line) + " is longer than the " +
-                                    std::to_string(oper_symm.width) + " characters an operator text holds here: ",
-                                symm[k].text);
+                            std::to_string(oper_symm.width) + " characters an operator text holds here: ",
+                        symm[k].text);
         }
     for (std::size_t k = 0; k < taken; ++k) oper_symm[k] = symm[k].text;
     n_oper = static_cast<int>(taken);
