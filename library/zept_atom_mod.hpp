@@ -203,7 +203,7 @@ void multi(int lun, bool iprin, bool conv, const crystallographic_symmetry::Spac
 // the site tolerance, modulo whole cells), whole records, in ac.  Image 1 is the atom reduced into the cell
 // with its own label; image j > 1 is labelled stem_j, active, multiplicity 1.
 // Every operator that maps image 1 onto an image already found adds the
-// atom's occupancy to that image.
+// atom's occupancy, and its s.u., to that image.
 void atlist1_extencell_atlist2(const crystallographic_symmetry::Space_Group_Type& spg, const Atom_List_Type& a,
                                Atom_List_Type& ac, bool conv);
 

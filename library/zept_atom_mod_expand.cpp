@@ -114,7 +114,9 @@ void atlist1_extencell_atlist2(const cs::Space_Group_Type& spg, const Atom_List_
             const auto same = [&](const Vec3f& x) { return cs::same_site({x[0] - u[0], x[1] - u[1], x[2] - u[2]}, "P"); };
             while (l < work.size() && !same(work[l].x)) ++l;
             if (l < work.size()) {
+                // The same atom added again: its s.u. adds with it.
                 work[l].occ += atom.occ;
+                work[l].occ_std += atom.occ_std;
                 continue;
             }
             Atom_Type image = atom;

@@ -275,9 +275,10 @@ void cif_atom(const Cif_Block& block, int& line, int& n_atom, atom_typedef::Atom
 // rest of the line after that word, with the lines that continue it ("="),
 // up to a comment ("!").
 // The readers move n_ini to the line of their instruction (read_shx_symm to
-// the line after the last SYMM), so that readers called in turn with one
-// start line find the instructions only in that order.  An instruction that
-// is absent, malformed or larger than its buffer leaves the defaults.
+// the line after the last SYMM and the lines that continue it), so that
+// readers called in turn with one start line find the instructions only in
+// that order.  An instruction that is absent, malformed or larger than its
+// buffer leaves the defaults (SYMM sets the error state as it says).
 
 // The text of TITL; blank when absent.
 void read_shx_titl(CTextSpan filevar, int& n_ini, int n_end, TextRef title);
@@ -290,9 +291,25 @@ void read_shx_cell(CTextSpan filevar, int& n_ini, int n_end, Vec<float, 6>& celd
 // The lattice code N of LATT; 1 when absent.
 void read_shx_latt(CTextSpan filevar, int& n_ini, int n_end, int& latt);
 
-// Every SYMM operator of the range, in file order.  Operators beyond the size
-// of `oper_symm` are not taken.
+// Every SYMM operator of the range, in file order, each read whole with the
+// lines that continue it.  Operators beyond the size of `oper_symm` are not
+// taken.  A SYMM without an operator, one whose last line ends in "=" with
+// no line after it, and one whose text is wider than the elements of
+// `oper_symm`, set the error state (which is not cleared first) with a
+// message that names its line; nothing is then taken, and n_ini is left on
+// that line.
 void read_shx_symm(CTextSpan filevar, int& n_ini, int n_end, int& n_oper, TextSpan oper_symm);
+namespace detail {
+// The text of one SYMM instruction, left-adjusted, and its first line.
+struct Shx_Symm {
+    std::string text;
+    int line = 0;
+};
+// The SYMM texts of read_shx_symm, each whole however long; n_ini moves past
+// the last line of the last one.  False, with the error state set, as
+// read_shx_symm refuses one (the texts before it are kept).
+bool shx_symm_texts(CTextSpan filevar, int& n_ini, int n_end, std::vector<Shx_Symm>& symm);
+}  // namespace detail
 
 // The free variables of FVAR and of the FVAR lines that follow it (at most 15
 // a line); count 1 and all 1.0 when absent.  The count is the number read;
@@ -435,7 +452,9 @@ void get_job_info(CTextSpan file_dat, int i_ini, int i_end, Job_Info_Type& job_i
 // below, an angle of 180 or more, or angles that give no positive volume) is
 // an error that names its constants.  A space group that cannot be built
 // keeps the defaults of a failed construction; the atoms then keep
-// multiplicity 1 and their occupancies as read.
+// multiplicity 1 and their occupancies as read.  Every uncertainty is that
+// of the value beside it: a U or B turned into betas takes its s.u. with
+// it, and an occupancy scaled to the site takes its s.u. with it.
 
 inline constexpr int max_sfac_types = 15;
 
@@ -501,7 +520,7 @@ struct Phase_Table {
 enum class Occupancy_Rule : std::uint8_t { scale, default_only, keep };
 void site_multiplicities(const crystallographic_symmetry::Space_Group_Type& spg, atom_typedef::Atom_List_Type& atoms,
                          Occupancy_Rule rule);
-// U or B values of an anisotropic atom as betas.
+// U or B values of an anisotropic atom, and their uncertainties, as betas.
 void betas_of(const crystal_metrics::Cell_Type& celda, atom_typedef::Atom_Type& a);
 // The end of a structure builder: after a failure (err_form set) the space
 // group is back at its defaults, number 0 and symbols "unknown", whatever

@@ -49,15 +49,27 @@ void site_multiplicities(const cs::Space_Group_Type& spg, Atom_List_Type& atoms,
         a.mult = cs::get_multip_pos(a.x, spg);
         const float site = static_cast<float>(a.mult) / general;
         if (rule == Occupancy_Rule::keep) continue;
-        if (rule == Occupancy_Rule::scale) a.occ = a.occ * static_cast<float>(a.mult) / general;
+        // The uncertainty scales with its occupancy, so that it stays the
+        // uncertainty of what occ holds.
+        if (rule == Occupancy_Rule::scale) {
+            a.occ = a.occ * static_cast<float>(a.mult) / general;
+            a.occ_std = a.occ_std * static_cast<float>(a.mult) / general;
+        }
         // No occupancy (or none above 0) is a full site.
         if (a.occ < 0.00001F) a.occ = site;
     }
 }
 
 void betas_of(const cm::Cell_Type& celda, Atom_Type& a) {
-    if (a.u_type == "u_ij") a.u = cm::convert_u_betas(a.u, celda);
-    else if (a.u_type == "b_ij") a.u = cm::convert_b_betas(a.u, celda);
+    // Each beta_ij is U_ij (or B_ij) times a positive factor of the cell, so
+    // the same conversion carries the uncertainties: u_std stays those of u.
+    if (a.u_type == "u_ij") {
+        a.u = cm::convert_u_betas(a.u, celda);
+        a.u_std = cm::convert_u_betas(a.u_std, celda);
+    } else if (a.u_type == "b_ij") {
+        a.u = cm::convert_b_betas(a.u, celda);
+        a.u_std = cm::convert_b_betas(a.u_std, celda);
+    }
     a.u_type = "beta";
 }
 
@@ -271,14 +283,15 @@ void shx_structure(CTextSpan file_dat, int nlines, cm::Cell_Type& celda, cs::Spa
 
     int latt = 1;
     read_shx_latt(file_dat, start, last, latt);
-    // Room for the SYMM operators, one more to tell a list too long, and the
-    // generators LATT adds; each as wide as read_shx_symm reads it.
-    std::array<Text<80>, cs::max_ops + 5> gen;
-    int ngen = 0;
-    read_shx_symm(file_dat, start, last, ngen, std::span(gen).first(cs::max_ops + 1));
-    if (ngen > cs::max_ops)
+    // Each SYMM text whole, however long, and the generators LATT adds.
+    std::vector<detail::Shx_Symm> symm;
+    if (!detail::shx_symm_texts(file_dat, start, last, symm)) return;
+    if (symm.size() > static_cast<std::size_t>(cs::max_ops))
         return fail(" => More SYMM operators than a group holds: at most ", std::to_string(cs::max_ops));
-    const auto add = [&](std::string_view g) { gen[static_cast<std::size_t>(ngen++)] = g; };
+    std::vector<std::string> gen;
+    gen.reserve(symm.size() + 4);
+    for (detail::Shx_Symm& s : symm) gen.push_back(std::move(s.text));
+    const auto add = [&](std::string_view g) { gen.emplace_back(g); };
     if (latt > 0) add("-X,-Y,-Z");
     switch (std::abs(latt)) {
     case 2: add("X+1/2,Y+1/2,Z+1/2"); break;
@@ -289,7 +302,13 @@ void shx_structure(CTextSpan file_dat, int nlines, cm::Cell_Type& celda, cs::Spa
     case 7: add("X+1/2,Y+1/2,Z"); break;
     default: break;
     }
-    cs::set_spacegroup("", spgr, CTextSpan(gen), ngen, "gen");
+    // The group construction reads each text of its list whole: a list as
+    // wide as the longest text cuts none.
+    std::size_t width = 1;
+    for (const std::string& g : gen) width = std::max(width, g.size());
+    std::string list(gen.size() * width, blank);
+    for (std::size_t k = 0; k < gen.size(); ++k) list.replace(k * width, gen[k].size(), gen[k]);
+    cs::set_spacegroup("", spgr, CTextSpan(list.data(), width, gen.size()), static_cast<int>(gen.size()), "gen");
     // As from a CIF: the atoms are read, and left as read.
     const bool no_group = cs::err_symm || spgr.multiplicity < 1;
     const Text<150> why = cs::err_symm_mess;

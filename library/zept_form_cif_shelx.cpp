@@ -13,6 +13,7 @@
 namespace zept::io_formats {
 
 namespace su = string_utilities;
+using detail::fail;
 
 namespace detail {
 
@@ -51,14 +52,17 @@ constexpr std::size_t max_shx_values = 15;  // numbers of one FVAR or UNIT line
 // first word begins with it, in any case, as the refinement programs read
 // their instructions (a title or a remark that holds the word is none).
 // `rest` is the instruction after its first word, with its continuation
-// lines, left-adjusted; `last` the last line it takes.  0 when absent.
-int instruction(CTextSpan filevar, int n_ini, int n_end, std::string_view keyword, std::string& rest, int& last) {
+// lines, left-adjusted; `last` the last line it takes; `whole` false when
+// its last line ends in "=" and no line follows.  0 when absent.
+int instruction(CTextSpan filevar, int n_ini, int n_end, std::string_view keyword, std::string& rest, int& last,
+                bool* whole = nullptr) {
     const int nt = std::min(n_end, static_cast<int>(filevar.size()));
     for (int i = std::max(n_ini, 1); i <= nt; ++i) {
         const std::string_view line = detail::adjusted(detail::line_at(filevar, i));
         if (detail::shelx_keyword(line.substr(0, std::min(line.find(blank), line.size()))) != keyword) continue;
         std::string text;
-        detail::shelx_line(filevar, i, text, last);
+        const bool ends = detail::shelx_line(filevar, i, text, last);
+        if (whole) *whole = ends;
         const std::string_view t = detail::adjusted(text);
         rest.assign(detail::adjusted(t.substr(std::min(t.find(blank), t.size()))));
         return i;
@@ -153,19 +157,45 @@ void read_shx_latt(CTextSpan filevar, int& n_ini, int n_end, int& latt) {
     if (shx_numbers(filevar, n_ini, n_end, "LATT", v, iv) == 1) latt = iv[0];
 }
 
+bool detail::shx_symm_texts(CTextSpan filevar, int& n_ini, int n_end, std::vector<Shx_Symm>& symm) {
+    symm.clear();
+    for (;;) {
+        std::string text;
+        int last = 0;
+        bool whole = true;
+        const int i = instruction(filevar, n_ini, n_end, "SYMM", text, last, &whole);
+        if (i == 0) return true;
+        n_ini = i;
+        // Neither is an operator: a SYMM without one would leave the group
+        // without it, and a text cut short at the end of the file is not
+        // the operator meant.
+        if (!whole || is_blank(text)) {
+            fail(" => SYMM on line " + std::to_string(i),
+                 whole ? " has no operator" : " ends in \"=\" and no line continues it");
+            return false;
+        }
+        symm.push_back({std::move(text), i});
+        n_ini = last + 1;
+    }
+}
+
 void read_shx_symm(CTextSpan filevar, int& n_ini, int n_end, int& n_oper, TextSpan oper_symm) {
     n_oper = 0;
     for (std::size_t k = 0; k < oper_symm.size(); ++k) oper_symm[k].clear();
-    for (;;) {
-        const Text<80> op = shx_text(filevar, n_ini, n_end, "SYMM");
-        if (op.is_blank()) return;
-        // Operators beyond the room of the array are not taken.
-        if (static_cast<std::size_t>(n_oper) < oper_symm.size()) {
-            oper_symm[static_cast<std::size_t>(n_oper)] = op;
-            ++n_oper;
+    std::vector<detail::Shx_Symm> symm;
+    if (!detail::shx_symm_texts(filevar, n_ini, n_end, symm)) return;
+    // Operators beyond the room of the array are not taken; one wider than
+    // its element is refused, never cut into another operator.
+    const std::size_t taken = std::min(symm.size(), oper_symm.size());
+    for (std::size_t k = 0; k < taken; ++k)
+        if (symm[k].text.size() > oper_symm.width) {
+            n_ini = symm[k].line;
+            return fail(" => SYMM on line " + std::to_string(symm[k].line) + " is longer than the " +
+                            std::to_string(oper_symm.width) + " characters an operator text holds here: ",
+                        symm[k].text);
         }
-        ++n_ini;
-    }
+    for (std::size_t k = 0; k < taken; ++k) oper_symm[k] = symm[k].text;
+    n_oper = static_cast<int>(taken);
 }
 
 void read_shx_fvar(CTextSpan filevar, int& n_ini, int n_end, int& n_fvar, std::span<float> fvar) {

@@ -24,7 +24,9 @@ anisotropic atom.
 A second table, tests/data/formats/shelx_fixed_reference.tsv, holds files
 whose atoms stand on special positions with parameters fixed as 10 + p or
 -(10 + p) (urea_special_positions_olex2.res: U23 written 10.0 and U13 -10.0,
-as Olex2 writes them, and occupancies 10.25 and 10.5).  They are read as
+as Olex2 writes them, and occupancies 10.25 and 10.5; shelxl_long_symm.res:
+10.5 on a twofold axis of P 31 2 1, SYMM instructions that go on in the
+next line, which iotbx reads only joined as SHELXL joins them).  They are read as
 SHELXL reads them (the strict reader, which fixes -(10 + p) at 0 as SHELXL
 does):
 
@@ -46,7 +48,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DATA = os.path.join(ROOT, 'tests', 'data', 'formats')
 FILES = ['dsr_frag_part.res', 'olex2_part_sof.res', 'shelxl_short_lines.ins']
 OUT = 'shelx_files_reference.tsv'
-FIXED_FILES = ['urea_special_positions_olex2.res']
+FIXED_FILES = ['urea_special_positions_olex2.res', 'shelxl_long_symm.res']
 FIXED_OUT = 'shelx_fixed_reference.tsv'
 
 
@@ -80,6 +82,20 @@ def as_shelxl_reads(text):
     return '\n'.join(lines) + '\n'
 
 
+def shelx_joined(text):
+    """The lines that go on with " =" joined as SHELXL joins them."""
+    lines, out = text.split('\n'), []
+    i = 0
+    while i < len(lines):
+        line = lines[i]
+        while line.rstrip().endswith('=') and i + 1 < len(lines):
+            i += 1
+            line = line.rstrip()[:-1] + ' ' + lines[i]
+        out.append(line)
+        i += 1
+    return '\n'.join(out) + '\n'
+
+
 def main():
     rows = ['# file\tlabel\tx\ty\tz\tocc\tueq']
     for name in FILES:
@@ -102,7 +118,7 @@ def main():
     rows = ['# file\tlabel\tx\ty\tz\tocc\tmult\tueq\tu11\tu22\tu33\tu12\tu13\tu23']
     for name in FIXED_FILES:
         with open(os.path.join(DATA, name)) as f:
-            xs = xray.structure.from_shelx(file=io.StringIO(f.read()), strictly_shelxl=True)
+            xs = xray.structure.from_shelx(file=io.StringIO(shelx_joined(f.read())), strictly_shelxl=True)
         cell = xs.unit_cell()
         order = xs.space_group().order_z()
         for sc in xs.scatterers():

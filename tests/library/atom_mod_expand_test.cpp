@@ -173,12 +173,14 @@ TEST(AtomExpansion, ExtendedListAddsOccupancyOnSpecialPositionsAndSkipsInactiveA
     at::allocate_atom_list(3, a);
     a.atoms[0].label = "Na1";
     a.atoms[0].occ = 0.5F;
+    a.atoms[0].occ_std = 0.02F;
     a.atoms[0].x = {0.5F, 0.0F, 0.5F};  // on an inversion centre
     a.atoms[1].label = "Q1";
     a.atoms[1].active = false;
     a.atoms[1].x = {0.1F, 0.1F, 0.1F};
     a.atoms[2].label = "Cl1";
     a.atoms[2].occ = 1.0F;
+    a.atoms[2].occ_std = 0.01F;
     a.atoms[2].x = {0.2F, 0.2F, 0.2F};
     at::Atom_List_Type c;
     at::allocate_atom_list(9, c);  // whatever the output held is replaced
@@ -187,8 +189,10 @@ TEST(AtomExpansion, ExtendedListAddsOccupancyOnSpecialPositionsAndSkipsInactiveA
     ASSERT_EQ(c.atoms.size(), 3U);
     EXPECT_EQ(c.atoms[0].label, "Na1");
     EXPECT_EQ(c.atoms[0].occ, 1.0F);
+    EXPECT_EQ(c.atoms[0].occ_std, 0.04F);  // the s.u. follows the occupancy
     EXPECT_EQ(c.atoms[1].label, "Cl1");
     EXPECT_EQ(c.atoms[2].label, "Cl1_2");
+    EXPECT_EQ(c.atoms[2].occ_std, 0.01F);
 
     at::Atom_List_Type empty;
     at::atlist1_extencell_atlist2(p_bar1(), empty, c, true);

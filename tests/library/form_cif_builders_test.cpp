@@ -2,6 +2,7 @@
 // and checked against an independent reader; data blocks and phases; the
 // SHELX-style, PCR and QEX builders; the dispatcher.
 #include "form_lines.hpp"
+#include "symmetry_fixture.hpp"
 #include "table_fixtures.hpp"
 #include "unit_records.hpp"
 #include "zept_form_cif.hpp"
@@ -522,6 +523,104 @@ TEST(ShelxBuilder, ResultFileGivesItsAtomsOnly) {
     EXPECT_EQ(s.atoms.atoms[1].u_type, "beta");
 }
 
+namespace {
+
+// Whether the group holds the operator of `text`, translations compared
+// modulo whole cells.
+bool holds(const Space_Group_Type& g, std::string_view text) {
+    const auto op = symmetry_fixture::op(text);
+    for (int k = 0; k < g.multiplicity; ++k)
+        if (zept::crystallographic_symmetry::equiv_symop(g.ops[static_cast<std::size_t>(k)], op, "P")) return true;
+    return false;
+}
+
+}  // namespace
+
+// SYMM texts whose last terms lie beyond the 80th character (runs of blanks,
+// as column-aligned and hand-edited files have; two run past 132), on one
+// line and going on with " =" after each comma: each builds the group of the
+// operator that cctbx and gemmi read from the whole text, never one cut from
+// it ("-y,x-y,z" and 70 blanks before "+1/3" once built P 1 with no error).
+TEST(ShelxBuilder, LongSymmTextsBuildTheGroupOfTheWholeOperator) {
+    int texts = 0;
+    for (const auto& row : read_tsv("formats/shelx_symm_reference.tsv")) {
+        if (row[0] == "file") continue;
+        ++texts;
+        const std::string& text = row[0];
+        std::vector<std::string> continued = {"SYMM "};
+        for (char c : text) {
+            continued.back() += c;
+            if (c != ',') continue;
+            continued.back() += " =";
+            continued.emplace_back("   ");
+        }
+        for (const auto& symm : {std::vector<std::string>{"SYMM " + text}, continued}) {
+            SCOPED_TRACE(symm.front());
+            std::vector<Text<256>> l = {"TITL long SYMM", "CELL 0.71073 5 5 7 90 90 120", "LATT -1"};
+            l.insert(l.end(), symm.begin(), symm.end());
+            for (const char* t : {"SFAC C", "C1 1 0.1 0.2 0.3 11 0.02", "END"}) l.emplace_back(t);
+            Structure s;
+            init_err_form();
+            readn_set_xtal_shx(l, static_cast<int>(l.size()), s.cell, s.spg, s.atoms);
+            EXPECT_FALSE(err_form) << err_form_mess.trimmed();
+            EXPECT_EQ(s.spg.multiplicity, std::stoi(row[2]));
+            EXPECT_TRUE(holds(s.spg, row[1])) << row[1];
+            EXPECT_EQ(s.atoms.natoms, 1);
+        }
+    }
+    EXPECT_EQ(texts, 12);
+}
+
+// A .res file as SHELXL writes it (Q-peaks after END, no final line feed)
+// with a SYMM that goes on in the next line past the 80th character and one
+// longer than 80 on its line, read from the file: the group of cctbx's
+// reader of SHELXL files, and its two atoms.
+TEST(ShelxBuilder, ResultFileWithContinuedAndLongSymm) {
+    int files = 0;
+    for (const auto& row : read_tsv("formats/shelx_symm_reference.tsv")) {
+        if (row[0] != "file") continue;
+        ++files;
+        SCOPED_TRACE(row[1]);
+        Structure s;
+        readn_set_xtal_structure_split(formats_data(row[1]), s.cell, s.spg, s.atoms, "shx");
+        EXPECT_FALSE(err_form) << err_form_mess.trimmed();
+        EXPECT_EQ(s.spg.number, std::stoi(row[2]));
+        EXPECT_EQ(s.spg.multiplicity, std::stoi(row[3]));
+        for (const std::string& op : symmetry_fixture::split(row[4], ';')) EXPECT_TRUE(holds(s.spg, op)) << op;
+        ASSERT_EQ(s.atoms.natoms, 2);
+        EXPECT_EQ(s.atoms.atoms[0].label, "SI1");
+        EXPECT_EQ(s.atoms.atoms[1].label, "O1");
+    }
+    EXPECT_EQ(files, 1);
+}
+
+// A SYMM without an operator, or one whose "=" no line continues, is refused
+// with its line, and no group is built from the operators around it (a lone
+// SYMM once built P -1 with no error).
+TEST(ShelxBuilder, SymmWithoutAnOperatorIsRefusedWithItsLine) {
+    const struct Case {
+        std::vector<std::string> text;
+        const char* message;
+    } cases[] = {
+        {{"TITL x", "CELL 0.71073 5 6 7 90 90 90", "SYMM", "SFAC C", "C1 1 0.1 0.2 0.3 11 0.02"},
+         " => SYMM on line 3 has no operator"},
+        {{"TITL x", "CELL 0.71073 5 6 7 90 90 90", "LATT -1", "SYMM -X,1/2+Y,-Z", "SYMM   ! a screw axis", "SFAC C",
+          "C1 1 0.1 0.2 0.3 11 0.02"},
+         " => SYMM on line 5 has no operator"},
+        {{"CELL 0.71073 5 6 7 90 90 90", "SFAC C", "C1 1 0.1 0.2 0.3 11 0.02", "SYMM -X,-Y, ="},
+         " => SYMM on line 4 ends in \"=\" and no line continues it"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        const Structure s = shx(to_lines(c.text));
+        EXPECT_TRUE(err_form);
+        EXPECT_EQ(err_form_mess.trimmed(), c.message);
+        EXPECT_EQ(s.spg.number, 0);
+        EXPECT_EQ(s.spg.multiplicity, 0);
+        EXPECT_EQ(s.atoms.natoms, 0);
+    }
+}
+
 // A refined .res file whose title and remarks speak of the cell, the lattice
 // and symmetry; free variables over two FVAR lines, tying occupancies (81,
 // -81), coordinates (21, -31) and a Uiso (91); fixed values (10.25, 10.05)
@@ -600,10 +699,12 @@ TEST(ShelxBuilder, PublishedStylesAgreeWithAnIndependentReader) {
 
 // Atoms on special positions as Olex2 writes them: U23 and U13 fixed as
 // 10.0 and -10.0 (once read as +10 and -10 A^2), occupancies 10.25 and
-// 10.5, riding hydrogen atoms; as cctbx's reader of SHELXL files gives them.
+// 10.5, riding hydrogen atoms; and as SHELXL writes them, with SYMM
+// instructions that go on in the next line; as cctbx's reader of SHELXL
+// files gives them.
 TEST(ShelxBuilder, FixedValuesOnSpecialPositionsAgreeWithAnIndependentReader) {
     expect_shelx_reference(
-        "formats/shelx_fixed_reference.tsv", 1,
+        "formats/shelx_fixed_reference.tsv", 2,
         [](const Structure& s, const Atom_Type& a, const std::vector<std::string>& want) {
             EXPECT_NEAR(a.occ, std::stof(want[5]), 1e-6F);
             EXPECT_EQ(a.mult, std::stoi(want[6]));

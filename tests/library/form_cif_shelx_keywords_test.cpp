@@ -90,11 +90,23 @@ TEST(ShelxKeywords, SymmetryOperatorsAnywhereInTheRange) {
     std::array<Text<60>, 4> ops;
     int n = 0;
     int start = 1;
-    read_shx_symm(l, start, last(l), n, ops);
+    init_err_form();
+    read_shx_symm(l, start, 5, n, ops);
+    EXPECT_FALSE(err_form);
     ASSERT_EQ(n, 2);
     EXPECT_EQ(ops[0], "-X, 1/2+Y, 1/2-Z");
     EXPECT_EQ(ops[1], "X, -Y, Z");
-    EXPECT_EQ(start, 6);  // a SYMM without an operator ends the list on its line
+    EXPECT_EQ(start, 5);  // the line after the last SYMM
+
+    // A SYMM without an operator is refused with its line: nothing is taken.
+    start = 1;
+    read_shx_symm(l, start, last(l), n, ops);
+    EXPECT_TRUE(err_form);
+    EXPECT_EQ(err_form_mess.trimmed(), " => SYMM on line 6 has no operator");
+    EXPECT_EQ(n, 0);
+    EXPECT_TRUE(ops[0].is_blank());
+    EXPECT_EQ(start, 6);
+    init_err_form();
 
     // No SYMM: count 0, operators blank, the start line unchanged.
     ops[0] = "junk";
@@ -111,6 +123,58 @@ TEST(ShelxKeywords, SymmetryOperatorsAnywhereInTheRange) {
     EXPECT_EQ(n, 1);
     EXPECT_EQ(one[0], "-X, 1/2+Y, 1/2-Z");
     EXPECT_EQ(start, 5);
+}
+
+// A SYMM is read whole with the lines that go on from a line ending in
+// "=", however long, or refused with a message that names its line; never
+// cut into another operator.  Blanks run the last term of the first case
+// past the 80th character, and past the 60 of the array.
+TEST(ShelxKeywords, SymmReadWholeOrRefusedWithItsLine) {
+    const std::string long_op = "-y,x-y,z" + std::string(70, ' ') + "+1/3";
+    struct Case {
+        std::vector<std::string> text;
+        std::string op;       // the operator taken into Text<100>, joined as read
+        int start;            // where the search ends
+        std::string message;  // into Text<100>; the same into Text<60> unless `narrow`
+        std::string narrow;
+    } cases[] = {
+        {{"REM x", "SYMM " + long_op, "SFAC C"}, long_op, 3, "",
+         " => SYMM on line 2 is longer than the 60 characters an operator text holds here: " + long_op},
+        {{"SYMM -Y, =", "   X-Y, =", "   1/3+Z", "SFAC C"}, "-Y,     X-Y,     1/3+Z", 4, "", ""},
+        {{"symm -X, -Y,  =  ! continued", " Z+1/2 ! as SHELXL writes it"}, "-X, -Y,    Z+1/2", 3, "", ""},
+        {{"SYMM", "SYMM X,Y,Z"}, "", 1, " => SYMM on line 1 has no operator", ""},
+        {{"REM", "SYMM   ! no operator"}, "", 2, " => SYMM on line 2 has no operator", ""},
+        {{"SYMM -X,Y,-Z", "SYMM =", "", "SYMM X,Y,Z"}, "", 2, " => SYMM on line 2 has no operator", ""},
+        {{"SYMM -X,Y,-Z", "SYMM -X, -Y, ="}, "", 2, " => SYMM on line 2 ends in \"=\" and no line continues it",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text[0] + " / " + c.text[1]);
+        std::vector<Text<132>> l;
+        for (const auto& t : c.text) l.emplace_back(t);
+        std::array<Text<100>, 2> wide;
+        int n = -1;
+        int start = 1;
+        init_err_form();
+        read_shx_symm(l, start, last(l), n, wide);
+        EXPECT_EQ(err_form_mess.trimmed(), c.message);
+        EXPECT_EQ(err_form, !c.message.empty());
+        EXPECT_EQ(n, c.op.empty() ? 0 : 1);
+        EXPECT_EQ(wide[0].trimmed(), c.op);
+        EXPECT_EQ(start, c.start);
+
+        std::array<Text<60>, 2> narrow;
+        start = 1;
+        init_err_form();
+        read_shx_symm(l, start, last(l), n, narrow);
+        const std::string message = c.narrow.empty() ? c.message : c.narrow;
+        EXPECT_EQ(err_form_mess.trimmed(), zept::trim_right(message.substr(0, 150)));
+        if (!c.narrow.empty()) {
+            EXPECT_EQ(n, 0);
+            EXPECT_TRUE(narrow[0].is_blank());
+        }
+    }
+    init_err_form();
 }
 
 TEST(ShelxKeywords, FreeVariables) {
