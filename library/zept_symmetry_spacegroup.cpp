@@ -238,7 +238,7 @@ bool read_operators(CTextSpan texts, int count, Interpreted& it, std::string_vie
         return false;
     }
     for (int k = 0; k < n; ++k) {
-        const std::string text(trim_right(texts[k].substr(0, std::min<std::size_t>(texts[k].size(), 60))));
+        const std::string text(trim_right(utf8_head(texts[k], 60)));
         read_xsym(texts[k], 1, it.rots[k], &it.trs[k]);
         if (err_symm) {
             detail::set_error(" Operator " + std::to_string(k + 1) + " (" + text + ") is not understood:" +
@@ -838,7 +838,7 @@ void finish(Space_Group_Type& spg, Interpreted& it, Route route, int row, std::s
         const Space_Group_Type completed = completed_copy(spg, it);
         if (!one_group(completed)) {
             if (route == Route::hms) {
-                detail::set_error(" The symbol " + std::string(trim_right(adjusted.substr(0, 20))) +
+                detail::set_error(" The symbol " + std::string(trim_right(utf8_head(adjusted, 20))) +
                                   " names no space group: its operators are no group");
                 return;
             }
@@ -1095,7 +1095,7 @@ void construct(std::string_view description, Space_Group_Type& spg, std::optiona
             // A text found nowhere in the catalogue that fails as a Hall
             // symbol: say so in the user's terms.
             if (err_symm && row < 0 && !mode && !is_blank(adjusted))
-                detail::set_error(" The symbol " + std::string(trim_right(adjusted.substr(0, 20))) +
+                detail::set_error(" The symbol " + std::string(trim_right(utf8_head(adjusted, 20))) +
                                   " is neither a space-group symbol of the catalogue nor a valid Hall symbol");
             break;
         case Route::hms: hms_route(spg, it, description, work, row); break;

@@ -258,4 +258,10 @@ TEST(Builders, MessagesQuoteCharactersWhole) {
     EXPECT_TRUE(err_form);
     EXPECT_NE(err_form_mess.view().find("Invalid character... \xE2\x88\x92 in Sym. Op."), std::string_view::npos)
         << err_form_mess.trimmed();
+    // The operator is quoted by its first 60 bytes: an accent across them
+    // is left out whole.
+    built(shx, shx_file({"SYMM -X, 1/2+Y, -Z" + std::string(46, ' ') + "\xC3\xA9"}));
+    EXPECT_TRUE(err_form);
+    EXPECT_NE(err_form_mess.view().find("(-X, 1/2+Y, -Z) is not understood"), std::string_view::npos)
+        << err_form_mess.trimmed();
 }
