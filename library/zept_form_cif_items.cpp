@@ -58,20 +58,25 @@ bool one_number(std::string_view text, float& value) {
     return n == 1;
 }
 
-std::string_view number_text(std::string_view value) {
-    std::size_t b = 0;
-    std::size_t e = value.size();
-    while (b < e && value[b] == blank) ++b;
-    while (e > b && value[e - 1] == blank) --e;
-    const std::string_view w = value.substr(b, e - b);
-    // Its mantissa begins with a digit, after the sign and a point; the
-    // parsers say whether the rest reads.
-    std::size_t first = w.starts_with('-') ? 1 : 0;
-    if (first < w.size() && w[first] == '.') ++first;
-    if (first >= w.size() || w[first] < '0' || w[first] > '9') return {};
+std::string number_text(std::string_view value) {
+    std::string_view w = adjusted(value);
     // An empty s.u. is none.
-    if (w.ends_with("()") && w.find('(') == w.size() - 2) return w.substr(0, w.size() - 2);
-    return w;
+    if (w.ends_with("()") && w.find('(') == w.size() - 2) w.remove_suffix(2);
+    if (su::detail::number_word(w, {.plus = true, .su = true}) != su::detail::Number_Word::whole) return {};
+    // The parsers know no plus sign, which says nothing in a whole number.
+    std::string text(w);
+    if (text.find('+') != std::string::npos) std::erase(text, '+');
+    return text;
+}
+
+std::string no_number(std::string_view word, int line) {
+    // Appended: g++ 12 warns falsely on "'" + std::string.
+    std::string m(1, '\'');
+    m += word;
+    m += "' on line ";
+    m += std::to_string(line);
+    m += " is no number";
+    return m;
 }
 
 bool number_and_su(std::string_view value, float& number, float& su) {
@@ -250,7 +255,10 @@ std::string Cell_Items::fault() const {
     for (std::size_t k = 0; k < 6; ++k) {
         if (read[k]) continue;
         if (!name[k]) return "no " + std::string(cell_names[k]) + " in the data block";
-        return std::string(name[k]->text) + " is '" + shown(k) + "', not a number";
+        // A value that says something is found by its line.
+        const bool known = value[k] && !blank_value(*value[k]);
+        return std::string(name[k]->text) + " is '" + shown(k) + "'" +
+               (known ? " on line " + std::to_string(value[k]->line) : std::string()) + ", not a number";
     }
     return {};
 }

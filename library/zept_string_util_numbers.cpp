@@ -183,6 +183,55 @@ void getnum_std(std::string_view line, std::span<float> value, std::span<float> 
     });
 }
 
+namespace detail {
+
+Number_Word number_word(std::string_view w, Number_Form form) {
+    const std::size_t n = w.size();
+    std::size_t i = 0;
+    const auto sign = [&] {
+        if (i < n && (w[i] == '-' || (form.plus && w[i] == '+'))) ++i;
+    };
+    const auto digits = [&] {
+        const std::size_t first = i;
+        while (i < n && is_digit(w[i])) ++i;
+        return i - first;
+    };
+    sign();
+    std::size_t mantissa = digits();
+    if (i < n && w[i] == '.') {
+        ++i;
+        mantissa += digits();
+    }
+    bool whole = mantissa > 0;
+    if (whole && i < n && is_e(w[i])) {
+        ++i;
+        sign();
+        whole = digits() > 0;
+    }
+    if (whole && form.su && i < n && w[i] == '(') {
+        ++i;
+        whole = digits() > 0 && i < n && w[i] == ')';
+        ++i;
+    }
+    if (whole && i == n) return Number_Word::whole;
+    for (const char c : w)
+        if (!is_digit(c) && !is_e(c) && c != '.' && c != '-' && c != '+' && !(form.su && (c == '(' || c == ')')))
+            return Number_Word::other;
+    return n == 0 ? Number_Word::other : Number_Word::malformed;
+}
+
+std::string_view malformed_number(std::string_view text, Number_Form form) {
+    std::string_view bad;
+    for_each_word(text, [&](std::string_view w) {
+        const Number_Word kind = number_word(w, form);
+        if (kind == Number_Word::malformed) bad = w;
+        return kind == Number_Word::whole;
+    });
+    return bad;
+}
+
+}  // namespace detail
+
 namespace {
 
 // `text` with one blank in front unless it starts with a minus sign, into `line`.
