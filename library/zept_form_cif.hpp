@@ -135,8 +135,9 @@ bool unknown(const Cif_Token& value);
 // "1.5E+3") and the parsers do not read, is dropped.  A value that is not
 // one whole number with its s.u. (by su::detail::number_word: "-", "E",
 // "1.2.3", "1e", which the parsers would read as 0, 1.23 and 1) gives an
-// empty text: no number.
-std::string number_text(std::string_view value);
+// empty text: no number.  The text is a part of `value`, or of `spare` when
+// a sign is dropped.
+std::string_view number_text(std::string_view value, std::string& spare);
 // The words that refuse a word written as a number that is none:
 // "'1.2.3' on line 7 is no number".
 std::string no_number(std::string_view word, int line);

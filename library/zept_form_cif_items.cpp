@@ -58,15 +58,19 @@ bool one_number(std::string_view text, float& value) {
     return n == 1;
 }
 
-std::string number_text(std::string_view value) {
-    std::string_view w = adjusted(value);
+std::string_view number_text(std::string_view value, std::string& spare) {
+    // (Written out: a large file has hundreds of thousands of numbers.)
+    std::string_view w = value;
+    if (!w.empty() && (w.front() == blank || w.back() == blank)) w = adjusted(w);
     // An empty s.u. is none.
-    if (w.ends_with("()") && w.find('(') == w.size() - 2) w.remove_suffix(2);
+    const std::size_t n = w.size();
+    if (n >= 2 && w[n - 1] == ')' && w[n - 2] == '(' && w.find('(') == n - 2) w.remove_suffix(2);
     if (su::detail::number_word(w, {.plus = true, .su = true}) != su::detail::Number_Word::whole) return {};
     // The parsers know no plus sign, which says nothing in a whole number.
-    std::string text(w);
-    if (text.find('+') != std::string::npos) std::erase(text, '+');
-    return text;
+    if (std::none_of(w.begin(), w.end(), [](char c) { return c == '+'; })) return w;
+    spare.assign(w);
+    std::erase(spare, '+');
+    return spare;
 }
 
 std::string no_number(std::string_view word, int line) {
@@ -83,7 +87,8 @@ bool number_and_su(std::string_view value, float& number, float& su) {
     std::array<float, 1> v{};
     std::array<float, 1> s{};
     int n = 0;
-    su::getnum_std(number_text(value), v, s, n);
+    std::string spare;
+    su::getnum_std(number_text(value, spare), v, s, n);
     const bool one = n == 1 && !su::err_string;
     number = one ? v[0] : 0.0F;
     su = one ? s[0] : 0.0F;
@@ -108,7 +113,8 @@ int item_numbers(const Cif_Block& block, std::string_view name, std::span<float>
     if (!value || detail::unknown(*value)) return 0;
     int n = 0;
     const std::string text = detail::value_text(*value);
-    su::getnum(detail::number_text(text), v, iv, n);
+    std::string spare;
+    su::getnum(detail::number_text(text, spare), v, iv, n);
     // A value of several words is no number, whatever its first word is.
     if (su::err_string) return 0;
     if (line && n == 1) *line = block[at].line;

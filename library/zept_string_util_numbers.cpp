@@ -186,38 +186,36 @@ void getnum_std(std::string_view line, std::span<float> value, std::span<float> 
 namespace detail {
 
 Number_Word number_word(std::string_view w, Number_Form form) {
-    const std::size_t n = w.size();
-    std::size_t i = 0;
-    const auto sign = [&] {
-        if (i < n && (w[i] == '-' || (form.plus && w[i] == '+'))) ++i;
-    };
+    // One pass over the form; the readers check every number of a file.
+    const char* p = w.data();
+    const char* const end = p + w.size();
+    const auto sign = [&] { p += p < end && (*p == '-' || (form.plus && *p == '+')); };
     const auto digits = [&] {
-        const std::size_t first = i;
-        while (i < n && is_digit(w[i])) ++i;
-        return i - first;
+        const char* const first = p;
+        while (p < end && is_digit(*p)) ++p;
+        return p != first;
     };
     sign();
-    std::size_t mantissa = digits();
-    if (i < n && w[i] == '.') {
-        ++i;
-        mantissa += digits();
+    bool whole = digits();
+    if (p < end && *p == '.') {
+        ++p;
+        whole = digits() || whole;
     }
-    bool whole = mantissa > 0;
-    if (whole && i < n && is_e(w[i])) {
-        ++i;
+    if (whole && p < end && is_e(*p)) {
+        ++p;
         sign();
-        whole = digits() > 0;
+        whole = digits();
     }
-    if (whole && form.su && i < n && w[i] == '(') {
-        ++i;
-        whole = digits() > 0 && i < n && w[i] == ')';
-        ++i;
+    if (whole && form.su && p < end && *p == '(') {
+        ++p;
+        whole = digits() && p < end && *p == ')';
+        if (whole) ++p;
     }
-    if (whole && i == n) return Number_Word::whole;
+    if (whole && p == end) return Number_Word::whole;
     for (const char c : w)
         if (!is_digit(c) && !is_e(c) && c != '.' && c != '-' && c != '+' && !(form.su && (c == '(' || c == ')')))
             return Number_Word::other;
-    return n == 0 ? Number_Word::other : Number_Word::malformed;
+    return w.empty() ? Number_Word::other : Number_Word::malformed;
 }
 
 std::string_view malformed_number(std::string_view text, Number_Form form) {

@@ -112,7 +112,8 @@ bool item_value(const Cif_Lines& lines, std::string_view item, float& real, int&
     if (const std::size_t at = fd::find_item(block, item); at != std::string_view::npos) {
         if (const fd::Cif_Token* value = fd::item_value(block, at); value && !fd::unknown(*value)) {
             const std::string written = fd::value_text(*value);
-            const std::string number = fd::number_text(written);
+            std::string spare;
+            const std::string_view number = fd::number_text(written, spare);
             su::getnum(number, v, iv, count);
             // A value written as no number is asked for as a missing one,
             // and named, so that the user sees what the file holds.

@@ -147,11 +147,19 @@ TEST(NumberWords, CifReadsTheWordsGemmiReadsAndRefusesTheOthers) {
             ASSERT_FALSE(err_form) << err_form_mess.trimmed();
             ASSERT_EQ(b.atoms.natoms, 4);
             const auto& a = b.atoms.atoms;
-            if (at == "x") EXPECT_FLOAT_EQ(a[0].x[0], w.value);
+            if (at == "x") {
+                EXPECT_FLOAT_EQ(a[0].x[0], w.value);
+            }
             // An occupancy of 0 or below is a full site.
-            if (at == "occ") EXPECT_FLOAT_EQ(a[1].occ, w.value > 0.00001F ? w.value : 1.0F);
-            if (at == "u") EXPECT_FLOAT_EQ(a[2].biso, detail::u_to_b * w.value);
-            if (at == "u11") EXPECT_NEAR(a[3].u[0], two_pi2_over_25 * w.value, 1e-6F * std::fabs(w.value) + 1e-12F);
+            if (at == "occ") {
+                EXPECT_FLOAT_EQ(a[1].occ, w.value > 0.00001F ? w.value : 1.0F);
+            }
+            if (at == "u") {
+                EXPECT_FLOAT_EQ(a[2].biso, detail::u_to_b * w.value);
+            }
+            if (at == "u11") {
+                EXPECT_NEAR(a[3].u[0], two_pi2_over_25 * w.value, 1e-6F * std::fabs(w.value) + 1e-12F);
+            }
         }
     }
 }
@@ -250,7 +258,9 @@ TEST(NumberWords, EveryFormatRefusesAWordThatIsNoNumber) {
         EXPECT_EQ(err_form_mess.trimmed(), c.message);
         EXPECT_EQ(b.spg.multiplicity, 0);
         // (QEX and PCR builders size their lists before they read.)
-        if (c.how == shx) EXPECT_EQ(b.atoms.natoms, 0);
+        if (c.how == shx) {
+            EXPECT_EQ(b.atoms.natoms, 0);
+        }
     }
 
     // UNIT, which the builder does not read.

@@ -130,7 +130,9 @@ TEST(PublishCif, NumbersAsGemmiReadsThemAndTheOthersNamed) {
         zept::io::flush_unit(zept::io::stderr_unit);
         const std::string err = testing::internal::GetCapturedStderr();
         if (number) {
-            if (plain) EXPECT_FLOAT_EQ(real, static_cast<float>(value));
+            if (plain) {
+                EXPECT_FLOAT_EQ(real, static_cast<float>(value));
+            }
             EXPECT_EQ(err.find("_cell_length_a"), std::string::npos) << err;
             EXPECT_EQ(err.find("_refine_ls_goodness_of_fit_ref"), std::string::npos) << err;
         } else {
