@@ -59,18 +59,12 @@ bool one_number(std::string_view text, float& value) {
 }
 
 std::string_view number_text(std::string_view value, std::string& spare) {
-    // (Written out: a large file has hundreds of thousands of numbers.)
     std::string_view w = value;
     if (!w.empty() && (w.front() == blank || w.back() == blank)) w = adjusted(w);
     // An empty s.u. is none.
     const std::size_t n = w.size();
     if (n >= 2 && w[n - 1] == ')' && w[n - 2] == '(' && w.find('(') == n - 2) w.remove_suffix(2);
-    if (su::detail::number_word(w, {.plus = true, .su = true}) != su::detail::Number_Word::whole) return {};
-    // The parsers know no plus sign, which says nothing in a whole number.
-    if (std::none_of(w.begin(), w.end(), [](char c) { return c == '+'; })) return w;
-    spare.assign(w);
-    std::erase(spare, '+');
-    return spare;
+    return su::detail::parsed_text(w, {.plus = true, .su = true}, spare);
 }
 
 std::string no_number(std::string_view word, int line) {

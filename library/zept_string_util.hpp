@@ -119,6 +119,11 @@ struct Number_Form {
 // parsers stop reading a text).
 enum class Number_Word : unsigned char { whole, malformed, other };
 Number_Word number_word(std::string_view word, Number_Form form = {});
+// A whole number word of a form as the number parsers are to read it:
+// without its plus signs, which they do not read and which say nothing
+// ("+4.0" is 4.0, "1.5E+2" 150); a part of `word`, or of `spare` when a sign
+// stands inside it.  Empty when the word is no whole number.
+std::string_view parsed_text(std::string_view word, Number_Form form, std::string& spare);
 // The first malformed word of `text` before its first word of other
 // characters (the words the parsers read); empty when there is none.
 std::string_view malformed_number(std::string_view text, Number_Form form = {});

@@ -185,11 +185,28 @@ void getnum_std(std::string_view line, std::span<float> value, std::span<float> 
 
 namespace detail {
 
-Number_Word number_word(std::string_view w, Number_Form form) {
-    // One pass over the form; the readers check every number of a file.
+namespace {
+
+// Whether a word is one whole number of the form, and whether a plus sign
+// stands in it: one pass, as the readers check every number of a file.
+struct Form_Scan {
+    bool whole = false;
+    bool plus = false;
+};
+
+Form_Scan scan_form(std::string_view w, Number_Form form) {
+    Form_Scan r;
     const char* p = w.data();
     const char* const end = p + w.size();
-    const auto sign = [&] { p += p < end && (*p == '-' || (form.plus && *p == '+')); };
+    const auto sign = [&] {
+        if (p == end) return;
+        if (*p == '-') {
+            ++p;
+        } else if (*p == '+' && form.plus) {
+            ++p;
+            r.plus = true;
+        }
+    };
     const auto digits = [&] {
         const char* const first = p;
         while (p < end && is_digit(*p)) ++p;
@@ -211,11 +228,27 @@ Number_Word number_word(std::string_view w, Number_Form form) {
         whole = digits() && p < end && *p == ')';
         if (whole) ++p;
     }
-    if (whole && p == end) return Number_Word::whole;
+    r.whole = whole && p == end;
+    return r;
+}
+
+}  // namespace
+
+Number_Word number_word(std::string_view w, Number_Form form) {
+    if (scan_form(w, form).whole) return Number_Word::whole;
     for (const char c : w)
         if (!is_digit(c) && !is_e(c) && c != '.' && c != '-' && c != '+' && !(form.su && (c == '(' || c == ')')))
             return Number_Word::other;
     return w.empty() ? Number_Word::other : Number_Word::malformed;
+}
+
+std::string_view parsed_text(std::string_view word, Number_Form form, std::string& spare) {
+    const Form_Scan r = scan_form(word, form);
+    if (!r.whole) return {};
+    if (!r.plus) return word;
+    spare.assign(word);
+    std::erase(spare, '+');
+    return spare;
 }
 
 std::string_view malformed_number(std::string_view text, Number_Form form) {
