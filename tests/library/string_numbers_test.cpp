@@ -304,3 +304,24 @@ TEST(NumberWord, FirstMalformedWordBeforeTheParsersStop) {
     EXPECT_EQ(detail::malformed_number("5.43(2) 1.5(3", {.su = true}), "1.5(3");
     EXPECT_EQ(detail::malformed_number("5.43(2) 1.5(3"), "");  // "5.43(2)" is no number here: the parser stops
 }
+
+// A whole word as the parsers are to read it: without the plus signs they
+// do not read, a part of the word where none stands inside it.
+TEST(NumberWord, ParsedTextDropsThePlusSigns) {
+    const detail::Number_Form cif{.plus = true, .su = true};
+    std::string spare;
+    const std::string word = "0.25(3)";
+    EXPECT_EQ(detail::parsed_text(word, cif, spare).data(), word.data());
+    EXPECT_EQ(detail::parsed_text("+4.0", cif, spare), "4.0");
+    EXPECT_EQ(detail::parsed_text("+0.25(3)", cif, spare), "0.25(3)");
+    EXPECT_EQ(detail::parsed_text("-1.5E+2", cif, spare), "-1.5E2");
+    EXPECT_EQ(detail::parsed_text("1.2.3", cif, spare), "");
+    EXPECT_EQ(detail::parsed_text("+4.0", {}, spare), "");
+    // What the parsers make of it is the number the word says.
+    std::array<float, 1> v{};
+    std::array<int, 1> iv{};
+    int n = 0;
+    getnum(detail::parsed_text("-1.5E+2", cif, spare), v, iv, n);
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(v[0], -150.0F);
+}
