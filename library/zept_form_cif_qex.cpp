@@ -17,8 +17,8 @@ using detail::fail;
 
 // Whether the text after `keyword`, found as the key readers find it,
 // holds a word written as a number that is none (with `with_su`, numbers
-// may carry their s.u.): the key readers would read "1.2.3" as 1.23.  The error
-// state then says `what` and names the word and its line.
+// may carry their s.u.): the key readers would read "1.2.3" as 1.23.  The
+// error state then says `what` and names the word and its line.
 bool refused(CTextSpan filevar, int n_ini, int n_end, std::string_view keyword, bool with_su, std::string_view what) {
     int line = n_ini;
     std::string rest(filevar.width, blank);

@@ -322,9 +322,9 @@ TEST(NumberWords, FilesBrokenInOneNumberAreRefusedWhereTheyBreak) {
 // numbers, quotes it), and nothing is read; a plus sign is no number there.
 TEST(NumberWords, QexKeywordsMoleculesAndFreeAtoms) {
     namespace mc = zept::molecular_crystals;
-    const Lines qex_lines = lines_of({"Title x", "rngsl 0.05 0.8.", "wave 1.5406 1.5444 0.5e", "trans 1 0 0 0 1 0 0 0 1 0 0 +0.5",
-                                      "cell 5 5 5 90 90 90..", "ATOM C1 C 0.1 0.2 0.3", "ATOM C2 C 0.1 1..2 0.3",
-                                      "ATOM C3 C 0.4 0.5 0.6"});
+    const Lines qex_lines =
+        lines_of({"Title x", "rngsl 0.05 0.8.", "wave 1.5406 1.5444 0.5e", "trans 1 0 0 0 1 0 0 0 1 0 0 +0.5",
+                  "cell 5 5 5 90 90 90..", "ATOM C1 C 0.1 0.2 0.3", "ATOM C2 C 0.1 1..2 0.3", "ATOM C3 C 0.4 0.5 0.6"});
     float lo = -1.0F, hi = -1.0F, l1 = 0.0F, l2 = 0.0F, ratio = -1.0F;
     read_file_rngsintl(qex_lines, 1, 8, lo, hi);
     EXPECT_EQ(err_form_mess.trimmed(), " Bad sin(theta)/lambda range: '0.8.' on line 2 is no number");
@@ -366,7 +366,8 @@ TEST(NumberWords, QexKeywordsMoleculesAndFreeAtoms) {
         read_molecule_in_file(lun, mol);
         zept::io::close_unit(lun);
     }
-    EXPECT_EQ(mc::err_molec_mess.trimmed(), "Error reading the molecule water: '0.35e-' in 'H1 H 0.15 0.25 0.35e-' is no number");
+    EXPECT_EQ(mc::err_molec_mess.trimmed(),
+              "Error reading the molecule water: '0.35e-' in 'H1 H 0.15 0.25 0.35e-' is no number");
     // The placement line of a MOLEX block: its six numbers, not its letters.
     ini = 1;
     read_molecule_in_var(lines_of({"MOLEX 1 ion F", "0.5 0.5 0.5 0 0 +90 E TLS", "0 0 0 0 0 0", "Na1 Na 0 0 0"}), ini,
@@ -375,7 +376,8 @@ TEST(NumberWords, QexKeywordsMoleculesAndFreeAtoms) {
 
     // Free atoms from a unit.
     {
-        const Temp_Lines_File f("malformed_free_atoms.qex", {"ATOM 2", "Fe1 Fe 0.1 0.2 0.3", "O1 O 0.4 0.5 0.6.", "end"});
+        const Temp_Lines_File f("malformed_free_atoms.qex",
+                                {"ATOM 2", "Fe1 Fe 0.1 0.2 0.3", "O1 O 0.4 0.5 0.6.", "end"});
         zept::io::open_file(lun, f.path, zept::io::Access::read);
         std::vector<zept::atom_typedef::Atom_Type> atoms(2);
         int n = 0;

@@ -232,6 +232,20 @@ TEST_F(MatrixReaders, WordsThatLookLikeNumbersAreRefused) {
     }
     EXPECT_EXIT(free_read({"1.0 0.1e- 3.0"}, 3), testing::ExitedWithCode(2),
                 "bad value '0.1e-' in record 1 of values.txt");
+    // normal0.m names the word and its line, in a record of fields and in
+    // the free-form end of a row (which once said the row was short).
+    Normal_Matrix_Type m;
+    m.allocate(7);
+    auto text = normal_text(7);
+    text[7].replace(text[7].size() - 16 - 1, 16, "           1.2.3");
+    Scratch_Dir::write("normal0.m", text);
+    EXPECT_EXIT(read_inm(7, m), testing::ExitedWithCode(2),
+                "normal0.m: bad value '1.2.3' on line 8, in row 1 of the matrix");
+    text = normal_text(7);
+    text[8].replace(0, 16, "           0.1e-");
+    Scratch_Dir::write("normal0.m", text);
+    EXPECT_EXIT(read_inm(7, m), testing::ExitedWithCode(2),
+                "normal0.m: bad value '0.1e-' on line 9, in row 2 of the matrix");
     EXPECT_EXIT(free_read({"1.0 1.2.3 3.0"}, 3), testing::ExitedWithCode(2),
                 "bad value '1.2.3' in record 1 of values.txt");
 }
