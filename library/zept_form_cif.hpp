@@ -458,7 +458,9 @@ struct Job_Info_Type {
 };
 
 // The job lines (TITLE, NPATT, PHASE_, CMDL, PATT_) of lines i_ini to i_end.
-// A pattern line that the free-format line checker rejects ends the reading.
+// A pattern line that the free-format line checker rejects, or whose
+// fields it passes but the record formatter cannot read as numbers ("1e"),
+// ends the reading.
 void get_job_info(CTextSpan file_dat, int i_ini, int i_end, Job_Info_Type& job_info);
 
 // ---------------------------------------------------------------------------
@@ -613,9 +615,12 @@ void readn_set_xtal_structure_molcr(std::string_view filename, molecular_crystal
 //   XYZ_FRAME x1 y1 z1 x2 y2 z2 xo yo zo
 // after a block (before the next line starting with MOLE) places that
 // molecule: centre xo, z axis towards x1, x2 in its xz plane (fractional
-// points of the crystal's cell).  The molecule reader's error state is
-// copied into this module's after each block; a failed block ends the
-// reading, num_molecules counting the blocks before it.
+// points of the crystal's cell); a frame that does not read is passed over,
+// but one with a word written as a number that is none (" => XYZ_FRAME:
+// '1.2.3' on line 9 is no number") fails as a block does.  The molecule
+// reader's error state is copied into this module's after each block; a
+// failed block ends the reading, num_molecules counting the blocks before
+// it.
 void readn_set_xtal_qex_molec(CTextSpan file_dat, int nlines, molecular_crystals::Molecular_Crystal_Type& molcrys);
 
 // Reads the file into `file_list` (emptied first), TABs as blanks, every line

@@ -374,6 +374,17 @@ TEST(NumberWords, QexKeywordsMoleculesAndFreeAtoms) {
                          4, mol);
     EXPECT_EQ(mc::err_molec_mess.trimmed(), "Error reading the molecule ion: '+90' on line 2 is no number");
 
+    // The frame that places a molecule in a QEX file.
+    {
+        const Temp_Lines_File f("malformed_frame.qex", {"CELL 5 5 5 90 90 90", "SPGR P 1", "MOLE 1 One C",
+                                                         "A1 C 1 1 1", "XYZ_FRAME 0 0 1 1 0 0 0.5 0.5 0.5.."});
+        mc::Molecular_Crystal_Type crystal;
+        init_err_form();
+        readn_set_xtal_structure_molcr(f.path, crystal);
+        EXPECT_EQ(err_form_mess.trimmed(), " => XYZ_FRAME: '0.5..' on line 5 is no number");
+        EXPECT_EQ(crystal.num_molecules, 0);
+    }
+
     // Free atoms from a unit.
     {
         const Temp_Lines_File f("malformed_free_atoms.qex",
