@@ -108,14 +108,12 @@ void fail(const char* message) {
 }
 
 // The number of one part of a word with getnum_std's rule: exactly one
-// number, without error.
+// number, without error.  A part of a word holds no blank: it is that one
+// word, read as getnum reads it (whose state getnum_std sets after).
 bool single_number(std::string_view part, float& v) {
-    float vet[1] = {0.0F};
-    int ivet[1] = {0};
-    int iv = 0;
-    getnum(part, vet, ivet, iv);
-    v = vet[0];
-    return iv == 1 && !err_string;
+    v = 0.0F;
+    std::int32_t int_part = 0;
+    return !part.empty() && parse_word(part, v, int_part) == WordStatus::ok;
 }
 
 }  // namespace
