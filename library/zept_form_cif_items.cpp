@@ -77,6 +77,10 @@ std::string no_number(std::string_view word, int line) {
     return m;
 }
 
+void fail_no_number(std::string_view what, std::string_view word, int line) {
+    fail(" => " + std::string(what) + ": ", no_number(word, line));
+}
+
 bool number_and_su(std::string_view value, float& number, float& su) {
     std::array<float, 1> v{};
     std::array<float, 1> s{};

@@ -94,7 +94,7 @@ void readn_set_xtal_qex_molec(CTextSpan file_dat, int nlines, mc::Molecular_Crys
                     // A frame that does not read is passed over, but one
                     // with a word written as a number that is none is no
                     // frame to leave unsaid.
-                    detail::fail(" => XYZ_FRAME: ", detail::no_number(bad, p));
+                    detail::fail_no_number("XYZ_FRAME", bad, p);
                     molcrys.num_molecules = k - 1;
                     return;
                 }

@@ -53,7 +53,7 @@ std::string_view before_hash(std::string_view l) {
 // write no plus sign).
 int numbers_of(std::string_view text, int i, std::array<float, 10>& v, std::array<int, 10>& iv) {
     if (const std::string_view bad = su::detail::malformed_number(text); !bad.empty()) {
-        fail(" => Problems reading the PCR file: ", detail::no_number(bad, i));
+        detail::fail_no_number("Problems reading the PCR file", bad, i);
         return -1;
     }
     int n = 0;

@@ -66,22 +66,16 @@ int instruction(CTextSpan filevar, int n_ini, int n_end, std::string_view keywor
     return 0;
 }
 
-// A word of instruction `keyword` on line i written as a number that is
-// none, a plus sign included, which these files do not write: the error
-// state names it.
-void refuse(std::string_view keyword, std::string_view word, int i) {
-    detail::fail(" => " + std::string(trim_right(keyword)) + ": ", detail::no_number(word, i));
-}
-
 // The numbers of `text`, the values of `keyword` on line i; their count,
 // which exceeds the buffer when the text holds more than it can take.  True
-// when every word is a number.  A word written as a number that is none
-// is refused, and no number is read.
+// when every word is a number.  A word written as a number that is none (a
+// plus sign included, which these files do not write) is refused, and no
+// number is read.
 bool numbers_of(std::string_view text, std::string_view keyword, int i, std::span<float> v, std::span<int> iv,
                 int& n) {
     if (const std::string_view bad = su::detail::malformed_number(text); !bad.empty()) {
         n = 0;
-        refuse(keyword, bad, i);
+        detail::fail_no_number(trim_right(keyword), bad, i);
         return false;
     }
     su::getnum(text, v, iv, n);
@@ -134,7 +128,7 @@ bool sfac_names(std::string_view text, int i, std::vector<std::string>& names) {
     if (names.size() - first < 2) return true;
     const std::string& second = names[first + 1];
     if (su::detail::number_word(second) == su::detail::Number_Word::malformed) {
-        refuse("SFAC", second, i);
+        detail::fail_no_number("SFAC", second, i);
         return false;
     }
     float value = 0.0F;

@@ -60,22 +60,16 @@ Number_Word number_word(std::string_view word, float& value, int& int_part) {
     return kind;
 }
 
-// A word of the atom line i (or of the instruction `label`) written as a
-// number that is none, a plus sign included, which these files do not
-// write: the error state names it.
-void refuse(std::string_view what, std::string_view word, int i) {
-    detail::fail(" => " + std::string(what) + ": ", detail::no_number(word, i));
-}
-
 // Numbers of words 2 to `last` (1-based): whole when every one of them
 // reads; otherwise how the first that does not stands.  A word written as
-// a number that is none is refused, with the atom's label and line i.
+// a number that is none (a plus sign included, which these files do not
+// write) is refused, with the atom's label and line i.
 Number_Word numbers_of(const Words& words, int last, int i, std::array<float, 15>& v, int& sfac) {
     for (int k = 2; k <= last; ++k) {
         int ip = 0;
         const std::string_view word = words[static_cast<std::size_t>(k) - 1].trimmed();
         const Number_Word kind = number_word(word, v[static_cast<std::size_t>(k) - 1], ip);
-        if (kind == Number_Word::malformed) refuse("Atom " + std::string(words[0].trimmed()), word, i);
+        if (kind == Number_Word::malformed) detail::fail_no_number("Atom " + std::string(words[0].trimmed()), word, i);
         if (kind != Number_Word::whole) return kind;
         if (k == 2) sfac = ip;
     }
@@ -184,7 +178,7 @@ void read_shx_atom(CTextSpan filevar, int n_ini, int n_end, int n_fvar, std::spa
         if (key == "PART") {
             int ip = 0;
             const Number_Word kind = nw < 3 ? Number_Word::other : number_word(words[2].trimmed(), part_sof, ip);
-            if (kind == Number_Word::malformed) return refuse("PART", words[2].trimmed(), first);
+            if (kind == Number_Word::malformed) return detail::fail_no_number("PART", words[2].trimmed(), first);
             if (kind != Number_Word::whole) part_sof = 0.0F;
         }
         if (!whole || is_instruction(head) || is_peak(head)) continue;
