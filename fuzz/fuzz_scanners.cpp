@@ -1,6 +1,7 @@
 // Number and word scanners.  Each line of the input is cut into words,
 // scanned for numbers with and without standard uncertainties (into arrays
-// shorter than a line may need), cut word by word, searched for separators,
+// shorter than a line may need) and for the words the file readers refuse
+// as no numbers, cut word by word, searched for separators,
 // and read as an integer and a real field; the numbers found are written
 // back with their uncertainties.  The keyword readers then search the lines
 // for a few keywords and for the first word of the input.
@@ -32,6 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::array<float, 6> value{}, sd{};
         int ns = 0;
         su::getnum_std(line, value, sd, ns);
+        // The form the file readers check first, in each format's rule.
+        for (const su::detail::Number_Form form : {su::detail::Number_Form{}, su::detail::Number_Form{true, true}})
+            (void)su::detail::malformed_number(line, form);
+        su::detail::for_each_word(line, [](std::string_view w) {
+            return su::detail::number_word(w, {.plus = true, .su = true}) != su::detail::Number_Word::malformed;
+        });
         for (std::size_t j = 0; j < value.size(); ++j) {
             zept::Text<20> written;
             su::setnum_std(value[j], sd[j], written);

@@ -67,13 +67,20 @@ shelx_file)
     # coordinates, occupancies (also of PART), Uiso and the six U.
     printf '%s\n' "CELL 0.71 5 6 7 90 100 90" "SFAC C" "FVAR 1.0 0.6" "PART 1 10.0" \
         "C1 1 10.0 -10.0 -14.99 10.0 -10.0" "PART 0" "C2 1 9.99 -15.0 19.999 -10.001 20.0" \
-        "C3 1 0.1 0.2 0.3 11 10.0 -10.0 14.999 =" "  -15.001 -19.99 -20.0" "C4 1 0.1 0.2 0.3 10.0 -1.2" | seed fixed-1 ;;
+        "C3 1 0.1 0.2 0.3 11 10.0 -10.0 14.999 =" "  -15.001 -19.99 -20.0" "C4 1 0.1 0.2 0.3 10.0 -1.2" | seed fixed-1
+    # Numbers that are none, and a plus sign, in instructions and atoms.
+    printf '%s\n' "CELL 0.71073 +4.0 5 6 90 90 90" "ZERR 4 0.001 1..2 0.003 0 0.01e 0" "SFAC C 2.3.1 20.84" \
+        "UNIT 4 8." "FVAR 1.0 0.5.." "PART 1 11." "C1 1 0.1 0.2 1.2.3 11 0.02" "C2 1 0.1 0.2 0.3 11 0.02 0.01 =" \
+        "  0.02 0.03 0 0 0.1e-" | seed malformed-1 ;;
 pcr_file)
     files $(find "$data" -name '*.pcr' -o -name '*.tpcr' | sort) ;;
 qex_file | job_info | molecule_block | point_list)
     files $(find "$data" -name '*.qex' | sort) ;;
 scanners)
-    files $(structure_files) "$root/examples/refinement/parameters.dat" ;;
+    files $(structure_files) "$root/examples/refinement/parameters.dat"
+    # Words that are CIF numbers and words that look like numbers but are
+    # none, with gemmi's verdicts.
+    files "$data/formats/number_words_gemmi.tsv" ;;
 record_format)
     # Format and records of the input cases; format and written record of
     # a sample of the output cases.

@@ -131,10 +131,19 @@ int find_column(const Cif_Block& block, std::string_view name, std::size_t& colu
 bool unknown(const Cif_Token& value);
 // A value as the number parsers are to read it: a number written with an
 // empty s.u. ("94.1300()", as database tools and Olex2 write it) is the
-// number alone.  A value whose mantissa does not begin with a digit (after
-// its sign and a point: "-", "E", "-E3", which the parsers read as 0) gives
-// an empty text: no number.
-std::string_view number_text(std::string_view value);
+// number alone, and a plus sign, which the grammar allows ("+4.0",
+// "1.5E+3") and the parsers do not read, is dropped.  A value that is not
+// one whole number with its s.u. (by su::detail::number_word: "-", "E",
+// "1.2.3", "1e", which the parsers would read as 0, 1.23 and 1) gives an
+// empty text: no number.  The text is a part of `value`, or of `spare` when
+// a sign is dropped.
+std::string_view number_text(std::string_view value, std::string& spare);
+// The words that refuse a word written as a number that is none:
+// "'1.2.3' on line 7 is no number".
+std::string no_number(std::string_view word, int line);
+// Sets the error state for such a word of `what` (an instruction, an atom):
+// " => CELL: '+4.0' on line 2 is no number".
+void fail_no_number(std::string_view what, std::string_view word, int line);
 // The number of a value and its s.u. ("5.43(2)"); false, with 0 and 0, when
 // the value is not exactly one number.
 bool number_and_su(std::string_view value, float& number, float& su);
@@ -235,9 +244,11 @@ void read_cif_symm(CTextSpan filevar, int& n_ini, int n_end, int& n_oper, TextSp
 // site loop is the one with the three coordinates and a label or type
 // symbol.  A row of three unknown coordinates places no atom.  The list is
 // emptied first and holds exactly the atoms read; n_ini moves to the line
-// of the last row read.  No loop of the three coordinates, or a loop whose
-// values are no whole number of rows, sets the error state (" Error reading
-// atoms: " and what is wrong).
+// of the last row read.  No loop of the three coordinates, a loop whose
+// values are no whole number of rows, a coordinate that is unknown or no
+// number, and an occupancy, U or B iso or anisotropic value that is known
+// ("?" and "." are not) but no number set the error state (" Error reading
+// atoms: " and what is wrong, naming the value and its line).
 void read_cif_atom(CTextSpan filevar, int& n_ini, int n_end, int& n_atom, atom_typedef::Atom_List_Type& atm_list);
 
 namespace detail {
@@ -255,7 +266,8 @@ struct Cell_Items {
     std::string shown(std::size_t k) const;
     // The first constant that is missing or no number, as a refusal says it
     // ("no _cell_angle_beta in the data block", "_cell_length_a is '?', not
-    // a number"); empty when all six read.
+    // a number", "_cell_length_a is '1.2.3' on line 7, not a number"); empty
+    // when all six read.
     std::string fault() const;
 };
 inline constexpr std::array<std::string_view, 6> cell_names = {
@@ -278,7 +290,13 @@ void cif_atom(const Cif_Block& block, int& line, int& n_atom, atom_typedef::Atom
 // the line after the last SYMM and the lines that continue it), so that
 // readers called in turn with one start line find the instructions only in
 // that order.  An instruction that is absent, malformed or larger than its
-// buffer leaves the defaults (SYMM sets the error state as it says).
+// buffer leaves the defaults (SYMM sets the error state as it says).  A
+// word of CELL, ZERR, LATT, FVAR, UNIT or of the scattering factors of SFAC
+// that is written as a number but is none ("1.2.3", "1e", "0.1e-", and
+// "+4.0": these files write no plus sign) also sets the error state, which
+// names the instruction, the word and its line (" => CELL: '+4.0' on line 3
+// is no number"); the instruction is then not read.  The readers never
+// clear the error state.
 
 // The text of TITL; blank when absent.
 void read_shx_titl(CTextSpan filevar, int& n_ini, int n_end, TextRef title);
@@ -339,7 +357,9 @@ void read_shx_cont(CTextSpan filevar, int& n_ini, int n_end, int& n_elem_type, T
 // them; one of +-(10 m + p) (20 and beyond) is p fv(m), or p (1 - fv(m))
 // when negative; a Uiso of -0.5 to -5 rides on the Ueq of the atom before it
 // that is no hydrogen.  Anisotropic atoms get their Ueq and Biso.  A code
-// whose free variable m is beyond the n_fvar read, and a FRAG without FEND,
+// whose free variable m is beyond the n_fvar read, a FRAG without FEND, and
+// a number of an atom line or of PART written as a number but none (as the
+// keyword readers say it: " => Atom C1: '1.2.3' on line 12 is no number")
 // set the error state and leave the list empty.
 void read_shx_atom(CTextSpan filevar, int n_ini, int n_end, int n_fvar, std::span<const float> fvar,
                    CTextSpan elem_type, const crystal_metrics::Cell_Type& celda,
@@ -351,6 +371,12 @@ void read_shx_atom(CTextSpan filevar, int n_ini, int n_end, int n_fvar, std::spa
 // Each reader clears the error state first and searches lines n_ini to n_end
 // (which it leaves as they are).  Keywords are found in any case, anywhere in
 // a line; the cell and number readers pass over lines starting with "!".
+// A word of their numbers written as a number that is none ("1.2.3", "1e",
+// "+4.0": these files write no plus sign) is refused before any is read:
+// the error state says what failed and names the word and its line
+// (" Bad Cell Parameters: '1.2.3' on line 4 is no number"), and the reader
+// leaves what it leaves on any failure (the range and the wavelengths their
+// values for no keyword).
 
 // The cell record of the six constants of `cell`, which may carry their s.u.;
 // the frame code is "A" when absent.  Constants that close no lattice are a
@@ -386,14 +412,26 @@ void read_file_lambda(CTextSpan filevar, int n_ini, int n_end, float& lambda1, f
 // order 11 22 33 12 13 23; every number may carry its s.u. in parentheses.
 
 // One ATOM line into `atomo`; the line loses its first three words.  The
-// charge, when not given, comes from the type (Fe3+ gives 3).
+// charge, when not given, comes from the type (Fe3+ gives 3).  A word of
+// its numbers written as a number that is none ("1.2.3", "1e", "+0.5":
+// these files write no plus sign) fails the line, naming the word.
 void read_atom(TextRef line, atom_typedef::Atom_Type& atomo);
+
+namespace detail {
+// read_atom and read_uvals of line i of a file: false, with the error
+// naming the word and the line, when a word of its numbers is written as a
+// number that is none; the readers of the file then stop, where they pass
+// over a line that fails otherwise.
+bool file_atom(TextRef line, int i, atom_typedef::Atom_Type& atomo);
+bool file_uvals(std::string_view line, int i, atom_typedef::Atom_Type& atomo, std::string_view ulabel);
+}  // namespace detail
 
 // The points of the ATOM lines (keyword in columns 1 to 4, any case) of
 // lines n_ini to n_end: each line that read_atom reads gives the next point
 // (label and coordinates); the others are skipped, err_form keeping
 // read_atom's report.  np = the points read.  A list without room for a
-// point stops the reading with err_form set.
+// point, and a word written as a number that is none, stop the reading with
+// err_form set.
 void read_file_pointlist(CTextSpan filevar, int n_ini, int n_end, geometry_calc::Point_List_Type& pl);
 
 // The anisotropic line of an atom; `ulabel` is the kind, "u_ij", "b_ij" or "beta".
@@ -401,7 +439,9 @@ void read_uvals(std::string_view line, atom_typedef::Atom_Type& atomo, std::stri
 
 // The atoms of the ATOM lines (keyword in columns 1 to 4) of lines n_ini to
 // n_end, with their anisotropic lines.  Lines that do not read are left out;
-// the error state is that of the last ATOM line.  The atoms are stored from
+// the error state is that of the last ATOM line, except that a word written
+// as a number that is none ends the list with the error naming it and its
+// line.  The atoms are stored from
 // the first of the list on (it grows when it has no room) and counted.
 void read_file_atomlist(CTextSpan file_dat, int n_ini, int n_end, atom_typedef::Atom_List_Type& atm_list);
 
@@ -438,7 +478,9 @@ struct Job_Info_Type {
 };
 
 // The job lines (TITLE, NPATT, PHASE_, CMDL, PATT_) of lines i_ini to i_end.
-// A pattern line that the free-format line checker rejects ends the reading.
+// A pattern line that the free-format line checker rejects, or whose
+// fields it passes but the record formatter cannot read as numbers ("1e"),
+// ends the reading.
 void get_job_info(CTextSpan file_dat, int i_ini, int i_end, Job_Info_Type& job_info);
 
 // ---------------------------------------------------------------------------
@@ -486,7 +528,10 @@ void readn_set_xtal_shx(CTextSpan file_dat, int nlines, crystal_metrics::Cell_Ty
 
 // One phase of a PCR control file (phase 1 by default).  Without a frame code
 // the cell has z along c.  A phase without its cell line is an error, as is
-// a symbol that names no group (its atoms are read all the same).
+// a symbol that names no group (its atoms are read all the same), and a
+// number of the cell, the atom count, an atom or its betas written as a
+// number that is none (" => Problems reading the PCR file: '1.2.3' on line
+// 9 is no number"; these files write no plus sign).
 void readn_set_xtal_pcr(CTextSpan file_dat, int nlines, crystal_metrics::Cell_Type& celda,
                         crystallographic_symmetry::Space_Group_Type& spgr, atom_typedef::Atom_List_Type& atm_list,
                         std::optional<std::string_view> ctype = std::nullopt, std::optional<int> nphase = std::nullopt);
@@ -592,9 +637,12 @@ void readn_set_xtal_structure_molcr(std::string_view filename, molecular_crystal
 //   XYZ_FRAME x1 y1 z1 x2 y2 z2 xo yo zo
 // after a block (before the next line starting with MOLE) places that
 // molecule: centre xo, z axis towards x1, x2 in its xz plane (fractional
-// points of the crystal's cell).  The molecule reader's error state is
-// copied into this module's after each block; a failed block ends the
-// reading, num_molecules counting the blocks before it.
+// points of the crystal's cell); a frame that does not read is passed over,
+// but one with a word written as a number that is none (" => XYZ_FRAME:
+// '1.2.3' on line 9 is no number") fails as a block does.  The molecule
+// reader's error state is copied into this module's after each block; a
+// failed block ends the reading, num_molecules counting the blocks before
+// it.
 void readn_set_xtal_qex_molec(CTextSpan file_dat, int nlines, molecular_crystals::Molecular_Crystal_Type& molcrys);
 
 // Reads the file into `file_list` (emptied first), TABs as blanks, every line

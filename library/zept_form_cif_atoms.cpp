@@ -66,6 +66,16 @@ struct Row {
     bool unknown(int position) const {
         return position >= 1 && detail::unknown(block[first + static_cast<std::size_t>(position) - 1]);
     }
+    int line(int position) const { return block[first + static_cast<std::size_t>(std::max(position, 1)) - 1].line; }
+};
+
+// A value of a row that is known but no number, which would stand as 0 (a
+// coordinate, or an occupancy that then fills its site): what it is, its
+// text and its line.
+struct Bad_Value {
+    const char* what = nullptr;
+    std::string_view text;
+    int line = 0;
 };
 
 // The chemical symbol of a type or label word: its first character when the
@@ -93,9 +103,15 @@ constexpr std::array<std::string_view, 19> aniso_names = {
 constexpr std::array<std::string_view, 3> aniso_kinds = {"u_ij", "b_ij", "beta"};
 
 // One atom from the values of its row; `bad` is the first coordinate that is
-// unknown or no number, if any.
-Atom_Type site_atom(const Row& entry, const std::vector<int>& col, std::string_view& bad) {
+// unknown or no number, or the first other value that is known but no
+// number, if any.
+Atom_Type site_atom(const Row& entry, const std::vector<int>& col, Bad_Value& bad) {
     const auto word = [&](Site s) { return entry.at(col[s]); };
+    // The value of a column that is there, and known: a number.
+    const auto number = [&](Site s, const char* what, float& v, float& sd) {
+        if (!number_and_su(word(s), v, sd) && !entry.unknown(col[s]) && !bad.what)
+            bad = {what, word(s), entry.line(col[s])};
+    };
     Atom_Type a;
     a.label = word(label).substr(0, 10);
     const std::string_view type = word(type_symbol);
@@ -108,20 +124,21 @@ Atom_Type site_atom(const Row& entry, const std::vector<int>& col, std::string_v
     }
     for (std::size_t k = 0; k < 3; ++k) {
         const auto c = static_cast<Site>(fract_x + k);
-        if ((!number_and_su(word(c), a.x[k], a.x_std[k]) || entry.unknown(col[c])) && !bad.data()) bad = word(c);
+        if ((!number_and_su(word(c), a.x[k], a.x_std[k]) || entry.unknown(col[c])) && !bad.what)
+            bad = {"a coordinate", word(c), entry.line(col[c])};
     }
     a.occ = 1.0F;
-    if (!word(occupancy).empty()) number_and_su(word(occupancy), a.occ, a.occ_std);
+    if (!word(occupancy).empty()) number(occupancy, "an occupancy", a.occ, a.occ_std);
     float s = 0.0F;
     if (!word(u_iso).empty()) {
         float u = 0.0F;
-        number_and_su(word(u_iso), u, s);
+        number(u_iso, "a U iso", u, s);
         a.ueq = u;
         a.biso = u_to_b * u;
         a.biso_std = u_to_b * s;
     } else if (!word(b_iso).empty()) {
         // Files that give B (most database entries) and no U.
-        number_and_su(word(b_iso), a.biso, s);
+        number(b_iso, "a B iso", a.biso, s);
         a.biso_std = s;
         a.ueq = a.biso / u_to_b;
     }
@@ -154,12 +171,12 @@ void detail::cif_atom(const Cif_Block& block, int& line, int& n_atom, Atom_List_
         const Row row{block, r};
         if (row.unknown(site[fract_x]) && row.unknown(site[fract_y]) && row.unknown(site[fract_z])) continue;
         // Any other coordinate that is no number would place the atom at 0.
-        std::string_view bad;
+        Bad_Value bad;
         atoms.push_back(site_atom(row, site, bad));
-        if (bad.data())
+        if (bad.what)
             return fail(" Error reading atoms: ", "the site " + std::string(row.at(site[label])) + " on line " +
-                                                      std::to_string(block[r].line) + " has a coordinate '" +
-                                                      std::string(bad) + "' that is no number");
+                                                      std::to_string(bad.line) + " has " + bad.what + " '" +
+                                                      std::string(bad.text) + "' that is no number");
     }
     line = sites->end < block.end ? block[sites->end].line : block.end > 0 ? block[block.end - 1].line : line;
 
@@ -207,7 +224,12 @@ void detail::cif_atom(const Cif_Block& block, int& line, int& n_atom, Atom_List_
             // Unknown values leave the atom as the site loop made it.
             if (std::any_of(column, column + 6, [&](int c) { return row.unknown(c); })) continue;
             Atom_Type& atom = atoms[first[static_cast<std::ptrdiff_t>(k)].atom];
-            for (std::size_t q = 0; q < 6; ++q) number_and_su(row.at(column[q]), atom.u[q], atom.u_std[q]);
+            for (std::size_t q = 0; q < 6; ++q)
+                if (!number_and_su(row.at(column[q]), atom.u[q], atom.u_std[q]))
+                    return fail(" Error reading atoms: ", "the anisotropic values of " + std::string(key.trimmed()) +
+                                                              " on line " + std::to_string(row.line(column[q])) +
+                                                              " hold '" + std::string(row.at(column[q])) +
+                                                              "', which is no number");
             atom.u_type = aniso_kinds[kind];
             atom.thermal_type = "aniso";
             atom.biso = 0.0F;

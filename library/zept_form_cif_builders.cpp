@@ -272,6 +272,7 @@ void shx_structure(CTextSpan file_dat, int nlines, cm::Cell_Type& celda, cs::Spa
     Vec<float, 6> cell{};
     Vec<float, 6> su_cell{};
     read_shx_cell(file_dat, start, last, cell, &su_cell);
+    if (err_form) return;
     const Vec3f su_len{su_cell[0], su_cell[1], su_cell[2]};
     const Vec3f su_ang{su_cell[3], su_cell[4], su_cell[5]};
     cm::set_crystal_cell({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, celda, ctype.value_or("A"), &su_len,
@@ -283,6 +284,7 @@ void shx_structure(CTextSpan file_dat, int nlines, cm::Cell_Type& celda, cs::Spa
 
     int latt = 1;
     read_shx_latt(file_dat, start, last, latt);
+    if (err_form) return;
     // Each SYMM text whole, however long, and the generators LATT adds.
     std::vector<detail::Shx_Symm> symm;
     if (!detail::shx_symm_texts(file_dat, start, last, symm)) return;
@@ -316,10 +318,12 @@ void shx_structure(CTextSpan file_dat, int nlines, cm::Cell_Type& celda, cs::Spa
     std::array<Text<2>, max_sfac_types> sfac;
     int nsfac = 0;
     read_shx_cont(file_dat, start, last, nsfac, sfac);
+    if (err_form) return;
     // Room for every free variable a code 10 m + p can name.
     std::array<float, 99> fvar{};
     int nfvar = 0;
     read_shx_fvar(file_dat, start, last, nfvar, fvar);
+    if (err_form) return;
     read_shx_atom(file_dat, start, last, nfvar, fvar, sfac, celda, atm_list);
     if (err_form) return;
     if (no_group) return fail(" => The symmetry operators give no space group:", why.trimmed());

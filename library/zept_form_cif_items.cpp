@@ -58,27 +58,35 @@ bool one_number(std::string_view text, float& value) {
     return n == 1;
 }
 
-std::string_view number_text(std::string_view value) {
-    std::size_t b = 0;
-    std::size_t e = value.size();
-    while (b < e && value[b] == blank) ++b;
-    while (e > b && value[e - 1] == blank) --e;
-    const std::string_view w = value.substr(b, e - b);
-    // Its mantissa begins with a digit, after the sign and a point; the
-    // parsers say whether the rest reads.
-    std::size_t first = w.starts_with('-') ? 1 : 0;
-    if (first < w.size() && w[first] == '.') ++first;
-    if (first >= w.size() || w[first] < '0' || w[first] > '9') return {};
+std::string_view number_text(std::string_view value, std::string& spare) {
+    std::string_view w = value;
+    if (!w.empty() && (w.front() == blank || w.back() == blank)) w = adjusted(w);
     // An empty s.u. is none.
-    if (w.ends_with("()") && w.find('(') == w.size() - 2) return w.substr(0, w.size() - 2);
-    return w;
+    const std::size_t n = w.size();
+    if (n >= 2 && w[n - 1] == ')' && w[n - 2] == '(' && w.find('(') == n - 2) w.remove_suffix(2);
+    return su::detail::parsed_text(w, {.plus = true, .su = true}, spare);
+}
+
+std::string no_number(std::string_view word, int line) {
+    // Appended: g++ 12 warns falsely on "'" + std::string.
+    std::string m(1, '\'');
+    m += word;
+    m += "' on line ";
+    m += std::to_string(line);
+    m += " is no number";
+    return m;
+}
+
+void fail_no_number(std::string_view what, std::string_view word, int line) {
+    fail(" => " + std::string(what) + ": ", no_number(word, line));
 }
 
 bool number_and_su(std::string_view value, float& number, float& su) {
     std::array<float, 1> v{};
     std::array<float, 1> s{};
     int n = 0;
-    su::getnum_std(number_text(value), v, s, n);
+    std::string spare;
+    su::getnum_std(number_text(value, spare), v, s, n);
     const bool one = n == 1 && !su::err_string;
     number = one ? v[0] : 0.0F;
     su = one ? s[0] : 0.0F;
@@ -103,7 +111,8 @@ int item_numbers(const Cif_Block& block, std::string_view name, std::span<float>
     if (!value || detail::unknown(*value)) return 0;
     int n = 0;
     const std::string text = detail::value_text(*value);
-    su::getnum(detail::number_text(text), v, iv, n);
+    std::string spare;
+    su::getnum(detail::number_text(text, spare), v, iv, n);
     // A value of several words is no number, whatever its first word is.
     if (su::err_string) return 0;
     if (line && n == 1) *line = block[at].line;
@@ -250,7 +259,10 @@ std::string Cell_Items::fault() const {
     for (std::size_t k = 0; k < 6; ++k) {
         if (read[k]) continue;
         if (!name[k]) return "no " + std::string(cell_names[k]) + " in the data block";
-        return std::string(name[k]->text) + " is '" + shown(k) + "', not a number";
+        // A value that says something is found by its line.
+        const bool known = value[k] && !blank_value(*value[k]);
+        return std::string(name[k]->text) + " is '" + shown(k) + "'" +
+               (known ? " on line " + std::to_string(value[k]->line) : std::string()) + ", not a number";
     }
     return {};
 }

@@ -101,7 +101,13 @@ bool read_pattern(Job_Info_Type& job, std::size_t j, std::string_view line) {
     if (su::ierr_fmt != 0) return false;
     std::array<float, 5> r{};
     const io::Format f(trim_right(format));
-    if (f.ok()) io::read_text_fmt(text, f, job.pattern_type[j], r);
+    // A field the checker passes but the formatter cannot read ("1e") is
+    // no number either: the line is rejected as the checker rejects one,
+    // never read as the values before it and zeros.
+    if (f.ok() && io::read_text_fmt(text, f, job.pattern_type[j], r) != io::iostat_ok) {
+        job.pattern_type[j].clear();
+        return false;
+    }
 
     const std::string type = su::u_case(job.pattern_type[j].view().substr(0, 9));
     if (type == "XRAY_2THE" || type == "NEUT_2THE" || type == "XRAY_SXTA" || type == "NEUT_SXTA")

@@ -86,8 +86,18 @@ void readn_set_xtal_qex_molec(CTextSpan file_dat, int nlines, mc::Molecular_Crys
             const std::string_view l = trim_left(line(p));
             if (begins_with(l, "XYZ_FRAME")) {
                 std::array<Vec3f, 3> pts{};
-                if (io::read_text_free(l.substr(std::min<std::size_t>(9, l.size())), pts) == io::iostat_ok)
+                const std::string_view numbers = l.substr(std::min<std::size_t>(9, l.size()));
+                if (io::read_text_free(numbers, pts) == io::iostat_ok) {
                     place(m, pts[0], pts[1], pts[2], molcrys.crystal_cell);
+                } else if (const std::string_view bad = su::detail::malformed_number(numbers, {.plus = true});
+                           !bad.empty()) {
+                    // A frame that does not read is passed over, but one
+                    // with a word written as a number that is none is no
+                    // frame to leave unsaid.
+                    detail::fail_no_number("XYZ_FRAME", bad, p);
+                    molcrys.num_molecules = k - 1;
+                    return;
+                }
                 ++p;
                 break;
             }

@@ -47,8 +47,15 @@ std::string_view before_hash(std::string_view l) {
     return h == std::string_view::npos ? l : l.substr(0, h);
 }
 
-// The numbers of a text (at most 10 stored); their count.
-int numbers_of(std::string_view text, std::array<float, 10>& v, std::array<int, 10>& iv) {
+// The numbers of a text of line i (at most 10 stored); their count.  -1,
+// with the error state naming it, when a word is written as a number that
+// is none ("1.2.3", which the parser reads as 1.23, or "+0.5": these files
+// write no plus sign).
+int numbers_of(std::string_view text, int i, std::array<float, 10>& v, std::array<int, 10>& iv) {
+    if (const std::string_view bad = su::detail::malformed_number(text); !bad.empty()) {
+        detail::fail_no_number("Problems reading the PCR file", bad, i);
+        return -1;
+    }
     int n = 0;
     su::getnum(text, v, iv, n);
     return n;
@@ -62,7 +69,9 @@ void pcr_atoms(const Block& b, const cs::Space_Group_Type& spgr, Atom_List_Type&
     int natoms = 0;
     const int nat_header = b.find(b.first, [&](int i) { return b.at(i).starts_with("!Nat"); });
     if (const int line = nat_header ? b.next_content(nat_header) : 0) {
-        if (numbers_of(b.at(line).substr(0, 5), v, iv) >= 1) natoms = iv[0];
+        const int n = numbers_of(b.at(line).substr(0, 5), line, v, iv);
+        if (n < 0) return;
+        if (n >= 1) natoms = iv[0];
     }
     if (natoms <= 0) return;
 
@@ -91,7 +100,8 @@ void pcr_atoms(const Block& b, const cs::Space_Group_Type& spgr, Atom_List_Type&
         su::cutst(line, nullptr, type);
         a.label = label;
         a.chem_symbol = type;
-        const int nv = numbers_of(line, v, iv);
+        const int nv = numbers_of(line, i, v, iv);
+        if (nv < 0) return;
         if (nv <= 4) return fail(" => Problems reading Atoms on PCR file ");
         a.x = {v[0], v[1], v[2]};
         if (spgr.multiplicity >= 1) a.mult = cs::get_multip_pos(a.x, spgr);
@@ -102,7 +112,7 @@ void pcr_atoms(const Block& b, const cs::Space_Group_Type& spgr, Atom_List_Type&
         if (nv >= 8 && iv[7] == 2) {
             a.thermal_type = "aniso";
             std::array<float, 10> beta{};
-            numbers_of(detail::line_at(b.file, i + 2), beta, iv);
+            if (numbers_of(detail::line_at(b.file, i + 2), i + 2, beta, iv) < 0) return;
             std::copy_n(beta.begin(), 6, a.u.begin());
             skip = 3;
         }
@@ -134,8 +144,9 @@ void pcr_structure(CTextSpan file_dat, int nlines, cm::Cell_Type& celda, cs::Spa
     const int cell_line = header ? b.next_content(header) : 0;
     // Without its cell a phase's atoms have no lengths to stand in.
     if (!cell_line) return fail(" => No unit cell: no line of a, b, c, alpha, beta, gamma in the phase");
-    if (numbers_of(before_hash(b.at(cell_line)), v, iv) != 6)
-        return fail(" => Problems reading Cell Parameters on PCR file ");
+    const int n = numbers_of(before_hash(b.at(cell_line)), cell_line, v, iv);
+    if (n < 0) return;
+    if (n != 6) return fail(" => Problems reading Cell Parameters on PCR file ");
     cm::set_crystal_cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, celda, ctype);
     if (!detail::cell_closes({v[0], v[1], v[2], v[3], v[4], v[5]})) return;
 

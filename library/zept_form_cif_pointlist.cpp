@@ -18,7 +18,7 @@ void read_file_pointlist(CTextSpan filevar, int n_ini, int n_end, geometry_calc:
         std::string text(line.size(), blank);  // the line left-adjusted, in its own width
         assign_padded(text.data(), text.size(), detail::adjusted(line));
         atom_typedef::Atom_Type atom;
-        read_atom(text, atom);
+        if (!detail::file_atom(text, i, atom)) break;
         if (err_form) continue;
         if (r == room) {  // no room for the point
             detail::fail(" Point list full: no room for the point ", atom.label.trimmed());

@@ -15,10 +15,27 @@ namespace {
 
 using detail::fail;
 
+// Whether the text after `keyword`, found as the key readers find it,
+// holds a word written as a number that is none (with `with_su`, numbers
+// may carry their s.u.): the key readers would read "1.2.3" as 1.23.  The
+// error state then says `what` and names the word and its line.
+bool refused(CTextSpan filevar, int n_ini, int n_end, std::string_view keyword, bool with_su, std::string_view what) {
+    int line = n_ini;
+    std::string rest(filevar.width, blank);
+    su::read_key_str(filevar, line, n_end, keyword, rest);
+    const std::string_view bad = su::detail::malformed_number(rest, {.su = with_su});
+    if (bad.empty()) return false;
+    fail(what, ": " + detail::no_number(bad, line));
+    return true;
+}
+
 // The numbers after `keyword`; the count may exceed the buffer, which holds
-// the first of them.
+// the first of them.  -1 when a word is refused, as `refused` says.
 template <std::size_t N>
-int qex_numbers(CTextSpan filevar, int n_ini, int n_end, std::string_view keyword, std::array<float, N>& v) {
+int qex_numbers(CTextSpan filevar, int n_ini, int n_end, std::string_view keyword, std::array<float, N>& v,
+                std::string_view what) {
+    v = {};
+    if (refused(filevar, n_ini, n_end, keyword, false, what)) return -1;
     std::array<int, N> iv{};
     int n = 0;
     su::read_key_value(filevar, n_ini, n_end, keyword, v, iv, n);
@@ -30,6 +47,7 @@ int qex_numbers(CTextSpan filevar, int n_ini, int n_end, std::string_view keywor
 void read_file_cellt(CTextSpan filevar, int n_ini, int n_end, crystal_metrics::Cell_Type& celda,
                      std::optional<std::string_view> cartype) {
     init_err_form();
+    if (refused(filevar, n_ini, n_end, "cell", true, " Bad Cell Parameters")) return;
     std::array<float, 6> v{};
     std::array<float, 6> s{};
     int n = 0;
@@ -49,7 +67,9 @@ void read_file_cellt(CTextSpan filevar, int n_ini, int n_end, crystal_metrics::C
 void read_file_cellc(CTextSpan filevar, int n_ini, int n_end, Vec<float, 6>& celda) {
     init_err_form();
     std::array<float, 6> v{};
-    if (qex_numbers(filevar, n_ini, n_end, "cell", v) != 6) {
+    const int n = qex_numbers(filevar, n_ini, n_end, "cell", v, " Bad Cell Parameters");
+    if (n < 0) return;
+    if (n != 6) {
         fail(" Bad Cell Parameters...");
         return;
     }
@@ -64,6 +84,8 @@ void read_cell(TextRef line, Vec<float, 6>& celda) {
         fail(" Error reading the CELL keyword");
         return;
     }
+    if (const std::string_view bad = su::detail::malformed_number(line.view()); !bad.empty())
+        return fail(" Error reading the Cell Parameters: '", std::string(bad) + "' is no number");
     std::array<float, 6> v{};
     std::array<int, 6> iv{};
     int n = 0;
@@ -86,7 +108,9 @@ void read_file_spg(CTextSpan filevar, int n_ini, int n_end, TextRef spg, bool su
 void read_file_transf(CTextSpan filevar, int n_ini, int n_end, Mat3f& matrix, Vec3f& origin) {
     init_err_form();
     std::array<float, 12> v{};
-    if (qex_numbers(filevar, n_ini, n_end, "trans", v) != 12) {
+    const int n = qex_numbers(filevar, n_ini, n_end, "trans", v, " Bad matrix/origin setting");
+    if (n < 0) return;
+    if (n != 12) {
         fail(" Bad matrix/origin setting...");
         return;
     }
@@ -105,8 +129,8 @@ void read_file_transf(CTextSpan filevar, int n_ini, int n_end, Mat3f& matrix, Ve
 void read_file_rngsintl(CTextSpan filevar, int n_ini, int n_end, float& stlmin, float& stlmax) {
     init_err_form();
     std::array<float, 2> v{};
-    // Numbers after the first two are ignored.
-    switch (std::min(qex_numbers(filevar, n_ini, n_end, "rngsl", v), 2)) {
+    // Numbers after the first two are ignored; a refused word gives none.
+    switch (std::clamp(qex_numbers(filevar, n_ini, n_end, "rngsl", v, " Bad sin(theta)/lambda range"), 0, 2)) {
     case 0: stlmin = 0.0F; stlmax = 1.0F; break;
     case 1: stlmin = 0.0F; stlmax = v[0]; break;
     default: stlmin = v[0]; stlmax = v[1]; break;
@@ -119,8 +143,8 @@ void read_file_lambda(CTextSpan filevar, int n_ini, int n_end, float& lambda1, f
     ratio = 0.0F;
     lambda1 = cu_ka1;
     std::array<float, 3> v{};
-    // Numbers after the first three are ignored.
-    switch (std::min(qex_numbers(filevar, n_ini, n_end, "wave", v), 3)) {
+    // Numbers after the first three are ignored; a refused word gives none.
+    switch (std::clamp(qex_numbers(filevar, n_ini, n_end, "wave", v, " Bad wavelengths"), 0, 3)) {
     case 0: lambda2 = cu_ka1; break;
     case 1: lambda1 = v[0]; lambda2 = v[0]; break;
     case 2: lambda1 = v[0]; lambda2 = v[1]; ratio = 0.5F; break;

@@ -54,9 +54,31 @@ int numbers_std(std::string_view text, std::span<float> v, std::span<float> s) {
     return std::min(n, static_cast<int>(v.size()));
 }
 
+// A word of the numbers of an atom written as a number that is none: the
+// parsers would read "1.2.3" as 1.23.
+std::string_view malformed(std::string_view numbers) { return su::detail::malformed_number(numbers, {.su = true}); }
+
+// The refusal of such a word, on line i of a file (0: not known).
+void refuse(std::string_view what, const Atom_Type& atomo, std::string_view word, int i) {
+    std::string m(what);
+    m += ' ';
+    m += atomo.label.trimmed();
+    m += ": ";
+    if (i > 0) {
+        m += detail::no_number(word, i);
+    } else {
+        m += '\'';
+        m += word;
+        m += "' is no number";
+    }
+    fail(m);
+}
+
 }  // namespace
 
-void read_atom(TextRef line, Atom_Type& atomo) {
+void read_atom(TextRef line, Atom_Type& atomo) { detail::file_atom(line, 0, atomo); }
+
+bool detail::file_atom(TextRef line, int i, Atom_Type& atomo) {
     init_err_form();
     atomo = Atom_Type{};
     const std::size_t hash = line.view().find('#');
@@ -66,7 +88,7 @@ void read_atom(TextRef line, Atom_Type& atomo) {
     su::cutst(line, nullptr, word);
     if (su::u_case(word) != "ATOM") {
         fail(" Error reading the ATOM keyword");
-        return;
+        return true;
     }
     Text<5> label;
     su::cutst(line, nullptr, label);
@@ -77,11 +99,21 @@ void read_atom(TextRef line, Atom_Type& atomo) {
     atomo.chem_symbol = type.view().substr(0, one ? 1 : 2);
     atomo.sfac_symbol = type;
 
+    if (const std::string_view bad = malformed(line.view()); !bad.empty()) {
+        refuse("Error reading parameters of atom:", atomo, bad, i);
+        return false;
+    }
     std::array<float, max_atom_numbers> v{};
     std::array<float, max_atom_numbers> s{};
     const int n = numbers_std(line.view(), v, s);
-    if (n == 0) return fail("Error reading parameters of atom:", atomo.label.view());
-    if (n < 3) return fail("Error reading Coordinates of atom:", atomo.label.view());
+    if (n == 0) {
+        fail("Error reading parameters of atom:", atomo.label.view());
+        return true;
+    }
+    if (n < 3) {
+        fail("Error reading Coordinates of atom:", atomo.label.view());
+        return true;
+    }
     for (std::size_t k = 0; k < 3; ++k) {
         atomo.x[k] = v[k];
         atomo.x_std[k] = s[k];
@@ -97,23 +129,33 @@ void read_atom(TextRef line, Atom_Type& atomo) {
     if (n >= 6) atomo.moment = v[5];
     if (n >= 7) atomo.charge = v[6];
     if (std::fabs(atomo.charge) < 0.00001F) atomo.charge = charge_of_type(type);
+    return true;
 }
 
 void read_uvals(std::string_view line, Atom_Type& atomo, std::string_view ulabel) {
+    detail::file_uvals(line, 0, atomo, ulabel);
+}
+
+bool detail::file_uvals(std::string_view line, int i, Atom_Type& atomo, std::string_view ulabel) {
     init_err_form();
     atomo.u_type = ulabel;
     std::string rest(line);
     su::cutst(rest);
+    if (const std::string_view bad = malformed(rest); !bad.empty()) {
+        refuse("  Error reading the anisotropic thermal parameters of atom:", atomo, bad, i);
+        return false;
+    }
     std::array<float, 7> v{};
     std::array<float, 7> s{};
     // Exactly six values: a seventh number makes the line unreadable too.
     if (numbers_std(rest, v, s) != 6) {
         fail("  Error reading the anisotropic thermal parameters of atom:", atomo.label.view());
-        return;
+        return true;
     }
     std::copy_n(v.begin(), 6, atomo.u.begin());
     std::copy_n(s.begin(), 6, atomo.u_std.begin());
     atomo.thermal_type = "aniso";
+    return true;
 }
 
 void read_file_atomlist(CTextSpan file_dat, int n_ini, int n_end, Atom_List_Type& atm_list) {
@@ -125,17 +167,20 @@ void read_file_atomlist(CTextSpan file_dat, int n_ini, int n_end, Atom_List_Type
         if (su::u_case(raw.substr(0, 4)) != "ATOM") continue;
         std::string line(detail::adjusted(raw));
         Atom_Type atom;
-        read_atom(line, atom);
-        if (err_form) continue;
-        if (i < nlines) {
+        // A word written as a number that is none ends the list: the line
+        // is no line to pass over.
+        bool read = detail::file_atom(line, i, atom);
+        if (read && err_form) continue;
+        if (read && i < nlines) {
             const std::string_view next = detail::adjusted(detail::line_at(file_dat, i + 1));
             const std::string key = su::u_case(next.substr(0, std::min<std::size_t>(4, next.size())));
             const char* kind = key == "U_IJ" ? "u_ij" : key == "B_IJ" ? "b_ij" : key == "BETA" ? "beta" : nullptr;
             if (kind) {
-                read_uvals(next, atom, kind);
-                if (err_form) continue;
+                read = detail::file_uvals(next, i + 1, atom, kind);
+                if (read && err_form) continue;
             }
         }
+        if (!read) break;
         // A list without room for every ATOM line of the range grows.
         if (n >= atm_list.atoms.size()) atm_list.atoms.resize(n + 1);
         atm_list.atoms[n++] = atom;

@@ -70,9 +70,18 @@ int instruction(CTextSpan filevar, int n_ini, int n_end, std::string_view keywor
     return 0;
 }
 
-// The numbers of `text`; their count, which exceeds the buffer when the
-// text holds more than it can take.  True when every word is a number.
-bool numbers_of(std::string_view text, std::span<float> v, std::span<int> iv, int& n) {
+// The numbers of `text`, the values of `keyword` on line i; their count,
+// which exceeds the buffer when the text holds more than it can take.  True
+// when every word is a number.  A word written as a number that is none (a
+// plus sign included, which these files do not write) is refused, and no
+// number is read.
+bool numbers_of(std::string_view text, std::string_view keyword, int i, std::span<float> v, std::span<int> iv,
+                int& n) {
+    if (const std::string_view bad = su::detail::malformed_number(text); !bad.empty()) {
+        n = 0;
+        detail::fail_no_number(trim_right(keyword), bad, i);
+        return false;
+    }
     su::getnum(text, v, iv, n);
     return !su::err_string;
 }
@@ -88,7 +97,7 @@ int shx_numbers(CTextSpan filevar, int& n_ini, int n_end, std::string_view keywo
     const int i = instruction(filevar, n_ini, n_end, keyword, rest, last);
     if (i == 0) return 0;
     int n = 0;
-    if (numbers_of(rest, v, iv, n)) n_ini = i;
+    if (numbers_of(rest, keyword, i, v, iv, n)) n_ini = i;
     return n;
 }
 
@@ -110,17 +119,25 @@ void take_values(std::span<const float> values, int n, std::span<float> out) {
         out[k] = k < values.size() && static_cast<int>(k) < n ? values[k] : 0.0F;
 }
 
-// The type names of one SFAC instruction: its words, or only the first when
-// the instruction gives that type's scattering factors (numbers after the
-// name).
-void sfac_names(std::string_view text, std::vector<std::string>& names) {
+// The type names of the SFAC instruction on line i: its words, or only the
+// first when the instruction gives that type's scattering factors (numbers
+// after the name).  False, with the error state set, when the word after
+// the name is written as a number that is none.
+bool sfac_names(std::string_view text, int i, std::vector<std::string>& names) {
     const std::size_t first = names.size();
     su::detail::for_each_word(text, [&](std::string_view word) {
         names.emplace_back(word);
         return true;
     });
+    if (names.size() - first < 2) return true;
+    const std::string& second = names[first + 1];
+    if (su::detail::number_word(second) == su::detail::Number_Word::malformed) {
+        detail::fail_no_number("SFAC", second, i);
+        return false;
+    }
     float value = 0.0F;
-    if (names.size() - first >= 2 && detail::one_number(names[first + 1], value)) names.resize(first + 1);
+    if (detail::one_number(second, value)) names.resize(first + 1);
+    return true;
 }
 
 }  // namespace
@@ -216,7 +233,7 @@ void read_shx_fvar(CTextSpan filevar, int& n_ini, int n_end, int& n_fvar, std::s
         if (is_blank(detail::line_at(filevar, i))) continue;
         if (instruction(filevar, i, i, "FVAR", rest, last) != i) break;
         int m = 0;
-        if (!numbers_of(rest, v, iv, m) || m > static_cast<int>(max_shx_values)) break;
+        if (!numbers_of(rest, "FVAR", i, v, iv, m) || m > static_cast<int>(max_shx_values)) break;
         values.insert(values.end(), v.begin(), v.begin() + m);
     }
     n_fvar = static_cast<int>(values.size());
@@ -234,13 +251,13 @@ void read_shx_cont(CTextSpan filevar, int& n_ini, int n_end, int& n_elem_type, T
     if (!is_blank(first)) {
         // The types of every SFAC instruction up to UNIT, in file order.
         std::vector<std::string> names;
-        sfac_names(first, names);
+        if (!sfac_names(first, n_ini, names)) return;
         const int nt = std::min(n_end, static_cast<int>(filevar.size()));
         for (int i = last + 1; i <= nt; ++i) {
             std::string rest;
             if (instruction(filevar, i, i, "UNIT", rest, last) == i) break;
             if (instruction(filevar, i, i, "SFAC", rest, last) == i) {
-                sfac_names(rest, names);
+                if (!sfac_names(rest, i, names)) return;
                 i = last;
             }
         }

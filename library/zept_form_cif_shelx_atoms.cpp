@@ -45,36 +45,49 @@ bool is_peak(std::string_view word) {
            word.substr(1).find_first_not_of("0123456789") == std::string_view::npos;
 }
 
-// The number of a word, when it reads as exactly one.
-bool number_word(std::string_view word, float& value, int& int_part) {
+using su::detail::Number_Word;
+
+// How a word stands as a number; its number when it is one whole number.
+Number_Word number_word(std::string_view word, float& value, int& int_part) {
+    const Number_Word kind = su::detail::number_word(word);
+    if (kind != Number_Word::whole) return kind;
     std::array<float, 1> v{};
     std::array<int, 1> iv{};
     int n = 0;
     su::getnum(word, v, iv, n);
     value = v[0];
     int_part = iv[0];
-    return n == 1;
+    return kind;
 }
 
-// Numbers of words 2 to `last` (1-based), when every one of them reads.
-bool numbers_of(const Words& words, int last, std::array<float, 15>& v, int& sfac) {
+// Numbers of words 2 to `last` (1-based): whole when every one of them
+// reads; otherwise how the first that does not stands.  A word written as
+// a number that is none (a plus sign included, which these files do not
+// write) is refused, with the atom's label and line i.
+Number_Word numbers_of(const Words& words, int last, int i, std::array<float, 15>& v, int& sfac) {
     for (int k = 2; k <= last; ++k) {
         int ip = 0;
-        if (!number_word(words[static_cast<std::size_t>(k) - 1].trimmed(), v[static_cast<std::size_t>(k) - 1], ip))
-            return false;
+        const std::string_view word = words[static_cast<std::size_t>(k) - 1].trimmed();
+        const Number_Word kind = number_word(word, v[static_cast<std::size_t>(k) - 1], ip);
+        if (kind == Number_Word::malformed) detail::fail_no_number("Atom " + std::string(words[0].trimmed()), word, i);
+        if (kind != Number_Word::whole) return kind;
         if (k == 2) sfac = ip;
     }
-    return true;
+    return Number_Word::whole;
 }
 
 // The continuation of an anisotropic atom written without "=": exactly four
-// numbers.
+// numbers, or four words among which one written as a number that is none
+// (which the atom then refuses).
 bool continuation(std::string_view line) {
     std::array<float, 4> u{};
     std::array<int, 4> iu{};
     int n = 0;
     su::getnum(line, u, iu, n);
-    return n == 4;
+    if (n == 4) return true;
+    int words = 0;
+    su::detail::for_each_word(line, [&](std::string_view) { return ++words <= 4; });
+    return words == 4 && !su::detail::malformed_number(line).empty();
 }
 
 // A parameter in the SHELX-style convention: 10 + p is p fixed (10.0 itself
@@ -164,7 +177,9 @@ void read_shx_atom(CTextSpan filevar, int n_ini, int n_end, int n_fvar, std::spa
         }
         if (key == "PART") {
             int ip = 0;
-            if (nw < 3 || !number_word(words[2].trimmed(), part_sof, ip)) part_sof = 0.0F;
+            const Number_Word kind = nw < 3 ? Number_Word::other : number_word(words[2].trimmed(), part_sof, ip);
+            if (kind == Number_Word::malformed) return detail::fail_no_number("PART", words[2].trimmed(), first);
+            if (kind != Number_Word::whole) part_sof = 0.0F;
         }
         if (!whole || is_instruction(head) || is_peak(head)) continue;
         // The old form of an anisotropic atom: eight values and a mark, the
@@ -180,7 +195,9 @@ void read_shx_atom(CTextSpan filevar, int n_ini, int n_end, int n_fvar, std::spa
         if (nw < 5 || (nw > 8 && nw != 12)) continue;
         std::array<float, 15> v{};
         int sfac = 0;
-        if (!numbers_of(words, nw == 8 ? 7 : nw, v, sfac)) continue;
+        const Number_Word read = numbers_of(words, nw == 8 ? 7 : nw, first, v, sfac);
+        if (read == Number_Word::malformed) return;
+        if (read != Number_Word::whole) continue;
 
         Atom_Type a;
         a.label = words[0].view().substr(0, 4);

@@ -33,6 +33,18 @@ struct Five_Numbers {
     explicit Five_Numbers(std::string_view text) { su::getnum(text, v, iv, n); }
 };
 
+// Whether a word of the numbers `text` of `record` is written as a number
+// that is none (the parser reads "1.2.3" as 1.23; "+0.5", which these
+// blocks do not write, not at all): the failure then names it and quotes
+// the record, as a unit has no line numbers.
+bool refused(std::string_view text, std::string_view record) {
+    const std::string_view bad = su::detail::malformed_number(text);
+    if (bad.empty()) return false;
+    fail("Error reading free atoms: '" + std::string(bad) + "' in '" + std::string(trim_right(record)) +
+         "' is no number");
+    return true;
+}
+
 }  // namespace
 
 void read_free_atoms(int lun, std::span<atom_typedef::Atom_Type> atoms, int& natoms) {
@@ -51,6 +63,7 @@ void read_free_atoms(int lun, std::span<atom_typedef::Atom_Type> atoms, int& nat
     } while (su::u_case(rec.view().substr(0, 4)) != "ATOM");
 
     su::cutst(rec);
+    if (refused(rec.view(), buffer)) return;
     const Five_Numbers count(rec);
     if (count.n != 1) {
         fail("Number of Free atoms not found in file!");
@@ -73,6 +86,7 @@ void read_free_atoms(int lun, std::span<atom_typedef::Atom_Type> atoms, int& nat
 
         // Fewer than three numbers leave the atom at the origin; numbers
         // beyond the fifth are not used.
+        if (refused(rest, buffer)) return;
         const Five_Numbers num(rest);
         atom_typedef::Atom_Type dummy;
         atom_typedef::Atom_Type& a = static_cast<std::size_t>(i) < atoms.size() ? atoms[static_cast<std::size_t>(i)] : dummy;
@@ -90,6 +104,7 @@ void read_free_atoms(int lun, std::span<atom_typedef::Atom_Type> atoms, int& nat
             }
             rec = trim_left(rec.view());
         } while (rec[0] == '!');
+        if (refused(rec.view(), buffer)) return;
         const Five_Numbers codes(rec);
         if (codes.n != 3 && codes.n != 5) {
             fail(msg_codes);

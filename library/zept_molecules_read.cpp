@@ -61,6 +61,8 @@ struct Array_Lines {
         line = at(n_ini);
         return true;
     }
+    // Where the line given last stands, for a message.
+    std::string place() const { return " on line " + std::to_string(n_ini); }
 };
 
 // Lines of a block from a unit, read from where it stands.
@@ -77,6 +79,8 @@ struct Unit_Lines {
         line = trim_left(untabbed(Line(record).view()));
         return true;
     }
+    // A unit has no line numbers: the record given last is quoted.
+    std::string place() const { return " in '" + std::string(trim_right(record)) + "'"; }
     bool header(Line& line) {
         while (next(line))
             if (begins_with(line, "MOLE")) return true;
@@ -106,6 +110,19 @@ struct Numbers {
     explicit Numbers(std::string_view text) { su::getnum(text, v, iv, n); }
 };
 
+// Whether a word of the numbers `text` of the line the source gave last is
+// written as a number that is none (the parser reads "1.2.3" as 1.23;
+// "+0.5", which these blocks do not write, not at all): the failure then
+// names it and where it stands.
+template <class Source>
+bool refused(const Source& src, const Molecule_Type& mol, std::string_view text) {
+    const std::string_view bad = su::detail::malformed_number(text);
+    if (bad.empty()) return false;
+    fail("Error reading the molecule " + std::string(mol.name.trimmed()) + ": '" + std::string(bad) + "'" +
+         src.place() + " is no number");
+    return true;
+}
+
 // The next line as exactly out.size() numbers; the failure `message`, or the
 // general one when no line is left.
 template <class Source>
@@ -115,6 +132,7 @@ bool numbers_line(Source& src, const Molecule_Type& mol, std::span<float> out, s
         fail(msg_info);
         return false;
     }
+    if (refused(src, mol, line)) return false;
     const Numbers num(line);
     if (num.n != static_cast<int>(out.size())) {
         fail(message, mol.name.trimmed());
@@ -155,6 +173,9 @@ bool read_placement(Source& src, Molecule_Type& mol) {
     Words w;
     int nw = 0;
     su::getword(line, w, nw);
+    // The six numbers; the two words after them are letters.
+    for (std::size_t k = 0; k < 6 && nw == 8; ++k)
+        if (refused(src, mol, w[k].view())) return false;
     if (nw != 8 || !three_numbers(w, 0, mol.centre_xyz) || !three_numbers(w, 3, mol.orientation)) {
         fail(msg_position, mol.name.trimmed());
         return false;
@@ -222,6 +243,7 @@ bool read_atom_line(Source& src, Molecule_Type& mol, std::size_t k) {
         std::fill(line.c + cut, line.c + Line::size(), blank);
     }
 
+    if (refused(src, mol, line)) return false;
     const Numbers num(line);
     if (num.n > 8) {
         fail("Error reading the atoms in the molecule: ", mol.name.trimmed());
@@ -249,6 +271,7 @@ bool read_atom_line(Source& src, Molecule_Type& mol, std::size_t k) {
         fail(msg_codes, mol.name.trimmed());
         return false;
     }
+    if (refused(src, mol, line)) return false;
     const Numbers codes(line);
     if (codes.n != 3 && codes.n != 5) {
         fail(msg_codes, mol.name.trimmed());

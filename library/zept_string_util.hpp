@@ -102,6 +102,33 @@ void getnum_std(std::string_view line, std::span<float> value, std::span<float> 
 // `value` with its s.u. `std_` in the same convention, as text.
 void setnum_std(float value, float std_, TextRef line);
 
+namespace detail {
+// The form of a number word, which the file readers check before the
+// parsers see a word: the parsers read what they can of a word ("1.2.3" as
+// 1.23, "1e" as 1, "-" as 0), which no file means as that number.
+struct Number_Form {
+    bool plus = false;  // a sign may be "+", before the number and its exponent (CIF)
+    bool su = false;    // an s.u. of digits in parentheses may follow ("5.43(2)")
+};
+// How a word stands as a number of a form: one whole number (a sign, digits
+// with at most one point and at least one digit, an exponent letter E or e
+// with a sign and digits, the s.u.); written only with the characters of
+// numbers (digits, point, signs, E, e, and with an s.u. the parentheses) but
+// no whole number ("1.2.3", "1..2", "1e", "0.1e-", "1-2", and "+4.0" without
+// `plus`): malformed; or holding any other character (where the number
+// parsers stop reading a text).
+enum class Number_Word : unsigned char { whole, malformed, other };
+Number_Word number_word(std::string_view word, Number_Form form = {});
+// A whole number word of a form as the number parsers are to read it:
+// without its plus signs, which they do not read and which say nothing
+// ("+4.0" is 4.0, "1.5E+2" 150); a part of `word`, or of `spare` when a sign
+// stands inside it.  Empty when the word is no whole number.
+std::string_view parsed_text(std::string_view word, Number_Form form, std::string& spare);
+// The first malformed word of `text` before its first word of other
+// characters (the words the parsers read); empty when there is none.
+std::string_view malformed_number(std::string_view text, Number_Form form = {});
+}  // namespace detail
+
 // ---------------------------------------------------------------------------
 // Line files and keyword readers
 

@@ -108,14 +108,12 @@ void fail(const char* message) {
 }
 
 // The number of one part of a word with getnum_std's rule: exactly one
-// number, without error.
+// number, without error.  A part of a word holds no blank: it is that one
+// word, read as getnum reads it (whose state getnum_std sets after).
 bool single_number(std::string_view part, float& v) {
-    float vet[1] = {0.0F};
-    int ivet[1] = {0};
-    int iv = 0;
-    getnum(part, vet, ivet, iv);
-    v = vet[0];
-    return iv == 1 && !err_string;
+    v = 0.0F;
+    std::int32_t int_part = 0;
+    return !part.empty() && parse_word(part, v, int_part) == WordStatus::ok;
 }
 
 }  // namespace
@@ -182,6 +180,86 @@ void getnum_std(std::string_view line, std::span<float> value, std::span<float> 
         return true;
     });
 }
+
+namespace detail {
+
+namespace {
+
+// Whether a word is one whole number of the form, and whether a plus sign
+// stands in it: one pass, as the readers check every number of a file.
+struct Form_Scan {
+    bool whole = false;
+    bool plus = false;
+};
+
+Form_Scan scan_form(std::string_view w, Number_Form form) {
+    Form_Scan r;
+    const char* p = w.data();
+    const char* const end = p + w.size();
+    const auto sign = [&] {
+        if (p == end) return;
+        if (*p == '-') {
+            ++p;
+        } else if (*p == '+' && form.plus) {
+            ++p;
+            r.plus = true;
+        }
+    };
+    const auto digits = [&] {
+        const char* const first = p;
+        while (p < end && is_digit(*p)) ++p;
+        return p != first;
+    };
+    sign();
+    bool whole = digits();
+    if (p < end && *p == '.') {
+        ++p;
+        whole = digits() || whole;
+    }
+    if (whole && p < end && is_e(*p)) {
+        ++p;
+        sign();
+        whole = digits();
+    }
+    if (whole && form.su && p < end && *p == '(') {
+        ++p;
+        whole = digits() && p < end && *p == ')';
+        if (whole) ++p;
+    }
+    r.whole = whole && p == end;
+    return r;
+}
+
+}  // namespace
+
+Number_Word number_word(std::string_view w, Number_Form form) {
+    if (scan_form(w, form).whole) return Number_Word::whole;
+    for (const char c : w)
+        if (!is_digit(c) && !is_e(c) && c != '.' && c != '-' && c != '+' && !(form.su && (c == '(' || c == ')')))
+            return Number_Word::other;
+    return w.empty() ? Number_Word::other : Number_Word::malformed;
+}
+
+std::string_view parsed_text(std::string_view word, Number_Form form, std::string& spare) {
+    const Form_Scan r = scan_form(word, form);
+    if (!r.whole) return {};
+    if (!r.plus) return word;
+    spare.assign(word);
+    std::erase(spare, '+');
+    return spare;
+}
+
+std::string_view malformed_number(std::string_view text, Number_Form form) {
+    std::string_view bad;
+    for_each_word(text, [&](std::string_view w) {
+        const Number_Word kind = number_word(w, form);
+        if (kind == Number_Word::malformed) bad = w;
+        return kind == Number_Word::whole;
+    });
+    return bad;
+}
+
+}  // namespace detail
 
 namespace {
 

@@ -26,7 +26,8 @@ save_frame_before_items.cif whose save frame holds another cell, symbol and
 sites before the block's own, and numbers written with an empty s.u.:
 cell_angle_empty_su_database.cif with the cell angle 94.1300() of a database
 export, coordinates_empty_su_olex2.cif with coordinates, occupancies and a
-U written so by Olex2).  None of these lists operators but the
+U written so by Olex2; and quartz_plus_signs_database.cif with a plus sign
+before its positive numbers and exponents).  None of these lists operators but the
 CRYSTALS one: the group is that of the symbol, else of the Hall symbol.
 
 Files that break the grammar (unclosed_quote_cod.cif, name_without_value_icsd.cif,
@@ -75,7 +76,8 @@ TABLES = {
     'values_cif_reference.tsv': ['forsterite_unquoted_cod.cif', 'fluorite_text_field_icsd.cif',
                                  'p21c_unquoted_shelxl.cif', 'p21n_hall_olex2.cif', 'p212121_unquoted_crystals.cif',
                                  'save_frame_before_items.cif',
-                                 'cell_angle_empty_su_database.cif', 'coordinates_empty_su_olex2.cif'],
+                                 'cell_angle_empty_su_database.cif', 'coordinates_empty_su_olex2.cif',
+                                 'quartz_plus_signs_database.cif'],
 }
 BROKEN = ['unclosed_quote_cod.cif', 'name_without_value_icsd.cif', 'stray_value_shelxl.cif']
 

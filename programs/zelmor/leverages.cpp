@@ -8,6 +8,7 @@
 #include "zelmor.hpp"
 
 #include "zept_io.hpp"
+#include "zept_string_util.hpp"
 
 #include <algorithm>
 #include <cfloat>
@@ -19,12 +20,20 @@ namespace zept::zelmor {
 namespace {
 
 namespace io = zept::io;
+namespace su = zept::string_utilities;
 
 // Rows to a task: enough to keep a thread busy, few enough to share well.
 constexpr std::size_t rows_per_task = 64;
 
 Product_Operands operands(const Design_Matrix_Type& A, const Normal_Matrix_Type& M) {
     return {A.v.data(), M.v.data(), A.npar};
+}
+
+// The first value of a free-form record: up to a blank, a comma or a slash.
+std::string_view first_entry(std::string_view record) {
+    const std::size_t b = std::min(record.find_first_not_of(' '), record.size());
+    const std::size_t e = std::min(record.find_first_of(" ,/", b), record.size());
+    return record.substr(b, e - b);
 }
 
 }  // namespace
@@ -113,7 +122,23 @@ std::vector<int> read_parameters_dat(int npar) {
     say("  Combined t-values being calculated for parameters listed in parameters.dat.");
     std::vector<int> params;
     std::int32_t q = 0;
-    while (io::try_read_free(parameters_unit, q) == io::iostat_ok) {
+    // One free-form read a record, as a read of the unit would take it:
+    // blank records passed over, values after the first ignored.
+    std::string record;
+    int line = 0;
+    while (io::try_read_record(parameters_unit, record) == io::iostat_ok) {
+        ++line;
+        if (is_blank(record)) continue;
+        if (io::read_text_free(record, q) != io::iostat_ok) {
+            // An entry that is no integer ends the list, the numbers before
+            // it counting; one written as a number that is none ("1.2.3")
+            // is refused, as no entry means it.
+            const std::string_view entry = first_entry(record);
+            if (su::detail::number_word(entry, {.plus = true}) == su::detail::Number_Word::malformed)
+                io::fatal_io_error("parameters.dat: '" + std::string(entry) + "' on line " + std::to_string(line) +
+                                   " is no number");
+            break;
+        }
         // A number outside the matrix would address columns that do not exist.
         if (q < 1 || q > npar) {
             io::write_fmt(io::stdout_unit, refused_line, q, npar);

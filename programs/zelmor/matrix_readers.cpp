@@ -21,11 +21,24 @@ constexpr std::string_view vc_marker = "VC{length(VC)+1} = [";
 }
 
 // The fields of 16 columns of a record, read as the edit descriptor G16.8
-// reads them.
-bool read_g16_8(std::string_view record, std::span<float> dst) {
+// reads them; the first field that holds no number, or an empty text.
+std::string_view read_g16_8(std::string_view record, std::span<float> dst) {
     for (std::size_t c = 0; c < dst.size(); ++c)
-        if (!read_fixed_real(record.substr(16 * c, 16), 8, dst[c])) return false;
-    return true;
+        if (!read_fixed_real(record.substr(16 * c, 16), 8, dst[c])) return record.substr(16 * c, 16);
+    return {};
+}
+
+// The first value of a free-form text that is no number; empty when all are.
+std::string_view first_bad_value(std::string_view text) {
+    for (std::size_t b = text.find_first_not_of(" ,"); b != std::string_view::npos;
+         b = text.find_first_not_of(" ,", b)) {
+        const std::size_t e = std::min(text.find_first_of(" ,/", b), text.size());
+        float v = 0.0F;
+        if (text[b] == '/') break;
+        if (!parse_real(text.substr(b, e - b), v)) return text.substr(b, e - b);
+        b = e;
+    }
+    return {};
 }
 
 // The square n x n matrix in v transposed, a tile at a time.
@@ -51,21 +64,29 @@ void read_inm(int npar, Normal_Matrix_Type& M) {
 
     io::open_file(normal_unit, "normal0.m", io::Access::read);
     std::string record;
+    int line = 0;
     for (;;) {
         if (io::try_read_record(normal_unit, record) != io::iostat_ok)
             normal_matrix_fault("no record begins with \"" + std::string(vc_marker) + "\"");
+        ++line;
         if (record.compare(0, vc_marker.size(), vc_marker) == 0) break;
     }
 
     auto next_record = [&](int row) {
         if (io::try_read_record(normal_unit, record) != io::iostat_ok)
             normal_matrix_fault("end of file in row " + std::to_string(row) + " of the matrix");
+        ++line;
+    };
+    // A value that is no number is named with its line.
+    auto bad_value = [&](int row, std::string_view field) {
+        normal_matrix_fault("bad value '" + std::string(adjusted(field)) + "' on line " + std::to_string(line) +
+                            ", in row " + std::to_string(row) + " of the matrix");
     };
     // A record read with "(5G16.8)" or "(6G16.8)".
     auto read_values = [&](int row, std::span<float> dst) {
         next_record(row);
-        if (!read_g16_8(padded(record, 129), dst))
-            normal_matrix_fault("bad value in row " + std::to_string(row) + " of the matrix");
+        const std::string text = padded(record, 129);
+        if (const std::string_view bad = read_g16_8(text, dst); bad.data()) bad_value(row, bad);
     };
 
     // Each row is read into consecutive elements, as if M held rows, and M
@@ -81,9 +102,11 @@ void read_inm(int npar, Normal_Matrix_Type& M) {
             std::string text = padded(record, 132);
             // The row ends with ";", the last one with "];".
             for (int drop = i == npar ? 2 : 1; drop > 0; --drop) text.resize(len_trim(text) > 0 ? len_trim(text) - 1 : 0);
-            if (io::read_text_free(text, r.last(static_cast<std::size_t>(rem))) != io::iostat_ok)
+            if (io::read_text_free(text, r.last(static_cast<std::size_t>(rem))) != io::iostat_ok) {
+                if (const std::string_view bad = first_bad_value(text); !bad.empty()) bad_value(i, bad);
                 normal_matrix_fault("row " + std::to_string(i) + " of the matrix is short of its last " +
                                     std::to_string(rem) + " value(s)");
+            }
         }
     }
     io::close_unit(normal_unit);

@@ -59,6 +59,16 @@ bool read_publish_cif(Cif_Lines& lines) {
 
 std::string_view publish_cif_failure() { return failure; }
 
+namespace {
+
+// Where a value that is no number stands; nothing for an unknown one.
+std::string on_line(const io_formats::detail::Cif_Token* value) {
+    const bool known = value && (value->quote == ';' || (value->text != "?" && value->text != "."));
+    return known ? " on line " + std::to_string(value->line) : std::string();
+}
+
+}  // namespace
+
 void cell_and_space_group(const Cif_Lines& lines, Mat3f& G, crystallographic_symmetry::Space_Group_Type& spg,
                           Text<80>& symbol) {
     namespace fd = io_formats::detail;
@@ -78,7 +88,8 @@ void cell_and_space_group(const Cif_Lines& lines, Mat3f& G, crystallographic_sym
                          !items.name[k] ? "publish.cif holds no " + std::string(fd::cell_names[k]) + ": " + used +
                                               " is used in its place."
                                         : std::string(items.name[k]->text) + " of publish.cif is '" +
-                                              items.shown(k) + "', not a number: " + used + " is used in its place.");
+                                              items.shown(k) + "'" + on_line(items.value[k]) +
+                                              ", not a number: " + used + " is used in its place.");
     }
     // A cell that cannot be set up leaves no metric tensor in the record:
     // G is then zero, and so is every sin(theta)/lambda.
@@ -101,7 +112,14 @@ bool item_value(const Cif_Lines& lines, std::string_view item, float& real, int&
     if (const std::size_t at = fd::find_item(block, item); at != std::string_view::npos) {
         if (const fd::Cif_Token* value = fd::item_value(block, at); value && !fd::unknown(*value)) {
             const std::string written = fd::value_text(*value);
-            su::getnum(fd::number_text(written), v, iv, count);
+            std::string spare;
+            const std::string_view number = fd::number_text(written, spare);
+            su::getnum(number, v, iv, count);
+            // A value written as no number is asked for as a missing one,
+            // and named, so that the user sees what the file holds.
+            if (number.empty())
+                io::write_record(io::stderr_unit, std::string(block[at].text) + " of publish.cif is '" + written +
+                                                      "'" + on_line(value) + ", not a number.");
         }
     }
     real = v[0];

@@ -327,11 +327,18 @@ TEST(CifBuilder, FilesReadByTheGrammarAgreeWithAnIndependentReader) {
 // sites come before the block's own: each once gave no symmetry, or the
 // frame's structure.  Numbers with an empty s.u., as a database export writes
 // a cell angle (94.1300()) and Olex2 coordinates (0.540()), occupancies and a
-// U of a Ce cluster: the file was refused.
+// U of a Ce cluster: the file was refused.  Numbers with a plus sign, as a
+// database export writes them ("+4.9134(2)", "+1.31E-2"): the file was
+// refused too.
 TEST(CifBuilder, ValuesWrittenEveryWayAgreeWithAnIndependentReader) {
     const Reference_Files files = reference_files("values_cif_reference.tsv");
-    ASSERT_EQ(files.size(), 8U);
+    ASSERT_EQ(files.size(), 9U);
     expect_reference(files);
+    const Structure signs = cif(fixture_lines("quartz_plus_signs_database.cif"));
+    EXPECT_FLOAT_EQ(signs.cell.cell[2], 5.4052F);
+    EXPECT_FLOAT_EQ(signs.cell.cell_std[2], 0.0003F);
+    EXPECT_FLOAT_EQ(signs.cell.angles[2], 120.0F);
+    EXPECT_FLOAT_EQ(signs.atoms.atoms[0].x_std[0], 0.0001F);
     const Structure database = cif(fixture_lines("cell_angle_empty_su_database.cif"));
     EXPECT_FLOAT_EQ(database.cell.angles[1], 94.13F);
     EXPECT_EQ(database.cell.angles_std[1], 0.0F);

@@ -304,8 +304,8 @@ TEST(CifGrammar, CellConstantsMissingOrNoNumbers) {
         {0, nullptr, " => No unit cell: no _cell_length_a in the data block"},
         {1, "?", " => No unit cell: _cell_length_b is '?', not a number"},
         {2, ".", " => No unit cell: _cell_length_c is '.', not a number"},
-        {0, "five", " => No unit cell: _cell_length_a is 'five', not a number"},
-        {0, "'5 A'", " => No unit cell: _cell_length_a is '5 A', not a number"},
+        {0, "five", " => No unit cell: _cell_length_a is 'five' on line 2, not a number"},
+        {0, "'5 A'", " => No unit cell: _cell_length_a is '5 A' on line 2, not a number"},
         {4, nullptr, " => No unit cell: no _cell_angle_beta in the data block"},
         {5, "'?'", " => No unit cell: _cell_angle_gamma is '?', not a number"},
     };
@@ -375,7 +375,8 @@ TEST(CifGrammar, NumbersWithAnEmptyUncertainty) {
             EXPECT_FLOAT_EQ(angle.cell.angles[1], c.number);
             EXPECT_FLOAT_EQ(angle.cell.angles_std[1], c.su);
         } else {
-            EXPECT_EQ(err_form_mess.trimmed(), " => No unit cell: _cell_angle_beta is '" + shown + "', not a number");
+            EXPECT_EQ(err_form_mess.trimmed(),
+                      " => No unit cell: _cell_angle_beta is '" + shown + "' on line 8, not a number");
             EXPECT_EQ(angle.atoms.natoms, 0);
         }
 

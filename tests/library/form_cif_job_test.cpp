@@ -124,16 +124,24 @@ TEST(JobInfo, TimeOfFlightAndEnergyPatterns) {
     EXPECT_FLOAT_EQ(job.lambda[4].min, 0.0F);
 }
 
+// A word that is no number ends the reading, whether the checker rejects it
+// ("abc", "1.5.5") or only the formatter ("1e", which once left the second
+// wavelength 0 and so equal to the first).
 TEST(JobInfo, RejectedPatternLineEndsTheReading) {
-    const Lines l = lines_of({"PHASE_1 Quartz", "CMDL x", "PATT_1 XRAY_2THE 1.54 1.55 0.5 10 120",
-                              "PATT_2 XRAY_2THE 1.54 abc 0.5 10 120", "PATT_3 XRAY_2THE 1.54 1.55 0.5 10 120"});
-    const Job_Info_Type job = job_of(l);
-    ASSERT_EQ(job.num_patterns, 3);
-    EXPECT_FLOAT_EQ(job.lambda[0].max, 1.55F);
-    EXPECT_FLOAT_EQ(job.lambda[1].max, 0.0F);
-    EXPECT_TRUE(job.pattern_type[2].is_blank());
-    EXPECT_TRUE(job.phase_name[0].is_blank());
-    EXPECT_TRUE(job.command[0].is_blank());
+    for (const char* word : {"abc", "1.5.5", "1e"}) {
+        SCOPED_TRACE(word);
+        const Lines l = lines_of({"PHASE_1 Quartz", "CMDL x", "PATT_1 XRAY_2THE 1.54 1.55 0.5 10 120",
+                                  std::string("PATT_2 XRAY_2THE 1.54 ") + word + " 0.5 10 120",
+                                  "PATT_3 XRAY_2THE 1.54 1.55 0.5 10 120"});
+        const Job_Info_Type job = job_of(l);
+        ASSERT_EQ(job.num_patterns, 3);
+        EXPECT_FLOAT_EQ(job.lambda[0].max, 1.55F);
+        EXPECT_FLOAT_EQ(job.lambda[1].max, 0.0F);
+        EXPECT_TRUE(job.pattern_type[1].is_blank());
+        EXPECT_TRUE(job.pattern_type[2].is_blank());
+        EXPECT_TRUE(job.phase_name[0].is_blank());
+        EXPECT_TRUE(job.command[0].is_blank());
+    }
 }
 
 // A pattern line whose first field the checker cannot take (a TAB before it)

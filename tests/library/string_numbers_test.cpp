@@ -250,3 +250,78 @@ TEST(SetnumStd, CutsAtTheEndOfTheText) {
     setnum_std(5.4309F, 0.00015F, t12);
     EXPECT_EQ(t12.view(), " 5.43090(15)");
 }
+
+// The form the file readers check before the parsers see a word: every word
+// the parsers read as something it does not say is malformed in each form,
+// a plus sign only where the form allows it, an s.u. only where it may
+// stand; a word of other characters is left to the parsers, which stop
+// there.  (The parsers themselves keep reading "1.2.3" as 1.23, above.)
+TEST(NumberWord, FormsOfTheFileFormats) {
+    using detail::Number_Word;
+    constexpr Number_Word W = Number_Word::whole, M = Number_Word::malformed, O = Number_Word::other;
+    const detail::Number_Form plain{}, cif{.plus = true, .su = true}, with_su{.su = true};
+    struct Case {
+        const char* word;
+        Number_Word plain, cif, with_su;
+    } cases[] = {
+        {"1", W, W, W},          {"-0.25", W, W, W},       {"5.", W, W, W},         {".5", W, W, W},
+        {"-.5", W, W, W},        {"1e5", W, W, W},         {"1E-05", W, W, W},      {"1.e5", W, W, W},
+        {"00012", W, W, W},      {"+4.0", M, W, M},        {"+.5", M, W, M},        {"1e+5", M, W, M},
+        {"+1.5E+2", M, W, M},    {"5.43(2)", O, W, W},     {"+0.25(3)", O, W, M},   {"12(3)", O, W, W},
+        {"1.5e-3(2)", O, W, W},  {"1.2.3", M, M, M},       {"1..2", M, M, M},       {"0.1.", M, M, M},
+        {"1e", M, M, M},         {"0.1e-", M, M, M},       {"1E+", M, M, M},        {"1e--2", M, M, M},
+        {"1e2-", M, M, M},       {"1-2", M, M, M},         {"0.1-", M, M, M},       {"--1", M, M, M},
+        {"+-1", M, M, M},        {"-+1", M, M, M},         {"+", M, M, M},          {"-", M, M, M},
+        {".", M, M, M},          {"-.", M, M, M},          {"e5", M, M, M},         {"E", M, M, M},
+        {"-E3", M, M, M},        {"1.2e3e4", M, M, M},     {"1.5(3", O, M, M},      {"1.5(-3)", O, M, M},
+        {"1.5(3.0)", O, M, M},   {"1.5()", O, M, M},       {"(3)", O, M, M},        {"1.5(3)(4)", O, M, M},
+        {"1d5", O, O, O},        {"0x10", O, O, O},        {"1,5", O, O, O},        {"C1", O, O, O},
+        {"", O, O, O},           {"?", O, O, O},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        EXPECT_EQ(detail::number_word(c.word, plain), c.plain);
+        EXPECT_EQ(detail::number_word(c.word, cif), c.cif);
+        EXPECT_EQ(detail::number_word(c.word, with_su), c.with_su);
+    }
+}
+
+// The first malformed word of a text among the words the parsers read: none
+// after a word of other characters, where they stop.
+TEST(NumberWord, FirstMalformedWordBeforeTheParsersStop) {
+    struct Case {
+        const char* text;
+        const char* malformed;
+    } cases[] = {
+        {"0.71073 5.4 5.4 5.4 90 90 90", ""},
+        {"  0.71073 +4.0 5 6 90 90 90", "+4.0"},
+        {"1 2 1.2.3 1e", "1.2.3"},
+        {"0.1 0.2 0.3 # 1.2.3 in a comment", ""},
+        {"0.1 0.2 0.3e", "0.3e"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(detail::malformed_number(c.text), c.malformed) << c.text;
+    EXPECT_EQ(detail::malformed_number("5.43(2) 1.5(3", {.su = true}), "1.5(3");
+    EXPECT_EQ(detail::malformed_number("5.43(2) 1.5(3"), "");  // "5.43(2)" is no number here: the parser stops
+}
+
+// A whole word as the parsers are to read it: without the plus signs they
+// do not read, a part of the word where none stands inside it.
+TEST(NumberWord, ParsedTextDropsThePlusSigns) {
+    const detail::Number_Form cif{.plus = true, .su = true};
+    std::string spare;
+    const std::string word = "0.25(3)";
+    EXPECT_EQ(detail::parsed_text(word, cif, spare).data(), word.data());
+    EXPECT_EQ(detail::parsed_text("+4.0", cif, spare), "4.0");
+    EXPECT_EQ(detail::parsed_text("+0.25(3)", cif, spare), "0.25(3)");
+    EXPECT_EQ(detail::parsed_text("-1.5E+2", cif, spare), "-1.5E2");
+    EXPECT_EQ(detail::parsed_text("1.2.3", cif, spare), "");
+    EXPECT_EQ(detail::parsed_text("+4.0", {}, spare), "");
+    // What the parsers make of it is the number the word says.
+    std::array<float, 1> v{};
+    std::array<int, 1> iv{};
+    int n = 0;
+    getnum(detail::parsed_text("-1.5E+2", cif, spare), v, iv, n);
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(v[0], -150.0F);
+}

@@ -208,6 +208,48 @@ TEST_F(MatrixReaders, FreeFormValues) {
     EXPECT_EXIT(free_read({"1.0 2.0"}, 3), testing::ExitedWithCode(2), "end of file reading values.txt");
 }
 
+// Words that look like numbers but are none ("1.2.3" is 1.23 to the
+// library's digit parser) are no values of the matrix files and the
+// reflection list: neither the fast paths nor the record formatter's field
+// reader take them, and a free-form read names them.  (Their rules are the
+// record formatter's: "+4.0" and "1.5+01" are numbers there.)
+TEST_F(MatrixReaders, WordsThatLookLikeNumbersAreRefused) {
+    float v = 0.0F;
+    EXPECT_TRUE(parse_real("+4.0", v));
+    EXPECT_TRUE(read_fixed_real("          1.5+01", 8, v));
+    EXPECT_EQ(v, 15.0F);
+    for (const std::string w : {"1.2.3", "1..2", "0.1.", "1e", "0.1e-", "1E+", ".", "-", "+", "--1", "1.0-"}) {
+        SCOPED_TRACE(w);
+        EXPECT_FALSE(parse_real(w, v));
+        // normal0.m (G16.8) and publish.fcf (F12.2) fields.
+        EXPECT_FALSE(read_fixed_real(std::string(16 - w.size(), ' ') + w, 8, v));
+        EXPECT_FALSE(read_fixed_real(std::string(12 - w.size(), ' ') + w, 2, v));
+        // design.m records, read straight and by the exact reader.
+        const std::string record = "  1.0 " + w + " 3.0\n" + std::string(80, ' ') + "\n";
+        std::size_t pos = 0;
+        float row[3] = {};
+        EXPECT_FALSE(read_within_record(record, pos, row, 3));
+    }
+    EXPECT_EXIT(free_read({"1.0 0.1e- 3.0"}, 3), testing::ExitedWithCode(2),
+                "bad value '0.1e-' in record 1 of values.txt");
+    // normal0.m names the word and its line, in a record of fields and in
+    // the free-form end of a row (which once said the row was short).
+    Normal_Matrix_Type m;
+    m.allocate(7);
+    auto text = normal_text(7);
+    text[7].replace(text[7].size() - 16 - 1, 16, "           1.2.3");
+    Scratch_Dir::write("normal0.m", text);
+    EXPECT_EXIT(read_inm(7, m), testing::ExitedWithCode(2),
+                "normal0.m: bad value '1.2.3' on line 8, in row 1 of the matrix");
+    text = normal_text(7);
+    text[8].replace(0, 16, "           0.1e-");
+    Scratch_Dir::write("normal0.m", text);
+    EXPECT_EXIT(read_inm(7, m), testing::ExitedWithCode(2),
+                "normal0.m: bad value '0.1e-' on line 9, in row 2 of the matrix");
+    EXPECT_EXIT(free_read({"1.0 1.2.3 3.0"}, 3), testing::ExitedWithCode(2),
+                "bad value '1.2.3' in record 1 of values.txt");
+}
+
 }  // namespace
 
 namespace {

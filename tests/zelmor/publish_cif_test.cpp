@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -90,4 +92,60 @@ TEST(PublishCif, ValuesHoweverWrittenAndBreaksOfTheGrammar) {
         // What ends the run on standard error names the line too.
         EXPECT_EQ(publish_cif_failure(), "publish.cif breaks the CIF grammar (" + fault + ")");
     }
+}
+
+// Every word of the table of gemmi's verdicts (tests/data/formats) as the
+// goodness of fit and as the cell edge a: a number is read with its plus
+// sign (a count or the goodness of fit only without an s.u., which is asked
+// for as a missing item); a word that is no number ("1.2.3" once gave 1.23)
+// is not read, and standard error names it with its line.
+TEST(PublishCif, NumbersAsGemmiReadsThemAndTheOthersNamed) {
+    Scratch_Dir dir{ZELMOR_SCRATCH "/unit"};
+    std::ifstream table(ZEPT_TEST_DATA "/formats/number_words_gemmi.tsv");
+    std::string row;
+    int words = 0;
+    while (std::getline(table, row)) {
+        if (row.empty() || row[0] == '#') continue;
+        std::istringstream fields(row);
+        std::string word, verdict;
+        double value = 0.0;
+        fields >> word >> verdict >> value;
+        SCOPED_TRACE(word);
+        ++words;
+        const bool number = verdict == "number";
+        const bool plain = word.find('(') == std::string::npos || word.ends_with("()");
+        Scratch_Dir::write("publish.cif", {"data_x", "_refine_ls_goodness_of_fit_ref " + word, "_cell_length_a " + word,
+                                           "_cell_length_b 11 _cell_length_c 12",
+                                           "_cell_angle_alpha 90 _cell_angle_beta 90 _cell_angle_gamma 90"});
+        Cif_Lines lines;
+        ASSERT_TRUE(read_publish_cif(lines));
+        float real = 0.0F;
+        int integer = 0;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(item_value(lines, "_refine_ls_goodness_of_fit_ref", real, integer), number && plain);
+        zept::Mat3f G{};
+        zept::crystallographic_symmetry::Space_Group_Type spg;
+        zept::Text<80> symbol;
+        cell_and_space_group(lines, G, spg, symbol);
+        zept::io::flush_unit(zept::io::stderr_unit);
+        const std::string err = testing::internal::GetCapturedStderr();
+        if (number) {
+            if (plain) {
+                EXPECT_FLOAT_EQ(real, static_cast<float>(value));
+            }
+            EXPECT_EQ(err.find("_cell_length_a"), std::string::npos) << err;
+            EXPECT_EQ(err.find("_refine_ls_goodness_of_fit_ref"), std::string::npos) << err;
+        } else {
+            EXPECT_NE(err.find("_refine_ls_goodness_of_fit_ref of publish.cif is '" + word +
+                               "' on line 2, not a number.\n"),
+                      std::string::npos)
+                << err;
+            EXPECT_NE(err.find("_cell_length_a of publish.cif is '" + word +
+                               "' on line 3, not a number: 1 is used in its place.\n"),
+                      std::string::npos)
+                << err;
+            EXPECT_FLOAT_EQ(G[0][0], 1.0F);
+        }
+    }
+    EXPECT_GE(words, 60);
 }

@@ -1,0 +1,401 @@
+// Number words on every route of the file readers: a word that looks like a
+// number but is none ("1.2.3", "1e", "0.1e-") is refused with the word and
+// its line, never read as what the parsers make of it (1.23, 1, 0.1); in
+// CIF a leading plus is read, as the grammar and gemmi allow, and other
+// formats refuse it by name.  Which CIF words are numbers is gemmi's verdict
+// (number_words_gemmi.tsv, from tools/form_cif_number_words.py).
+#include "form_lines.hpp"
+#include "unit_records.hpp"
+#include "zept_form_cif.hpp"
+#include "zept_io.hpp"
+#include "zept_molecules.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace zept::io_formats;
+using namespace zept::test;
+using zept::Vec;
+using zept::test::Temp_Lines_File;
+
+namespace {
+
+struct Built {
+    zept::crystal_metrics::Cell_Type cell;
+    zept::crystallographic_symmetry::Space_Group_Type spg;
+    zept::atom_typedef::Atom_List_Type atoms;
+};
+
+using Build = void (*)(const Lines&, Built&);
+
+void cif(const Lines& l, Built& b) { readn_set_xtal_cif(l, last(l), b.cell, b.spg, b.atoms); }
+void shx(const Lines& l, Built& b) { readn_set_xtal_shx(l, last(l), b.cell, b.spg, b.atoms); }
+void qex(const Lines& l, Built& b) { readn_set_xtal_qex(l, last(l), b.cell, b.spg, b.atoms); }
+void pcr(const Lines& l, Built& b) { readn_set_xtal_pcr(l, last(l), b.cell, b.spg, b.atoms); }
+
+Built build(Build how, const Lines& l) {
+    Built b;
+    init_err_form();
+    how(l, b);
+    return b;
+}
+
+Built build(Build how, const std::vector<std::string>& text) { return build(how, to_lines(text)); }
+
+struct Gemmi_Word {
+    std::string word;
+    bool number = false;
+    float value = 0.0F;
+};
+
+std::vector<Gemmi_Word> gemmi_words() {
+    std::ifstream in(formats_data("number_words_gemmi.tsv"));
+    std::vector<Gemmi_Word> words;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream f(line);
+        Gemmi_Word w;
+        std::string verdict;
+        double value = 0.0;
+        f >> w.word >> verdict >> value;
+        w.number = verdict == "number";
+        w.value = static_cast<float>(value);
+        words.push_back(w);
+    }
+    return words;
+}
+
+// A cubic cell of 5 A in P 1 with four sites, each in a row of its own line
+// (C1 on line 9 ... C4 on line 12), and an anisotropic loop for C4 on line
+// 20; `at` names the value that is `word`: "a" (the cell edge a, line 2),
+// "x" (C1), "occ" (C2), "u" (C3 U iso), "u11" (C4).
+std::vector<std::string> cif_with(const std::string& at, const std::string& word) {
+    const auto v = [&](const char* name, const char* value) { return at == name ? word : std::string(value); };
+    return {"data_words",
+            "_cell_length_a " + v("a", "5"),
+            "_cell_length_b 5 _cell_length_c 5",
+            "_cell_angle_alpha 90 _cell_angle_beta 90 _cell_angle_gamma 90",
+            "_symmetry_space_group_name_H-M 'P 1'",
+            "loop_",
+            "_atom_site_label _atom_site_fract_x _atom_site_fract_y _atom_site_fract_z",
+            "_atom_site_occupancy _atom_site_U_iso_or_equiv",
+            "C1 " + v("x", "0.1") + " 0.2 0.3 1 0.02",
+            "C2 0.4 0.5 0.6 " + v("occ", "1") + " 0.02",
+            "C3 0.7 0.8 0.9 1 " + v("u", "0.02"),
+            "C4 0.15 0.25 0.35 1 0.02",
+            "loop_",
+            "_atom_site_aniso_label",
+            "_atom_site_aniso_U_11",
+            "_atom_site_aniso_U_22",
+            "_atom_site_aniso_U_33",
+            "_atom_site_aniso_U_12",
+            "_atom_site_aniso_U_13 _atom_site_aniso_U_23",
+            "C4 " + v("u11", "0.01") + " 0.02 0.03 0 0 0"};
+}
+
+}  // namespace
+
+// Every word of the table where a CIF number stands: the cell, a coordinate,
+// an occupancy, a U iso and an anisotropic U, the wavelength; the value
+// gemmi gives, or the refusal that names the word and its line.
+TEST(NumberWords, CifReadsTheWordsGemmiReadsAndRefusesTheOthers) {
+    const std::vector<Gemmi_Word> words = gemmi_words();
+    ASSERT_GE(words.size(), 60U);
+    const float two_pi2_over_25 = 2.0F * 9.8696044F / 25.0F;  // 2 pi^2 a*^2, a = 5
+    for (const Gemmi_Word& w : words) {
+        SCOPED_TRACE(w.word);
+        // The item readers: the value, or the default of an item not read.
+        const Lines items = to_lines({"_cell_length_a " + w.word, "_diffrn_radiation_wavelength " + w.word});
+        int start = 1;
+        Vec<float, 6> cell{};
+        read_cif_cell(items, start, 2, cell);
+        float lambda = 0.0F;
+        start = 1;
+        read_cif_lambda(items, start, 2, lambda);
+        EXPECT_FLOAT_EQ(cell[0], w.number ? w.value : 1.0F);
+        // The wavelength is read without an s.u.: one written with it is not read.
+        const bool plain = w.word.find('(') == std::string::npos || w.word.ends_with("()");
+        EXPECT_FLOAT_EQ(lambda, w.number && plain ? w.value : 0.71073F);
+
+        for (const std::string at : {"a", "x", "occ", "u", "u11"}) {
+            SCOPED_TRACE(at);
+            const Built b = build(cif, cif_with(at, w.word));
+            const std::string word = "'" + w.word + "'";
+            const std::string site = " Error reading atoms: the site ";
+            const std::string message =
+                at == "a"     ? " => No unit cell: _cell_length_a is " + word + " on line 2, not a number"
+                : at == "x"   ? site + "C1 on line 9 has a coordinate " + word + " that is no number"
+                : at == "occ" ? site + "C2 on line 10 has an occupancy " + word + " that is no number"
+                : at == "u"   ? site + "C3 on line 11 has a U iso " + word + " that is no number"
+                              : " Error reading atoms: the anisotropic values of C4 on line 20 hold " + word +
+                                  ", which is no number";
+            if (!w.number) {
+                EXPECT_TRUE(err_form);
+                EXPECT_EQ(err_form_mess.trimmed(), message);
+                EXPECT_EQ(b.atoms.natoms, 0);
+                continue;
+            }
+            // A cell of such an edge closes no lattice: its value is the item reader's above.
+            if (at == "a") continue;
+            ASSERT_FALSE(err_form) << err_form_mess.trimmed();
+            ASSERT_EQ(b.atoms.natoms, 4);
+            const auto& a = b.atoms.atoms;
+            if (at == "x") {
+                EXPECT_FLOAT_EQ(a[0].x[0], w.value);
+            }
+            // An occupancy of 0 or below is a full site.
+            if (at == "occ") {
+                EXPECT_FLOAT_EQ(a[1].occ, w.value > 0.00001F ? w.value : 1.0F);
+            }
+            if (at == "u") {
+                EXPECT_FLOAT_EQ(a[2].biso, detail::u_to_b * w.value);
+            }
+            if (at == "u11") {
+                EXPECT_NEAR(a[3].u[0], two_pi2_over_25 * w.value, 1e-6F * std::fabs(w.value) + 1e-12F);
+            }
+        }
+    }
+}
+
+// gemmi reads "+-1" as -1; the CIF grammar allows one sign before the
+// digits, and so does the reader.  A quoted or text-field number is read as
+// the bare word; Z is read with its plus too.
+TEST(NumberWords, CifSignsAndWaysOfWriting) {
+    const Built sign = build(cif, cif_with("x", "+-1"));
+    EXPECT_EQ(err_form_mess.trimmed(),
+              " Error reading atoms: the site C1 on line 9 has a coordinate '+-1' that is no number");
+    EXPECT_EQ(sign.atoms.natoms, 0);
+
+    Built quoted = build(cif, cif_with("x", "'+0.125(3)'"));
+    ASSERT_FALSE(err_form) << err_form_mess.trimmed();
+    EXPECT_FLOAT_EQ(quoted.atoms.atoms[0].x[0], 0.125F);
+    EXPECT_FLOAT_EQ(quoted.atoms.atoms[0].x_std[0], 0.003F);
+    quoted = build(cif, cif_with("x", "'1.2.3'"));
+    EXPECT_EQ(err_form_mess.trimmed(),
+              " Error reading atoms: the site C1 on line 9 has a coordinate '1.2.3' that is no number");
+
+    const Lines z = lines_of({"_cell_formula_units_Z +4", "_cell_formula_units_Z 4.0.0"});
+    int start = 1;
+    int n = 0;
+    read_cif_z(z, start, 1, n);
+    EXPECT_EQ(n, 4);
+    start = 2;
+    read_cif_z(z, start, 2, n);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(start, 2);
+}
+
+// Numbers written as the files of each format write them, each broken by a
+// hand in one place: the refusal names the word and its line, and nothing of
+// the file is built.  In SHELX, QEX and PCR files a plus sign is no number.
+TEST(NumberWords, EveryFormatRefusesAWordThatIsNoNumber) {
+    struct Case {
+        Build how;
+        std::vector<std::string> text;
+        const char* message;
+    } cases[] = {
+        // SHELX instructions and atom lines.
+        {shx, {"TITL x", "CELL 0.71073 +4.0 5 6 90 90 90", "SFAC C", "C1 1 0.1 0.2 0.3 11 0.02", "END"},
+         " => CELL: '+4.0' on line 2 is no number"},
+        {shx, {"TITL x", "CELL 0.71073 4.0 5 6 90 90.0.0 90", "SFAC C", "C1 1 0.1 0.2 0.3 11 0.02", "END"},
+         " => CELL: '90.0.0' on line 2 is no number"},
+        {shx, {"TITL x", "CELL 0.71073 4 5 6 90 90 90", "ZERR 4 0.001 0.002 0.003 0 0.01e 0", "SFAC C", "END"},
+         " => ZERR: '0.01e' on line 3 is no number"},
+        {shx, {"CELL 0.71073 4 5 6 90 90 90", "LATT -1.", "SFAC C", "C1 1 0.1 0.2 0.3 11 0.02", "END"}, nullptr},
+        {shx, {"CELL 0.71073 4 5 6 90 90 90", "LATT 1-", "SFAC C", "C1 1 0.1 0.2 0.3 11 0.02", "END"},
+         " => LATT: '1-' on line 2 is no number"},
+        {shx, {"CELL 0.71073 4 5 6 90 90 90", "SFAC C H", "FVAR 1.0 0.5..", "C1 1 0.1 0.2 0.3 11", "END"},
+         " => FVAR: '0.5..' on line 3 is no number"},
+        {shx, {"CELL 0.71073 4 5 6 90 90 90", "SFAC C H", "FVAR 1.0 0.5", "FVAR 0.2 -.", "C1 1 0.1 0.2 0.3 11", "END"},
+         " => FVAR: '-.' on line 4 is no number"},
+        {shx, {"CELL 0.71073 4 5 6 90 90 90", "SFAC C 2.31 20.8.4 1.02", "C1 1 0.1 0.2 0.3 11", "END"}, nullptr},
+        {shx, {"CELL 0.71073 4 5 6 90 90 90", "SFAC C 2.3.1 20.84 1.02", "C1 1 0.1 0.2 0.3 11", "END"},
+         " => SFAC: '2.3.1' on line 2 is no number"},
+        {shx, {"CELL 0.71073 4 5 6 90 90 90", "SFAC C", "FVAR 1.0", "C1 1 0.1 0.2 1.2.3 11 0.02", "END"},
+         " => Atom C1: '1.2.3' on line 4 is no number"},
+        {shx, {"CELL 0.71073 4 5 6 90 90 90", "SFAC C", "C1 1 0.1 0.2 0.3 11 0.02 =", "  0.02 0.03 0 0 +0", "END"},
+         " => Atom C1: '+0' on line 3 is no number"},
+        {shx, {"CELL 0.71073 4 5 6 90 90 90", "SFAC C", "PART 1 11.", "C1 1 0.1 0.2 0.3 11 0.02", "END"}, nullptr},
+        {shx, {"CELL 0.71073 4 5 6 90 90 90", "SFAC C", "PART 1 11..", "C1 1 0.1 0.2 0.3 11 0.02", "END"},
+         " => PART: '11..' on line 3 is no number"},
+        // QEX keywords, atoms and anisotropic lines.
+        {qex, {"Title x", "Cell 5 6 7 90 90 9O.", "Spgr P 1", "Atom C1 C 0.1 0.2 0.3 1.0"},
+         " Bad Cell Parameters..."},
+        {qex, {"Title x", "Cell 5 6 7 90 90 +90", "Spgr P 1", "Atom C1 C 0.1 0.2 0.3 1.0"},
+         " Bad Cell Parameters: '+90' on line 2 is no number"},
+        {qex, {"Title x", "Cell 5 6 7(1) 90 90 90.0(2", "Spgr P 1", "Atom C1 C 0.1 0.2 0.3 1.0"},
+         " Bad Cell Parameters: '90.0(2' on line 2 is no number"},
+        {qex, {"Title x", "Cell 5 6 7 90 90 90", "Spgr P 1", "Atom C1 C 0.1 0.2 0.3 1.0", "Atom C2 C 0.4 0.5 .6. 1.0",
+               "Atom C3 C 0.7 0.8 0.9 1.0"},
+         "Error reading parameters of atom: C2: '.6.' on line 5 is no number"},
+        {qex, {"Title x", "Cell 5 6 7 90 90 90", "Spgr P 1", "Atom C1 C 0.1 0.2 0.3 1.0", "U_ij 0.01 0.02 0.03 0 0 1e-",
+               "Atom C2 C 0.4 0.5 0.6 1.0"},
+         "  Error reading the anisotropic thermal parameters of atom: C1: '1e-' on line 5 is no number"},
+        // PCR cell and atoms.
+        {pcr, {"! PHASE number: 1", "!  a b c alpha beta gamma", "5 6 7 90 90..0 90", "P 1 <--Space group symbol"},
+         " => Problems reading the PCR file: '90..0' on line 3 is no number"},
+        {pcr, {"! PHASE number: 1", "!  a b c alpha beta gamma", "5 6 7 90 90 90", "P 1 <--Space group symbol",
+               "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth", "   1   0   0 0.0 0.0 1.0   0   0   0   0   0",
+               "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes",
+               "C1     C     0.1 0.2 0.3e 0.5 1.0 0 0 0", "  0.00 0.00 0.00 0.00 0.00"},
+         " => Problems reading the PCR file: '0.3e' on line 8 is no number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text[1]);
+        const Built b = build(c.how, c.text);
+        if (!c.message) {
+            EXPECT_FALSE(err_form) << err_form_mess.trimmed();
+            continue;
+        }
+        EXPECT_TRUE(err_form);
+        EXPECT_EQ(err_form_mess.trimmed(), c.message);
+        EXPECT_EQ(b.spg.multiplicity, 0);
+        // (QEX and PCR builders size their lists before they read.)
+        if (c.how == shx) {
+            EXPECT_EQ(b.atoms.natoms, 0);
+        }
+    }
+
+    // UNIT, which the builder does not read.
+    const Lines unit = lines_of({"SFAC C H", "UNIT 4 +8"});
+    int start = 1;
+    int ntypes = 0;
+    std::array<zept::Text<4>, 4> types;
+    std::array<float, 4> counts{};
+    init_err_form();
+    read_shx_cont(unit, start, 2, ntypes, types, counts);
+    EXPECT_EQ(err_form_mess.trimmed(), " => UNIT: '+8' on line 2 is no number");
+    EXPECT_EQ(counts, (std::array<float, 4>{}));
+}
+
+// Files as the programs and databases write them, each broken by a hand in
+// one number: a database CIF (an occupancy "1.."), a SHELXL CIF with its
+// s.u.s (a U of "0.01.28(6)"), a SHELXL .res with Q-peaks (a coordinate of
+// an atom continued on the next line), a QEX file (a Biso "0.41e") and a PCR
+// file (a cell edge "5.405200.").  The file that writes its numbers with a
+// plus sign reads whole, Z and the wavelength with it.
+TEST(NumberWords, FilesBrokenInOneNumberAreRefusedWhereTheyBreak) {
+    struct Case {
+        const char* file;
+        const char* mode;
+        const char* message;
+    } cases[] = {
+        {"malformed_occupancy_icsd.cif", "cif",
+         " Error reading atoms: the site O1 on line 54 has an occupancy '1..' that is no number"},
+        {"malformed_u_shelxl.cif", "cif",
+         " Error reading atoms: the anisotropic values of C1 on line 62 hold '0.01.28(6)', which is no number"},
+        {"malformed_coordinate_peaks.res", "shx", " => Atom C2: '0.130.600' on line 20 is no number"},
+        {"malformed_exponent.qex", "qex", "Error reading parameters of atom: O1: '0.41e' on line 6 is no number"},
+        {"malformed_cell.pcr", "pcr", " => Problems reading the PCR file: '5.405200.' on line 30 is no number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        Built b;
+        init_err_form();
+        readn_set_xtal_structure_split(formats_data(c.file), b.cell, b.spg, b.atoms, c.mode);
+        EXPECT_TRUE(err_form);
+        EXPECT_EQ(err_form_mess.trimmed(), c.message);
+        EXPECT_EQ(b.spg.multiplicity, 0);
+    }
+
+    const Lines signs = fixture_lines("quartz_plus_signs_database.cif");
+    int start = 1;
+    int z = 0;
+    read_cif_z(signs, start, last(signs), z);
+    EXPECT_EQ(z, 3);
+    start = 1;
+    float lambda = 0.0F;
+    read_cif_lambda(signs, start, last(signs), lambda);
+    EXPECT_FLOAT_EQ(lambda, 1.54184F);
+    EXPECT_EQ(start, 17);
+}
+
+// The QEX keyword readers, point lists, molecule blocks and free atoms: a
+// word that is no number is named with its line (a unit, which has no line
+// numbers, quotes it), and nothing is read; a plus sign is no number there.
+TEST(NumberWords, QexKeywordsMoleculesAndFreeAtoms) {
+    namespace mc = zept::molecular_crystals;
+    const Lines qex_lines =
+        lines_of({"Title x", "rngsl 0.05 0.8.", "wave 1.5406 1.5444 0.5e", "trans 1 0 0 0 1 0 0 0 1 0 0 +0.5",
+                  "cell 5 5 5 90 90 90..", "ATOM C1 C 0.1 0.2 0.3", "ATOM C2 C 0.1 1..2 0.3", "ATOM C3 C 0.4 0.5 0.6"});
+    float lo = -1.0F, hi = -1.0F, l1 = 0.0F, l2 = 0.0F, ratio = -1.0F;
+    read_file_rngsintl(qex_lines, 1, 8, lo, hi);
+    EXPECT_EQ(err_form_mess.trimmed(), " Bad sin(theta)/lambda range: '0.8.' on line 2 is no number");
+    EXPECT_EQ(hi, 1.0F);  // as for no range
+    read_file_lambda(qex_lines, 1, 8, l1, l2, ratio);
+    EXPECT_EQ(err_form_mess.trimmed(), " Bad wavelengths: '0.5e' on line 3 is no number");
+    EXPECT_EQ(ratio, 0.0F);
+    zept::Mat3f m{};
+    zept::Vec3f origin{7, 7, 7};
+    read_file_transf(qex_lines, 1, 8, m, origin);
+    EXPECT_EQ(err_form_mess.trimmed(), " Bad matrix/origin setting: '+0.5' on line 4 is no number");
+    EXPECT_EQ(origin, (zept::Vec3f{7, 7, 7}));
+    Vec<float, 6> cell{};
+    read_file_cellc(qex_lines, 1, 8, cell);
+    EXPECT_EQ(err_form_mess.trimmed(), " Bad Cell Parameters: '90..' on line 5 is no number");
+    std::string line = "CELL 5 5 5 90 90 90..";
+    read_cell(line, cell);
+    EXPECT_EQ(err_form_mess.trimmed(), " Error reading the Cell Parameters: '90..' is no number");
+    EXPECT_EQ(cell, (Vec<float, 6>{}));
+    // Points of the ATOM lines: the list stops at the word.
+    zept::geometry_calc::Point_List_Type points;
+    int ier = 0;
+    zept::geometry_calc::allocate_point_list(5, points, ier);
+    read_file_pointlist(qex_lines, 1, 8, points);
+    EXPECT_EQ(err_form_mess.trimmed(), "Error reading parameters of atom: C2: '1..2' on line 7 is no number");
+    EXPECT_EQ(points.np, 1);
+
+    // A molecule block from lines, and from a unit.
+    const std::vector<std::string> block = {"MOLE 2 water F", "O1 O 0.1 0.2 0.3", "H1 H 0.15 0.25 0.35e-"};
+    int ini = 1;
+    mc::Molecule_Type mol;
+    read_molecule_in_var(to_lines(block), ini, 3, mol);
+    EXPECT_TRUE(mc::err_molec);
+    EXPECT_EQ(mc::err_molec_mess.trimmed(), "Error reading the molecule water: '0.35e-' on line 3 is no number");
+    constexpr int lun = 47;
+    {
+        const Temp_Lines_File f("malformed_block.qex", block);
+        zept::io::open_file(lun, f.path, zept::io::Access::read);
+        read_molecule_in_file(lun, mol);
+        zept::io::close_unit(lun);
+    }
+    EXPECT_EQ(mc::err_molec_mess.trimmed(),
+              "Error reading the molecule water: '0.35e-' in 'H1 H 0.15 0.25 0.35e-' is no number");
+    // The placement line of a MOLEX block: its six numbers, not its letters.
+    ini = 1;
+    read_molecule_in_var(lines_of({"MOLEX 1 ion F", "0.5 0.5 0.5 0 0 +90 E TLS", "0 0 0 0 0 0", "Na1 Na 0 0 0"}), ini,
+                         4, mol);
+    EXPECT_EQ(mc::err_molec_mess.trimmed(), "Error reading the molecule ion: '+90' on line 2 is no number");
+
+    // The frame that places a molecule in a QEX file.
+    {
+        const Temp_Lines_File f("malformed_frame.qex", {"CELL 5 5 5 90 90 90", "SPGR P 1", "MOLE 1 One C",
+                                                         "A1 C 1 1 1", "XYZ_FRAME 0 0 1 1 0 0 0.5 0.5 0.5.."});
+        mc::Molecular_Crystal_Type crystal;
+        init_err_form();
+        readn_set_xtal_structure_molcr(f.path, crystal);
+        EXPECT_EQ(err_form_mess.trimmed(), " => XYZ_FRAME: '0.5..' on line 5 is no number");
+        EXPECT_EQ(crystal.num_molecules, 0);
+    }
+
+    // Free atoms from a unit.
+    {
+        const Temp_Lines_File f("malformed_free_atoms.qex",
+                                {"ATOM 2", "Fe1 Fe 0.1 0.2 0.3", "O1 O 0.4 0.5 0.6.", "end"});
+        zept::io::open_file(lun, f.path, zept::io::Access::read);
+        std::vector<zept::atom_typedef::Atom_Type> atoms(2);
+        int n = 0;
+        mc::read_free_atoms(lun, atoms, n);
+        zept::io::close_unit(lun);
+        EXPECT_TRUE(mc::err_molec);
+        EXPECT_EQ(mc::err_molec_mess.trimmed(), "Error reading free atoms: '0.6.' in 'O1 O 0.4 0.5 0.6.' is no number");
+        EXPECT_EQ(atoms[1].x, (zept::Vec3f{}));
+    }
+}
