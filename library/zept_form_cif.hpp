@@ -139,11 +139,15 @@ bool unknown(const Cif_Token& value);
 // a sign is dropped.
 std::string_view number_text(std::string_view value, std::string& spare);
 // The words that refuse a word written as a number that is none:
-// "'1.2.3' on line 7 is no number".
+// "'1.2.3' on line 7 is no number"; "'1.2.3' is no number" for line 0 (a
+// line read alone or from a unit, whose number is not known).
 std::string no_number(std::string_view word, int line);
 // Sets the error state for such a word of `what` (an instruction, an atom):
 // " => CELL: '+4.0' on line 2 is no number".
 void fail_no_number(std::string_view what, std::string_view word, int line);
+// Where a value that says something stands, for a message: " on line 7";
+// empty for no value, "?" and ".".
+std::string known_line(const Cif_Token* value);
 // The number of a value and its s.u. ("5.43(2)"); false, with 0 and 0, when
 // the value is not exactly one number.
 bool number_and_su(std::string_view value, float& number, float& su);

@@ -308,9 +308,10 @@ void shx_structure(CTextSpan file_dat, int nlines, cm::Cell_Type& celda, cs::Spa
     // wide as the longest text cuts none.
     std::size_t width = 1;
     for (const std::string& g : gen) width = std::max(width, g.size());
-    std::string list(gen.size() * width, blank);
-    for (std::size_t k = 0; k < gen.size(); ++k) list.replace(k * width, gen[k].size(), gen[k]);
-    cs::set_spacegroup("", spgr, CTextSpan(list.data(), width, gen.size()), static_cast<int>(gen.size()), "gen");
+    string_utilities::Line_Array list;
+    list.assign(gen.size(), width);
+    for (std::size_t k = 0; k < gen.size(); ++k) list[k] = gen[k];
+    cs::set_spacegroup("", spgr, list, static_cast<int>(gen.size()), "gen");
     // As from a CIF: the atoms are read, and left as read.
     const bool no_group = cs::err_symm || spgr.multiplicity < 1;
     const Text<150> why = cs::err_symm_mess;

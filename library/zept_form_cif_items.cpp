@@ -71,8 +71,8 @@ std::string no_number(std::string_view word, int line) {
     // Appended: g++ 12 warns falsely on "'" + std::string.
     std::string m(1, '\'');
     m += word;
-    m += "' on line ";
-    m += std::to_string(line);
+    m += '\'';
+    if (line > 0) m += " on line " + std::to_string(line);
     m += " is no number";
     return m;
 }
@@ -250,6 +250,10 @@ void operators_of(const std::vector<const Cif_Token*>& values, bool one_column,
 
 namespace detail {
 
+std::string known_line(const Cif_Token* value) {
+    return value && !blank_value(*value) ? " on line " + std::to_string(value->line) : std::string();
+}
+
 std::string Cell_Items::shown(std::size_t k) const {
     return value[k] ? std::string(utf8_head(value_text(*value[k]), 40)) : std::string();
 }
@@ -259,10 +263,7 @@ std::string Cell_Items::fault() const {
     for (std::size_t k = 0; k < 6; ++k) {
         if (read[k]) continue;
         if (!name[k]) return "no " + std::string(cell_names[k]) + " in the data block";
-        // A value that says something is found by its line.
-        const bool known = value[k] && !blank_value(*value[k]);
-        return std::string(name[k]->text) + " is '" + shown(k) + "'" +
-               (known ? " on line " + std::to_string(value[k]->line) : std::string()) + ", not a number";
+        return std::string(name[k]->text) + " is '" + shown(k) + "'" + known_line(value[k]) + ", not a number";
     }
     return {};
 }

@@ -85,7 +85,7 @@ void read_cell(TextRef line, Vec<float, 6>& celda) {
         return;
     }
     if (const std::string_view bad = su::detail::malformed_number(line.view()); !bad.empty())
-        return fail(" Error reading the Cell Parameters: '", std::string(bad) + "' is no number");
+        return fail(" Error reading the Cell Parameters: ", detail::no_number(bad, 0));
     std::array<float, 6> v{};
     std::array<int, 6> iv{};
     int n = 0;

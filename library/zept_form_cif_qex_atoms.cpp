@@ -60,18 +60,7 @@ std::string_view malformed(std::string_view numbers) { return su::detail::malfor
 
 // The refusal of such a word, on line i of a file (0: not known).
 void refuse(std::string_view what, const Atom_Type& atomo, std::string_view word, int i) {
-    std::string m(what);
-    m += ' ';
-    m += atomo.label.trimmed();
-    m += ": ";
-    if (i > 0) {
-        m += detail::no_number(word, i);
-    } else {
-        m += '\'';
-        m += word;
-        m += "' is no number";
-    }
-    fail(m);
+    fail(std::string(what) + ' ' + std::string(atomo.label.trimmed()) + ": ", detail::no_number(word, i));
 }
 
 }  // namespace

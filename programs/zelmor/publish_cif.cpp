@@ -59,16 +59,6 @@ bool read_publish_cif(Cif_Lines& lines) {
 
 std::string_view publish_cif_failure() { return failure; }
 
-namespace {
-
-// Where a value that is no number stands; nothing for an unknown one.
-std::string on_line(const io_formats::detail::Cif_Token* value) {
-    const bool known = value && (value->quote == ';' || (value->text != "?" && value->text != "."));
-    return known ? " on line " + std::to_string(value->line) : std::string();
-}
-
-}  // namespace
-
 void cell_and_space_group(const Cif_Lines& lines, Mat3f& G, crystallographic_symmetry::Space_Group_Type& spg,
                           Text<80>& symbol) {
     namespace fd = io_formats::detail;
@@ -88,7 +78,7 @@ void cell_and_space_group(const Cif_Lines& lines, Mat3f& G, crystallographic_sym
                          !items.name[k] ? "publish.cif holds no " + std::string(fd::cell_names[k]) + ": " + used +
                                               " is used in its place."
                                         : std::string(items.name[k]->text) + " of publish.cif is '" +
-                                              items.shown(k) + "'" + on_line(items.value[k]) +
+                                              items.shown(k) + "'" + fd::known_line(items.value[k]) +
                                               ", not a number: " + used + " is used in its place.");
     }
     // A cell that cannot be set up leaves no metric tensor in the record:
@@ -119,7 +109,7 @@ bool item_value(const Cif_Lines& lines, std::string_view item, float& real, int&
             // and named, so that the user sees what the file holds.
             if (number.empty())
                 io::write_record(io::stderr_unit, std::string(block[at].text) + " of publish.cif is '" + written +
-                                                      "'" + on_line(value) + ", not a number.");
+                                                      "'" + fd::known_line(value) + ", not a number.");
         }
     }
     real = v[0];

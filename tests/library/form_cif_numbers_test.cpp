@@ -344,6 +344,12 @@ TEST(NumberWords, QexKeywordsMoleculesAndFreeAtoms) {
     read_cell(line, cell);
     EXPECT_EQ(err_form_mess.trimmed(), " Error reading the Cell Parameters: '90..' is no number");
     EXPECT_EQ(cell, (Vec<float, 6>{}));
+    // An ATOM line read alone has no line number to name.
+    std::string atom_line = "ATOM C2 C 0.1 1..2 0.3";
+    zept::atom_typedef::Atom_Type atom;
+    read_atom(atom_line, atom);
+    EXPECT_EQ(err_form_mess.trimmed(), "Error reading parameters of atom: C2: '1..2' is no number");
+    EXPECT_EQ(atom.x, (zept::Vec3f{}));
     // Points of the ATOM lines: the list stops at the word.
     zept::geometry_calc::Point_List_Type points;
     int ier = 0;
