@@ -23,7 +23,8 @@ symmetry_hall_basis.tsv
                ","-joined.  The positions of H are those of the library's
                Wyckoff table (the first triplets of International Tables,
                library/zept_sym_table_wyckoff_data.cpp), or for a setting
-               the table lacks cctbx's positions of it; each is carried by
+               the table lacks its positions as the Tables letter them
+               (tools/sym_table_setting_basis_data.py); each is carried by
                cctbx's change of basis V, and cctbx gives the multiplicity
                and the special operator (a projection onto the locus) of a
                point of general position on it.  Where the whole cells of
@@ -48,13 +49,14 @@ from cctbx import crystal, sgtbx
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from sym_table_settings_reference import ROOT, catalogue_rows  # noqa: E402
 from gen_spacegroup_fixtures import generic_point, wyckoff_rows  # noqa: E402
+from sym_table_setting_basis_data import tables_positions  # noqa: E402
 
 OUT = os.path.join(ROOT, 'tests', 'data', 'symmetry_hall_basis.tsv')
 
 REPORTED = ['-P 4 2 (x,y,z+1/4)', 'C 2 2 (x,y,z-1/4)', 'P -2y (x,y+1/3,z)', '-P 2YBC (X+1/8,Y,Z+1/4)',
             'P 2yb(x+y,-x+y,z)', 'P 2y(x+y,-x+y,z)', 'P 2y (x/2,y,z+1/4)', '-p 2Ybc (x+1/4,y,z)',
             '-P 4 2(x+1/2,y,z)', '-P 2ac (x+1/4,y,z)', 'P 2 (x,y+1/4,z)', '-B 2b 2b (x,y,z+1/4)',
-            'P 2c -2 (x,y+1/8,z)']
+            'P 2c -2 (x,y+1/8,z)', '-P 2n (x,y,z+1/4)']
 
 
 def op_set(g):
@@ -94,15 +96,19 @@ def special_positions(sgi):
 
 def table_positions(h):
     """The Wyckoff table's representatives of the setting of the group h,
-    by the key of any catalogue row of its operators; for a setting the
-    table lacks, points on cctbx's positions of the setting, letter a
-    first (the reference setting's carried by the change of basis the
-    Tables fix)."""
-    keys = {row['hm'] for row in catalogue_rows() if op_set(sgtbx.space_group(row['hall'])) == op_set(h)}
+    by the key of any catalogue row of its operators; for a catalogue
+    setting the table lacks, points on its positions as the Tables letter
+    them (the reference setting's carried by the change of basis the Tables
+    fix), and for any other cctbx's, letter a first."""
+    rows = catalogue_rows()
+    same = [k for k, row in enumerate(rows) if op_set(sgtbx.space_group(row['hall'])) == op_set(h)]
+    keys = {rows[k]['hm'] for k in same}
     for key, reps in wyckoff_rows():
         if key in keys:
             return [generic_point(rep) for rep in reps]
     generic = (0.1237, 0.3119, 0.4271)
+    if same:
+        return [p[3] * generic for p in tables_positions(rows, same[0])]
     return [position.special_op() * generic for position in special_positions(sgtbx.space_group_info(group=h))]
 
 

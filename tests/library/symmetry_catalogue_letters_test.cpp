@@ -1,7 +1,9 @@
 // The Wyckoff letters of the catalogue settings that the Wyckoff table lacks,
-// against cctbx's Wyckoff table of each setting
-// (tools/gen_catalogue_letters_fixtures.py): every position's letter,
-// multiplicity and representative, whatever route builds the record.
+// and of every monoclinic setting, as the Tables letter them
+// (tools/gen_catalogue_letters_fixtures.py: a monoclinic setting's are cctbx's
+// positions of the reference setting carried by the Tables' change to the
+// setting, others cctbx's Wyckoff table of the setting): every position's
+// letter, multiplicity and representative, whatever route builds the record.
 #include "zept_sym_table.hpp"
 #include "zept_symmetry.hpp"
 
@@ -77,9 +79,9 @@ void expect_positions(const cs::Space_Group_Type& g, const Row& r) {
     }
 }
 
-TEST(CatalogueLetters, EverySettingTheTableLacksLettersItsPositionsAsTheTables) {
+TEST(CatalogueLetters, EverySettingTheTableLacksAndEveryMonoclinicOneLettersItsPositionsAsTheTables) {
     const auto rows = fixture();
-    ASSERT_EQ(rows.size(), 296u);
+    ASSERT_EQ(rows.size(), 346u);
     cs::Space_Group_Type g, h;
     for (const Row& r : rows) {
         SCOPED_TRACE("row " + std::to_string(r.row) + " " + r.symbol + " / " + r.hall);
@@ -130,7 +132,8 @@ TEST(CatalogueLetters, TheReferenceSymbolWithTheTablesChangeOfBasisIsTheSetting)
 TEST(CatalogueLetters, TheReportedSettings) {
     // P 1 1 21/a: 2b at 0,1/2,0 as the Tables print it (an identification
     // of the operators put it at 1/2,1/2,0); P 1 1 2: 1b and 1c as the
-    // Tables order them (cctbx's letters; they were swapped).
+    // Tables order them (cctbx's letters; they were swapped); P 1 1 21/n:
+    // 2b and 2d as the Tables print them (cctbx swaps them).
     struct Case {
         const char* symbol;
         std::vector<std::string> representatives;
@@ -138,6 +141,7 @@ TEST(CatalogueLetters, TheReportedSettings) {
     const Case cases[] = {
         {"P 1 1 21/a", {"0,0,0", "0,1/2,0", "1/2,0,0", "1/2,1/2,0"}},
         {"P 1 1 2", {"0,0,z", "1/2,0,z", "0,1/2,z", "1/2,1/2,z"}},
+        {"P 1 1 21/n", {"0,0,0", "1/2,0,0", "1/2,1/2,0", "0,1/2,0"}},
     };
     cs::Space_Group_Type g;
     for (const Case& c : cases) {
