@@ -127,7 +127,7 @@ TEST(QexWriter, AtomsWithoutACellHaveNoConvertedRecords) {
     ASSERT_EQ(r.size(), 7U);
     EXPECT_EQ(r[1].substr(0, 19), "Atom   Fe1       Fe");
     EXPECT_EQ(r[2].substr(0, 6), "U_ij  ");
-    EXPECT_EQ(r[3].substr(0, 26), "Atom   O123456789O      -0");  // a full label runs into the symbol
+    EXPECT_EQ(r[3].substr(0, 26), "Atom   O123456789 O     -0");  // a full label keeps a blank before its symbol
     EXPECT_EQ(r[5].substr(0, 6), "Beta  ");
     EXPECT_EQ(r[6].substr(0, 9), "Atom   N1");
 }
@@ -135,8 +135,7 @@ TEST(QexWriter, AtomsWithoutACellHaveNoConvertedRecords) {
 // What the QEX readers take back from a written file: the values as far as
 // their texts carry them (a value is rounded to the digit of its s.u.).
 TEST(QexWriter, WrittenFileReadsBack) {
-    at::Atom_List_Type l = small_structure();
-    l.atoms[1].label = "O1";  // a ten-character label would run into its type
+    const at::Atom_List_Type l = small_structure();
     const std::string path = temp_path("readback.qex");
     io::open_file(unit, path, io::Access::replace);
     at::write_qex(unit, small_cell(), p21c(), l, "Read back");
