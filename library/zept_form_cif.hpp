@@ -678,7 +678,8 @@ void write_shx_template(std::string_view filename, int code, std::string_view ti
 void write_cif_template(std::string_view filename, int study_type, std::string_view block_code);
 
 // An empty CIF block for a powder-pattern profile; block_id 0 writes "?" as
-// the block identifier.  The file is written from its start and closed.
+// the block identifier, any other is written whole.  The file is written from
+// its start and closed.
 void write_cif_powder_profile(std::string_view filename, int block_id);
 
 namespace detail {
