@@ -5,7 +5,6 @@
 // digit of its text (a value rounded to its s.u. may so leave a special
 // position).  The template keeps what it writes: 4-character labels, the
 // coordinates and occupancies with five decimals, no displacements.
-#include "form_lines.hpp"
 #include "unit_records.hpp"
 #include "zept_atom_mod.hpp"
 #include "zept_form_cif.hpp"
@@ -21,6 +20,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <random>
 #include <set>
 #include <string>
@@ -237,37 +237,59 @@ void write_text(const std::string& path, const std::string& text) {
 }
 
 constexpr int structures = 150;
-constexpr std::uint32_t seed = 20240613;
+
+// A file removed at the end of the scope.
+struct Temp_File {
+    std::string path;
+    explicit Temp_File(const std::string& name) : path(zept::test::temp_path(name)) {}
+    Temp_File(const Temp_File&) = delete;
+    Temp_File& operator=(const Temp_File&) = delete;
+    ~Temp_File() { std::filesystem::remove(path); }
+};
+
+// The structures of a seeded run, each read from its CIF (w), written to a
+// file by `write`, read back by the builder of `mode` (b) and compared by
+// `check` beyond the group and the count of atoms.
+template <class Write, class Check>
+void round_trips(std::uint32_t seed, const std::string& name, const char* mode, Write write, Check check) {
+    Random r(seed);
+    const Temp_File cif(name + ".cif");
+    const Temp_File file(name);
+    for (int n = 0; n < structures && !::testing::Test::HasFailure(); ++n) {
+        const Group_Case& g = groups[n % std::size(groups)];
+        int n_atoms = 0;
+        const std::string text = random_cif(r, g, n_atoms);
+        write_text(cif.path, text);
+        const Structure w = read_structure(cif.path, "cif");
+        ASSERT_FALSE(fc::err_form) << fc::err_form_mess.trimmed() << "\n" << text;
+        ASSERT_EQ(w.atoms.natoms, n_atoms) << text;
+        write(file.path, w);
+
+        const Structure b = read_structure(file.path, mode);
+        const std::string what = "structure " + std::to_string(n) + " in " + g.symbol;
+        ASSERT_FALSE(fc::err_form) << what << ": " << fc::err_form_mess.trimmed() << "\n" << text;
+        expect_same_group(b.spg, w.spg, what);
+        ASSERT_EQ(b.atoms.natoms, w.atoms.natoms) << what;
+        check(b, w, what);
+    }
+}
 
 }  // namespace
 
 TEST(RoundTrip, QexFilesReadBackIntoTheStructureOfTheCif) {
-    Random r(seed);
-    const std::string cif = zept::test::temp_path("round_trip.cif");
-    const std::string qex = zept::test::temp_path("round_trip.qex");
-    for (int n = 0; n < structures; ++n) {
-        const Group_Case& g = groups[n % std::size(groups)];
-        int n_atoms = 0;
-        const std::string text = random_cif(r, g, n_atoms);
-        write_text(cif, text);
-        const Structure w = read_structure(cif, "cif");
-        ASSERT_FALSE(fc::err_form) << fc::err_form_mess.trimmed() << "\n" << text;
-        ASSERT_EQ(w.atoms.natoms, n_atoms) << text;
-        io::open_file(41, qex, io::Access::replace);
+    const auto write = [](const std::string& path, const Structure& w) {
+        io::open_file(41, path, io::Access::replace);
         at::write_qex(41, w.cell, w.spg, w.atoms, "round trip");
         io::close_unit(41);
-
-        const Structure b = read_structure(qex, "qex");
-        const std::string what = "structure " + std::to_string(n) + " in " + g.symbol;
-        ASSERT_FALSE(fc::err_form) << what << ": " << fc::err_form_mess.trimmed() << "\n" << text;
+    };
+    round_trips(20240613, "round_trip.qex", "qex", write, [](const Structure& b, const Structure& w,
+                                                             const std::string& what) {
         for (std::size_t k = 0; k < 3; ++k) {
             expect_value(b.cell.cell[k], b.cell.cell_std[k], w.cell.cell[k], w.cell.cell_std[k], what + " cell");
             expect_value(b.cell.angles[k], b.cell.angles_std[k], w.cell.angles[k], w.cell.angles_std[k],
                          what + " angle");
         }
         EXPECT_EQ(b.spg.hm_symbol, w.spg.hm_symbol) << what;
-        expect_same_group(b.spg, w.spg, what);
-        ASSERT_EQ(b.atoms.natoms, w.atoms.natoms) << what;
         for (std::size_t i = 0; i < static_cast<std::size_t>(w.atoms.natoms); ++i) {
             const at::Atom_Type& x = w.atoms.atoms[i];
             const at::Atom_Type& y = b.atoms.atoms[i];
@@ -282,29 +304,16 @@ TEST(RoundTrip, QexFilesReadBackIntoTheStructureOfTheCif) {
             EXPECT_EQ(y.u_type, x.u_type) << atom;
             for (std::size_t k = 0; k < 6; ++k) expect_value(y.u[k], y.u_std[k], x.u[k], x.u_std[k], atom + " beta");
         }
-        if (::testing::Test::HasFailure()) break;
-    }
-    std::filesystem::remove(cif);
-    std::filesystem::remove(qex);
+    });
 }
 
 TEST(RoundTrip, ShelxTemplatesReadBackWhatTheyWrite) {
-    Random r(seed + 1);
-    const std::string cif = zept::test::temp_path("round_trip_shx.cif");
-    const std::string ins = zept::test::temp_path("round_trip.ins");
-    for (int n = 0; n < structures; ++n) {
-        const Group_Case& g = groups[n % std::size(groups)];
-        int n_atoms = 0;
-        const std::string text = random_cif(r, g, n_atoms);
-        write_text(cif, text);
-        const Structure w = read_structure(cif, "cif");
-        ASSERT_FALSE(fc::err_form) << fc::err_form_mess.trimmed() << "\n" << text;
-        fc::write_shx_template(ins, 2, "round trip", 0.71073F, 4, w.cell, w.spg, w.atoms);
-        io::close_unit(io::unit_of_file(ins));
-
-        const Structure b = read_structure(ins, "shx");
-        const std::string what = "structure " + std::to_string(n) + " in " + g.symbol;
-        ASSERT_FALSE(fc::err_form) << what << ": " << fc::err_form_mess.trimmed() << "\n" << text;
+    const auto write = [](const std::string& path, const Structure& w) {
+        fc::write_shx_template(path, 2, "round trip", 0.71073F, 4, w.cell, w.spg, w.atoms);
+        io::close_unit(io::unit_of_file(path));
+    };
+    round_trips(20240614, "round_trip.ins", "shx", write, [](const Structure& b, const Structure& w,
+                                                             const std::string& what) {
         // Lengths and their s.u. with four decimals, angles with three.
         for (std::size_t k = 0; k < 3; ++k) {
             EXPECT_LE(std::fabs(b.cell.cell[k] - w.cell.cell[k]), 5e-5F + slack(w.cell.cell[k])) << what;
@@ -312,8 +321,6 @@ TEST(RoundTrip, ShelxTemplatesReadBackWhatTheyWrite) {
             EXPECT_LE(std::fabs(b.cell.angles[k] - w.cell.angles[k]), 5e-4F + slack(w.cell.angles[k])) << what;
             EXPECT_LE(std::fabs(b.cell.angles_std[k] - w.cell.angles_std[k]), 5e-4F + slack(1.0F)) << what;
         }
-        expect_same_group(b.spg, w.spg, what);
-        ASSERT_EQ(b.atoms.natoms, w.atoms.natoms) << what;
         for (std::size_t i = 0; i < static_cast<std::size_t>(w.atoms.natoms); ++i) {
             const at::Atom_Type& x = w.atoms.atoms[i];
             const at::Atom_Type& y = b.atoms.atoms[i];
@@ -324,8 +331,5 @@ TEST(RoundTrip, ShelxTemplatesReadBackWhatTheyWrite) {
             // Written fixed as 10 + occupancy: the precision of 10.
             EXPECT_LE(std::fabs(y.occ - x.occ), 5e-6F + slack(10.0F)) << atom << " occ";
         }
-        if (::testing::Test::HasFailure()) break;
-    }
-    std::filesystem::remove(cif);
-    std::filesystem::remove(ins);
+    });
 }
