@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <numbers>
 #include <random>
 #include <set>
 #include <string>
@@ -98,7 +99,8 @@ std::vector<std::string> cell_items(Random& r, System s) {
             const double al = r.uniform(60.0, 120.0);
             const double be = r.uniform(60.0, 120.0);
             const double ga = r.uniform(60.0, 120.0);
-            const double ca = std::cos(al * M_PI / 180), cb = std::cos(be * M_PI / 180), cg = std::cos(ga * M_PI / 180);
+            constexpr double degree = std::numbers::pi / 180.0;
+            const double ca = std::cos(al * degree), cb = std::cos(be * degree), cg = std::cos(ga * degree);
             if (1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg < 0.1) continue;
             return {a, length(), length(), with_su(r, al, 2, true), with_su(r, be, 2, true), with_su(r, ga, 2, true)};
         }
