@@ -663,8 +663,9 @@ void file_to_filelist(std::string_view filename, File_List_Type& file_list);
 // values, then by `code` the commands of a Patterson search (0), a direct-
 // methods search (1) or a refinement with the atoms (2), and HKLF 4, END.  A
 // group whose inversion centre is off the origin gives an error line after
-// ZERR and nothing more.  The file is left open on its unit (61, or the unit
-// it was open on).
+// ZERR and nothing more.  Every number is written whole after at least one
+// blank (a length of 100 A or an angle of 100 degrees widens its record).
+// The file is left open on its unit (61, or the unit it was open on).
 void write_shx_template(std::string_view filename, int code, std::string_view title, float lambda, int z,
                         const crystal_metrics::Cell_Type& celda,
                         const crystallographic_symmetry::Space_Group_Type& spg,
