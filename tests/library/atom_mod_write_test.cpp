@@ -147,6 +147,8 @@ TEST(QexWriter, ValuesTooWideForTheirColumnsWidenTheRecord) {
     a.chem_symbol = "Fe";
     a.x = {0.052473F, -0.38849F, 0.25F};
     a.x_std = {0.000001F, 0.000001F, 0.0F};
+    a.biso = 2.5e20F;  // no fixed text holds it with its s.u.: the value alone
+    a.biso_std = 1.0F;
     a.occ = 1.0F;
     a.moment = -12345.67F;  // fills its eight columns
     a.thermal_type = "aniso";
@@ -156,7 +158,7 @@ TEST(QexWriter, ValuesTooWideForTheirColumnsWidenTheRecord) {
     const auto r = records_of([&](int u) { at::write_qex(u, cell, p21c(), l); });
     ASSERT_EQ(r.size(), 8U);
     EXPECT_EQ(r[2], "Cell  10.12340(20) 73.08850(20) 60.0000(10) 90.00000  104.120(10) 90.00000   ");
-    EXPECT_EQ(r[5].substr(0, 110), "Atom   ABCDEFGHIJ Fe     0.0524730(10) -.3884900(10) 0.25000       0.00000       1.00000"
+    EXPECT_EQ(r[5].substr(0, 110), "Atom   ABCDEFGHIJ Fe     0.0524730(10) -.3884900(10) 0.25000       2.5E20        1.00000"
                                    "      -12345.67   0.00");
     EXPECT_EQ(r[6], "Beta    .0000300(10)  .0000200(10)  0.0001645(16) -0.0000274(11) -0.00000123(12) 0.00000   ");
 
@@ -175,6 +177,7 @@ TEST(QexWriter, ValuesTooWideForTheirColumnsWidenTheRecord) {
     EXPECT_EQ(back.atoms[0].label, "ABCDEFGHIJ");
     EXPECT_EQ(back.atoms[0].chem_symbol, "Fe");
     EXPECT_FLOAT_EQ(back.atoms[0].x[1], -0.38849F);
+    EXPECT_FLOAT_EQ(back.atoms[0].biso, 2.5e20F);
     EXPECT_FLOAT_EQ(back.atoms[0].moment, -12345.67F);
     for (std::size_t k = 0; k < 6; ++k) {
         EXPECT_FLOAT_EQ(back.atoms[0].u[k], a.u[k]) << k;
