@@ -35,22 +35,24 @@ std::string with_std(float value, float std_) {
 }
 
 // A record of texts of values with their s.u., `width` columns each from
-// `column`, after its keyword.
-std::string value_record(std::string_view keyword, std::size_t column, std::size_t width,
-                         std::span<const std::string> texts) {
-    std::string r(keyword);
+// `column`, after its keyword, into `r`.
+void value_record(std::string& r, std::string_view keyword, std::size_t column, std::size_t width,
+                  std::span<const std::string> texts) {
+    r.assign(keyword);
     for (const std::string& t : texts) {
         io::put_left(r, column, width, t);
         column += width;
     }
-    return r;
 }
 
-// The record of six anisotropic values: the texts start in column `column`.
-std::string six_record(std::string_view keyword, std::size_t column, const Adp6& values, const Adp6& stds) {
+// The record of six anisotropic values, written to unit u: the texts start
+// in column `column`.
+void write_six(int u, std::string& r, std::string_view keyword, std::size_t column, const Adp6& values,
+               const Adp6& stds) {
     std::array<std::string, 6> t;
     for (std::size_t i = 0; i < 6; ++i) t[i] = with_std(values[i], stds[i]);
-    return value_record(keyword, column, 14, t);
+    value_record(r, keyword, column, 14, t);
+    io::write_record(u, r);
 }
 
 // The trimmed comment of a listed atom, after two blanks.
@@ -205,15 +207,13 @@ void write_atoms_qex(const Atom_List_Type& a, std::optional<int> lun, const cm::
         io::write_record(u, r);
         if (!is_aniso(at)) continue;
         if (at.u_type == "beta") {
-            io::write_record(u, six_record("Beta  ", 8, at.u, at.u_std));
+            write_six(u, r, "Beta  ", 8, at.u, at.u_std);
             if (cell)
-                io::write_record(u, six_record("!U_ij  ", 8, cm::convert_betas_u(at.u, *cell),
-                                               cm::convert_betas_u(at.u_std, *cell)));
+                write_six(u, r, "!U_ij  ", 8, cm::convert_betas_u(at.u, *cell), cm::convert_betas_u(at.u_std, *cell));
         } else if (at.u_type == "u_ij") {
-            io::write_record(u, six_record("U_ij  ", 7, at.u, at.u_std));
+            write_six(u, r, "U_ij  ", 7, at.u, at.u_std);
             if (cell)
-                io::write_record(u, six_record("!Beta  ", 8, cm::convert_u_betas(at.u, *cell),
-                                               cm::convert_u_betas(at.u_std, *cell)));
+                write_six(u, r, "!Beta  ", 8, cm::convert_u_betas(at.u, *cell), cm::convert_u_betas(at.u_std, *cell));
         }
     }
 }
@@ -231,7 +231,9 @@ void write_qex(int lun, const cm::Cell_Type& cell, const crystallographic_symmet
         with_std(cell.cell[0], cell.cell_std[0]),     with_std(cell.cell[1], cell.cell_std[1]),
         with_std(cell.cell[2], cell.cell_std[2]),     with_std(cell.angles[0], cell.angles_std[0]),
         with_std(cell.angles[1], cell.angles_std[1]), with_std(cell.angles[2], cell.angles_std[2])};
-    io::write_record(lun, value_record("Cell ", 6, 12, constants));
+    std::string r;
+    value_record(r, "Cell ", 6, 12, constants);
+    io::write_record(lun, r);
     write_fmt(lun, f_spgr, "Spgr  ", spg.hm_symbol);
     write_atoms_qex(a, lun, &cell);
 }

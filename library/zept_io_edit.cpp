@@ -505,16 +505,18 @@ void put_fixed(std::string& record, std::size_t column, int w, int d, float x) {
     const int fw = std::clamp(w, 1, max_field_width);
     const int fd = std::clamp(d, 0, max_field_width - whole);
     detail::edit_f(field, fw, fd, x);
-    if (field[0] != '*') return put_right(record, column, static_cast<std::size_t>(w), {field, static_cast<std::size_t>(fw)});
+    const auto width = static_cast<std::size_t>(fw);
+    if (field[0] != '*') return put_right(record, column, width, {field, width});
     const int ww = fd + whole;
     detail::edit_f(field, ww, fd, x);
-    put_right(record, column, static_cast<std::size_t>(w), {field, static_cast<std::size_t>(ww)});
+    put_right(record, column, width, {field, static_cast<std::size_t>(ww)});
 }
 
 void put_integer(std::string& record, std::size_t column, int w, std::int32_t x) {
     char field[16];
     const auto r = std::to_chars(field, field + sizeof field, x);
-    put_right(record, column, static_cast<std::size_t>(std::max(w, 0)), {field, static_cast<std::size_t>(r.ptr - field)});
+    const auto n = static_cast<std::size_t>(r.ptr - field);
+    put_right(record, column, static_cast<std::size_t>(std::max(w, 0)), {field, n});
 }
 
 }  // namespace zept::io

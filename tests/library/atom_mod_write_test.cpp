@@ -158,8 +158,9 @@ TEST(QexWriter, ValuesTooWideForTheirColumnsWidenTheRecord) {
     const auto r = records_of([&](int u) { at::write_qex(u, cell, p21c(), l); });
     ASSERT_EQ(r.size(), 8U);
     EXPECT_EQ(r[2], "Cell  10.12340(20) 73.08850(20) 60.0000(10) 90.00000  104.120(10) 90.00000   ");
-    EXPECT_EQ(r[5].substr(0, 110), "Atom   ABCDEFGHIJ Fe     0.0524730(10) -.3884900(10) 0.25000       2.5E20        1.00000"
-                                   "      -12345.67   0.00");
+    EXPECT_EQ(r[5].substr(0, 110),
+              "Atom   ABCDEFGHIJ Fe     0.0524730(10) -.3884900(10) 0.25000       2.5E20        1.00000"
+              "      -12345.67   0.00");
     EXPECT_EQ(r[6], "Beta    .0000300(10)  .0000200(10)  0.0001645(16) -0.0000274(11) -0.00000123(12) 0.00000   ");
 
     const zept::test::Lines lines = zept::test::to_lines(r);

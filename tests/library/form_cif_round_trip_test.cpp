@@ -207,7 +207,8 @@ float slack(float v) { return 4.0F * std::numeric_limits<float>::epsilon() * std
 // Value and s.u. read back against those written.
 void expect_value(float back, float back_su, float value, float su, const std::string& what) {
     const float h = half_unit(value, su);
-    EXPECT_LE(std::fabs(back - value), h + slack(value)) << what << ": " << back << " for " << value << "(" << su << ")";
+    EXPECT_LE(std::fabs(back - value), h + slack(value))
+        << what << ": " << back << " for " << value << "(" << su << ")";
     EXPECT_LE(std::fabs(back_su - std::fabs(su)), h + slack(su)) << what << " s.u.: " << back_su << " for " << su;
 }
 
