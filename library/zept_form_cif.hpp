@@ -412,14 +412,14 @@ void read_file_lambda(CTextSpan filevar, int n_ini, int n_end, float& lambda1, f
 // QEX files: atom lines
 //
 //   ATOM label type x y z [Biso [Occ [moment [charge]]]] [# comment]
+// (the label keeps 10 characters, as the atom record holds them),
 // optionally followed by a line "U_IJ", "B_IJ" or "BETA" and six values in the
 // order 11 22 33 12 13 23; every number may carry its s.u. in parentheses.
 
 // One ATOM line into `atomo`; the line loses its first three words.  The
-// label keeps 10 characters.  The charge, when not given, comes from the
-// type (Fe3+ gives 3).  A word of its numbers written as a number that is
-// none ("1.2.3", "1e", "+0.5": these files write no plus sign) fails the
-// line, naming the word.
+// charge, when not given, comes from the type (Fe3+ gives 3).  A word of
+// its numbers written as a number that is none ("1.2.3", "1e", "+0.5":
+// these files write no plus sign) fails the line, naming the word.
 void read_atom(TextRef line, atom_typedef::Atom_Type& atomo);
 
 namespace detail {
