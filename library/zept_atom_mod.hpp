@@ -230,6 +230,9 @@ void write_atom_list(const Atom_List_Type& a, std::optional<int> level = std::nu
 // The atom records of a QEX file (unit 6 unless lun is given): the values
 // with their standard uncertainties, an anisotropic record for "beta" and
 // "u_ij" values and, with a cell, their conversion as a comment record.
+// Every value and the whole label (10 characters) are written, each after
+// at least one blank: a record keeps its columns where its values fit and
+// widens where one needs more room, so the QEX reader reads every record.
 void write_atoms_qex(const Atom_List_Type& a, std::optional<int> lun = std::nullopt,
                      const crystal_metrics::Cell_Type* cell = nullptr);
 // A whole QEX file: the title when given, cell, space-group symbol, atoms.

@@ -6,7 +6,9 @@
 #include "zept_math_3d.hpp"
 #include "zept_string_util.hpp"
 
+#include <array>
 #include <cmath>
+#include <span>
 #include <string>
 
 namespace zept::atom_typedef {
@@ -19,17 +21,38 @@ namespace {
 
 constexpr long double pi_l = 3.141592653589793238462643383279502884L;
 
-// A value with its standard uncertainty, as the QEX records write it.
-Text<30> with_std(float value, float std_) {
+// A value with its standard uncertainty, as the QEX records write it (its
+// leading blank included).  A value or s.u. that no fixed text holds (beyond
+// 10^17, an s.u. beyond 10^8) is written alone, in its shortest text, since
+// the readers would take asterisks for no number.
+std::string with_std(float value, float std_) {
     Text<30> t;
     string_utilities::setnum_std(value, std_, t);
-    return t;
+    if (t.view().find('*') == std::string_view::npos) return std::string(t.trimmed());
+    std::string free = string_utilities::pack_string(io::format_free(value));
+    std::erase(free, '+');  // QEX numbers carry no plus sign, not even in an exponent
+    return free[0] == '-' ? free : " " + free;
 }
 
-Vec<Text<30>, 6> with_std6(const Adp6& values, const Adp6& stds) {
-    Vec<Text<30>, 6> t;
+// A record of texts of values with their s.u., `width` columns each from
+// `column`, after its keyword, into `r`.
+void value_record(std::string& r, std::string_view keyword, std::size_t column, std::size_t width,
+                  std::span<const std::string> texts) {
+    r.assign(keyword);
+    for (const std::string& t : texts) {
+        io::put_left(r, column, width, t);
+        column += width;
+    }
+}
+
+// The record of six anisotropic values, written to unit u: the texts start
+// in column `column`.
+void write_six(int u, std::string& r, std::string_view keyword, std::size_t column, const Adp6& values,
+               const Adp6& stds) {
+    std::array<std::string, 6> t;
     for (std::size_t i = 0; i < 6; ++i) t[i] = with_std(values[i], stds[i]);
-    return t;
+    value_record(r, keyword, column, 14, t);
+    io::write_record(u, r);
 }
 
 // The trimmed comment of a listed atom, after two blanks.
@@ -154,9 +177,6 @@ void write_atom_list(const Atom_List_Type& a, std::optional<int> level, std::opt
 
 void write_atoms_qex(const Atom_List_Type& a, std::optional<int> lun, const cm::Cell_Type* cell) {
     static const Format f_a("(a)");
-    static const Format f_atom("(3a,tr5,5a14,2f8.2,tr3,a)");
-    static const Format f_beta("(a,tr1,6a14)");
-    static const Format f_six("(a,6a14)");
 
     const int u = lun.value_or(io::stdout_unit);
     if (a.natoms == 0) {
@@ -167,23 +187,33 @@ void write_atoms_qex(const Atom_List_Type& a, std::optional<int> lun, const cm::
               "!      Atom    Type         x/a           y/b           z/c           Biso          Occ          "
               "Spin    Charge    Info");
     const std::size_t n = held_atoms(a);
+    std::string r;
     for (std::size_t i = 0; i < n; ++i) {
         const Atom_Type& at = a.atoms[i];
-        const std::string info = "# " + at.info.str();
-        write_fmt(u, f_atom, "Atom   ", at.label, at.chem_symbol, with_std(at.x[0], at.x_std[0]),
-                  with_std(at.x[1], at.x_std[1]), with_std(at.x[2], at.x_std[2]), with_std(at.biso, at.biso_std),
-                  with_std(at.occ, at.occ_std), at.moment, at.charge, info);
+        // Columns: label 8-17, symbol 18-19, the five values from 25 in 14
+        // columns each, moment 95-102, charge 103-110, the comment from 114.
+        // A label of 10 characters keeps a blank before the symbol.
+        r.assign("Atom   ");
+        io::put_left(r, 8, 10, at.label.trimmed());
+        io::put_left(r, 18, 2, at.chem_symbol.view());
+        const std::array<std::string, 5> values{with_std(at.x[0], at.x_std[0]), with_std(at.x[1], at.x_std[1]),
+                                                with_std(at.x[2], at.x_std[2]), with_std(at.biso, at.biso_std),
+                                                with_std(at.occ, at.occ_std)};
+        for (std::size_t k = 0; k < values.size(); ++k) io::put_left(r, 25 + 14 * k, 14, values[k]);
+        io::put_fixed(r, 95, 8, 2, at.moment);
+        io::put_fixed(r, 103, 8, 2, at.charge);
+        io::put_left(r, 114, 2, "# ");
+        r.append(at.info.view());
+        io::write_record(u, r);
         if (!is_aniso(at)) continue;
         if (at.u_type == "beta") {
-            write_fmt(u, f_beta, "Beta  ", with_std6(at.u, at.u_std));
+            write_six(u, r, "Beta  ", 8, at.u, at.u_std);
             if (cell)
-                write_fmt(u, f_six, "!U_ij  ",
-                          with_std6(cm::convert_betas_u(at.u, *cell), cm::convert_betas_u(at.u_std, *cell)));
+                write_six(u, r, "!U_ij  ", 8, cm::convert_betas_u(at.u, *cell), cm::convert_betas_u(at.u_std, *cell));
         } else if (at.u_type == "u_ij") {
-            write_fmt(u, f_six, "U_ij  ", with_std6(at.u, at.u_std));
+            write_six(u, r, "U_ij  ", 7, at.u, at.u_std);
             if (cell)
-                write_fmt(u, f_six, "!Beta  ",
-                          with_std6(cm::convert_u_betas(at.u, *cell), cm::convert_u_betas(at.u_std, *cell)));
+                write_six(u, r, "!Beta  ", 8, cm::convert_u_betas(at.u, *cell), cm::convert_u_betas(at.u_std, *cell));
         }
     }
 }
@@ -191,15 +221,19 @@ void write_atoms_qex(const Atom_List_Type& a, std::optional<int> lun, const cm::
 void write_qex(int lun, const cm::Cell_Type& cell, const crystallographic_symmetry::Space_Group_Type& spg,
                const Atom_List_Type& a, std::optional<std::string_view> title) {
     static const Format f_a("(a)");
-    static const Format f_cell("(a,6a12)");
     static const Format f_spgr("(a,a)");
 
     if (title) write_fmt(lun, f_a, "TITLE " + std::string(trim_right(*title)));
     write_fmt(lun, f_a, "!  Automatically generated QEX file (Write_QEX)");
     write_fmt(lun, f_a, "!  ");
-    write_fmt(lun, f_cell, "Cell ", with_std(cell.cell[0], cell.cell_std[0]), with_std(cell.cell[1], cell.cell_std[1]),
-              with_std(cell.cell[2], cell.cell_std[2]), with_std(cell.angles[0], cell.angles_std[0]),
-              with_std(cell.angles[1], cell.angles_std[1]), with_std(cell.angles[2], cell.angles_std[2]));
+    // The six constants in 12 columns each from column 6.
+    const std::array<std::string, 6> constants{
+        with_std(cell.cell[0], cell.cell_std[0]),     with_std(cell.cell[1], cell.cell_std[1]),
+        with_std(cell.cell[2], cell.cell_std[2]),     with_std(cell.angles[0], cell.angles_std[0]),
+        with_std(cell.angles[1], cell.angles_std[1]), with_std(cell.angles[2], cell.angles_std[2])};
+    std::string r;
+    value_record(r, "Cell ", 6, 12, constants);
+    io::write_record(lun, r);
     write_fmt(lun, f_spgr, "Spgr  ", spg.hm_symbol);
     write_atoms_qex(a, lun, &cell);
 }

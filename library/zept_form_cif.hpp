@@ -412,6 +412,7 @@ void read_file_lambda(CTextSpan filevar, int n_ini, int n_end, float& lambda1, f
 // QEX files: atom lines
 //
 //   ATOM label type x y z [Biso [Occ [moment [charge]]]] [# comment]
+// (the label keeps 10 characters, as the atom record holds them),
 // optionally followed by a line "U_IJ", "B_IJ" or "BETA" and six values in the
 // order 11 22 33 12 13 23; every number may carry its s.u. in parentheses.
 
@@ -663,8 +664,9 @@ void file_to_filelist(std::string_view filename, File_List_Type& file_list);
 // values, then by `code` the commands of a Patterson search (0), a direct-
 // methods search (1) or a refinement with the atoms (2), and HKLF 4, END.  A
 // group whose inversion centre is off the origin gives an error line after
-// ZERR and nothing more.  The file is left open on its unit (61, or the unit
-// it was open on).
+// ZERR and nothing more.  Every number is written whole after at least one
+// blank (a length of 100 A or an angle of 100 degrees widens its record).
+// The file is left open on its unit (61, or the unit it was open on).
 void write_shx_template(std::string_view filename, int code, std::string_view title, float lambda, int z,
                         const crystal_metrics::Cell_Type& celda,
                         const crystallographic_symmetry::Space_Group_Type& spg,
@@ -678,7 +680,8 @@ void write_shx_template(std::string_view filename, int code, std::string_view ti
 void write_cif_template(std::string_view filename, int study_type, std::string_view block_code);
 
 // An empty CIF block for a powder-pattern profile; block_id 0 writes "?" as
-// the block identifier.  The file is written from its start and closed.
+// the block identifier, any other is written whole.  The file is written from
+// its start and closed.
 void write_cif_powder_profile(std::string_view filename, int block_id);
 
 namespace detail {

@@ -79,9 +79,8 @@ bool detail::file_atom(TextRef line, int i, Atom_Type& atomo) {
         fail(" Error reading the ATOM keyword");
         return true;
     }
-    Text<5> label;
-    su::cutst(line, nullptr, label);
-    atomo.label = label;
+    // The label keeps the 10 characters of the atom record, as the writer writes it.
+    su::cutst(line, nullptr, atomo.label);
     Text<5> type;
     su::cutst(line, nullptr, type);
     const bool one = std::string_view("0123456789+-").find(type[1]) != std::string_view::npos;

@@ -36,14 +36,20 @@ void write_cif_template(std::string_view filename, int study_type, std::string_v
 }
 
 void write_cif_powder_profile(std::string_view filename, int block_id) {
-    static const io::Format id_record("(a,i3)");
     constexpr std::size_t id_position = 2;
     const int unit = detail::open_template(filename);
     const auto records = detail::powder_profile_records();
     for (std::size_t k = 0; k < records.size(); ++k) {
-        if (k != id_position) io::write_record(unit, records[k]);
-        else if (block_id == 0) io::write_record(unit, "_pd_block_id      ?");
-        else io::write_fmt(unit, id_record, "_pd_block_id       ", block_id);
+        if (k != id_position) {
+            io::write_record(unit, records[k]);
+        } else if (block_id == 0) {
+            io::write_record(unit, "_pd_block_id      ?");
+        } else {
+            // Columns 20-22, or whole where the number is wider.
+            std::string r = "_pd_block_id       ";
+            io::put_integer(r, 20, 3, block_id);
+            io::write_record(unit, r);
+        }
     }
     io::close_unit(unit);
 }

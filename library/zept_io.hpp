@@ -262,6 +262,27 @@ std::string format_line(const Format& f, const A&... a) {
     return s;
 }
 
+// Records of fields in columns that keep every value whole, for files that
+// are read back word by word: a field stands in its columns when the record
+// leaves it room there; a value too wide for its field widens the record
+// instead of being cut or starred, and a field that would touch the word
+// before it follows it after one blank.  The fields after a widened one
+// return to their columns as soon as the record has not passed them, so a
+// record whose values all fit is the one its format gives.  Columns count
+// from 1; each routine appends to `record`.
+
+// `text` from `column`, blank-padded to the end of its `width` columns.
+void put_left(std::string& record, std::size_t column, std::size_t width, std::string_view text);
+// `text` (its leading blanks dropped) ending in the last of the `width`
+// columns from `column`.
+void put_right(std::string& record, std::size_t column, std::size_t width, std::string_view text);
+// x as Fw.d writes it in the w columns from `column`, or whole with d
+// decimals where Fw.d would star it.
+void put_fixed(std::string& record, std::size_t column, int w, int d, float x);
+// x as Iw writes it in the w columns from `column`, or whole where Iw would
+// star it.
+void put_integer(std::string& record, std::size_t column, int w, std::int32_t x);
+
 // Free-form record to a unit / as a string (one record, without its end).
 template <class... A>
 void write_free(int unit, const A&... a) {

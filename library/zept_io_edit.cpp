@@ -1,5 +1,6 @@
-// Field editing of numbers: the I, F and G output fields, and the numeric
-// input fields shared by formatted and free-form reads.
+// Field editing of numbers: the I, F and G output fields, the numeric input
+// fields shared by formatted and free-form reads, and the fields of records
+// in columns that keep every value whole.
 //
 // Output digits always come from the exact binary value, rounded once, ties
 // to the even last digit: with std::to_chars, or for single precision with
@@ -8,6 +9,7 @@
 // the variable's own precision.
 #include "zept_io.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -463,3 +465,58 @@ int parse_real_field(std::string_view field, int d, float& out) { return parse_r
 int parse_real_field(std::string_view field, int d, double& out) { return parse_real_impl(field, d, out); }
 
 }  // namespace zept::io::detail
+
+namespace zept::io {
+namespace {
+
+// `text` into `record` from position `start` (0-based), later when the
+// record has passed it, and one blank later when it would touch the word
+// before it.
+void place(std::string& record, std::size_t start, std::string_view text) {
+    const bool touches = !text.empty() && text[0] != ' ' && !record.empty() && record.back() != ' ';
+    const std::size_t earliest = record.size() + (touches ? 1 : 0);
+    record.resize(std::max(start, earliest), ' ');
+    record.append(text);
+}
+
+std::string_view without_leading_blanks(std::string_view s) {
+    const std::size_t f = s.find_first_not_of(' ');
+    return f == std::string_view::npos ? std::string_view() : s.substr(f);
+}
+
+}  // namespace
+
+void put_left(std::string& record, std::size_t column, std::size_t width, std::string_view text) {
+    const std::size_t start = column > 0 ? column - 1 : 0;
+    place(record, start, text);
+    if (record.size() < start + width) record.resize(start + width, ' ');
+}
+
+void put_right(std::string& record, std::size_t column, std::size_t width, std::string_view text) {
+    const std::string_view t = without_leading_blanks(text);
+    const std::size_t end = (column > 0 ? column - 1 : 0) + width;
+    place(record, end > t.size() ? end - t.size() : 0, t);
+}
+
+void put_fixed(std::string& record, std::size_t column, int w, int d, float x) {
+    // Every finite float has at most 39 digits before its point.
+    constexpr int whole = 48;
+    char field[detail::field_buffer];
+    const int fw = std::clamp(w, 1, max_field_width);
+    const int fd = std::clamp(d, 0, max_field_width - whole);
+    detail::edit_f(field, fw, fd, x);
+    const auto width = static_cast<std::size_t>(fw);
+    if (field[0] != '*') return put_right(record, column, width, {field, width});
+    const int ww = fd + whole;
+    detail::edit_f(field, ww, fd, x);
+    put_right(record, column, width, {field, static_cast<std::size_t>(ww)});
+}
+
+void put_integer(std::string& record, std::size_t column, int w, std::int32_t x) {
+    char field[16];
+    const auto r = std::to_chars(field, field + sizeof field, x);
+    const auto n = static_cast<std::size_t>(r.ptr - field);
+    put_right(record, column, static_cast<std::size_t>(std::max(w, 0)), {field, n});
+}
+
+}  // namespace zept::io

@@ -2,7 +2,9 @@
 """Writes tests/data/atoms/small_structure.qex, the QEX file of the small
 structure that tests/library/atom_mod_write_test.cpp builds (keep the two in
 step), record by record from the column rules of the QEX atom, cell and
-space-group records, with CR LF record ends.
+space-group records, with CR LF record ends.  A field stands in its columns
+when the record leaves it room there, else after the record, one blank after
+a word it would touch (the ten-character label below).
 
 Values with a standard uncertainty are written the crystallographic way:
 the uncertainty scaled by tens until it reaches 2 gives the decimals and the
@@ -51,8 +53,22 @@ def with_std(value, std, guard=False):
     return text if text.startswith("-") else " " + text
 
 
-def a14(t):
-    return t[:14].ljust(14)
+def put_left(record, column, width, text):
+    """`text` from `column` (1-based), padded to the end of its columns; later
+    when the record has passed them, one blank later when it would touch the
+    word before it."""
+    start = column - 1
+    touches = text[:1] not in ("", " ") and record[-1:] not in ("", " ")
+    start = max(start, len(record) + (1 if touches else 0))
+    record = record.ljust(start) + text
+    return record.ljust(column - 1 + width)
+
+
+def fields(record, column, width, texts):
+    for t in texts:
+        record = put_left(record, column, width, t)
+        column += width
+    return record
 
 
 # The structure: cell P 1 21/c 1.
@@ -99,31 +115,31 @@ def beta_to_u(beta):
     return [v / (2.0 * math.pi**2 * r[i] * r[j]) for (i, j), v in zip(PAIRS, beta)]
 
 
-def six(values, stds, guard=False):
-    return "".join(a14(with_std(v, s, guard)) for v, s in zip(values, stds))
+def six(keyword, column, values, stds, guard=False):
+    return fields(keyword, column, 14, [with_std(v, s, guard) for v, s in zip(values, stds)])
 
 
 def records():
     out = [f"TITLE {TITLE}", "!  Automatically generated QEX file (Write_QEX)", "!  "]
     cell = [with_std(v, s) for v, s in zip(CELL + ANGLES, CELL_STD + ANGLES_STD)]
-    out.append("Cell " + "".join(t[:12].ljust(12) for t in cell))
+    out.append(fields("Cell ", 6, 12, cell))
     out.append("Spgr  " + SYMBOL.ljust(20))
     out.append("!      Atom    Type         x/a           y/b           z/c           Biso          Occ"
                "          Spin    Charge    Info")
     for at in ATOMS:
         texts = [with_std(v, s) for v, s in zip(at["x"], at["x_std"])]
         texts += [with_std(at["biso"], at["biso_std"]), with_std(at["occ"], at["occ_std"])]
-        rec = ("Atom   " + at["label"].ljust(10) + at["chem"].ljust(2) + " " * 5 + "".join(a14(t) for t in texts)
-               + f"{at['moment']:8.2f}{at['charge']:8.2f}" + " " * 3 + "# " + at["info"].ljust(40))
-        assert len(rec) == 155
+        rec = put_left(put_left("Atom   ", 8, 10, at["label"]), 18, 2, at["chem"].ljust(2))
+        rec = fields(rec, 25, 14, texts) + f"{at['moment']:8.2f}{at['charge']:8.2f}"
+        rec = put_left(rec, 114, 2, "# ") + at["info"].ljust(40)
         out.append(rec)
         kind = at.get("u_type")
         if kind == "beta":
-            out.append("Beta  " + " " + six(at["u"], at["u_std"]))
-            out.append("!U_ij  " + six(beta_to_u(at["u"]), beta_to_u(at["u_std"]), True))
+            out.append(six("Beta  ", 8, at["u"], at["u_std"]))
+            out.append(six("!U_ij  ", 8, beta_to_u(at["u"]), beta_to_u(at["u_std"]), True))
         elif kind == "u_ij":
-            out.append("U_ij  " + six(at["u"], at["u_std"]))
-            out.append("!Beta  " + six(u_to_beta(at["u"]), u_to_beta(at["u_std"]), True))
+            out.append(six("U_ij  ", 7, at["u"], at["u_std"]))
+            out.append(six("!Beta  ", 8, u_to_beta(at["u"]), u_to_beta(at["u_std"]), True))
     return out
 
 

@@ -4,6 +4,7 @@
 #include "zept_form_cif.hpp"
 #include "zept_io.hpp"
 #include "zept_string_util.hpp"
+#include "form_lines.hpp"
 #include "unit_records.hpp"
 
 #include <gtest/gtest.h>
@@ -127,16 +128,68 @@ TEST(QexWriter, AtomsWithoutACellHaveNoConvertedRecords) {
     ASSERT_EQ(r.size(), 7U);
     EXPECT_EQ(r[1].substr(0, 19), "Atom   Fe1       Fe");
     EXPECT_EQ(r[2].substr(0, 6), "U_ij  ");
-    EXPECT_EQ(r[3].substr(0, 26), "Atom   O123456789O      -0");  // a full label runs into the symbol
+    EXPECT_EQ(r[3].substr(0, 26), "Atom   O123456789 O     -0");  // a full label keeps a blank before its symbol
     EXPECT_EQ(r[5].substr(0, 6), "Beta  ");
     EXPECT_EQ(r[6].substr(0, 9), "Atom   N1");
+}
+
+// Texts wider than their columns, or that fill them and start with a minus
+// sign, widen their record from there on; the fields after them return to
+// their columns where they can.  Every record reads back.
+TEST(QexWriter, ValuesTooWideForTheirColumnsWidenTheRecord) {
+    cm::Cell_Type cell;
+    const zept::Vec3f scell{0.0002F, 0.0002F, 0.001F}, sang{0.0F, 0.01F, 0.0F};
+    cm::set_crystal_cell({10.1234F, 73.0885F, 60.0F}, {90.0F, 104.12F, 90.0F}, cell, std::nullopt, &scell, &sang);
+    at::Atom_List_Type l;
+    at::allocate_atom_list(1, l);
+    auto& a = l.atoms[0];
+    a.label = "ABCDEFGHIJ";
+    a.chem_symbol = "Fe";
+    a.x = {0.052473F, -0.38849F, 0.25F};
+    a.x_std = {0.000001F, 0.000001F, 0.0F};
+    a.biso = 2.5e20F;  // no fixed text holds it with its s.u.: the value alone
+    a.biso_std = 1.0F;
+    a.occ = 1.0F;
+    a.moment = -12345.67F;  // fills its eight columns
+    a.thermal_type = "aniso";
+    a.u_type = "beta";
+    a.u = {0.00003F, 0.00002F, 0.0001645F, -0.0000274F, -0.00000123F, 0.0F};
+    a.u_std = {0.000001F, 0.000001F, 0.0000016F, 0.0000011F, 0.00000012F, 0.0F};
+    const auto r = records_of([&](int u) { at::write_qex(u, cell, p21c(), l); });
+    ASSERT_EQ(r.size(), 8U);
+    EXPECT_EQ(r[2], "Cell  10.12340(20) 73.08850(20) 60.0000(10) 90.00000  104.120(10) 90.00000   ");
+    EXPECT_EQ(r[5].substr(0, 110),
+              "Atom   ABCDEFGHIJ Fe     0.0524730(10) -.3884900(10) 0.25000       2.5E20        1.00000"
+              "      -12345.67   0.00");
+    EXPECT_EQ(r[6], "Beta    .0000300(10)  .0000200(10)  0.0001645(16) -0.0000274(11) -0.00000123(12) 0.00000   ");
+
+    const zept::test::Lines lines = zept::test::to_lines(r);
+    namespace fc = zept::io_formats;
+    cm::Cell_Type c;
+    fc::read_file_cellt(lines, 1, zept::test::last(lines), c);
+    ASSERT_FALSE(fc::err_form) << fc::err_form_mess.trimmed();
+    EXPECT_FLOAT_EQ(c.cell[0], 10.1234F);
+    EXPECT_FLOAT_EQ(c.cell_std[1], 0.0002F);
+    EXPECT_FLOAT_EQ(c.angles[1], 104.12F);
+    at::Atom_List_Type back;
+    fc::read_file_atomlist(lines, 1, zept::test::last(lines), back);
+    ASSERT_FALSE(fc::err_form) << fc::err_form_mess.trimmed();
+    ASSERT_EQ(back.natoms, 1);
+    EXPECT_EQ(back.atoms[0].label, "ABCDEFGHIJ");
+    EXPECT_EQ(back.atoms[0].chem_symbol, "Fe");
+    EXPECT_FLOAT_EQ(back.atoms[0].x[1], -0.38849F);
+    EXPECT_FLOAT_EQ(back.atoms[0].biso, 2.5e20F);
+    EXPECT_FLOAT_EQ(back.atoms[0].moment, -12345.67F);
+    for (std::size_t k = 0; k < 6; ++k) {
+        EXPECT_FLOAT_EQ(back.atoms[0].u[k], a.u[k]) << k;
+        EXPECT_FLOAT_EQ(back.atoms[0].u_std[k], a.u_std[k]) << k;
+    }
 }
 
 // What the QEX readers take back from a written file: the values as far as
 // their texts carry them (a value is rounded to the digit of its s.u.).
 TEST(QexWriter, WrittenFileReadsBack) {
-    at::Atom_List_Type l = small_structure();
-    l.atoms[1].label = "O1";  // a ten-character label would run into its type
+    const at::Atom_List_Type l = small_structure();
     const std::string path = temp_path("readback.qex");
     io::open_file(unit, path, io::Access::replace);
     at::write_qex(unit, small_cell(), p21c(), l, "Read back");

@@ -56,13 +56,19 @@ TEST(QexAtoms, FieldsOfAnAtomLine) {
     EXPECT_EQ(a.info, " bridging oxygen");
 
     a = atom_of("ATOMS Cu12ab Cu2+ 0.5(1) 0.5 0.5 1 1 2.5(3) 2.0 9 9 9 9");  // an eleventh number is ignored
-    EXPECT_EQ(a.label, "Cu12a");
+    EXPECT_EQ(a.label, "Cu12ab");
     EXPECT_FLOAT_EQ(a.x_std[0], 0.1F);
     EXPECT_FLOAT_EQ(a.moment, 2.5F);
     EXPECT_FLOAT_EQ(a.charge, 2.0F);  // an explicit charge wins over the type
 
     a = atom_of("ATOM Mn1 Mn2+ 0.1 0.2 0.3 0 1 0 0");  // an explicit 0 is replaced
     EXPECT_FLOAT_EQ(a.charge, 2.0F);
+
+    // A label keeps the 10 characters of the atom record: ABCDEF and ABCDEG
+    // stay two labels.
+    EXPECT_EQ(atom_of("ATOM ABCDEF O 0 0 0").label, "ABCDEF");
+    EXPECT_EQ(atom_of("ATOM ABCDEG O 0 0 0").label, "ABCDEG");
+    EXPECT_EQ(atom_of("ATOM ABCDEFGHIJK O 0 0 0").label, "ABCDEFGHIJ");
 }
 
 TEST(QexAtoms, ChargeFromTheType) {
@@ -139,7 +145,7 @@ TEST(QexAtoms, AtomListOfARange) {
     EXPECT_EQ(list.atoms[1].u_type, "u_ij");
     EXPECT_EQ(list.atoms[1].thermal_type, "aniso");
     EXPECT_FLOAT_EQ(list.atoms[1].u[2], 0.03F);
-    EXPECT_EQ(list.atoms[2].label, "Cu12a");
+    EXPECT_EQ(list.atoms[2].label, "Cu12ab");
     EXPECT_EQ(list.atoms[2].u_type, "beta");
     EXPECT_FLOAT_EQ(list.atoms[2].u_std[4], 0.0001F);
     EXPECT_EQ(list.atoms[2].info, "site");

@@ -117,6 +117,35 @@ TEST(ShelxTemplate, FilesOfEachKindOfGroupAndCommand) {
     }
 }
 
+// A value that fills its columns (a length of 100 A or more, an angle of
+// 100 degrees or more, Z of 1000) keeps a blank before it: the record
+// widens from there on, and reads back.
+TEST(ShelxTemplate, WideValuesKeepABlankBeforeThem) {
+    Cell_Type cell;
+    const zept::Vec3f scell{0.0015F, 0.0015F, 0.0007F}, sang{0.0F, 0.0F, 0.0F};
+    zept::crystal_metrics::set_crystal_cell({150.1234F, 150.1234F, 12.3456F}, {90.0F, 90.0F, 120.0F}, cell, "A",
+                                            &scell, &sang);
+    TempName f("wide.ins");
+    write_shx_template(f.path, 1, "hexagonal", 0.71073F, 1000, cell, group("P", 2, {"x,y,z"}), test_atoms());
+    const auto r = f.records();
+    ASSERT_GE(r.size(), 3U);
+    EXPECT_EQ(r[1], "CELL  0.71073 150.1234 150.1234 12.3456 90.000 90.000 120.000");
+    EXPECT_EQ(r[2], "ZERR 1000      0.0015  0.0015  0.0007  0.000  0.000  0.000");
+
+    const Lines l = to_lines(r);
+    int start = 1;
+    zept::Vec<float, 6> c{}, su{};
+    float lambda = 0.0F;
+    int z = 0;
+    init_err_form();
+    read_shx_cell(l, start, last(l), c, &su, &lambda, &z);
+    ASSERT_FALSE(err_form) << err_form_mess.trimmed();
+    EXPECT_FLOAT_EQ(c[1], 150.1234F);
+    EXPECT_FLOAT_EQ(c[5], 120.0F);
+    EXPECT_FLOAT_EQ(su[2], 0.0007F);
+    EXPECT_EQ(z, 1000);
+}
+
 TEST(ShelxTemplate, LatticeCodeAndCommandBlocks) {
     const Cell_Type cell = test_cell();
     const Atom_List_Type atoms = test_atoms();

@@ -97,8 +97,8 @@ TEST(CifPowderProfile, BlockIdentifierRecord) {
     } cases[] = {
         {-5, "_pd_block_id        -5"},
         {999, "_pd_block_id       999"},
-        {1000, "_pd_block_id       ***"},
-        {-100, "_pd_block_id       ***"},
+        {1000, "_pd_block_id       1000"},  // wider than its columns: whole, never starred
+        {-100, "_pd_block_id       -100"},
     };
     for (const auto& c : cases) {
         write_cif_powder_profile(f.path, c.id);

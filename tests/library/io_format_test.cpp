@@ -166,6 +166,48 @@ TEST(FormatWrite, ParsingIsCaseAndBlankInsensitiveAndQuotesDouble) {
     EXPECT_EQ(recs("()"), "|");
 }
 
+// Records of fields in columns: where every value fits with a blank before
+// it, the record its format gives; a value that does not fit widens the
+// record after one blank, never starred or cut, and the fields after it
+// return to their columns where the record leaves them room.
+TEST(ColumnRecords, FitsAsTheFormatWritesAndWidensOtherwise) {
+    std::mt19937 g(7);
+    std::uniform_real_distribution<float> d(-999.0F, 999.0F);
+    const io::Format f("(a,2f9.3,i4)");
+    for (int i = 0; i < 1000; ++i) {
+        const float a = d(g), b = d(g);
+        std::string r = "KEY";
+        io::put_fixed(r, 4, 9, 3, a);
+        io::put_fixed(r, 13, 9, 3, b);
+        io::put_integer(r, 22, 4, i);
+        EXPECT_EQ(r, io::format_line(f, "KEY", a, b, i));
+    }
+
+    std::string r;
+    const float angles[] = {90.0F, 120.0F, 90.0F};
+    for (std::size_t k = 0; k < 3; ++k) io::put_fixed(r, 1 + 7 * k, 7, 3, angles[k]);
+    EXPECT_EQ(r, " 90.000 120.000 90.000");  // F7.3 gives " 90.000120.000 90.000"
+    r.clear();
+    io::put_fixed(r, 1, 5, 2, 12345.678F);
+    io::put_fixed(r, 6, 5, 2, 1.5F);
+    io::put_fixed(r, 11, 5, 2, -1.5F);
+    EXPECT_EQ(r, "12345.68 1.50 -1.50");  // F5.2 stars the first
+    r = "ZERR ";
+    io::put_integer(r, 6, 3, 1000);
+    EXPECT_EQ(r, "ZERR 1000");
+    r = "Atom   ";
+    io::put_left(r, 8, 10, "ABCDEFGHIJ");
+    io::put_left(r, 18, 2, "Fe");
+    io::put_left(r, 25, 14, " 0.5(1)");
+    EXPECT_EQ(r, "Atom   ABCDEFGHIJ Fe     0.5(1)       ");
+    r.clear();
+    io::put_left(r, 1, 4, "ABCDE");
+    io::put_left(r, 5, 4, " 1");
+    io::put_left(r, 9, 4, "-2");
+    io::put_right(r, 13, 4, "  -3");
+    EXPECT_EQ(r, "ABCDE 1 -2    -3");  // back in columns 9 and 13-16
+}
+
 TEST(FormatParse, RejectsMalformedFormats) {
     const char* bad[] = {"",        "i3",      "(i3",     "(i3,)",  "(,i3)",   "(i)",      "(i0)",
                          "(f8)",    "(f8.)",   "(g8.0)",  "(q3)",   "(e10.3)", "(3t5)",    "(t0)",
