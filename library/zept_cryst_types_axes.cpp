@@ -39,6 +39,12 @@ void get_twofold_axes(const Cell_Type& celln, float tol, Twofold_Axes_Type& twof
         err_crys_mess = " No two-fold axes: the cell has a length of zero or below, or a value that is not finite";
         return;
     }
+    // A tolerance that is not a number would pass every row as an axis.
+    if (!std::isfinite(tol)) {
+        err_crys = true;
+        err_crys_mess = " No two-fold axes: the angular tolerance is not finite";
+        return;
+    }
     Vec3f& a = twofold.cart_a;
     Vec3f& b = twofold.cart_b;
     Vec3f& c = twofold.cart_c;

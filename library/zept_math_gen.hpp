@@ -213,6 +213,22 @@ float euclidean_norm(int n, std::span<const float> x);
 // an order asks for, a routine writes nothing outside them: what it does
 // instead is said with it.
 
+namespace detail {
+// Whether a value is finite (both parts of a complex one), and whether the
+// leading r x c block of a matrix (r <= rows, c <= cols) is.
+inline bool finite_value(float x) { return std::isfinite(x); }
+inline bool finite_value(double x) { return std::isfinite(x); }
+inline bool finite_value(int) { return true; }
+inline bool finite_value(Complex z) { return std::isfinite(z.real()) && std::isfinite(z.imag()); }
+template <class T>
+bool finite_block(MatView<const T> a, std::size_t r, std::size_t c) {
+    for (std::size_t i = 0; i < r; ++i)
+        for (std::size_t j = 0; j < c; ++j)
+            if (!finite_value(a(i, j))) return false;
+    return true;
+}
+}  // namespace detail
+
 // An owned matrix of any shape, row by row; view() gives it to the routines
 // that take a MatView.
 template <class T>

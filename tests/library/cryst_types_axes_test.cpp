@@ -167,6 +167,14 @@ TEST(TwofoldAxes, CellWithoutALatticeGivesNoneAndTheError) {
     cm::get_twofold_axes(c, 3.0F, t);
     EXPECT_EQ(t.num_axes, 0);
     EXPECT_TRUE(cm::err_crys);
+    // A tolerance that is not a number would pass every row as an axis.
+    for (const float tol : {nan, inf}) {
+        cm::init_err_crys();
+        cm::get_twofold_axes(build({4, 5, 7}, {90, 90, 90}), tol, t);
+        EXPECT_EQ(t.num_axes, 0);
+        EXPECT_TRUE(cm::err_crys);
+        EXPECT_EQ(cm::err_crys_mess.trimmed(), " No two-fold axes: the angular tolerance is not finite");
+    }
 }
 
 TEST(CrystalFamily, Table) {
