@@ -149,7 +149,8 @@ void get_cryst_family(const Cell_Type& cell, TextRef car_family, TextRef car_sym
     } else if (n_len == 3) {
         family = system = "Cubic", symbol = "c";
     }
-    if (family.empty()) {
+    // A not-a-number equals nothing, and would pass for a triclinic cell.
+    if (family.empty() || !all_finite(l) || !all_finite(w)) {
         err_crys = true;
         err_crys_mess = " Error obtaining Crystal Familiy";
         return;

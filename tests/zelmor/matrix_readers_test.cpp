@@ -197,7 +197,7 @@ TEST_F(MatrixReaders, FreeFormValues) {
         {{",2.0 3.0"}, {-7.0F, 2.0F, 3.0F}},
         {{"+1.0D2 1.0d-1 .5"}, {100.0F, 0.1F, 0.5F}},
         {{"1.0 / 9 9"}, {1.0F, -7.0F, -7.0F}},                  // a slash ends the read
-        {{"1e39 -1e39 1e-50"}, {INFINITY, -INFINITY, 0.0F}},
+        {{"1e-50 -1e-50"}, {0.0F, -0.0F}},  // below single precision: zero
     };
     for (const auto& c : cases) EXPECT_EQ(free_read(c.records, c.expected.size()), c.expected) << c.records[0];
     EXPECT_EXIT(free_read({"1.0 x2 3.0"}, 3), testing::ExitedWithCode(2), "bad value 'x2' in record 1 of values.txt");
@@ -248,6 +248,40 @@ TEST_F(MatrixReaders, WordsThatLookLikeNumbersAreRefused) {
                 "normal0.m: bad value '0.1e-' on line 9, in row 2 of the matrix");
     EXPECT_EXIT(free_read({"1.0 1.2.3 3.0"}, 3), testing::ExitedWithCode(2),
                 "bad value '1.2.3' in record 1 of values.txt");
+}
+
+// The record formatter's reader takes "Inf", "NaN" and a decimal beyond
+// single precision (as an infinity), so that written records read back; no
+// value of the matrix files or the reflection list is one, and each would
+// pass into every sum of the run.
+TEST_F(MatrixReaders, ValuesThatAreNotFiniteAreRefused) {
+    float v = 7.0F;
+    for (const std::string w : {"NaN", "nan", "Inf", "-Infinity", "1e39", "-1E+40", "3.5D+38", ".1E+40"}) {
+        SCOPED_TRACE(w);
+        EXPECT_FALSE(parse_real(w, v));
+        EXPECT_FALSE(read_fixed_real(std::string(16 - w.size(), ' ') + w, 8, v));
+        EXPECT_FALSE(read_fixed_real(std::string(13 - w.size(), ' ') + w, 4, v));
+        const std::string record = "  1.0 " + w + " 3.0\n" + std::string(80, ' ') + "\n";
+        std::size_t pos = 0;
+        float row[3] = {};
+        EXPECT_FALSE(read_within_record(record, pos, row, 3));
+    }
+    EXPECT_EQ(v, 7.0F);
+    EXPECT_TRUE(read_fixed_real("  3.4E+38", 4, v));  // the largest decimals still read
+    EXPECT_EXIT(free_read({"1.0 1e39 3.0"}, 3), testing::ExitedWithCode(2), "bad value '1e39' in record 1 of values.txt");
+    // normal0.m, in a record of fields and in the free-form end of a row.
+    Normal_Matrix_Type m;
+    m.allocate(7);
+    auto text = normal_text(7);
+    text[8].replace(0, 16, "         -1.E+45");
+    Scratch_Dir::write("normal0.m", text);
+    EXPECT_EXIT(read_inm(7, m), testing::ExitedWithCode(2),
+                "normal0.m: bad value '-1.E\\+45' on line 9, in row 2 of the matrix");
+    text = normal_text(7);
+    text[7].replace(text[7].size() - 16 - 1, 16, "             NaN");
+    Scratch_Dir::write("normal0.m", text);
+    EXPECT_EXIT(read_inm(7, m), testing::ExitedWithCode(2),
+                "normal0.m: bad value 'NaN' on line 8, in row 1 of the matrix");
 }
 
 }  // namespace
