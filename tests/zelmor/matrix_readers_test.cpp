@@ -256,7 +256,8 @@ TEST_F(MatrixReaders, WordsThatLookLikeNumbersAreRefused) {
 // pass into every sum of the run.
 TEST_F(MatrixReaders, ValuesThatAreNotFiniteAreRefused) {
     float v = 7.0F;
-    for (const std::string w : {"NaN", "nan", "Inf", "-Infinity", "1e39", "-1E+40", "3.5D+38", ".1E+40"}) {
+    // (A field without a point has its d decimals: 1E+40 in G16.8 is 1E+32.)
+    for (const std::string w : {"NaN", "nan", "Inf", "-Infinity", "1.e39", "-1.0E+40", "3.5D+38", ".1E+40"}) {
         SCOPED_TRACE(w);
         EXPECT_FALSE(parse_real(w, v));
         EXPECT_FALSE(read_fixed_real(std::string(16 - w.size(), ' ') + w, 8, v));
@@ -309,7 +310,8 @@ TEST(FreeFormNumbers, AgreeWithCorrectRounding) {
         std::snprintf(buf, sizeof buf, formats[n % 6], x);
         float expected = 0.0F;
         const auto r = std::from_chars(buf, buf + std::strlen(buf), expected);
-        if (r.ec != std::errc()) continue;  // out of range: not this comparison
+        // Out of range, or an infinity the readers refuse: not this comparison.
+        if (r.ec != std::errc() || !std::isfinite(expected)) continue;
         float got = 0.0F;
         ASSERT_TRUE(parse_real(buf, got)) << buf;
         ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << buf << " gives " << got << ", not " << expected;
@@ -335,6 +337,8 @@ Number_Text random_number(std::mt19937& rng) {
     std::uniform_int_distribution<int> pick(0, 99);
     const char* formats[] = {"%16.8G", "%.8G", "%.9g", "%.7E", "%.6f", "%.12f", "%.17g", "%.19g", "%#.0f", "%.3e"};
     double x = mantissa(rng) * std::pow(10.0, pick(rng) < 70 ? power(rng) / 4 : power(rng));
+    // Beyond single precision a value is refused, which is tested apart.
+    if (x >= 3.4e38) x /= 10.0;
     if (pick(rng) < 30 && x < 1e38) {
         // half-way between a float and the next one
         const auto f = static_cast<float>(x);
