@@ -281,7 +281,7 @@ void spherical_to_fractional(Molecule_Type& mol, const crystal_metrics::Cell_Typ
 // error state is cleared first.  fix_orient_cartesian also moves the
 // Cartesian coordinates to that frame: origin atom at 0, x-axis atom on +x,
 // plane atom in the xy plane with y > 0.  frame_axes receives the new axes as
-// columns, expressed in the old frame.
+// columns, expressed in the old frame.  A coordinate that is not finite fails.
 
 void fix_reference(Molecule_Type& mol, Molecule_Type* newmol = nullptr, std::optional<int> n_origin = std::nullopt,
                    std::optional<int> n_xaxis = std::nullopt, std::optional<int> n_xyplane = std::nullopt);
