@@ -143,7 +143,7 @@ void set_crystal_cell(const Vec3f& cellv, const Vec3f& ang, Cell_Type& celda,
     }
     // An uncertainty that is not finite would be carried into every
     // uncertainty derived from the cell.
-    if (!all_finite(celda.cell_std) || !all_finite(celda.angles_std)) {
+    if (scell && sang && (!all_finite(*scell) || !all_finite(*sang))) {
         clear_tensors(celda);
         err_crys = true;
         err_crys_mess = " Bad standard uncertainties of the cell parameters ";
