@@ -56,11 +56,14 @@ inline constexpr Mat3f identity{{{1.0F, 0.0F, 0.0F}, {0.0F, 1.0F, 0.0F}, {0.0F, 
 // is singular or not finite) sets err_crys with " Bad cell parameters ": the constants,
 // reciprocal cell, volumes, frame and Cr_Orth_cel are written, Orth_Cr_cel
 // holds what the inversion left, and the metric tensors and Busing-Levy
-// matrices are zero.
+// matrices are zero.  Uncertainties that are not finite end the same way,
+// with " Bad standard uncertainties of the cell parameters ".
 void set_crystal_cell(const Vec3f& cellv, const Vec3f& ang, Cell_Type& celda,
                       std::optional<std::string_view> cartype = std::nullopt,
                       const Vec3f* scell = nullptr, const Vec3f* sang = nullptr);
 
+// recip, metrics and get_cryst_orthog_matrix have no error state: a
+// constant that is not finite gives results that are not finite.
 // Reciprocal constants and the two volumes.  The volume takes the absolute
 // value under its root, so any triple of angles gives a positive volume.
 void recip(const Vec3f& a, const Vec3f& ang, Vec3f& ar, Vec3f& angr, float& vol, float& volr);
@@ -88,7 +91,8 @@ void cell_from_metric(const Mat3f& g, Cell_Type& celln);
 }  // namespace detail
 
 // ---------------------------------------------------------------------------
-// Displacement parameters and Cartesian vectors (none sets err_crys)
+// Displacement parameters and Cartesian vectors (none sets err_crys; a
+// value that is not finite gives results that are not finite)
 
 using Adp6 = Vec<float, 6>;  // components 11, 22, 33, 12, 13, 23
 
@@ -144,19 +148,20 @@ struct Twofold_Axes_Type {
 // Lattice rows [u v w] (|u|,|v|,|w| <= 2) within `tol` degrees of a
 // reciprocal row (h k l) of small indices; at most 12, in the frame of the
 // cell's Cr_Orth_cel.  No axis is a valid result; a cell of a length of zero
-// or below or of a value that is not finite gives none and sets err_crys
-// (which is not cleared first).
+// or below or of a value that is not finite, or a tolerance that is not
+// finite, gives none and sets err_crys (which is not cleared first).
 void get_twofold_axes(const Cell_Type& celln, float tol, Twofold_Axes_Type& twofold);
 
 // Crystal family, its letter and the crystal system, from the six constants
 // alone (lengths and angles equal within 0.0001).  A combination that fits no
-// family sets err_crys and leaves the three texts blank; the error state is
-// not cleared first.
+// family, or a constant that is not finite, sets err_crys and leaves the
+// three texts blank; the error state is not cleared first.
 void get_cryst_family(const Cell_Type& cell, TextRef car_family, TextRef car_symbol, TextRef car_system);
 
 // Rotation by `phi` degrees about the axis, right-handed, as a Cartesian
 // matrix.  With a cell the axis is given on its basis a, b, c.  A zero axis
-// gives the rotation about z.
+// gives the rotation about z; an angle or axis that is not finite gives
+// not-a-numbers.
 Mat3f rot_matrix(const Vec3f& u, float phi, const Cell_Type* celda = nullptr);
 
 // ---------------------------------------------------------------------------
@@ -178,7 +183,8 @@ void get_primitive_cell(std::string_view lat_type, const Cell_Type& centred_cell
 
 // Searches, over matrices with entries -2 to 2 and determinant 1, the first
 // that turns cella into cellb (lengths and angles within 0.3 summed).  The
-// matrix is meaningful only when ok is true.
+// matrix is meaningful only when ok is true; a cell with a constant that is
+// not finite matches none.
 void get_transfm_matrix(const Cell_Type& cella, const Cell_Type& cellb, Mat3f& trm, bool& ok);
 
 // ---------------------------------------------------------------------------
@@ -206,7 +212,10 @@ void niggli_cell_type(Cell_Type& cell, Niggli_Point* niggli_point = nullptr, Cel
 // The lattice of six constants; without cell the constants are replaced.
 void niggli_cell_params(float& a, float& b, float& c, float& alpha, float& beta, float& gamma,
                         Niggli_Point* niggli_point = nullptr, Cell_Type* cell = nullptr, Mat3f* trans = nullptr);
-// The lattice of the constants (a, b, c, alpha, beta, gamma), always replaced.
+// The lattice of the constants (a, b, c, alpha, beta, gamma), replaced on
+// success.  A length that is not finite or not above zero (" Bad cell
+// parameters "), or an angle outside (0, 180) degrees (" The provided
+// angles cannot set a unit cell!"), sets err_crys and changes nothing.
 void niggli_cell_abc(Vec<float, 6>& params, Niggli_Point* niggli_point = nullptr, Cell_Type* cell = nullptr,
                      Mat3f* trans = nullptr);
 
@@ -217,6 +226,7 @@ void niggli_cell_abc(Vec<float, 6>& params, Niggli_Point* niggli_point = nullptr
 // axes decides the crystal system and the axes become the new basis.  `tr`
 // holds in row i the indices of new vector i; `message` describes the cell
 // (it is not cleared first); `told` is the length tolerance (0.2 angstrom).
+// A tolerance or a two-fold axis that is not finite is a failure.
 void get_conventional_cell(const Twofold_Axes_Type& twofold, Cell_Type& cell, Mat3i& tr, TextRef message, bool& ok,
                            std::optional<float> told = std::nullopt);
 

@@ -39,6 +39,12 @@ void get_twofold_axes(const Cell_Type& celln, float tol, Twofold_Axes_Type& twof
         err_crys_mess = " No two-fold axes: the cell has a length of zero or below, or a value that is not finite";
         return;
     }
+    // A tolerance that is not a number would pass every row as an axis.
+    if (!std::isfinite(tol)) {
+        err_crys = true;
+        err_crys_mess = " No two-fold axes: the angular tolerance is not finite";
+        return;
+    }
     Vec3f& a = twofold.cart_a;
     Vec3f& b = twofold.cart_b;
     Vec3f& c = twofold.cart_c;
@@ -143,7 +149,8 @@ void get_cryst_family(const Cell_Type& cell, TextRef car_family, TextRef car_sym
     } else if (n_len == 3) {
         family = system = "Cubic", symbol = "c";
     }
-    if (family.empty()) {
+    // A not-a-number equals nothing, and would pass for a triclinic cell.
+    if (family.empty() || !all_finite(l) || !all_finite(w)) {
         err_crys = true;
         err_crys_mess = " Error obtaining Crystal Familiy";
         return;

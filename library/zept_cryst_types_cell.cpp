@@ -25,6 +25,14 @@ void init_err_crys() {
 
 namespace {
 
+// A record that failed holds no tensors that could pass for a cell's.
+void clear_tensors(Cell_Type& celda) {
+    celda.GD = {};
+    celda.GR = {};
+    celda.BL_M = {};
+    celda.BL_Minv = {};
+}
+
 void fail_bad_cell() {
     err_crys = true;
     err_crys_mess = " Bad cell parameters ";
@@ -129,11 +137,16 @@ void set_crystal_cell(const Vec3f& cellv, const Vec3f& ang, Cell_Type& celda,
                           std::all_of(ang.begin(), ang.end(), [](float w) { return w > 0.0F && w < 180.0F; });
     if (!in_range || ifail != 0 || !all_finite(celda.Cr_Orth_cel) || !all_finite(celda.Orth_Cr_cel) ||
         !all_finite(celda.GD) || !all_finite(celda.GR) || !std::isfinite(celda.rec_cell_volume)) {
-        celda.GD = {};
-        celda.GR = {};
-        celda.BL_M = {};
-        celda.BL_Minv = {};
+        clear_tensors(celda);
         fail_bad_cell();
+        return;
+    }
+    // An uncertainty that is not finite would be carried into every
+    // uncertainty derived from the cell.
+    if (scell && sang && (!all_finite(*scell) || !all_finite(*sang))) {
+        clear_tensors(celda);
+        err_crys = true;
+        err_crys_mess = " Bad standard uncertainties of the cell parameters ";
         return;
     }
 

@@ -322,6 +322,15 @@ void get_conventional_cell(const Twofold_Axes_Type& twofold, Cell_Type& cell, Ma
     const float t = twofold.tolerance;
     const float s = math_general::cosd_sp(90.0F - t);  // sine of the tolerance
     const float ltol = told.value_or(0.2F);
+    // A tolerance or an axis that is not a number passes or fails every
+    // comparison, and the cell built would not be the lattice's.
+    if (!std::isfinite(t) || !std::isfinite(ltol) || !all_finite(twofold.cart_axes) ||
+        !all_finite(twofold.axis_length) || !all_finite(twofold.cart_a) || !all_finite(twofold.cart_b) ||
+        !all_finite(twofold.cart_c)) {
+        message = "A tolerance or a two-fold axis that is not finite!";
+        ok = false;
+        return;
+    }
     bool done = false;
     switch (twofold.num_axes) {
         case 1: done = monoclinic(twofold, s, nb, message); break;

@@ -6,6 +6,7 @@
 #include "zept_math_3d.hpp"
 #include "zept_math_gen.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -227,6 +228,19 @@ void niggli_cell_params(float& a, float& b, float& c, float& alpha, float& beta,
 }
 
 void niggli_cell_abc(Vec<float, 6>& params, Niggli_Point* niggli_point, Cell_Type* cell, Mat3f* trans) {
+    // The cosines of an angle beyond (0, 180) degrees, or of a negative
+    // length, are those of another angle: a reduction of them would pass
+    // off a cell that was never given.
+    if (!std::all_of(params.begin(), params.begin() + 3, [](float l) { return std::isfinite(l) && l > 0.0F; })) {
+        err_crys = true;
+        err_crys_mess = " Bad cell parameters ";
+        return;
+    }
+    if (!std::all_of(params.begin() + 3, params.end(), [](float w) { return w > 0.0F && w < 180.0F; })) {
+        err_crys = true;
+        err_crys_mess = " The provided angles cannot set a unit cell!";
+        return;
+    }
     const float a = params[0], b = params[1], c = params[2];
     Niggli_Mat n{{{a * a, b * b, c * c},
                   {b * c * cosd_sp(params[3]), a * c * cosd_sp(params[4]), a * b * cosd_sp(params[5])}}};

@@ -26,6 +26,8 @@ namespace zept::math_3d {
 // 1.0e-5 unless set_eps changes it.
 extern float eps;
 // Error state, reset at the start of every routine that reports through it.
+// Those routines refuse input that is not finite through it; the others
+// have none, and give results that are not finite for such input.
 extern bool err_math3d;
 extern Text<150> err_math3d_mess;
 
@@ -50,13 +52,15 @@ void get_plane_from_points(const Vec3f& pt1, const Vec3f& pt2, const Vec3f& pt3,
 // Euclidean length of the product a.b.
 float veclength(const Mat3f& a, const Vec3f& b);
 
-// b = inverse of a and ifail = 0; when |det a| < 1.0e-20, ifail = 1, the
-// error state is set and b holds the adjugate of a.
+// b = inverse of a and ifail = 0; when |det a| < 1.0e-20, or a has an element
+// that is not finite, ifail = 1, the error state is set and b holds the
+// adjugate of a.
 void matrix_inverse(const Mat3f& a, Mat3f& b, int& ifail);
 // The adjugate of an integer matrix: a adj = det(a) I, exactly.
 Mat3i adjugate_i(const Mat3i& a);
 // The inverse, or the zero matrix when |det a| is not above the smallest
-// positive normal number of the type.
+// positive normal number of the type (a not-a-number determinant among
+// them); an infinite element gives zeros and not-a-numbers.
 Mat3f invert_sp(const Mat3f& a);
 Mat3d invert_dp(const Mat3d& a);
 
@@ -208,7 +212,8 @@ void get_cart_from_cylin_dp(double rho, double phi, double zeta, Vec3d& xo,
 // coordinate has ix(i) = i, ts(i) = 0, x(i) = 1; a fixed one ix(i) = 0,
 // x(i) = 0.  An inconsistent system sets the error state; an equation with
 // three non-zero coefficients is not solved (it is reported as
-// inconsistent).  eps is the zero tolerance of the right-hand sides.
+// inconsistent).  eps is the zero tolerance of the right-hand sides; one
+// that is not finite sets the error state as well.
 
 void resolv_sist_1x2(const Vec<int, 2>& w, float t, Vec<float, 2>& ts, Vec<float, 2>& x, Vec<int, 2>& ix);
 void resolv_sist_2x2(const Mat<int, 2>& w, const Vec<float, 2>& t, Vec<float, 2>& ts, Vec<float, 2>& x,
@@ -222,7 +227,9 @@ void resolv_sist_3x3(const Mat3i& w, const Vec3f& t, Vec3f& ts, Vec3f& x, Vec3i&
 
 // Reads the upper triangle of a.  v holds the eigenvalues, unsorted; column
 // k of c the eigenvector of v(k).  After 50 sweeps without convergence the
-// error state is set and v and c hold the last sweep's values.
+// error state is set and v and c hold the last sweep's values; an upper
+// triangle that is not finite sets it before any sweep, with the diagonal in
+// v and the identity in c.
 void matrix_diageigen(const Mat3f& a, Vec3f& v, Mat3f& c);
 
 // ---------------------------------------------------------------------------
@@ -238,13 +245,16 @@ Vec3f rotate_oz(const Vec3f& vec, float angle);
 
 // The centre of the circle through three vertices, or of the sphere fitted
 // by least squares to four or more, and the mean of the vertices; both zero
-// with the error state set when the centre is not defined.
+// with the error state set when the centre is not defined or a vertex is not
+// finite.
 void get_centroid_coord(int nv, std::span<const Vec3f> cord, Vec3f& centroid, Vec3f& baryc);
 
 // Volume of the convex polyhedron spanned by the vertices, as the sum of the
 // pyramids from cent over its triangular faces (faces of three or four
 // vertices are exact); cent should lie inside.  Triangles of collinear or
-// coincident vertices are no faces and are passed over.
+// coincident vertices are no faces and are passed over.  Fewer than four
+// vertices, or a vertex or centre that is not finite, give 0 and the error
+// state.
 float polyhedron_volume(int nv, std::span<const Vec3f> cord, const Vec3f& cent);
 
 }  // namespace zept::math_3d

@@ -131,6 +131,13 @@ void matrix_inverse(const Mat3f& a, Mat3f& b, int& ifail) {
     ifail = 0;
     init_err_math3d();
     const ext det = adjugate(a, b);
+    // A not-a-number determinant passes the test below.
+    if (!all_finite(a)) {
+        ifail = 1;
+        err_math3d = true;
+        err_math3d_mess = "Matrix not finite: inversion impossible";
+        return;
+    }
     if (std::fabs(det) < ext(1.0e-20f)) {
         ifail = 1;
         err_math3d = true;

@@ -59,6 +59,14 @@ void matrix_diageigen(const Mat3f& a, Vec3f& v, Mat3f& c) {
     for (int i = 0; i < 3; ++i)
         for (int j = i; j < 3; ++j) w[i][j] = a[i][j];
     c = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    // Not-a-numbers fail every convergence test; the diagonal as given
+    // stands for the eigenvalues.
+    if (!all_finite(w)) {
+        v = {w[0][0], w[1][1], w[2][2]};
+        err_math3d = true;
+        err_math3d_mess = " Matrix not finite in diagonalization ";
+        return;
+    }
     ext s = diagonal_squares(w);
     static constexpr int pivots[3][2] = {{0, 1}, {0, 2}, {1, 2}};
     for (int sweep = 1;; ++sweep) {

@@ -135,6 +135,9 @@ void get_centroid_coord(int nv, std::span<const Vec3f> cord, Vec3f& centroid, Ve
     if (n < 3) {
         err_math3d_mess = "Centroid calculation needs 3 vertives as minimum";
         ok = false;
+    } else if (!all_finite(cord.first(n))) {
+        err_math3d_mess = "Centroid calculation needs finite vertices";
+        ok = false;
     } else if (n == 3) {
         ok = circle_centre(cord[0], cord[1], cord[2], centroid);
         if (ok)
@@ -155,6 +158,12 @@ float polyhedron_volume(int nv, std::span<const Vec3f> cord, const Vec3f& cent) 
     if (n < 4) {
         err_math3d = true;
         err_math3d_mess = "The number of vertices for polyhedron volume is less than 4";
+        return 0.0f;
+    }
+    // A face through a not-a-number vertex is passed over as no face.
+    if (!all_finite(cord.first(n)) || !all_finite(cent)) {
+        err_math3d = true;
+        err_math3d_mess = "The vertices or the centre for polyhedron volume are not finite";
         return 0.0f;
     }
     std::vector<Vec3f> q(n);

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 
 namespace zept::math_3d {
 
@@ -28,6 +30,15 @@ void start(Vec<float, N>& ts, Vec<float, N>& x, Vec<int, N>& ix) {
 void fail(std::string_view message) {
     err_math3d = true;
     set_message(err_math3d_mess, message);
+}
+
+// A right-hand side that is not finite passes or fails every test of a
+// coordinate against eps: refused, with ts, x and ix as start leaves them.
+template <class T>
+bool refused(const T& t, std::string_view system) {
+    if (all_finite(t)) return false;
+    fail(std::string("Right-hand side not finite ").append(system));
+    return true;
 }
 
 template <std::size_t N>
@@ -87,6 +98,7 @@ bool small_or_eps(float t) { return std::fabs(t) <= eps; }  // less or equal
 
 void resolv_sist_1x2(const Vec<int, 2>& w, float t, Vec<float, 2>& ts, Vec<float, 2>& x, Vec<int, 2>& ix) {
     start(ts, x, ix);
+    if (refused(t, "(1x2)")) return;
     if (w[0] == 0 && w[1] == 0) {
         if (small(t))
             ix = {1, 2};
@@ -110,6 +122,7 @@ void resolv_sist_1x2(const Vec<int, 2>& w, float t, Vec<float, 2>& ts, Vec<float
 void resolv_sist_2x2(const Mat<int, 2>& w, const Vec<float, 2>& t, Vec<float, 2>& ts, Vec<float, 2>& x,
                      Vec<int, 2>& ix) {
     start(ts, x, ix);
+    if (refused(t, "(2x2)")) return;
     const std::int64_t d = std::int64_t(w[0][0]) * w[1][1] - std::int64_t(w[1][0]) * w[0][1];
     if (d != 0) {
         ts = {quot(ext(w[1][1]) * t[0] - ext(w[0][1]) * t[1], d), quot(ext(w[0][0]) * t[1] - ext(w[1][0]) * t[0], d)};
@@ -147,6 +160,7 @@ void resolv_sist_2x2(const Mat<int, 2>& w, const Vec<float, 2>& t, Vec<float, 2>
 
 void resolv_sist_1x3(const Vec3i& w, float t, Vec3f& ts, Vec3f& x, Vec3i& ix) {
     start(ts, x, ix);
+    if (refused(t, "(1x3)")) return;
     const int z = zeros(w);
     if (z == 0) {
         fail("Inconsistent case ax+by+cz=t (1x3)");
@@ -253,6 +267,7 @@ void solve_one_zero(const Vec3i& ai, float ra_f, const Vec3i& bi, float rb_f, Ve
 
 void resolv_sist_2x3(const Mat<int, 2, 3>& w, const Vec<float, 2>& t, Vec3f& ts, Vec3f& x, Vec3i& ix) {
     start(ts, x, ix);
+    if (refused(t, "(2x3)")) return;
     std::size_t zero_cols = 0, last_zero_col = 0, last_nonzero_col = 0;
     for (std::size_t j = 0; j < 3; ++j) {
         if (w[0][j] == 0 && w[1][j] == 0) {
@@ -349,6 +364,7 @@ void merge_multiples(Vec3i& ri, float& ti, Vec3i& rj, float& tj) {
 
 void resolv_sist_3x3(const Mat3i& w, const Vec3f& t, Vec3f& ts, Vec3f& x, Vec3i& ix) {
     start(ts, x, ix);
+    if (refused(t, "(3x3)")) return;
     const int d = determ_a_i(w);
     if (d != 0) {
         // Cramer's rule

@@ -41,6 +41,14 @@ void init_err_mathgen();
 
 // A quantity q passes the tolerance test when it is not greater than epss
 // (so a not-a-number passes); differences are formed in double precision.
+// Up to the numerical algorithms only the sorts have an error state: in the
+// other routines a value that is not finite gives a result that is not
+// finite, or passes the tolerance tests (a vector with a not-a-number is
+// equal and collinear to any other; zbelongn of one is true).
+// None of the routines of this section and of the next three (sorting aside)
+// has an error state: a value that is not finite gives a result that is not
+// finite, or passes the tolerance tests (a vector with a not-a-number is
+// equal and collinear to any other, zbelongn of one is true).
 bool negligibler(float x);
 bool negligiblec(Complex z);
 
@@ -87,7 +95,9 @@ bool co_linear_c(std::span<const Complex> a, std::span<const Complex> b, int n);
 // arr[indx[0]-1], arr[indx[1]-1], ... ascend.  The keys are not moved and
 // equal keys end in the order the quicksort leaves them.  n is limited to
 // the sizes of arr and indx.  Stack exhaustion (only for n beyond 3e8) sets
-// err_mathgen and leaves a partly ordered permutation.
+// err_mathgen and leaves a partly ordered permutation.  A not-a-number key
+// compares false with every key and ends where the quicksort leaves it.  A not-a-number key
+// compares false with every key and ends where the quicksort leaves it.
 void sort_r(std::span<const float> arr, int n, std::span<int> indx);
 void sort_i(std::span<const int> arr, int n, std::span<int> indx);
 
@@ -213,6 +223,22 @@ float euclidean_norm(int n, std::span<const float> x);
 // an order asks for, a routine writes nothing outside them: what it does
 // instead is said with it.
 
+namespace detail {
+// Whether a value is finite (both parts of a complex one), and whether the
+// leading r x c block of a matrix (r <= rows, c <= cols) is.
+inline bool finite_value(float x) { return std::isfinite(x); }
+inline bool finite_value(double x) { return std::isfinite(x); }
+inline bool finite_value(int) { return true; }
+inline bool finite_value(Complex z) { return std::isfinite(z.real()) && std::isfinite(z.imag()); }
+template <class T>
+bool finite_block(MatView<const T> a, std::size_t r, std::size_t c) {
+    for (std::size_t i = 0; i < r; ++i)
+        for (std::size_t j = 0; j < c; ++j)
+            if (!finite_value(a(i, j))) return false;
+    return true;
+}
+}  // namespace detail
+
 // An owned matrix of any shape, row by row; view() gives it to the routines
 // that take a MatView.
 template <class T>
@@ -242,10 +268,13 @@ struct Matrix {
 // applies every rotation to the columns of z (the eigenvectors of the input
 // of tred2 when z is its Q), tqli1 gives the eigenvalues alone; both clear
 // the error state at entry and report an eigenvalue not found in 40 sweeps
-// through it, going on with the next one.  eigsrt sorts d(1..n) descending
+// through it, going on with the next one; d(1..n), e(2..n) or (tqli2) the
+// n x n block of z with an element that is not finite is refused through
+// it before any sweep, all left as given.  eigsrt sorts d(1..n) descending
 // by straight selection (ties move the last one forward) and, for io = 1
 // only, carries the columns of v along.  Arrays smaller than the order:
-// nothing is done (n < 1 likewise).
+// nothing is done (n < 1 likewise).  tred1, tred2 and eigsrt have no error
+// state and carry values that are not finite along.
 void tred2(MatView<float> a, int n, std::span<float> d, std::span<float> e);
 void tred1(MatView<float> a, int n, std::span<float> d, std::span<float> e);
 void tqli2(std::span<float> d, std::span<float> e, int n, MatView<float> z);
@@ -264,7 +293,8 @@ void rotate_columns(float* zi, float* zj, std::size_t n, float s, float c);
 // problem of order 2n: of the real part the lower triangle is read, of the
 // imaginary part every element).  n beyond the extents of a is an error of
 // dimension; so is an eigenvalue vector or eigenvector matrix smaller than
-// the order (nothing but the zeroing is then written).
+// the order, and an element read that is not finite (nothing but the
+// zeroing is then written).
 void diagonalize_symm(MatView<const float> a, int n, std::span<float> eigenvalues,
                       std::optional<MatView<float>> eigenvectors = std::nullopt);
 void diagonalize_herm(MatView<const Complex> a, int n, std::span<float> eigenvalues,
@@ -276,6 +306,8 @@ Matrix<float> real_form(MatView<const Complex> a, std::size_t n);
 
 // sqrt(a^2 + b^2) without squaring the larger operand (in extended
 // precision); 0 when the larger magnitude is below the smallest normal.
+// This and outerprod have no error state: values that are not finite give
+// results that are not finite.
 float pythag_sp(float a, float b);
 double pythag_dp(double a, double b);
 // R(i,j) = x(i) y(j).
@@ -285,13 +317,15 @@ Matrix<double> outerprod_dp(std::span<const double> x, std::span<const double> y
 // a (m x n) = U diag(w) V^T: U overwrites a, w gets the n singular values
 // (non-negative, unsorted, w(j) belonging to column j of U and of V), v gets
 // V.  v must be n x n and w of n elements, else an error of dimension with
-// everything untouched; a singular value not converged in 500 sweeps is an
-// error with the intermediate state left.
+// everything untouched; so is a matrix with an element that is not finite;
+// a singular value not converged in 500 sweeps is an error with the
+// intermediate state left.
 void svdcmp_sp(MatView<float> a, std::span<float> w, MatView<float> v);
 void svdcmp_dp(MatView<double> a, std::span<double> w, MatView<double> v);
 
 // Number of singular values of a above the absolute tolerance tol; 0 with
-// the error state of the decomposition when it fails.
+// the error state of the decomposition when it fails, or of its own when
+// tol is not finite.
 void rank_sp(MatView<const float> a, float tol, int& r);
 void rank_dp(MatView<const double> a, double tol, int& r);
 
@@ -302,6 +336,8 @@ void rank_dp(MatView<const double> a, double tol, int& r);
 // shorter).  A row or pivot of magnitude at most 1.0e-20 is singular: at a
 // row nothing changes, at a pivot it becomes +1.0e-20 and the decomposition
 // stops there.  A matrix with fewer columns than rows is singular untouched.
+// These routines down to matinv have no error state: a not-a-number makes
+// no row or pivot tiny, and the factors, inverse or determinant carry it.
 void lu_decomp(MatView<float> a, float& d, bool& singular, std::optional<std::span<int>> indx = std::nullopt);
 // Solves A x = b in place with the factors and the permutation vector of one
 // complete decomposition; a vector shorter than the order, or a permutation
@@ -329,8 +365,8 @@ void matinv(MatView<float> a, int n);
 // Whether a(1..na) with the mb rows (na = nb) or the nb columns (na = mb) of
 // b forms a linearly dependent set, by the double-precision rank at 1.0e-6;
 // the complex variant over the complex numbers.  Errors of dimension (a
-// negative count among them) and of incompatible sizes set the error state;
-// dependent is then true.
+// negative count among them), of incompatible sizes and an element read
+// that is not finite set the error state; dependent is then true.
 void linear_dependentr(std::span<const float> a, int na, MatView<const float> b, int mb, int nb, bool& dependent);
 void linear_dependenti(std::span<const int> a, int na, MatView<const int> b, int mb, int nb, bool& dependent);
 void linear_dependentc(std::span<const Complex> a, int na, MatView<const Complex> b, int mb, int nb,
@@ -343,7 +379,9 @@ void linear_dependentc(std::span<const Complex> a, int na, MatView<const Complex
 // node by a central difference over the neighbouring step.  n is limited to
 // the sizes of the arrays; a single point gives a zero second derivative, a
 // not-a-number value from splint and first_derivative, and none at all
-// (n < 1) leaves everything unchanged (splint: not-a-number).
+// (n < 1) leaves everything unchanged (splint: not-a-number).  Down to the
+// Bessel functions no routine has an error state: values that are not finite
+// give results that are not finite.
 void spline(std::span<const float> x, std::span<const float> y, int n, float slope_1, float slope_n,
             std::span<float> y_second);
 void second_derivative(std::span<const float> x, std::span<const float> y, int n, std::span<float> y_second);
@@ -365,7 +403,10 @@ void points_in_line2d(const Vec<float, 2>& start_point, const Vec<float, 2>& end
                       MatView<float> points);
 
 // Bessel functions of the first kind J0, J1 and Jn (any integer order; a
-// negative order gives (-1)^n J|n|).
+// negative order gives (-1)^n J|n|).  Jn of order 2 or more takes the power
+// series below |x| = 1.0e-5 and is 0 where (|x|/2)^n / n!, its bound, is
+// below half the smallest single-precision number.  A not-a-number or
+// infinite argument gives a not-a-number.
 float bessj0(float x);
 float bessj1(float x);
 float bessj(int n, float x);

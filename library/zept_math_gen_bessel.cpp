@@ -41,6 +41,26 @@ ext asymptotic(float ax, float shift, const double (&p)[5], const double (&q)[5]
     return std::sqrt(two_over_pi / ext(ax)) * (std::cos(xx) * horner(p, y) - z * std::sin(xx) * horner(q, y));
 }
 
+// log(2^-150): a value below it rounds to zero in single precision, with a
+// margin for the rounding of the logarithms.
+constexpr double zero_bound = -150.0 * 0.6931471805599453 - 1.0;
+
+// The power series of Jn(x), x > 0, summed in extended precision until a
+// term no longer changes the sum.
+float series(int n, float ax) {
+    const ext h = ext(ax) / 2;
+    ext term = 1;
+    for (int j = 1; j <= n; ++j) term *= h / j;
+    const ext q = -h * h;
+    ext sum = term;
+    for (int k = 1;; ++k) {
+        term *= q / (ext(k) * (ext(n) + k));
+        if (sum + term == sum) break;
+        sum += term;
+    }
+    return static_cast<float>(sum);
+}
+
 }  // namespace
 
 float bessj0(float x) {
@@ -78,6 +98,15 @@ float bessj(int n, float x) {
     constexpr float big = 1.0e10f, small = 1.0e-10f;
     float value;
     const float tox = 2.0f / ax;
+    if (ax <= static_cast<float>(n)) {
+        // |Jn(x)| <= (|x|/2)^n / n!: below half the smallest subnormal the
+        // value is zero, where the downward recurrence would overflow and
+        // lose its normalisation.
+        if (static_cast<double>(n) * std::log(0.5 * ax) - std::lgamma(n + 1.0) < zero_bound) return 0.0f;
+        // For small arguments the recurrence also overflows; there the series
+        // (|x|/2)^n / n! (1 - (x/2)^2 / (n+1) + ...) is good in a few terms.
+        if (ax < small_argument) return (x < 0.0f && n % 2 == 1) ? -series(n, ax) : series(n, ax);
+    }
     if (ax > static_cast<float>(n)) {
         float bjm = bessj0(ax), bj = bessj1(ax);
         for (int j = 1; j < n; ++j) {

@@ -148,6 +148,17 @@ template <bool Z>
 void ql_iterate(std::span<float> d, std::span<float> e, int n, MatView<float> zv, const char* message) {
     const At z{zv};
     init_err_mathgen();
+    // Not-a-numbers fail every convergence test: the iteration would run out
+    // its sweeps and report them as too many.
+    bool finite = true;
+    for (int i = 1; i <= n; ++i) finite = finite && std::isfinite(d[i - 1]) && (i == 1 || std::isfinite(e[i - 1]));
+    if (Z) finite = finite && detail::finite_block(MatView<const float>(zv), static_cast<std::size_t>(n), static_cast<std::size_t>(n));
+    if (!finite) {
+        err_mathgen = true;
+        set_message(err_mathgen_mess, Z ? " An element of d, e or z that is not finite in TQLI2"
+                                        : " An element of d or e that is not finite in TQLI1");
+        return;
+    }
     for (int i = 2; i <= n; ++i) e[i - 2] = e[i - 1];
     e[n - 1] = 0.0f;
     for (int l = 1; l <= n; ++l) {
@@ -290,6 +301,30 @@ bool start_driver(std::size_t rows, std::size_t cols, int n, std::span<float> ei
     return n >= 1;
 }
 
+// Whether the elements the drivers read are finite: the lower triangle of a
+// real matrix; of a complex one the lower triangle of the real part and the
+// whole imaginary part.
+bool finite_input(MatView<const float> a, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = 0; j <= i; ++j)
+            if (!std::isfinite(a(i, j))) return false;
+    return true;
+}
+bool finite_input(MatView<const Complex> a, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = 0; j < n; ++j)
+            if ((j <= i && !std::isfinite(a(i, j).real())) || !std::isfinite(a(i, j).imag())) return false;
+    return true;
+}
+
+template <class T>
+bool finite_driver_input(MatView<const T> a, int n, const char* who) {
+    if (finite_input(a, static_cast<std::size_t>(n))) return true;
+    err_mathgen = true;
+    set_message(err_mathgen_mess, std::string(" ") + who + ": Error in input matrix: an element that is not finite ");
+    return false;
+}
+
 // The square w rearranged in place so that its columns are contiguous, and
 // the view of the same matrix in that layout.
 MatView<float> by_columns(Matrix<float>& w) {
@@ -331,7 +366,9 @@ Matrix<float> detail::real_form(MatView<const Complex> a, std::size_t n) {
 
 void diagonalize_symm(MatView<const float> a, int n, std::span<float> eigenvalues,
                       std::optional<MatView<float>> eigenvectors) {
-    if (!start_driver(a.rows, a.cols, n, eigenvalues, eigenvectors, "Diagonalize_SYMM")) return;
+    if (!start_driver(a.rows, a.cols, n, eigenvalues, eigenvectors, "Diagonalize_SYMM") ||
+        !finite_driver_input(a, n, "Diagonalize_SYMM"))
+        return;
     const auto un = static_cast<std::size_t>(n);
     Matrix<float> w(a, un, un);
     const MatView<float> q = solve_work(w, n, eigenvalues, eigenvectors.has_value());
@@ -342,7 +379,9 @@ void diagonalize_symm(MatView<const float> a, int n, std::span<float> eigenvalue
 
 void diagonalize_herm(MatView<const Complex> a, int n, std::span<float> eigenvalues,
                       std::optional<MatView<Complex>> eigenvectors) {
-    if (!start_driver(a.rows, a.cols, n, eigenvalues, eigenvectors, "Diagonalize_HERM")) return;
+    if (!start_driver(a.rows, a.cols, n, eigenvalues, eigenvectors, "Diagonalize_HERM") ||
+        !finite_driver_input(a, n, "Diagonalize_HERM"))
+        return;
     const auto un = static_cast<std::size_t>(n);
     Matrix<float> m = detail::real_form(a, un);
     std::vector<float> d(2 * un);

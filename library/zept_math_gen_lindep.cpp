@@ -42,6 +42,15 @@ void dependence(std::span<const T> a, int na, MatView<const T> b, int mb, int nb
         set_message(err_mathgen_mess, who + "input dimension of vector incompatible with matrix");
         return;
     }
+    // A not-a-number has no rank to find: the decomposition would fail on it
+    // and name itself.
+    const auto finite = [](const T& x) { return detail::finite_value(x); };
+    if (!std::all_of(a.begin(), a.begin() + na, finite) ||
+        !detail::finite_block(b, static_cast<std::size_t>(mb), static_cast<std::size_t>(nb))) {
+        err_mathgen = true;
+        set_message(err_mathgen_mess, who + "an element of the vector or of the matrix is not finite");
+        return;
+    }
     // More vectors than components are always dependent.
     if (as_row ? na < mb + 1 : na < nb + 1) return;
 

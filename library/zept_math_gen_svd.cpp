@@ -49,13 +49,20 @@ bool negligible(T x, T bound) {
 
 template <class T>
 void decompose(MatView<T> av, std::span<T> w, MatView<T> vv, const char* dimension_message,
-               const char* convergence_message) {
+               const char* convergence_message, const char* finite_message) {
     init_err_mathgen();
     const int m = static_cast<int>(av.rows), n = static_cast<int>(av.cols);
     const auto un = static_cast<std::size_t>(n);
     if (vv.rows != un || vv.cols != un || w.size() != un) {
         err_mathgen = true;
         err_mathgen_mess = dimension_message;
+        return;
+    }
+    // Not-a-numbers fail every convergence test: the sweeps would run out
+    // and report them as a convergence failure.
+    if (!detail::finite_block(MatView<const T>(av), av.rows, av.cols)) {
+        err_mathgen = true;
+        err_mathgen_mess = finite_message;
         return;
     }
     constexpr T tiny = std::numeric_limits<T>::min();
@@ -264,7 +271,16 @@ void decompose(MatView<T> av, std::span<T> w, MatView<T> vv, const char* dimensi
 }
 
 template <class T>
-void rank_of(MatView<const T> a, T tol, int& r, void (*svd)(MatView<T>, std::span<T>, MatView<T>)) {
+void rank_of(MatView<const T> a, T tol, int& r, void (*svd)(MatView<T>, std::span<T>, MatView<T>),
+             const char* tolerance_message) {
+    // Every singular value compares false with a not-a-number tolerance, and
+    // an infinite one says nothing of the matrix.
+    if (!std::isfinite(tol)) {
+        r = 0;
+        err_mathgen = true;
+        err_mathgen_mess = tolerance_message;
+        return;
+    }
     Matrix<T> u(a, a.rows, a.cols), v(a.cols, a.cols);
     std::vector<T> w(a.cols);
     svd(u.view(), w, v.view());
@@ -284,15 +300,19 @@ Matrix<double> outerprod_dp(std::span<const double> x, std::span<const double> y
 
 void svdcmp_sp(MatView<float> a, std::span<float> w, MatView<float> v) {
     decompose(a, w, v, " => Physical dimensions of arguments in SVDcmp_sp are not compatible ",
-              " => SVDcmp_sp: convergence not reached ! ");
+              " => SVDcmp_sp: convergence not reached ! ", " => SVDcmp_sp: an element of the matrix is not finite ! ");
 }
 
 void svdcmp_dp(MatView<double> a, std::span<double> w, MatView<double> v) {
     decompose(a, w, v, " => Physical dimensions of arguments in SVDcmp_dp are not compatible ",
-              " => SVDcmp_dp: convergence not reached ! ");
+              " => SVDcmp_dp: convergence not reached ! ", " => SVDcmp_dp: an element of the matrix is not finite ! ");
 }
 
-void rank_sp(MatView<const float> a, float tol, int& r) { rank_of(a, tol, r, svdcmp_sp); }
-void rank_dp(MatView<const double> a, double tol, int& r) { rank_of(a, tol, r, svdcmp_dp); }
+void rank_sp(MatView<const float> a, float tol, int& r) {
+    rank_of(a, tol, r, svdcmp_sp, " => Rank_sp: the tolerance is not finite ! ");
+}
+void rank_dp(MatView<const double> a, double tol, int& r) {
+    rank_of(a, tol, r, svdcmp_dp, " => Rank_dp: the tolerance is not finite ! ");
+}
 
 }  // namespace zept::math_general

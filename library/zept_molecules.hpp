@@ -17,7 +17,12 @@
 // the result replaces `mol`.  `newmol` is emptied on entry, before any
 // check, and stays empty after a failure; `mol` receives nothing before the
 // conversion has succeeded.  The conversions never clear the error state: a
-// caller that tests the outcome clears it first.
+// caller that tests the outcome clears it first.  A coordinate that is not
+// finite (or, for a molecule placed in a crystal, such a centre, orientation
+// or stored orientation matrix) fails every conversion, and a cell matrix
+// that is not finite the conversions that read it.  The routines without an
+// error state (set_euler_matrix, get_z_from_cartesian, get_cartesian_from_z)
+// give results that are not finite for such values.
 #pragma once
 
 #include "zept_atom_mod.hpp"
@@ -276,7 +281,7 @@ void spherical_to_fractional(Molecule_Type& mol, const crystal_metrics::Cell_Typ
 // error state is cleared first.  fix_orient_cartesian also moves the
 // Cartesian coordinates to that frame: origin atom at 0, x-axis atom on +x,
 // plane atom in the xy plane with y > 0.  frame_axes receives the new axes as
-// columns, expressed in the old frame.
+// columns, expressed in the old frame.  A coordinate that is not finite fails.
 
 void fix_reference(Molecule_Type& mol, Molecule_Type* newmol = nullptr, std::optional<int> n_origin = std::nullopt,
                    std::optional<int> n_xaxis = std::nullopt, std::optional<int> n_xyplane = std::nullopt);
@@ -326,7 +331,8 @@ void zmatrix_to_fractional(Molecule_Type& mol, const crystal_metrics::Cell_Type&
 // When some atom has no bonded atom before it, the atoms are renumbered once
 // in the order in which a sweep over the bonds meets them (atoms without any
 // bond last).  N1 is the nearest bonded atom before the atom.  The error
-// state is only ever set, never cleared.
+// state is only ever set, never cleared; a distance limit or a coordinate
+// that is not finite sets it and changes nothing.
 void create_connectivity_cartesian(Molecule_Type& mol, std::optional<float> dmin = std::nullopt,
                                    std::optional<float> dmax = std::nullopt);
 

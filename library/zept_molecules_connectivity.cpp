@@ -4,6 +4,8 @@
 #include "zept_molecules.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <span>
 #include <vector>
 
 namespace zept::molecular_crystals {
@@ -139,6 +141,12 @@ void create_connectivity_cartesian(Molecule_Type& mol, std::optional<float> dmin
     const float hi = dmax.value_or(3.0F);
     if (mol.coordinates_type.view() != "C") {
         fail("Error in Connectivity: the input molecule is not in Cartesian coordinates");
+        return;
+    }
+    // Not-a-numbers bond nothing: every atom would seem to stand alone.
+    if (!std::isfinite(lo) || !std::isfinite(hi) ||
+        !all_finite(std::span<const Vec3f>(mol.coords).first(held_atoms(mol)))) {
+        fail("Error in Connectivity: a distance limit or a coordinate that is not finite");
         return;
     }
     Bonds b;

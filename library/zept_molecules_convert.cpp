@@ -5,6 +5,7 @@
 #include "zept_molecules.hpp"
 
 #include <cmath>
+#include <span>
 
 namespace zept::molecular_crystals {
 
@@ -23,6 +24,14 @@ bool conversion_checks(const Molecule_Type& mol, Molecule_Type*& newmol, std::st
     }
     if (mol.natoms < 1) {
         fail(no_atoms);
+        return false;
+    }
+    // A not-a-number converts into not-a-numbers that pass for coordinates.
+    const bool placed_finite = all_finite(mol.centre_xyz) && all_finite(mol.orientation) &&
+                               (!mol.euler_set || all_finite(mol.euler_matrix));
+    if (!all_finite(std::span<const Vec3f>(mol.coords).first(held_atoms(mol))) ||
+        (mol.in_crystal && !placed_finite)) {
+        fail("Error in the conversion: a coordinate that is not finite in the molecule ", mol.name.trimmed());
         return false;
     }
     return true;
@@ -111,6 +120,10 @@ void fractional_to_cartesian(Molecule_Type& mol, const Cell_Type& cell, Molecule
         fail("Error in Fractional_to_Cartesian: the frame of a molecule outside a crystal needs three atoms");
         return;
     }
+    if (!all_finite(cell.Cr_Orth_cel)) {
+        fail("Error in Fractional_to_Cartesian: the cell is not finite");
+        return;
+    }
     Molecule_Type w = mol;
     if (!w.in_crystal) {
         each_atom(w, [&cell](const Vec3f& f) { return mat_vec(cell.Cr_Orth_cel, f); });
@@ -136,6 +149,10 @@ void cartesian_to_fractional(Molecule_Type& mol, const Cell_Type& cell, Molecule
         return;
     if (!mol.in_crystal) {
         fail("Error in Cartesian_to_Fractional: the input molecule haven't crystal information");
+        return;
+    }
+    if (!all_finite(cell.Orth_Cr_cel)) {
+        fail("Error in Cartesian_to_Fractional: the cell is not finite");
         return;
     }
     Molecule_Type w = mol;

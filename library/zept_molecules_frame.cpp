@@ -4,6 +4,7 @@
 #include "zept_molecules.hpp"
 
 #include <algorithm>
+#include <span>
 
 namespace zept::molecular_crystals {
 
@@ -78,6 +79,11 @@ void fix_orient_cartesian(Molecule_Type& mol, Molecule_Type* newmol, std::option
     const std::size_t n = held_atoms(w);
     if (n < 3) {
         fail("Error in Fix_Orient_Cartesian: the frame needs three atoms");
+        return;
+    }
+    // A not-a-number would turn every atom into not-a-numbers.
+    if (!all_finite(std::span<const Vec3f>(w.coords).first(n))) {
+        fail("Error in Fix_Orient_Cartesian: a coordinate that is not finite in the molecule ", w.name.trimmed());
         return;
     }
 

@@ -138,7 +138,8 @@ void read_xsym(std::string_view text, int start, Mat3i& rot, Vec3f* tr = nullptr
 // True for "x", "y", "z" in either case, trailing blanks ignored.
 bool is_xyz(std::string_view c);
 // The text of an operator with an integer rotation / a real matrix, without
-// blanks, blank-padded or cut to the width of `text`.
+// blanks, blank-padded or cut to the width of `text`.  No error state: a
+// value that is not finite has no text, and is left out or starred.
 void get_symsymbi(const Mat3i& rot, const Vec3f& tr, TextRef text);
 void get_symsymbr(const Mat3f& m, const Vec3f& tr, TextRef text);
 namespace detail {
@@ -160,7 +161,8 @@ void write_sym(int unit, int num, const Mat3i& rot, const Vec3f& tr, float phase
 // Sets the module's lattice from the first character of `symbol` that is
 // neither "-" nor blank.  The letter Z needs the centring vectors (origin
 // excluded): the first `count` of `vectors`, at most 11 and never more than
-// the span holds.
+// the span holds; without them, or with one that is not finite, err_symm is
+// set and the lattice is the origin alone.
 void latsym(std::string_view symbol, std::optional<int> count = std::nullopt,
             std::optional<std::span<const Vec3f>> vectors = std::nullopt);
 // The lattice letter of the first `count` centring vectors.
@@ -185,6 +187,8 @@ void mod_trans(int count, int order, std::span<Vec3f> translations, int* code = 
 bool equal_symop(const Sym_Op_Type& a, const Sym_Op_Type& b);
 // True when none of the first `count` operators of `list` equals `op`.
 bool is_new_op(const Sym_Op_Type& op, int count, std::span<const Sym_Op_Type> list);
+// The inverse operator; a singular rotation or a translation that is not
+// finite sets err_symm and gives the zero operator.
 void inverse_symm(const Mat3i& rot, const Vec3f& tr, Mat3i& inv_rot, Vec3f& inv_tr);
 // a times b: b applied first.  Translations are not reduced.
 Sym_Op_Type product_symop(const Sym_Op_Type& a, const Sym_Op_Type& b);
@@ -632,7 +636,8 @@ bool spgr_equal(const Space_Group_Type& group1, const Space_Group_Type& group2);
 void get_t_subgroups(const Space_Group_Type& spg, std::span<Space_Group_Type> subgroups, int& num_subgroups);
 
 // The most centred conventional lattice ("P", "A", "B", "C", "I", "R", "F")
-// whose centring translations are among the first num_vec vectors.
+// whose centring translations are among the first num_vec vectors (no error
+// state: a vector that is not finite names no centring).
 void max_conv_lattice_type(int num_vec, std::span<const Vec3f> vectors, TextRef lat_type);
 // A change of basis in words: "a'=a+b, b'=-a+b, c'=c  -> Origin: (1/2,0,0)".
 // A matrix or origin that is not finite, or a singular matrix, sets err_symm
@@ -647,11 +652,13 @@ void get_setting_info(const Mat3f& mat, const Vec3f& origin, TextRef setting,
 // its operators, or the reference symbol with its change of basis where no
 // derived symbol spells them, and the old Wyckoff positions carried through
 // the change.  A matrix or origin that is not finite, a singular matrix, a new
-// cell that is no cell of the group's lattice or whose basis an operator
-// does not keep, a group in the new cell of more than max_ops operators or
-// max_lattice_points lattice points, with a translation that is no multiple
-// of 1/12 or an operator whose text a record cannot hold, set err_symm and
-// leave `new_group` as it was.  `fix_lat` adds the centring of the lattice
+// cell that is no cell of the group's lattice (a basis vector within the
+// tolerance of zero spans none) or whose basis an operator does not keep, a
+// group in the new cell of more than max_ops operators or max_lattice_points
+// lattice points, with a translation that is no multiple of 1/12 (as in
+// every cell whose number of lattice points does not divide 12^3) or an
+// operator whose text a record cannot hold, set err_symm and leave
+// `new_group` as it was.  `fix_lat` adds the centring of the lattice
 // letter its first character names (and the group then differs from the old
 // one, which sets err_symm).
 void similar_transf_sg(const Mat3f& mat, const Vec3f& origin, const Space_Group_Type& spg,

@@ -25,6 +25,10 @@ void inverse_symm(const Mat3i& rot, const Vec3f& tr, Mat3i& inv_rot, Vec3f& inv_
     init_err_symm();
     inv_rot = {};
     inv_tr = {};
+    if (!all_finite(tr)) {
+        detail::set_error("Inversion of an operator whose translation is not finite");
+        return;
+    }
     const Mat3f a = zept::math_3d::real_matrix(rot);
     Mat3f b;
     int ifail = 0;

@@ -119,6 +119,13 @@ void latsym(std::string_view symbol, std::optional<int> count, std::optional<std
             if (count && vectors) {
                 const int given = static_cast<int>(std::min<std::size_t>(vectors->size(), max_lattice_points - 1));
                 const int n = std::clamp(*count, 0, given);
+                // A vector that is not finite is no translation: every
+                // position would differ from its images by it.
+                if (!all_finite(vectors->first(static_cast<std::size_t>(n)))) {
+                    letter = c;
+                    detail::set_error("Unconventional Lattice Symbol Z: a centring vector is not finite");
+                    break;
+                }
                 nlat = n + 1;
                 inlat = 8;
                 for (int k = 0; k < n; ++k) ltr[k + 1] = (*vectors)[k];

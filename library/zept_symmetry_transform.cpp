@@ -285,17 +285,29 @@ void similar_transf_sg(const Mat3f& mat, const Vec3f& origin, const Space_Group_
     }
 
     // The new basis vectors must be translations of the group, or whole
-    // cells of the new basis would be translations the group lacks.
+    // cells of the new basis would be translations the group lacks.  Each is
+    // taken as the translation it lies near, so that the cell they span is
+    // counted exactly: a vector within the tolerance of zero spans nothing.
+    Mat3d lattice_basis{};
+    int lattice_points = 0;
+    for (int k = 0; k < old_count; ++k) lattice_points += spg.ops[k].rot == identity;
     for (int j = 0; j < 3; ++j) {
         const Vec3d a{p[0][j], p[1][j], p[2][j]};
-        const bool translation = std::any_of(spg.ops.begin(), spg.ops.begin() + old_count, [&](const Sym_Op_Type& o) {
+        const auto match = std::find_if(spg.ops.begin(), spg.ops.begin() + old_count, [&](const Sym_Op_Type& o) {
             return o.rot == identity && near_integer(a[0] - o.tr[0]) && near_integer(a[1] - o.tr[1]) &&
                    near_integer(a[2] - o.tr[2]);
         });
-        if (!translation) {
+        if (match == spg.ops.begin() + old_count) {
             detail::set_error(" Change of basis: a new basis vector is no lattice translation of the group");
             return;
         }
+        for (int i = 0; i < 3; ++i) lattice_basis[i][j] = match->tr[i] + std::nearbyint(a[i] - match->tr[i]);
+    }
+    // The lattice points of the new cell: |det| primitive cells of the lattice.
+    const double new_points = std::fabs(zept::math_3d::detail::determinant_exact(lattice_basis)) * lattice_points;
+    if (new_points < 0.5) {
+        detail::set_error(" Change of basis: a new basis vector is no lattice translation of the group");
+        return;
     }
 
     // Every operator {R|t} of the group becomes {P^-1 R P | P^-1 (t - (I - R) p)}
@@ -333,7 +345,16 @@ void similar_transf_sg(const Mat3f& mat, const Vec3f& origin, const Space_Group_
     for (int j = 0; j < 3; ++j) images.push_back(Sym_Op_Type{identity, reduced({pinv[0][j], pinv[1][j], pinv[2][j]})});
     // The construction works in twelfths of the cell edges: a translation
     // such as the 1/8 of a 4-fold screw in a doubled cell would be rounded
-    // into another group.
+    // into another group.  The lattice points of the new cell are a group of
+    // translations within the 12^3 twelfths of a cell, so their number
+    // divides 1728; a cell of 13 or 10^7 old cells has translations off
+    // twelfths, though those of the latter, 10^-7, pass the test below for 0.
+    const double points_whole = std::nearbyint(new_points);
+    if (points_whole > 1728.0 || std::fabs(new_points - points_whole) > 1.0e-6 * points_whole ||
+        1728 % static_cast<int>(points_whole) != 0) {
+        detail::set_error(" Change of basis: a translation in the new cell is not a multiple of 1/12");
+        return;
+    }
     for (const Sym_Op_Type& op : images)
         for (float t : op.tr)
             if (!near_integer(12.0 * t)) {

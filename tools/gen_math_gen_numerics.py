@@ -5,6 +5,9 @@ mathematics, computed independently with numpy (LAPACK) and scipy:
   tests/data/math_gen_matrices.txt  matrices with their eigenvalues, singular
                                     values, ranks, solutions and determinants
   tests/data/math_gen_bessel.tsv    J_n(x) from scipy.special.jv
+  tests/data/math_gen_bessel_small.tsv  J_n(x) for small arguments and large
+                                    orders, where the value is tiny or
+                                    underflows, for a relative comparison
 
 Every matrix element is a single-precision value, written with enough digits
 to read back exactly, and every reference is computed in double precision
@@ -31,6 +34,7 @@ import scipy.special
 
 MATRICES = "tests/data/math_gen_matrices.txt"
 BESSEL = "tests/data/math_gen_bessel.tsv"
+BESSEL_SMALL = "tests/data/math_gen_bessel_small.tsv"
 
 rng = np.random.default_rng(20240522)
 
@@ -166,7 +170,18 @@ def main():
     orders = (0, 1, 2, 3, 4, 5, 7, 8, 10, 13, 15, 20, 25, 30, 40)
     xs = (-35.5, -12.0, -8.0, -7.99, -4.0, -2.0, -1.0, -1.0e-3, 0.0, 5.0e-6, 2.0e-5, 0.1, 0.5, 1.0, 2.0, 2.5,
           3.7, 5.0, 7.5, 7.999, 8.0, 8.25, 10.0, 12.5, 15.0, 19.9, 20.0, 24.0, 30.0, 40.0, 55.5, 80.0, 100.0)
-    with open(BESSEL, "w") as out:
+    write_bessel(BESSEL, orders, xs)
+    # Down to the smallest subnormal argument, and orders whose values at
+    # these arguments are far below single precision.
+    orders = (2, 3, 4, 5, 8, 13, 20, 40, 1000, 100000, 10000000)
+    xs = (1.4e-45, -1.0e-40, 1.0e-30, 3.0e-22, -1.0e-20, 1.0e-15, 1.0e-12, -3.0e-11, 1.0e-10, 3.0e-9, 1.0e-7,
+          -1.0e-6, 9.99e-6, 1.0e-5, 1.1e-5, 1.6e-5, 1.0e-4, 2.0e-3)
+    write_bessel(BESSEL_SMALL, orders, xs)
+
+
+def write_bessel(path, orders, xs):
+    """J_n(x) of every order at every argument rounded to single precision."""
+    with open(path, "w") as out:
         out.write("# Written by tools/gen_math_gen_numerics.py with scipy.special.jv (scipy "
                   + scipy.__version__ + "); do not edit.\n")
         out.write("# order\tx (single precision)\tJ_order(x)\n")

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -33,14 +34,29 @@ Char_Class class_of(char c) { return classes.of[static_cast<unsigned char>(c)]; 
 
 }  // namespace
 
+namespace {
+
+// The general reader takes "Inf", "NaN" and a decimal beyond single
+// precision (as an infinity); none is a value of these files, and each
+// would pass into every sum of the run.
+bool finite_field(std::string_view field, int d, float& value) {
+    float v = 0.0F;
+    if (io::detail::parse_real_field(field, d, v) != io::iostat_ok || !std::isfinite(v)) return false;
+    value = v;
+    return true;
+}
+
+}  // namespace
+
 bool parse_real(std::string_view t, float& value) {
     const char* const end = t.data() + t.size();
     float v = 0.0F;
+    // The plain decimals of this path are finite.
     if (parse_decimal(t.data(), end, end, v) == end) {
         value = v;
         return true;
     }
-    return io::detail::parse_real_field(t, 0, value) == io::iostat_ok;
+    return finite_field(t, 0, value);
 }
 
 bool read_fixed_real(std::string_view field, int d, float& value) {
@@ -52,7 +68,7 @@ bool read_fixed_real(std::string_view field, int d, float& value) {
     if (!token.empty() && token.find(' ') == std::string_view::npos &&
         (d == 0 || token.find('.') != std::string_view::npos))
         return parse_real(token, value);
-    return io::detail::parse_real_field(field, d, value) == io::iostat_ok;
+    return finite_field(field, d, value);
 }
 
 Record_Scan scan_record(std::string_view record, const char* readable, float* dst, std::size_t n,

@@ -102,7 +102,10 @@ void read_inm(int npar, Normal_Matrix_Type& M) {
             std::string text = padded(record, 132);
             // The row ends with ";", the last one with "];".
             for (int drop = i == npar ? 2 : 1; drop > 0; --drop) text.resize(len_trim(text) > 0 ? len_trim(text) - 1 : 0);
-            if (io::read_text_free(text, r.last(static_cast<std::size_t>(rem))) != io::iostat_ok) {
+            // The free-form read takes "Inf", "NaN" and overflows, which
+            // first_bad_value names as the values that are none.
+            if (io::read_text_free(text, r.last(static_cast<std::size_t>(rem))) != io::iostat_ok ||
+                !all_finite(r.last(static_cast<std::size_t>(rem)))) {
                 if (const std::string_view bad = first_bad_value(text); !bad.empty()) bad_value(i, bad);
                 normal_matrix_fault("row " + std::to_string(i) + " of the matrix is short of its last " +
                                     std::to_string(rem) + " value(s)");

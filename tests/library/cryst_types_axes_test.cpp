@@ -167,6 +167,14 @@ TEST(TwofoldAxes, CellWithoutALatticeGivesNoneAndTheError) {
     cm::get_twofold_axes(c, 3.0F, t);
     EXPECT_EQ(t.num_axes, 0);
     EXPECT_TRUE(cm::err_crys);
+    // A tolerance that is not a number would pass every row as an axis.
+    for (const float tol : {nan, inf}) {
+        cm::init_err_crys();
+        cm::get_twofold_axes(build({4, 5, 7}, {90, 90, 90}), tol, t);
+        EXPECT_EQ(t.num_axes, 0);
+        EXPECT_TRUE(cm::err_crys);
+        EXPECT_EQ(cm::err_crys_mess.trimmed(), " No two-fold axes: the angular tolerance is not finite");
+    }
 }
 
 TEST(CrystalFamily, Table) {
@@ -197,7 +205,9 @@ TEST(CrystalFamily, Table) {
 }
 
 TEST(CrystalFamily, UnclassifiedCellsAreFailures) {
-    const Vec3f bad[][2] = {{{5, 6, 5}, {90, 90, 90}}, {{5, 5, 6}, {70, 80, 90}}, {{5, 6, 7}, {90, 90, 120}}};
+    // A constant that is not a number equals none, as in a triclinic cell.
+    const Vec3f bad[][2] = {{{5, 6, 5}, {90, 90, 90}}, {{5, 5, 6}, {70, 80, 90}}, {{5, 6, 7}, {90, 90, 120}},
+                            {{5, NAN, 7}, {80, 95, 100}}, {{5, 6, 7}, {80, INFINITY, 100}}};
     for (const auto& k : bad) {
         zept::Text<12> family = "x", symbol = "x", system = "x";
         const Cell_Type c = build(k[0], k[1]);

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <utility>
 
 namespace cm = zept::crystal_metrics;
 using cm::Cell_Type;
@@ -123,6 +124,29 @@ TEST(CellConstruction, UncertaintiesAreKeptOnlyWhenBothTriplesAreGiven) {
         EXPECT_EQ(c.cell_std, k.kept ? sl : Vec3f{});
         EXPECT_EQ(c.angles_std, k.kept ? sa : Vec3f{});
     }
+}
+
+TEST(CellConstruction, UncertaintyThatIsNotFiniteIsRefused) {
+    // It would reach every uncertainty derived from the cell.  The record
+    // ends as after a cell that closes no lattice; one triple alone is not
+    // kept, so it is not read.
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const Vec3f fine{0.01F, 0.02F, 0.03F};
+    for (const auto& [l, a] : {std::pair{Vec3f{nan, 0, 0}, fine}, std::pair{fine, Vec3f{0, inf, 0}},
+                               std::pair{fine, Vec3f{0, 0, -inf}}}) {
+        Cell_Type c;
+        c.GR = {{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}};
+        cm::set_crystal_cell({5, 6, 7}, {90, 100, 90}, c, "A", &l, &a);
+        EXPECT_TRUE(cm::err_crys);
+        EXPECT_EQ(cm::err_crys_mess, " Bad standard uncertainties of the cell parameters ");
+        EXPECT_EQ(c.GR, Mat3f{});
+        EXPECT_EQ(c.BL_M, Mat3f{});
+    }
+    const Vec3f bad{nan, 0, 0};
+    Cell_Type c;
+    cm::set_crystal_cell({5, 6, 7}, {90, 100, 90}, c, "A", &bad, nullptr);
+    EXPECT_FALSE(cm::err_crys);
+    EXPECT_EQ(c.cell_std, Vec3f{});
 }
 
 TEST(CellConstruction, NegativeAngleIsStoredAsNinetyAndRefused) {

@@ -9,9 +9,12 @@
 
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
+#include <utility>
 
 namespace cm = zept::crystal_metrics;
 using cm::Cell_Type;
@@ -197,4 +200,22 @@ TEST(ConventionalCell, Failures) {
     cm::get_conventional_cell(three, cell, tr, message, ok);
     EXPECT_FALSE(ok);
     EXPECT_EQ(message, "Trigonal/Rhombohedral test failed! Supply only one two-fold axis");
+
+    // A tolerance or an axis that is not a number passes or fails every
+    // comparison: refused, the cell untouched.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    Twofold_Axes_Type ortho;
+    cm::get_twofold_axes(build({4, 5, 7}, {90, 90, 90}), 3.0F, ortho);
+    Twofold_Axes_Type bad_tolerance = ortho, bad_axis = ortho;
+    bad_tolerance.tolerance = nan;
+    bad_axis.cart_axes[1][2] = nan;
+    for (const auto& [axes, told] : {std::pair{bad_tolerance, std::optional<float>{}}, std::pair{bad_axis, std::optional<float>{}},
+                                     std::pair{ortho, std::optional<float>{nan}}}) {
+        cell.cell = {1, 2, 3};
+        ok = true;
+        cm::get_conventional_cell(axes, cell, tr, message, ok, told);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(message, "A tolerance or a two-fold axis that is not finite!");
+        EXPECT_EQ(cell.cell, (Vec3f{1, 2, 3}));
+    }
 }

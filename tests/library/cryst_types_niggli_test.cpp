@@ -201,11 +201,6 @@ TEST(Niggli, RefusedInputs) {
         EXPECT_EQ(out.cell, (Vec3f{1, 2, 3}));
         EXPECT_EQ(trans, zept::Mat3f{});
     }
-    zept::Vec<float, 6> abc{nan, 6, 7, 90, 90, 90};
-    cm::init_err_crys();
-    cm::niggli_cell_abc(abc, nullptr, &out);
-    EXPECT_EQ(cm::err_crys_mess, " The Niggli matrix is not finite!");
-    EXPECT_EQ(abc[1], 6.0F);
     cm::niggli_cell_vect({inf, 0, 0}, {0, 1, 0}, {0, 0, 1}, nullptr, &out);
     EXPECT_EQ(cm::err_crys_mess, " The Niggli matrix is not finite!");
     EXPECT_EQ(out.cell, (Vec3f{1, 2, 3}));
@@ -233,4 +228,42 @@ TEST(Niggli, ToleranceOfLongVectorsAndNegativeLengths) {
     EXPECT_EQ(cm::err_crys_mess, " The Niggli matrix has a negative squared length!");
     EXPECT_EQ(point, (cm::Niggli_Point{7, 7, 7, 7, 7}));
     EXPECT_EQ(n, given);
+}
+
+// Six constants are a cell only with lengths above zero and angles inside
+// (0, 180) degrees: the cosine of 200 degrees is that of 160, and a reduction
+// of it would pass off a cell that was never given.  Nothing is written.
+TEST(Niggli, ConstantsOutsideTheirRangeAreRefused) {
+    const float inf = INFINITY, nan = std::nanf("");
+    const char* const angles = " The provided angles cannot set a unit cell!";
+    const char* const lengths = " Bad cell parameters ";
+    const struct {
+        zept::Vec<float, 6> abc;
+        const char* message;
+    } cases[] = {
+        {{5, 6, 7, 90, 90, 200}, angles}, {{5, 6, 7, 90, 90, 400}, angles}, {{5, 6, 7, 90, 90, 1e7F}, angles},
+        {{5, 6, 7, 90, 90, 180}, angles}, {{5, 6, 7, 0, 90, 90}, angles},   {{5, 6, 7, 90, -30, 90}, angles},
+        {{5, 6, 7, nan, 90, 90}, angles}, {{5, 6, 7, 90, 90, inf}, angles}, {{nan, 6, 7, 90, 90, 90}, lengths},
+        {{5, inf, 7, 90, 90, 90}, lengths}, {{5, 6, -7, 90, 90, 90}, lengths}, {{0, 6, 7, 90, 90, 90}, lengths},
+    };
+    for (const auto& k : cases) {
+        zept::Vec<float, 6> abc = k.abc;
+        Cell_Type out;
+        out.cell = {1, 2, 3};
+        cm::Niggli_Point point{7, 7, 7, 7, 7};
+        Mat3f trans{};
+        cm::init_err_crys();
+        cm::niggli_cell_abc(abc, &point, &out, &trans);
+        EXPECT_TRUE(cm::err_crys) << abc[0] << " " << abc[5];
+        EXPECT_EQ(cm::err_crys_mess, k.message);
+        EXPECT_EQ(std::memcmp(&abc, &k.abc, sizeof abc), 0);
+        EXPECT_EQ(out.cell, (Vec3f{1, 2, 3}));
+        EXPECT_EQ(point, (cm::Niggli_Point{7, 7, 7, 7, 7}));
+        EXPECT_EQ(trans, Mat3f{});
+    }
+    // Just inside the range the constants reduce.
+    zept::Vec<float, 6> abc{5, 6, 7, 90, 90, 179.5F};
+    cm::init_err_crys();
+    cm::niggli_cell_abc(abc);
+    EXPECT_FALSE(cm::err_crys) << cm::err_crys_mess.trimmed();
 }

@@ -158,11 +158,18 @@ TEST(Algebra3D, ThresholdsOfTheThreeInverses) {
     const Mat3d below_normal_dp{{{1.0e-110, 0, 0}, {0, 1.0e-100, 0}, {0, 0, 1.0e-100}}};  // det 1e-310
     EXPECT_EQ(m3::invert_dp(below_normal_dp), Mat3d{});
 
+    // A not-a-number determinant passes the singularity test: a matrix that
+    // is not finite is refused as well.
     Mat3f with_nan = identity();
     with_nan[1][2] = nan_f;
     m3::matrix_inverse(with_nan, b, ifail);
-    EXPECT_EQ(ifail, 0);
-    EXPECT_TRUE(std::isnan(b[0][0]));
+    EXPECT_EQ(ifail, 1);
+    EXPECT_TRUE(m3::err_math3d);
+    EXPECT_EQ(m3::err_math3d_mess.trimmed(), "Matrix not finite: inversion impossible");
+    Mat3f with_inf = identity();
+    with_inf[0][0] = std::numeric_limits<float>::infinity();
+    m3::matrix_inverse(with_inf, b, ifail);
+    EXPECT_EQ(ifail, 1);
     EXPECT_EQ(m3::invert_sp(with_nan), Mat3f{});
     Mat3d with_nan_d{{{1, 0, 0}, {0, 1, 0}, {0, 0, std::numeric_limits<double>::quiet_NaN()}}};
     EXPECT_EQ(m3::invert_dp(with_nan_d), Mat3d{});

@@ -65,6 +65,22 @@ TEST(Jacobi, TheZeroMatrixNeverConverges) {
     EXPECT_FALSE(m3::err_math3d);
 }
 
+TEST(Jacobi, MatrixThatIsNotFiniteIsRefused) {
+    // Not-a-numbers fail every convergence test: refused before any sweep,
+    // the diagonal given standing for the eigenvalues.  The lower triangle
+    // is not read.
+    const float nan = std::nanf("");
+    Vec3f v;
+    Mat3f c;
+    m3::matrix_diageigen({{{1, nan, 0}, {0, 2, 0}, {0, 0, 3}}}, v, c);
+    EXPECT_TRUE(m3::err_math3d);
+    EXPECT_EQ(m3::err_math3d_mess, " Matrix not finite in diagonalization ");
+    EXPECT_EQ(v, (Vec3f{1, 2, 3}));
+    EXPECT_EQ(c, (Mat3f{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}));
+    m3::matrix_diageigen({{{1, 0, 0}, {INFINITY, 2, 0}, {0, 0, 3}}}, v, c);
+    EXPECT_FALSE(m3::err_math3d);
+}
+
 TEST(Jacobi, EigenEquationsHoldOnRandomSymmetricMatrices) {
     std::mt19937 gen(11);
     std::uniform_real_distribution<float> u(-1.0f, 1.0f);

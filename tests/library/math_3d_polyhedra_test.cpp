@@ -81,6 +81,8 @@ TEST(Polyhedra, UndefinedCentroidsAreReported) {
         {{{0, 0, 0}, {1, 0, 0}}, 2, "Centroid calculation needs 3 vertives as minimum"},
         {{{0, 0, 0}, {1, 1, 1}, {2, 2, 2}}, 3, "Imposible to define a Plane with the three given points"},
         {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, 4, "Determinant is singular to calculate Centroid point"},
+        {{{0, 0, 0}, {1, 0, NAN}, {0, 1, 0}}, 3, "Centroid calculation needs finite vertices"},
+        {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, INFINITY}}, 4, "Centroid calculation needs finite vertices"},
     };
     for (const Case& c : cases) {
         Vec3f centroid{9, 9, 9}, baryc{9, 9, 9};
@@ -104,6 +106,13 @@ TEST(Polyhedra, Volumes) {
     EXPECT_EQ(m3::polyhedron_volume(3, octahedron, {0, 0, 0}), 0.0f);
     EXPECT_TRUE(m3::err_math3d);
     EXPECT_EQ(m3::err_math3d_mess, "The number of vertices for polyhedron volume is less than 4");
+    // A face through a not-a-number vertex would be passed over as no face.
+    std::vector<Vec3f> with_nan = octahedron;
+    with_nan[2][0] = NAN;
+    EXPECT_EQ(m3::polyhedron_volume(6, with_nan, {0, 0, 0}), 0.0f);
+    EXPECT_EQ(m3::err_math3d_mess, "The vertices or the centre for polyhedron volume are not finite");
+    EXPECT_EQ(m3::polyhedron_volume(6, octahedron, {0, INFINITY, 0}), 0.0f);
+    EXPECT_TRUE(m3::err_math3d);
 
     // Collinear vertices span no face instead of spoiling the sum: the
     // midpoint of an edge splits its two faces into four-vertex faces.

@@ -136,7 +136,10 @@ TEST(LinearSystems, InconsistentSystemsAreReported) {
         {{{{1, 1, 1}, {0, 0, 0}, {0, 0, 0}}}, {0, 0, 0}, "Inconsistent case ax+by+cz=t (1x3)"},
         {{{{1, 1, 1}, {1, 2, 3}, {0, 0, 0}}}, {0, 0, 0}, "Inconsistent case ax+by+cz=t (1x3)"},
         {{{{1, 0, 0}, {0, 0, 0}, {2, 0, 0}}}, {0, 0, 0}, nullptr},
-        {{{{1, 0, 0}, {1, 0, 0}, {0, 0, 0}}}, {0, NAN, 0}, nullptr},  // the second row is not examined
+        // A right-hand side that is not finite passes or fails every test
+        // against eps, even in a row that is not examined.
+        {{{{1, 0, 0}, {1, 0, 0}, {0, 0, 0}}}, {0, NAN, 0}, "Right-hand side not finite (3x3)"},
+        {{{{-2, 0, 0}, {0, -2, 0}, {0, 0, -2}}}, {0, 0, -INFINITY}, "Right-hand side not finite (3x3)"},
     };
     for (const Case& c : cases) {
         const Result r = solve3(c.w, c.t);
@@ -176,8 +179,16 @@ TEST(LinearSystems, ZeroTolerancesDifferBetweenTheRoutines) {
     EXPECT_EQ(m3::err_math3d_mess, "Inconsistent solution (1x2)");
     m3::resolv_sist_1x3({0, 0, 0}, -e, ts, x, ix);
     EXPECT_EQ(m3::err_math3d_mess, "Inconsistent solution (1 x 3)");
-    m3::resolv_sist_1x3({0, 0, 0}, NAN, ts, x, ix);
-    EXPECT_TRUE(m3::err_math3d);
+    // A right-hand side that is not finite, in every routine.
+    m3::resolv_sist_1x3({1, 0, 0}, NAN, ts, x, ix);
+    EXPECT_EQ(m3::err_math3d_mess, "Right-hand side not finite (1x3)");
+    EXPECT_EQ(ts, (Vec3f{0, 0, 0}));
+    m3::resolv_sist_2x3({{{1, 0, 0}, {0, 1, 0}}}, {0, INFINITY}, ts, x, ix);
+    EXPECT_EQ(m3::err_math3d_mess, "Right-hand side not finite (2x3)");
+    m3::resolv_sist_2x2({{{1, 2}, {3, 4}}}, {NAN, 1}, ts2, x2, ix2);
+    EXPECT_EQ(m3::err_math3d_mess, "Right-hand side not finite (2x2)");
+    m3::resolv_sist_1x2({1, 0}, -INFINITY, ts2, x2, ix2);
+    EXPECT_EQ(m3::err_math3d_mess, "Right-hand side not finite (1x2)");
     m3::resolv_sist_1x3({0, 0, 0}, 0.5f * e, ts, x, ix);
     EXPECT_FALSE(m3::err_math3d);
 }

@@ -1,6 +1,6 @@
 // Bessel functions of the first kind against scipy.special.jv over orders
-// 0 to 40 and arguments from -35.5 to 100, and the branch boundaries of the
-// approximations and recurrences.
+// 0 to 40 and arguments from -35.5 to 100, at small arguments and large
+// orders, and the branch boundaries of the approximations and recurrences.
 #include "zept_math_gen.hpp"
 
 #include "table_fixtures.hpp"
@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 namespace mg = zept::math_general;
@@ -32,6 +33,22 @@ TEST(Bessel, AgreesWithScipy) {
         if (n < 2) {
             EXPECT_EQ(mg::bessj(n, x), j);
         }
+    }
+}
+
+// Small arguments, down to the smallest subnormal, and large orders: the
+// value is the series' (|x|/2)^n / n! (1 - ...), tiny or below single
+// precision, where the downward recurrence overflowed into not-a-numbers.
+// Compared relatively, to within a unit in the last place of a subnormal.
+TEST(Bessel, SmallArgumentsAndLargeOrdersAgreeWithScipyRelatively) {
+    const auto rows = zept::test::read_tsv("math_gen_bessel_small.tsv");
+    ASSERT_GT(rows.size(), 150u);
+    for (const auto& r : rows) {
+        const int n = std::stoi(r[0]);
+        const float x = std::strtof(r[1].c_str(), nullptr);  // stof refuses subnormals
+        const double ref = std::strtod(r[2].c_str(), nullptr);
+        const float j = mg::bessj(n, x);
+        EXPECT_NEAR(j, ref, 4.0e-7 * std::fabs(ref) + std::ldexp(1.0, -149)) << "J" << n << "(" << x << ")";
     }
 }
 

@@ -10,6 +10,7 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <utility>
@@ -108,28 +109,51 @@ TEST(SymmetricEigen, QlIterationWithoutCouplingAndItsFailure) {
     EXPECT_EQ(d, (std::vector<float>{4, -1, 2}));
     EXPECT_FALSE(mg::err_mathgen);
 
-    // A not-a-number is never negligible: every sweep budget runs out, the
-    // failure is reported and the iteration goes on with the next value.
-    d = {nan_f, 1, 2};
-    e = {0, 1, 1};
-    mg::tqli1(d, e, 3);
-    EXPECT_TRUE(mg::err_mathgen);
-    EXPECT_EQ(mg::err_mathgen_mess, " Too many iterations in TQLI1");
-    d = {nan_f, 1};
+    // A not-a-number is never negligible, so every sweep budget would run
+    // out: input that is not finite is refused before any sweep and left as
+    // it was.  e(1) is not read.
+    const float inf_f = std::numeric_limits<float>::infinity();
+    for (const auto& [d0, e0] : {std::pair{std::vector<float>{nan_f, 1, 2}, std::vector<float>{0, 1, 1}},
+                                 std::pair{std::vector<float>{0, 1, 2}, std::vector<float>{0, 1, -inf_f}}}) {
+        d = d0;
+        e = e0;
+        mg::tqli1(d, e, 3);
+        EXPECT_TRUE(mg::err_mathgen);
+        EXPECT_EQ(mg::err_mathgen_mess, " An element of d or e that is not finite in TQLI1");
+        EXPECT_EQ(std::memcmp(d.data(), d0.data(), 3 * sizeof(float)), 0);
+        EXPECT_EQ(std::memcmp(e.data(), e0.data(), 3 * sizeof(float)), 0);
+    }
+    d = {4, 1};
+    e = {nan_f, 1};
+    mg::tqli1(d, e, 2);
+    EXPECT_FALSE(mg::err_mathgen);
+    d = {2, 1};
     e = {0, 1};
     Matrix<float> z = identity(2);
+    z(1, 0) = nan_f;
     mg::tqli2(d, e, 2, z.view());
-    EXPECT_EQ(mg::err_mathgen_mess, " Too many iterations in TQLI2");
-    EXPECT_EQ(mg::err_mathgen_mess.len_trim(), 29u);
+    EXPECT_EQ(mg::err_mathgen_mess, " An element of d, e or z that is not finite in TQLI2");
+    EXPECT_EQ(d, (std::vector<float>{2, 1}));
 
-    // The driver reports it too, and still returns what the sweeps reached.
+    // The drivers refuse it too, naming themselves; only the elements they
+    // read count (the lower triangle of a real matrix).
     Matrix<float> a = from_rows({{nan_f, 1}, {1, 2}});
-    std::vector<float> w(2);
+    std::vector<float> w(2, 7.0f);
     Matrix<float> v(2, 2);
     mg::diagonalize_symm(a.view(), 2, w, v.view());
-    EXPECT_EQ(mg::err_mathgen_mess, " Too many iterations in TQLI2");
+    EXPECT_EQ(mg::err_mathgen_mess, " Diagonalize_SYMM: Error in input matrix: an element that is not finite ");
+    EXPECT_EQ(w, (std::vector<float>{0, 0}));
     mg::diagonalize_symm(a.view(), 2, w);
-    EXPECT_EQ(mg::err_mathgen_mess, " Too many iterations in TQLI1");
+    EXPECT_TRUE(mg::err_mathgen);
+    a = from_rows({{3, nan_f}, {1, 2}});
+    mg::diagonalize_symm(a.view(), 2, w);
+    EXPECT_FALSE(mg::err_mathgen);
+    Matrix<Complex> h(2, 2);
+    h(0, 0) = {1, 0};
+    h(1, 1) = {2, 0};
+    h(0, 1) = {0, inf_f};  // the upper imaginary part is read
+    mg::diagonalize_herm(h.view(), 2, w);
+    EXPECT_EQ(mg::err_mathgen_mess, " Diagonalize_HERM: Error in input matrix: an element that is not finite ");
 }
 
 TEST(SymmetricEigen, DriverDimensionsAndLeadingBlock) {

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <utility>
 #include <vector>
 
 namespace mg = zept::math_general;
@@ -86,6 +88,25 @@ TEST(LinearDependence, DimensionAndCompatibilityErrors) {
     const std::vector<Complex> ac(2);
     mg::linear_dependentc(ac, 2, bc.view(), 1, 3, dependent);
     EXPECT_EQ(mg::err_mathgen_mess, " Linear_DependentC: input dimension of vector incompatible with matrix");
+
+    // An element that is not finite has no rank to find; elements outside
+    // the counts are not read.
+    std::vector<float> with_nan = a;
+    with_nan[1] = NAN;
+    auto b_inf = b;
+    b_inf(2, 1) = INFINITY;
+    for (const auto& [vec, mat] : {std::pair{with_nan, b}, std::pair{a, b_inf}}) {
+        dependent = false;
+        mg::linear_dependentr(vec, 4, mat.view(), 3, 4, dependent);
+        EXPECT_TRUE(dependent);
+        EXPECT_EQ(mg::err_mathgen_mess, " Linear_DependentR: an element of the vector or of the matrix is not finite");
+    }
+    mg::linear_dependentr(a, 4, b_inf.view(), 2, 4, dependent);
+    EXPECT_FALSE(mg::err_mathgen);
+    std::vector<Complex> acn{{1, 0}, {0, NAN}};
+    const Matrix<Complex> bc2(1, 2);
+    mg::linear_dependentc(acn, 2, bc2.view(), 1, 2, dependent);
+    EXPECT_EQ(mg::err_mathgen_mess, " Linear_DependentC: an element of the vector or of the matrix is not finite");
 }
 
 // Over the complex numbers i (1, i) = (i, -1) depends on (1, i), although

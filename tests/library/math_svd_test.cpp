@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <vector>
@@ -146,21 +147,38 @@ TEST(SingularValues, DimensionAndConvergenceFailures) {
     mg::svdcmp_dp(ad.view(), wd, vd.view());
     EXPECT_EQ(mg::err_mathgen_mess, " => Physical dimensions of arguments in SVDcmp_dp are not compatible ");
 
-    // A not-a-number is never negligible: the sweeps run out.
+    // A not-a-number is never negligible, so the sweeps would run out: an
+    // element that is not finite is refused before any, the matrix as given.
     a(0, 0) = std::numeric_limits<float>::quiet_NaN();
+    const Matrix<float> given = a;
     Matrix<float> v2(2, 2);
     mg::svdcmp_sp(a.view(), w, v2.view());
     EXPECT_TRUE(mg::err_mathgen);
-    EXPECT_EQ(mg::err_mathgen_mess, " => SVDcmp_sp: convergence not reached ! ");
+    EXPECT_EQ(mg::err_mathgen_mess, " => SVDcmp_sp: an element of the matrix is not finite ! ");
+    EXPECT_EQ(std::memcmp(a.v.data(), given.v.data(), a.v.size() * sizeof(float)), 0);
     int r = 5;
     mg::rank_sp(a.view(), 1.0e-6f, r);
     EXPECT_EQ(r, 0);
-    EXPECT_EQ(mg::err_mathgen_mess, " => SVDcmp_sp: convergence not reached ! ");
+    EXPECT_EQ(mg::err_mathgen_mess, " => SVDcmp_sp: an element of the matrix is not finite ! ");
     auto nd = from_rows<double>({{1, 2}, {3, 4}});
-    nd(1, 0) = std::numeric_limits<double>::quiet_NaN();
+    nd(1, 0) = -std::numeric_limits<double>::infinity();
     mg::rank_dp(nd.view(), 1.0e-6, r);
     EXPECT_EQ(r, 0);
-    EXPECT_EQ(mg::err_mathgen_mess, " => SVDcmp_dp: convergence not reached ! ");
+    EXPECT_EQ(mg::err_mathgen_mess, " => SVDcmp_dp: an element of the matrix is not finite ! ");
+    // A tolerance that every singular value compares false with, or that
+    // says nothing of the matrix.
+    const auto fine = from_rows<float>({{1, 2}, {3, 4}});
+    for (const float tol : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+        r = 5;
+        mg::rank_sp(fine.view(), tol, r);
+        EXPECT_EQ(r, 0);
+        EXPECT_EQ(mg::err_mathgen_mess, " => Rank_sp: the tolerance is not finite ! ");
+    }
+    mg::rank_dp(from_rows<double>({{1, 2}, {3, 4}}).view(), -std::numeric_limits<double>::infinity(), r);
+    EXPECT_EQ(mg::err_mathgen_mess, " => Rank_dp: the tolerance is not finite ! ");
+    mg::rank_sp(fine.view(), 1.0e-6f, r);
+    EXPECT_FALSE(mg::err_mathgen);
+    EXPECT_EQ(r, 2);
 }
 
 TEST(SingularValues, AgreesWithLapackInBothPrecisions) {

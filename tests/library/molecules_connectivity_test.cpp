@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <tuple>
 #include <vector>
 
 using namespace zept;
@@ -116,6 +118,19 @@ TEST(MoleculeConnectivity, RenumberingFailures) {
     create_connectivity_cartesian(ok);
     EXPECT_TRUE(err_molec);
     EXPECT_EQ(ok.connectivity[1], (Vec3i{1, 0, 0}));
+
+    // A distance limit or a coordinate that is not a number bonds nothing:
+    // refused, with the atoms in their order.
+    Molecule_Type with_nan = make_molecule("C", chain);
+    with_nan.coords[3][0] = std::nanf("");
+    const float nan = std::nanf("");
+    for (const auto& [mol, dmin, dmax] : {std::tuple{make_molecule("C", chain), nan, 3.0F},
+                                          std::tuple{make_molecule("C", chain), 0.6F, INFINITY},
+                                          std::tuple{with_nan, 0.6F, 3.0F}}) {
+        const Molecule_Type r = connect(mol, dmin, dmax);
+        EXPECT_EQ(err_molec_mess.trimmed(), "Error in Connectivity: a distance limit or a coordinate that is not finite");
+        EXPECT_EQ(labels(r), (std::vector<std::string>{"A1", "A2", "A3", "A4", "A5"}));
+    }
 }
 
 TEST(MoleculeConnectivity, EveryAtomGetsEarlierDistinctReferences) {

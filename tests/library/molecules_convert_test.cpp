@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 using namespace zept;
@@ -113,7 +114,43 @@ TEST(MoleculeConversion, ChecksInOrderAndNewmolStaysEmpty) {
         run(c.name, e, &out);
         EXPECT_EQ(err_molec_mess.trimmed(), c.none);
         EXPECT_EQ(out.natoms, 0);
+        // A coordinate that is not finite would convert into not-a-numbers
+        // that pass for coordinates; so would the placement of a molecule in
+        // a crystal.
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        Molecule_Type bad = placed_fractional();
+        bad.coordinates_type = std::string(1, source);
+        bad.name = "benzene";
+        bad.coords[3][1] = nan;
+        Molecule_Type placed = placed_fractional();
+        placed.coordinates_type = std::string(1, source);
+        placed.name = "benzene";
+        placed.orientation[2] = std::numeric_limits<float>::infinity();
+        for (Molecule_Type* q : {&bad, &placed}) {
+            const Molecule_Type given = *q;
+            out = held;
+            init_err_molec();
+            run(c.name, *q, &out);
+            EXPECT_EQ(err_molec_mess.trimmed(), "Error in the conversion: a coordinate that is not finite in the molecule benzene");
+            EXPECT_EQ(out.natoms, 0);
+            EXPECT_EQ(std::memcmp(q->coords.data(), given.coords.data(), 4 * sizeof(Vec3f)), 0);
+        }
     }
+    // A cell that is not finite, in the two conversions to and from
+    // fractional coordinates that read it.
+    Cell_Type broken = cell;
+    broken.Cr_Orth_cel[1][1] = std::numeric_limits<float>::quiet_NaN();
+    broken.Orth_Cr_cel[0][2] = std::numeric_limits<float>::infinity();
+    Molecule_Type f = placed_fractional();
+    init_err_molec();
+    fractional_to_cartesian(f, broken);
+    EXPECT_EQ(err_molec_mess.trimmed(), "Error in Fractional_to_Cartesian: the cell is not finite");
+    EXPECT_EQ(f.coordinates_type, "F");
+    f.coordinates_type = "C";
+    init_err_molec();
+    cartesian_to_fractional(f, broken);
+    EXPECT_EQ(err_molec_mess.trimmed(), "Error in Cartesian_to_Fractional: the cell is not finite");
+    EXPECT_EQ(f.coordinates_type, "C");
 }
 
 TEST(MoleculeFractional, PlacedMoleculeRoundTrip) {

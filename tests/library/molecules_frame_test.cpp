@@ -149,6 +149,17 @@ TEST(MoleculeOrient, WorkedExamples) {
     EXPECT_TRUE(std::isnan(l.coords[1][1]) && std::isnan(l.coords[1][2]));
     EXPECT_EQ(l.coords[2][0], 2.0F);
     EXPECT_TRUE(std::isnan(l.coords[2][1]));
+
+    // A coordinate that is not finite would turn every atom into
+    // not-a-numbers: refused, the molecule as it was.
+    Molecule_Type bad = make_molecule("C", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, INFINITY, 0}});
+    bad.name = "water";
+    init_err_molec();
+    fix_orient_cartesian(bad, &out);
+    EXPECT_EQ(err_molec_mess.trimmed(), "Error in Fix_Orient_Cartesian: a coordinate that is not finite in the molecule water");
+    EXPECT_EQ(out.natoms, 0);
+    fix_orient_cartesian(bad);
+    EXPECT_EQ(bad.coords[1], (Vec3f{1, 0, 0}));
 }
 
 TEST(MoleculeOrient, RigidMotionOfAGeneralMolecule) {

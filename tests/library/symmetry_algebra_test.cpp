@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 #include <vector>
 
@@ -53,6 +55,13 @@ TEST(OperatorAlgebra, InverseOfAnOperator) {
     cs::inverse_symm({{{1, 0, 0}, {0, 0, 0}, {0, 0, 1}}}, {0.5F, 0.5F, 0.5F}, r, t);
     EXPECT_TRUE(cs::err_symm);
     EXPECT_EQ(cs::err_symm_mess.trimmed(), "Inversion Matrix Failed");
+    EXPECT_EQ(r, Mat3i{});
+    EXPECT_EQ(t, Vec3f{});
+
+    // A translation that is not finite has no inverse either.
+    cs::inverse_symm(o.rot, {0, NAN, 0}, r, t);
+    EXPECT_TRUE(cs::err_symm);
+    EXPECT_EQ(cs::err_symm_mess.trimmed(), "Inversion of an operator whose translation is not finite");
     EXPECT_EQ(r, Mat3i{});
     EXPECT_EQ(t, Vec3f{});
 }

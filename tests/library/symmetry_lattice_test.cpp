@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <span>
 #include <vector>
 
@@ -84,6 +85,17 @@ TEST(Lattice, LatsymFailures) {
     cs::latsym("z", 2);  // a count without vectors
     EXPECT_TRUE(cs::err_symm);
     EXPECT_EQ(cs::lat_ch, "z");
+
+    // A vector that is not finite is no translation; one past the count is
+    // not read.
+    const std::vector<Vec3f> bad{{0.5F, 0.5F, 0}, {0, INFINITY, 0.5F}};
+    cs::latsym("Z", 2, bad);
+    EXPECT_TRUE(cs::err_symm);
+    EXPECT_EQ(cs::err_symm_mess.trimmed(), "Unconventional Lattice Symbol Z: a centring vector is not finite");
+    EXPECT_EQ(cs::nlat, 1);
+    cs::latsym("Z", 1, bad);
+    EXPECT_FALSE(cs::err_symm);
+    EXPECT_EQ(cs::nlat, 2);
 
     cs::latsym("Q 2");
     EXPECT_TRUE(cs::err_symm);

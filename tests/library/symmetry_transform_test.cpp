@@ -272,6 +272,41 @@ TEST(SimilarTransfSg, CellThatIsNoLatticeCellOfTheGroup) {
     EXPECT_EQ(t.hm_symbol.trimmed(), "P -1");
 }
 
+TEST(SimilarTransfSg, ScalingsFarFromACellOfTheLatticeAreRefused) {
+    // a' = s a.  A cell of s cells holds s lattice points, whose
+    // translations in twelfths number at most 12^3 and divide it: 1/13 and
+    // 10^-7 are off twelfths, though 10^-7 would pass a test for zero.  A
+    // vector of 10^-45 a, within any tolerance of the zero translation, spans
+    // no cell.
+    const char* const off_twelfths = " Change of basis: a translation in the new cell is not a multiple of 1/12";
+    const char* const no_translation = " Change of basis: a new basis vector is no lattice translation of the group";
+    const struct {
+        float s;
+        const char* message;
+    } cases[] = {{13, off_twelfths},           {1e7F, off_twelfths},         {12000, off_twelfths},
+                 {3e38F, off_twelfths},        {1e-45F, no_translation},     {1e-4F, no_translation},
+                 {1e-3F, no_translation},      {0.5F, no_translation}};
+    for (const char* hm : {"P 1 21/c 1", "C 1 2/c 1"}) {
+        const cs::Space_Group_Type g = fx::built(hm);
+        for (const auto& k : cases) {
+            SCOPED_TRACE(std::string(hm) + " " + std::to_string(k.s));
+            cs::Space_Group_Type t = fx::built("P -1");
+            cs::similar_transf_sg({{{k.s, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0, 0, 0}, g, t);
+            EXPECT_TRUE(cs::err_symm);
+            EXPECT_EQ(cs::err_symm_mess.trimmed(), k.message);
+            EXPECT_EQ(t.hm_symbol.trimmed(), "P -1");
+            EXPECT_EQ(t.multiplicity, 2);
+        }
+    }
+    // Scalings whose lattice points the record holds are kept.
+    for (const float s : {2.0F, 3.0F, 4.0F, 6.0F, 12.0F}) {
+        cs::Space_Group_Type t;
+        cs::similar_transf_sg({{{s, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0, 0, 0}, fx::built("P 1 21/c 1"), t);
+        EXPECT_FALSE(cs::err_symm) << s << cs::err_symm_mess.trimmed();
+        EXPECT_EQ(t.multiplicity, 4 * static_cast<int>(s)) << s;
+    }
+}
+
 TEST(SimilarTransfSg, RotationThatIsNoCrystallographicRotation) {
     // A basis so skewed (c' = 10^6 a + 10^6 b + 10^-40 c) that single
     // precision rounds the rotations of R 3 2 into integer matrices of

@@ -197,7 +197,7 @@ TEST_F(MatrixReaders, FreeFormValues) {
         {{",2.0 3.0"}, {-7.0F, 2.0F, 3.0F}},
         {{"+1.0D2 1.0d-1 .5"}, {100.0F, 0.1F, 0.5F}},
         {{"1.0 / 9 9"}, {1.0F, -7.0F, -7.0F}},                  // a slash ends the read
-        {{"1e39 -1e39 1e-50"}, {INFINITY, -INFINITY, 0.0F}},
+        {{"1e-50 -1e-50"}, {0.0F, -0.0F}},  // below single precision: zero
     };
     for (const auto& c : cases) EXPECT_EQ(free_read(c.records, c.expected.size()), c.expected) << c.records[0];
     EXPECT_EXIT(free_read({"1.0 x2 3.0"}, 3), testing::ExitedWithCode(2), "bad value 'x2' in record 1 of values.txt");
@@ -250,6 +250,41 @@ TEST_F(MatrixReaders, WordsThatLookLikeNumbersAreRefused) {
                 "bad value '1.2.3' in record 1 of values.txt");
 }
 
+// The record formatter's reader takes "Inf", "NaN" and a decimal beyond
+// single precision (as an infinity), so that written records read back; no
+// value of the matrix files or the reflection list is one, and each would
+// pass into every sum of the run.
+TEST_F(MatrixReaders, ValuesThatAreNotFiniteAreRefused) {
+    float v = 7.0F;
+    // (A field without a point has its d decimals: 1E+40 in G16.8 is 1E+32.)
+    for (const std::string w : {"NaN", "nan", "Inf", "-Infinity", "1.e39", "-1.0E+40", "3.5D+38", ".1E+40"}) {
+        SCOPED_TRACE(w);
+        EXPECT_FALSE(parse_real(w, v));
+        EXPECT_FALSE(read_fixed_real(std::string(16 - w.size(), ' ') + w, 8, v));
+        EXPECT_FALSE(read_fixed_real(std::string(13 - w.size(), ' ') + w, 4, v));
+        const std::string record = "  1.0 " + w + " 3.0\n" + std::string(80, ' ') + "\n";
+        std::size_t pos = 0;
+        float row[3] = {};
+        EXPECT_FALSE(read_within_record(record, pos, row, 3));
+    }
+    EXPECT_EQ(v, 7.0F);
+    EXPECT_TRUE(read_fixed_real("  3.4E+38", 4, v));  // the largest decimals still read
+    EXPECT_EXIT(free_read({"1.0 1e39 3.0"}, 3), testing::ExitedWithCode(2), "bad value '1e39' in record 1 of values.txt");
+    // normal0.m, in a record of fields and in the free-form end of a row.
+    Normal_Matrix_Type m;
+    m.allocate(7);
+    auto text = normal_text(7);
+    text[8].replace(0, 16, "         -1.E+45");
+    Scratch_Dir::write("normal0.m", text);
+    EXPECT_EXIT(read_inm(7, m), testing::ExitedWithCode(2),
+                "normal0.m: bad value '-1.E\\+45' on line 9, in row 2 of the matrix");
+    text = normal_text(7);
+    text[7].replace(text[7].size() - 16 - 1, 16, "             NaN");
+    Scratch_Dir::write("normal0.m", text);
+    EXPECT_EXIT(read_inm(7, m), testing::ExitedWithCode(2),
+                "normal0.m: bad value 'NaN' on line 8, in row 1 of the matrix");
+}
+
 }  // namespace
 
 namespace {
@@ -275,7 +310,8 @@ TEST(FreeFormNumbers, AgreeWithCorrectRounding) {
         std::snprintf(buf, sizeof buf, formats[n % 6], x);
         float expected = 0.0F;
         const auto r = std::from_chars(buf, buf + std::strlen(buf), expected);
-        if (r.ec != std::errc()) continue;  // out of range: not this comparison
+        // Out of range, or an infinity the readers refuse: not this comparison.
+        if (r.ec != std::errc() || !std::isfinite(expected)) continue;
         float got = 0.0F;
         ASSERT_TRUE(parse_real(buf, got)) << buf;
         ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << buf << " gives " << got << ", not " << expected;
@@ -301,6 +337,8 @@ Number_Text random_number(std::mt19937& rng) {
     std::uniform_int_distribution<int> pick(0, 99);
     const char* formats[] = {"%16.8G", "%.8G", "%.9g", "%.7E", "%.6f", "%.12f", "%.17g", "%.19g", "%#.0f", "%.3e"};
     double x = mantissa(rng) * std::pow(10.0, pick(rng) < 70 ? power(rng) / 4 : power(rng));
+    // Beyond single precision a value is refused, which is tested apart.
+    if (x >= 3.4e38) x /= 10.0;
     if (pick(rng) < 30 && x < 1e38) {
         // half-way between a float and the next one
         const auto f = static_cast<float>(x);
