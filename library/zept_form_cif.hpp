@@ -10,6 +10,14 @@
 // so a caller that reads several items from one range sets n_ini back before
 // each call.  An item that is absent or cannot be read leaves its default; the
 // CIF item readers never set or clear the error state.
+//
+// A word "written as a number that is none", wherever this header says so,
+// is any word a reader cannot read as the number it writes: a malformed one
+// ("1.2.3", "1e"; a plus sign or an s.u. where the format writes none), an
+// infinity or a NaN ("inf", "-Infinity", "NaN", any case), and a number
+// beyond single precision ("1e39", "-3.5e38"), whose refusal says so
+// ("'1e39' on line 7 is beyond single precision").  A number below the
+// least of single precision is a zero.  (su::detail::number_word decides.)
 #pragma once
 
 #include "zept_atom_mod.hpp"
@@ -366,10 +374,12 @@ void read_shx_cont(CTextSpan filevar, int& n_ini, int n_end, int& n_elem_type, T
 // them; one of +-(10 m + p) (20 and beyond) is p fv(m), or p (1 - fv(m))
 // when negative; a Uiso of -0.5 to -5 rides on the Ueq of the atom before it
 // that is no hydrogen.  Anisotropic atoms get their Ueq and Biso.  A code
-// whose free variable m is beyond the n_fvar read, a FRAG without FEND, and
-// a number of an atom line or of PART written as a number but none (as the
-// keyword readers say it: " => Atom C1: '1.2.3' on line 12 is no number")
-// set the error state and leave the list empty.
+// whose free variable m is beyond the n_fvar read, one whose value is beyond
+// single precision (" => Atom C1: a value tied to free variable 2 is beyond
+// single precision"), a FRAG without FEND, and a number of an atom line or
+// of PART written as a number but none (as the keyword readers say it:
+// " => Atom C1: '1.2.3' on line 12 is no number"; "0.2345(3)" too) set the
+// error state and leave the list empty.
 void read_shx_atom(CTextSpan filevar, int n_ini, int n_end, int n_fvar, std::span<const float> fvar,
                    CTextSpan elem_type, const crystal_metrics::Cell_Type& celda,
                    atom_typedef::Atom_List_Type& atm_list);
@@ -505,7 +515,10 @@ void get_job_info(CTextSpan file_dat, int i_ini, int i_end, Job_Info_Type& job_i
 // keeps the defaults of a failed construction; the atoms then keep
 // multiplicity 1 and their occupancies as read.  Every uncertainty is that
 // of the value beside it: a U or B turned into betas takes its s.u. with
-// it, and an occupancy scaled to the site takes its s.u. with it.
+// it, and an occupancy scaled to the site takes its s.u. with it.  A value
+// derived from the file's numbers that single precision cannot hold (a B or
+// a beta of a huge U) is an error, as detail::atoms_in_range says it, and
+// the list is left empty.
 
 inline constexpr int max_sfac_types = 15;
 
