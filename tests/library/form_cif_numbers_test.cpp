@@ -102,6 +102,51 @@ std::vector<std::string> cif_with(const std::string& at, const std::string& word
             "C4 " + v("u11", "0.01") + " 0.02 0.03 0 0 0"};
 }
 
+namespace mc = zept::molecular_crystals;
+
+// What the molecule reader says of a block, read from lines and from a unit.
+struct Block_Refusals {
+    std::string lines, unit;
+};
+Block_Refusals block_refusals(const std::vector<std::string>& block) {
+    Block_Refusals r;
+    int ini = 1;
+    mc::Molecule_Type mol;
+    read_molecule_in_var(to_lines(block), ini, static_cast<int>(block.size()), mol);
+    r.lines = mc::err_molec ? std::string(mc::err_molec_mess.trimmed()) : "";
+    constexpr int lun = 47;
+    const Temp_Lines_File f("number_words_block.qex", block);
+    zept::io::open_file(lun, f.path, zept::io::Access::read);
+    read_molecule_in_file(lun, mol);
+    zept::io::close_unit(lun);
+    r.unit = mc::err_molec ? std::string(mc::err_molec_mess.trimmed()) : "";
+    return r;
+}
+
+// What the free-atom reader says of the lines of a file, into two atoms.
+std::string free_atoms_refusal(const std::vector<std::string>& lines, std::vector<zept::atom_typedef::Atom_Type>& atoms) {
+    constexpr int lun = 47;
+    const Temp_Lines_File f("number_words_free_atoms.qex", lines);
+    zept::io::open_file(lun, f.path, zept::io::Access::read);
+    atoms.assign(2, {});
+    int n = 0;
+    mc::read_free_atoms(lun, atoms, n);
+    zept::io::close_unit(lun);
+    return mc::err_molec ? std::string(mc::err_molec_mess.trimmed()) : "";
+}
+
+// What the molecular-crystal dispatcher says of a QEX file whose molecule is
+// placed by the frame line `frame` (line 5); the molecules it kept.
+std::string frame_refusal(const std::string& frame, int& molecules) {
+    const Temp_Lines_File f("number_words_frame.qex",
+                            {"CELL 5 5 5 90 90 90", "SPGR P 1", "MOLE 1 One C", "A1 C 1 1 1", "XYZ_FRAME " + frame});
+    mc::Molecular_Crystal_Type crystal;
+    init_err_form();
+    readn_set_xtal_structure_molcr(f.path, crystal);
+    molecules = crystal.num_molecules;
+    return err_form ? std::string(err_form_mess.trimmed()) : "";
+}
+
 }  // namespace
 
 // Every word of the table where a CIF number stands: the cell, a coordinate,
@@ -335,7 +380,6 @@ TEST(NumberWords, FilesBrokenInOneNumberAreRefusedWhereTheyBreak) {
 // word that is no number is named with its line (a unit, which has no line
 // numbers, quotes it), and nothing is read; a plus sign is no number there.
 TEST(NumberWords, QexKeywordsMoleculesAndFreeAtoms) {
-    namespace mc = zept::molecular_crystals;
     const Lines qex_lines =
         lines_of({"Title x", "rngsl 0.05 0.8.", "wave 1.5406 1.5444 0.5e", "trans 1 0 0 0 1 0 0 0 1 0 0 +0.5",
                   "cell 5 5 5 90 90 90..", "ATOM C1 C 0.1 0.2 0.3", "ATOM C2 C 0.1 1..2 0.3", "ATOM C3 C 0.4 0.5 0.6"});
@@ -373,51 +417,23 @@ TEST(NumberWords, QexKeywordsMoleculesAndFreeAtoms) {
     EXPECT_EQ(points.np, 1);
 
     // A molecule block from lines, and from a unit.
-    const std::vector<std::string> block = {"MOLE 2 water F", "O1 O 0.1 0.2 0.3", "H1 H 0.15 0.25 0.35e-"};
-    int ini = 1;
-    mc::Molecule_Type mol;
-    read_molecule_in_var(to_lines(block), ini, 3, mol);
-    EXPECT_TRUE(mc::err_molec);
-    EXPECT_EQ(mc::err_molec_mess.trimmed(), "Error reading the molecule water: '0.35e-' on line 3 is no number");
-    constexpr int lun = 47;
-    {
-        const Temp_Lines_File f("malformed_block.qex", block);
-        zept::io::open_file(lun, f.path, zept::io::Access::read);
-        read_molecule_in_file(lun, mol);
-        zept::io::close_unit(lun);
-    }
-    EXPECT_EQ(mc::err_molec_mess.trimmed(),
-              "Error reading the molecule water: '0.35e-' in 'H1 H 0.15 0.25 0.35e-' is no number");
+    const Block_Refusals block = block_refusals({"MOLE 2 water F", "O1 O 0.1 0.2 0.3", "H1 H 0.15 0.25 0.35e-"});
+    EXPECT_EQ(block.lines, "Error reading the molecule water: '0.35e-' on line 3 is no number");
+    EXPECT_EQ(block.unit, "Error reading the molecule water: '0.35e-' in 'H1 H 0.15 0.25 0.35e-' is no number");
     // The placement line of a MOLEX block: its six numbers, not its letters.
-    ini = 1;
-    read_molecule_in_var(lines_of({"MOLEX 1 ion F", "0.5 0.5 0.5 0 0 +90 E TLS", "0 0 0 0 0 0", "Na1 Na 0 0 0"}), ini,
-                         4, mol);
-    EXPECT_EQ(mc::err_molec_mess.trimmed(), "Error reading the molecule ion: '+90' on line 2 is no number");
+    EXPECT_EQ(block_refusals({"MOLEX 1 ion F", "0.5 0.5 0.5 0 0 +90 E TLS", "0 0 0 0 0 0", "Na1 Na 0 0 0"}).lines,
+              "Error reading the molecule ion: '+90' on line 2 is no number");
 
     // The frame that places a molecule in a QEX file.
-    {
-        const Temp_Lines_File f("malformed_frame.qex", {"CELL 5 5 5 90 90 90", "SPGR P 1", "MOLE 1 One C",
-                                                         "A1 C 1 1 1", "XYZ_FRAME 0 0 1 1 0 0 0.5 0.5 0.5.."});
-        mc::Molecular_Crystal_Type crystal;
-        init_err_form();
-        readn_set_xtal_structure_molcr(f.path, crystal);
-        EXPECT_EQ(err_form_mess.trimmed(), " => XYZ_FRAME: '0.5..' on line 5 is no number");
-        EXPECT_EQ(crystal.num_molecules, 0);
-    }
+    int molecules = -1;
+    EXPECT_EQ(frame_refusal("0 0 1 1 0 0 0.5 0.5 0.5..", molecules), " => XYZ_FRAME: '0.5..' on line 5 is no number");
+    EXPECT_EQ(molecules, 0);
 
     // Free atoms from a unit.
-    {
-        const Temp_Lines_File f("malformed_free_atoms.qex",
-                                {"ATOM 2", "Fe1 Fe 0.1 0.2 0.3", "O1 O 0.4 0.5 0.6.", "end"});
-        zept::io::open_file(lun, f.path, zept::io::Access::read);
-        std::vector<zept::atom_typedef::Atom_Type> atoms(2);
-        int n = 0;
-        mc::read_free_atoms(lun, atoms, n);
-        zept::io::close_unit(lun);
-        EXPECT_TRUE(mc::err_molec);
-        EXPECT_EQ(mc::err_molec_mess.trimmed(), "Error reading free atoms: '0.6.' in 'O1 O 0.4 0.5 0.6.' is no number");
-        EXPECT_EQ(atoms[1].x, (zept::Vec3f{}));
-    }
+    std::vector<zept::atom_typedef::Atom_Type> atoms;
+    EXPECT_EQ(free_atoms_refusal({"ATOM 2", "Fe1 Fe 0.1 0.2 0.3", "O1 O 0.4 0.5 0.6.", "end"}, atoms),
+              "Error reading free atoms: '0.6.' in 'O1 O 0.4 0.5 0.6.' is no number");
+    EXPECT_EQ(atoms[1].x, (zept::Vec3f{}));
 }
 
 namespace {
@@ -571,7 +587,6 @@ TEST(NumberWords, OtherFormatsRefuseNumbersBeyondSinglePrecisionAndNaN) {
 // from lines and from a unit, free atoms, the frame of a molecule and the
 // pattern lines of a job.
 TEST(NumberWords, KeywordReadersMoleculesAndJobsRefuseThemToo) {
-    namespace mc = zept::molecular_crystals;
     init_err_form();
     const Lines shelx = lines_of({"CELL 3.5e38 4 5 6 90 90 90", "FVAR 1.0 -INF", "SFAC C", "UNIT 1e39"});
     Vec<float, 6> cell{};
@@ -623,46 +638,29 @@ TEST(NumberWords, KeywordReadersMoleculesAndJobsRefuseThemToo) {
     EXPECT_EQ(points.np, 1);
 
     // Molecule blocks: an atom line, and the placement of a MOLEX block.
-    const std::vector<std::string> block = {"MOLE 2 water F", "O1 O 0.1 0.2 0.3", "H1 H 0.15 1e39 0.35"};
-    int ini = 1;
-    mc::Molecule_Type mol;
-    read_molecule_in_var(to_lines(block), ini, 3, mol);
-    EXPECT_EQ(mc::err_molec_mess.trimmed(), "Error reading the molecule water: '1e39' on line 3 is beyond single precision");
-    constexpr int lun = 47;
-    {
-        const Temp_Lines_File f("beyond_block.qex", block);
-        zept::io::open_file(lun, f.path, zept::io::Access::read);
-        read_molecule_in_file(lun, mol);
-        zept::io::close_unit(lun);
-    }
-    EXPECT_EQ(mc::err_molec_mess.trimmed(),
+    const Block_Refusals block = block_refusals({"MOLE 2 water F", "O1 O 0.1 0.2 0.3", "H1 H 0.15 1e39 0.35"});
+    EXPECT_EQ(block.lines, "Error reading the molecule water: '1e39' on line 3 is beyond single precision");
+    EXPECT_EQ(block.unit,
               "Error reading the molecule water: '1e39' in 'H1 H 0.15 1e39 0.35' is beyond single precision");
-    ini = 1;
-    read_molecule_in_var(lines_of({"MOLEX 1 ion F", "0.5 0.5 nan 0 0 90 E TLS", "0 0 0 0 0 0", "Na1 Na 0 0 0"}), ini,
-                         4, mol);
-    EXPECT_EQ(mc::err_molec_mess.trimmed(), "Error reading the molecule ion: 'nan' on line 2 is no number");
-    {
-        const Temp_Lines_File f("beyond_free_atoms.qex", {"ATOM 2", "Fe1 Fe 0.1 0.2 0.3", "O1 O 0.4 0.5 0.6 -inf", "end"});
-        zept::io::open_file(lun, f.path, zept::io::Access::read);
-        std::vector<zept::atom_typedef::Atom_Type> atoms(2);
-        int n = 0;
-        mc::read_free_atoms(lun, atoms, n);
-        zept::io::close_unit(lun);
-        EXPECT_EQ(mc::err_molec_mess.trimmed(), "Error reading free atoms: '-INF' in 'O1 O 0.4 0.5 0.6 -inf' is no number");
-    }
+    EXPECT_EQ(block_refusals({"MOLEX 1 ion F", "0.5 0.5 nan 0 0 90 E TLS", "0 0 0 0 0 0", "Na1 Na 0 0 0"}).lines,
+              "Error reading the molecule ion: 'nan' on line 2 is no number");
+    std::vector<zept::atom_typedef::Atom_Type> atoms;
+    EXPECT_EQ(free_atoms_refusal({"ATOM 2", "Fe1 Fe 0.1 0.2 0.3", "O1 O 0.4 0.5 0.6 -inf", "end"}, atoms),
+              "Error reading free atoms: '-INF' in 'O1 O 0.4 0.5 0.6 -inf' is no number");
     // The frame of a molecule, read as free-form numbers: by its words, and
     // read with commas between them.
-    for (const auto& [frame, message] : {std::pair<std::string, std::string>{"0 0 1 1 0 0 0.5 0.5 1e39",
-                                                                             "'1e39' on line 5 is beyond single precision"},
-                                         {"0,0,1 1,0,0 0.5,0.5,1e39", "'0,0,1 1,0,0 0.5,0.5,1e39' on line 5 is beyond single precision"},
-                                         {"0,0,1 1,0,0 0.5,nan,0.5", "'0,0,1 1,0,0 0.5,nan,0.5' on line 5 is no number"}}) {
-        const Temp_Lines_File f("beyond_frame.qex",
-                                {"CELL 5 5 5 90 90 90", "SPGR P 1", "MOLE 1 One C", "A1 C 1 1 1", "XYZ_FRAME " + frame});
-        mc::Molecular_Crystal_Type crystal;
-        init_err_form();
-        readn_set_xtal_structure_molcr(f.path, crystal);
-        EXPECT_EQ(err_form_mess.trimmed(), " => XYZ_FRAME: " + message);
-        EXPECT_EQ(crystal.num_molecules, 0);
+    const struct {
+        const char* frame;
+        const char* message;
+    } frames[] = {
+        {"0 0 1 1 0 0 0.5 0.5 1e39", "'1e39' on line 5 is beyond single precision"},
+        {"0,0,1 1,0,0 0.5,0.5,1e39", "'0,0,1 1,0,0 0.5,0.5,1e39' on line 5 is beyond single precision"},
+        {"0,0,1 1,0,0 0.5,nan,0.5", "'0,0,1 1,0,0 0.5,nan,0.5' on line 5 is no number"},
+    };
+    for (const auto& f : frames) {
+        int molecules = -1;
+        EXPECT_EQ(frame_refusal(f.frame, molecules), " => XYZ_FRAME: " + std::string(f.message));
+        EXPECT_EQ(molecules, 0);
     }
 
     // A pattern line of a number beyond single precision ends the job's
