@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -240,9 +241,13 @@ TEST(NumberWords, CifSignsAndWaysOfWriting) {
 }
 
 // Numbers written as the files of each format write them, each broken by a
-// hand in one place: the refusal names the word and its line, and nothing of
-// the file is built.  In SHELX, QEX and PCR files a plus sign is no number.
+// hand or a program in one place: the refusal names the word and its line,
+// and nothing of the file is built.  In SHELX, QEX and PCR files a plus sign
+// is no number; nowhere is an infinity, a NaN or a number beyond single
+// precision, which the parsers would read as an infinity (a SHELX atom was
+// dropped unsaid, or refused for a free variable it does not name).
 TEST(NumberWords, EveryFormatRefusesAWordThatIsNoNumber) {
+    const std::string shx_cell = "CELL 0.71073 4 5 6 90 90 90";
     struct Case {
         Build how;
         std::vector<std::string> text;
@@ -293,6 +298,63 @@ TEST(NumberWords, EveryFormatRefusesAWordThatIsNoNumber) {
                "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes",
                "C1     C     0.1 0.2 0.3e 0.5 1.0 0 0 0", "  0.00 0.00 0.00 0.00 0.00"},
          " => Problems reading the PCR file: '0.3e' on line 8 is no number"},
+        // An infinity, a NaN, a number beyond single precision, a SHELX
+        // number with an s.u.: the wavelength of CELL, ZERR, FVAR, PART, the
+        // values of an atom line.
+        {shx, {"CELL 1e39 4 5 6 90 90 90", "SFAC C", "C1 1 0.1 0.2 0.3 11 0.02"},
+         " => CELL: '1e39' on line 1 is beyond single precision"},
+        {shx, {"TITL x", "CELL 0.71073 10 5.4309(3) 6 90 90 90", "SFAC C", "C1 1 0.1 0.2 0.3 11 0.02"},
+         " => CELL: '5.4309(3)' on line 2 is no number"},
+        {shx, {shx_cell, "ZERR 4 0.001 NaN 0.003 0 0 0", "SFAC C", "C1 1 0.1 0.2 0.3 11 0.02"},
+         " => ZERR: 'NaN' on line 2 is no number"},
+        {shx, {shx_cell, "SFAC C", "FVAR 1.0 1e39", "C1 1 0.1 0.2 0.3 21.0 0.02"},
+         " => FVAR: '1e39' on line 3 is beyond single precision"},
+        {shx, {shx_cell, "SFAC C", "PART 1 -3.5e38", "C1 1 0.1 0.2 0.3 11 0.02"},
+         " => PART: '-3.5e38' on line 3 is beyond single precision"},
+        {shx, {shx_cell, "SFAC C", "C1 1 1e39 0.2 0.3 11 0.02"}, " => Atom C1: '1e39' on line 3 is beyond single precision"},
+        {shx, {shx_cell, "SFAC C", "C1 1 0.1 0.2 0.3 -1e39 0.02"},
+         " => Atom C1: '-1e39' on line 3 is beyond single precision"},
+        {shx, {shx_cell, "SFAC C", "C1 1 0.1 0.2 0.3 11 nan", "C2 1 0.4 0.5 0.6 11 0.02"},
+         " => Atom C1: 'nan' on line 3 is no number"},
+        {shx, {shx_cell, "SFAC C", "C1 1 0.1 0.2 0.3 11 0.02 0.02 =", "  0.02 0 0 -inf"},
+         " => Atom C1: '-inf' on line 3 is no number"},
+        {shx, {shx_cell, "SFAC C", "C1 1 0.1 0.2345(3) 0.3 11 0.02"}, " => Atom C1: '0.2345(3)' on line 3 is no number"},
+        // Numbers in range whose products are not: 5 fv(2), 5 (1 - fv(2)),
+        // and the B of a U tied to fv(2), 8 pi^2 U.
+        {shx, {shx_cell, "SFAC C", "FVAR 1.0 1e38", "C1 1 0.1 0.2 0.3 25.0 0.02"},
+         " => Atom C1: a value tied to free variable 2 is beyond single precision"},
+        {shx, {shx_cell, "SFAC C", "FVAR 1.0 -1e38", "C1 1 0.1 0.2 0.3 -25.0 0.02"},
+         " => Atom C1: a value tied to free variable 2 is beyond single precision"},
+        {shx, {shx_cell, "SFAC C", "FVAR 1.0 1e37", "C1 1 0.1 0.2 0.3 11 21.0"},
+         " => Atom C1: its B iso is beyond single precision"},
+        // QEX: cell, coordinate, Biso, occupancy, anisotropic line.
+        {qex, {"Title x", "Cell 5 6 1e39 90 90 90", "Spgr P 1", "Atom C1 C 0.1 0.2 0.3"},
+         " Bad Cell Parameters: '1e39' on line 2 is beyond single precision"},
+        {qex, {"Title x", "Cell 5 6 7 90 90 90", "Spgr P 1", "Atom C1 C nan 0.2 0.3", "Atom C2 C 0.4 0.5 0.6"},
+         "Error reading parameters of atom: C1: 'nan' on line 4 is no number"},
+        {qex, {"Title x", "Cell 5 6 7 90 90 90", "Spgr P 1", "Atom C1 C 0.1 0.2 0.3 1e39 1.0"},
+         "Error reading parameters of atom: C1: '1e39' on line 4 is beyond single precision"},
+        {qex, {"Title x", "Cell 5 6 7 90 90 90", "Spgr P 1", "Atom C1 C 0.1 0.2 0.3 0.5 -1e39"},
+         "Error reading parameters of atom: C1: '-1e39' on line 4 is beyond single precision"},
+        {qex, {"Title x", "Cell 5 6 7 90 90 90", "Spgr P 1", "Atom C1 C 0.1 0.2 0.3", "U_ij 1e308 0.02 0.03 0 0 0"},
+         "  Error reading the anisotropic thermal parameters of atom: C1: '1e308' on line 5 is beyond single precision"},
+        // A U in range whose beta, in a cell of 0.001 A, is not.
+        {qex, {"Title x", "Cell 0.001 0.001 0.001 90 90 90", "Spgr P 1", "Atom C1 C 0.1 0.2 0.3",
+               "U_ij 1e33 0.02 0.03 0 0 0"},
+         " => Atom C1: an anisotropic value is beyond single precision"},
+        // PCR: cell, coordinate, Biso, occupancy.
+        {pcr, {"! PHASE number: 1", "!  a b c alpha beta gamma", "5 6 7 90 Inf 90", "P 1 <--Space group symbol"},
+         " => Problems reading the PCR file: 'Inf' on line 3 is no number"},
+        {pcr, {"! PHASE number: 1", "!  a b c alpha beta gamma", "5 6 7 90 90 90", "P 1 <--Space group symbol",
+               "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth", "   1   0   0 0.0 0.0 1.0   0   0   0   0   0",
+               "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes",
+               "C1     C     -NaN 0.2 0.3 0.5 1.0 0 0 0", "  0.00 0.00 0.00 0.00 0.00"},
+         " => Problems reading the PCR file: '-NaN' on line 8 is no number"},
+        {pcr, {"! PHASE number: 1", "!  a b c alpha beta gamma", "5 6 7 90 90 90", "P 1 <--Space group symbol",
+               "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth", "   1   0   0 0.0 0.0 1.0   0   0   0   0   0",
+               "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes",
+               "C1     C     0.1 0.2 0.3 0.5 -1e39 0 0 0", "  0.00 0.00 0.00 0.00 0.00"},
+         " => Problems reading the PCR file: '-1e39' on line 8 is beyond single precision"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text[1]);
@@ -304,11 +366,16 @@ TEST(NumberWords, EveryFormatRefusesAWordThatIsNoNumber) {
         EXPECT_TRUE(err_form);
         EXPECT_EQ(err_form_mess.trimmed(), c.message);
         EXPECT_EQ(b.spg.multiplicity, 0);
-        // (QEX and PCR builders size their lists before they read.)
-        if (c.how == shx) {
+        // (QEX and PCR builders size their lists before they read; an atom
+        // refused for a value it derives leaves none.)
+        if (c.how == shx || std::string_view(c.message).starts_with(" => Atom")) {
             EXPECT_EQ(b.atoms.natoms, 0);
         }
     }
+    // An underflow is a zero.
+    const Built small = build(shx, std::vector<std::string>{shx_cell, "SFAC C", "C1 1 0.1 1e-50 0.3 11 0.02"});
+    ASSERT_FALSE(err_form) << err_form_mess.trimmed();
+    EXPECT_EQ(small.atoms.atoms[0].x[1], 0.0F);
 
     // UNIT, which the builder does not read.
     const Lines unit = lines_of({"SFAC C H", "UNIT 4 +8"});
@@ -376,87 +443,156 @@ TEST(NumberWords, FilesBrokenInOneNumberAreRefusedWhereTheyBreak) {
     EXPECT_EQ(start, 17);
 }
 
-// The QEX keyword readers, point lists, molecule blocks and free atoms: a
-// word that is no number is named with its line (a unit, which has no line
-// numbers, quotes it), and nothing is read; a plus sign is no number there.
-TEST(NumberWords, QexKeywordsMoleculesAndFreeAtoms) {
-    const Lines qex_lines =
-        lines_of({"Title x", "rngsl 0.05 0.8.", "wave 1.5406 1.5444 0.5e", "trans 1 0 0 0 1 0 0 0 1 0 0 +0.5",
-                  "cell 5 5 5 90 90 90..", "ATOM C1 C 0.1 0.2 0.3", "ATOM C2 C 0.1 1..2 0.3", "ATOM C3 C 0.4 0.5 0.6"});
-    float lo = -1.0F, hi = -1.0F, l1 = 0.0F, l2 = 0.0F, ratio = -1.0F;
-    read_file_rngsintl(qex_lines, 1, 8, lo, hi);
-    EXPECT_EQ(err_form_mess.trimmed(), " Bad sin(theta)/lambda range: '0.8.' on line 2 is no number");
-    EXPECT_EQ(hi, 1.0F);  // as for no range
-    read_file_lambda(qex_lines, 1, 8, l1, l2, ratio);
-    EXPECT_EQ(err_form_mess.trimmed(), " Bad wavelengths: '0.5e' on line 3 is no number");
-    EXPECT_EQ(ratio, 0.0F);
-    zept::Mat3f m{};
-    zept::Vec3f origin{7, 7, 7};
-    read_file_transf(qex_lines, 1, 8, m, origin);
-    EXPECT_EQ(err_form_mess.trimmed(), " Bad matrix/origin setting: '+0.5' on line 4 is no number");
-    EXPECT_EQ(origin, (zept::Vec3f{7, 7, 7}));
-    Vec<float, 6> cell{};
-    read_file_cellc(qex_lines, 1, 8, cell);
-    EXPECT_EQ(err_form_mess.trimmed(), " Bad Cell Parameters: '90..' on line 5 is no number");
-    std::string line = "CELL 5 5 5 90 90 90..";
-    read_cell(line, cell);
-    EXPECT_EQ(err_form_mess.trimmed(), " Error reading the Cell Parameters: '90..' is no number");
-    EXPECT_EQ(cell, (Vec<float, 6>{}));
-    // An ATOM line read alone has no line number to name.
-    std::string atom_line = "ATOM C2 C 0.1 1..2 0.3";
-    zept::atom_typedef::Atom_Type atom;
-    read_atom(atom_line, atom);
-    EXPECT_EQ(err_form_mess.trimmed(), "Error reading parameters of atom: C2: '1..2' is no number");
-    EXPECT_EQ(atom.x, (zept::Vec3f{}));
-    // Points of the ATOM lines: the list stops at the word.
-    zept::geometry_calc::Point_List_Type points;
-    int ier = 0;
-    zept::geometry_calc::allocate_point_list(5, points, ier);
-    read_file_pointlist(qex_lines, 1, 8, points);
-    EXPECT_EQ(err_form_mess.trimmed(), "Error reading parameters of atom: C2: '1..2' on line 7 is no number");
-    EXPECT_EQ(points.np, 1);
+// The readers called on their own, each with one word that is no number,
+// an infinity or a NaN, or beyond single precision, where it reads a number:
+// the SHELX keyword readers (the wavelength of CELL among them), the QEX
+// keyword readers, an ATOM line alone, point lists, molecule blocks from
+// lines and from a unit, free atoms and the frame of a molecule.  The word is
+// named with its line (a unit, which has no line numbers, quotes it), and
+// nothing is read; a plus sign is no number there.
+TEST(NumberWords, KeywordReadersMoleculesAndFreeAtoms) {
+    const struct {
+        std::string word;
+        std::string why;
+    } words[] = {{"1.2.3", "is no number"},  {"0.35e-", "is no number"}, {"+0.5", "is no number"},
+                 {"nan", "is no number"},    {"-Infinity", "is no number"}, {"1e39", "is beyond single precision"},
+                 {"-3.5e38", "is beyond single precision"}};
+    for (const auto& [w, why] : words) {
+        SCOPED_TRACE(w);
+        const std::string quoted = "'" + w + "'";
+        const auto named = [&](const std::string& before, const std::string& after) {
+            return before + quoted + after + " " + why;
+        };
 
-    // A molecule block from lines, and from a unit.
-    const Block_Refusals block = block_refusals({"MOLE 2 water F", "O1 O 0.1 0.2 0.3", "H1 H 0.15 0.25 0.35e-"});
-    EXPECT_EQ(block.lines, "Error reading the molecule water: '0.35e-' on line 3 is no number");
-    EXPECT_EQ(block.unit, "Error reading the molecule water: '0.35e-' in 'H1 H 0.15 0.25 0.35e-' is no number");
-    // The placement line of a MOLEX block: its six numbers, not its letters.
-    EXPECT_EQ(block_refusals({"MOLEX 1 ion F", "0.5 0.5 0.5 0 0 +90 E TLS", "0 0 0 0 0 0", "Na1 Na 0 0 0"}).lines,
-              "Error reading the molecule ion: '+90' on line 2 is no number");
+        const Lines shelx = to_lines({"CELL " + w + " 4 5 6 90 90 90", "FVAR 1.0 " + w, "SFAC C", "UNIT 4 " + w});
+        Vec<float, 6> cell{};
+        float lambda = -1.0F;
+        int start = 1;
+        init_err_form();
+        read_shx_cell(shelx, start, 4, cell, nullptr, &lambda);
+        EXPECT_EQ(err_form_mess.trimmed(), named(" => CELL: ", " on line 1"));
+        EXPECT_EQ(lambda, 0.0F);
+        int nfvar = 0;
+        std::array<float, 4> fvar{};
+        start = 1;
+        read_shx_fvar(shelx, start, 4, nfvar, fvar);
+        EXPECT_EQ(err_form_mess.trimmed(), named(" => FVAR: ", " on line 2"));
+        EXPECT_EQ(nfvar, 1);
+        int ntypes = 0;
+        std::array<zept::Text<4>, 4> types;
+        std::array<float, 4> counts{};
+        start = 1;
+        read_shx_cont(shelx, start, 4, ntypes, types, counts);
+        EXPECT_EQ(err_form_mess.trimmed(), named(" => UNIT: ", " on line 4"));
+        EXPECT_EQ(counts, (std::array<float, 4>{}));
 
-    // The frame that places a molecule in a QEX file.
-    int molecules = -1;
-    EXPECT_EQ(frame_refusal("0 0 1 1 0 0 0.5 0.5 0.5..", molecules), " => XYZ_FRAME: '0.5..' on line 5 is no number");
-    EXPECT_EQ(molecules, 0);
+        const Lines qex_lines = to_lines({"Title x", "rngsl 0.05 " + w, "wave 1.5406 1.5444 " + w,
+                                          "trans 1 0 0 0 1 0 0 0 1 0 0 " + w, "cell 5 5 5 90 90 " + w,
+                                          "ATOM C1 C 0.1 0.2 0.3", "ATOM C2 C 0.1 " + w + " 0.3",
+                                          "ATOM C3 C 0.4 0.5 0.6"});
+        float lo = -1.0F, hi = -1.0F, l1 = 0.0F, l2 = 0.0F, ratio = -1.0F;
+        read_file_rngsintl(qex_lines, 1, 8, lo, hi);
+        EXPECT_EQ(err_form_mess.trimmed(), named(" Bad sin(theta)/lambda range: ", " on line 2"));
+        EXPECT_EQ(hi, 1.0F);  // as for no range
+        read_file_lambda(qex_lines, 1, 8, l1, l2, ratio);
+        EXPECT_EQ(err_form_mess.trimmed(), named(" Bad wavelengths: ", " on line 3"));
+        EXPECT_EQ(ratio, 0.0F);
+        EXPECT_EQ(l2, 1.54056F);
+        zept::Mat3f m{};
+        zept::Vec3f origin{7, 7, 7};
+        read_file_transf(qex_lines, 1, 8, m, origin);
+        EXPECT_EQ(err_form_mess.trimmed(), named(" Bad matrix/origin setting: ", " on line 4"));
+        EXPECT_EQ(origin, (zept::Vec3f{7, 7, 7}));
+        read_file_cellc(qex_lines, 1, 8, cell);
+        EXPECT_EQ(err_form_mess.trimmed(), named(" Bad Cell Parameters: ", " on line 5"));
+        zept::crystal_metrics::Cell_Type cellt;
+        read_file_cellt(qex_lines, 1, 8, cellt);
+        EXPECT_EQ(err_form_mess.trimmed(), named(" Bad Cell Parameters: ", " on line 5"));
+        std::string line = "CELL 5 5 5 90 90 " + w;
+        read_cell(line, cell);
+        EXPECT_EQ(err_form_mess.trimmed(), named(" Error reading the Cell Parameters: ", ""));
+        EXPECT_EQ(cell, (Vec<float, 6>{}));
+        // An ATOM line read alone has no line number to name.
+        std::string atom_line = "ATOM C2 C 0.1 " + w + " 0.3";
+        zept::atom_typedef::Atom_Type atom;
+        read_atom(atom_line, atom);
+        EXPECT_EQ(err_form_mess.trimmed(), named("Error reading parameters of atom: C2: ", ""));
+        EXPECT_EQ(atom.x, (zept::Vec3f{}));
+        // Points of the ATOM lines: the list stops at the word.
+        zept::geometry_calc::Point_List_Type points;
+        int ier = 0;
+        zept::geometry_calc::allocate_point_list(5, points, ier);
+        read_file_pointlist(qex_lines, 1, 8, points);
+        EXPECT_EQ(err_form_mess.trimmed(), named("Error reading parameters of atom: C2: ", " on line 7"));
+        EXPECT_EQ(points.np, 1);
 
-    // Free atoms from a unit.
-    std::vector<zept::atom_typedef::Atom_Type> atoms;
-    EXPECT_EQ(free_atoms_refusal({"ATOM 2", "Fe1 Fe 0.1 0.2 0.3", "O1 O 0.4 0.5 0.6.", "end"}, atoms),
-              "Error reading free atoms: '0.6.' in 'O1 O 0.4 0.5 0.6.' is no number");
-    EXPECT_EQ(atoms[1].x, (zept::Vec3f{}));
+        // A molecule block from lines and from a unit, and the placement
+        // line of a MOLEX block: its six numbers, not its letters.
+        const Block_Refusals block = block_refusals({"MOLE 2 water F", "O1 O 0.1 0.2 0.3", "H1 H 0.15 0.25 " + w});
+        EXPECT_EQ(block.lines, named("Error reading the molecule water: ", " on line 3"));
+        EXPECT_EQ(block.unit, named("Error reading the molecule water: ", " in 'H1 H 0.15 0.25 " + w + "'"));
+        EXPECT_EQ(block_refusals({"MOLEX 1 ion F", "0.5 0.5 0.5 0 0 " + w + " E TLS", "0 0 0 0 0 0", "Na1 Na 0 0 0"})
+                      .lines,
+                  named("Error reading the molecule ion: ", " on line 2"));
+
+        // The frame that places a molecule in a QEX file, read by the free
+        // reader, which reads a plus sign.
+        int molecules = -1;
+        EXPECT_EQ(frame_refusal("0 0 1 1 0 0 0.5 0.5 " + w, molecules),
+                  w == "+0.5" ? "" : named(" => XYZ_FRAME: ", " on line 5"));
+        EXPECT_EQ(molecules, w == "+0.5" ? 1 : 0);
+
+        // Free atoms from a unit, whose words are read in upper case.
+        std::vector<zept::atom_typedef::Atom_Type> atoms;
+        std::string upper = w;
+        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        EXPECT_EQ(free_atoms_refusal({"ATOM 2", "Fe1 Fe 0.1 0.2 0.3", "O1 O 0.4 0.5 " + w, "end"}, atoms),
+                  "Error reading free atoms: '" + upper + "' in 'O1 O 0.4 0.5 " + w + "' " + why);
+        EXPECT_EQ(atoms[1].x, (zept::Vec3f{}));
+    }
+
+    // A frame read with commas between its numbers, which the free reader
+    // reads as an infinity or a NaN: the whole text is named.
+    const struct {
+        const char* frame;
+        const char* message;
+    } frames[] = {
+        {"0,0,1 1,0,0 0.5,0.5,1e39", "'0,0,1 1,0,0 0.5,0.5,1e39' on line 5 is beyond single precision"},
+        {"0,0,1 1,0,0 0.5,nan,0.5", "'0,0,1 1,0,0 0.5,nan,0.5' on line 5 is no number"},
+    };
+    for (const auto& f : frames) {
+        int molecules = -1;
+        EXPECT_EQ(frame_refusal(f.frame, molecules), " => XYZ_FRAME: " + std::string(f.message));
+        EXPECT_EQ(molecules, 0);
+    }
+
+    // A pattern line of a number beyond single precision ends the job's
+    // reading, as a line the checker rejects: no infinite wavelength.
+    Job_Info_Type job;
+    for (const char* w : {"1e39", "nan", "-inf"}) {
+        get_job_info(to_lines({"PATT_1 XRAY_2THE 1.54 " + std::string(w) + " 0.5 10 120"}), 1, 1, job);
+        ASSERT_EQ(job.num_patterns, 1) << w;
+        EXPECT_TRUE(job.pattern_type[0].is_blank()) << w;
+        EXPECT_EQ(job.lambda[0].max, 0.0F) << w;
+    }
+    get_job_info(lines_of({"PATT_1 XRAY_2THE 1.54 1.55 0.5 10 120"}), 1, 1, job);
+    EXPECT_EQ(job.lambda[0].max, 1.55F);
 }
-
-namespace {
-
-// A word that is a number beyond single precision, or an infinity or a NaN,
-// and what the refusals say of it.
-struct Out_Of_Range {
-    const char* word;
-    bool beyond;
-};
-constexpr Out_Of_Range out_of_range[] = {
-    {"1e39", true},  {"3.5e38", true}, {"1e308", true},      {"-1e39", true}, {"1e38(9999)", true},
-    {"nan", false},  {"inf", false},   {"-Infinity", false}, {"NaN", false},
-};
-
-}  // namespace
 
 // Every CIF route of a number: the item readers leave their defaults, and
 // the builder refuses the value by name, where the parsers would give an
 // infinity (an occupancy of -1e39 would become a full site) or drop the
 // atom.  A number below the least of single precision is a zero.
 TEST(NumberWords, CifRefusesNumbersBeyondSinglePrecisionAndNaN) {
-    for (const Out_Of_Range& w : out_of_range) {
+    // Each word, and whether the refusal says it is beyond single precision.
+    const struct {
+        const char* word;
+        bool beyond;
+    } words[] = {
+        {"1e39", true},  {"3.5e38", true}, {"1e308", true},      {"-1e39", true}, {"1e38(9999)", true},
+        {"nan", false},  {"inf", false},   {"-Infinity", false}, {"NaN", false},
+    };
+    for (const auto& w : words) {
         SCOPED_TRACE(w.word);
         const std::string word = "'" + std::string(w.word) + "'";
         const Lines items =
@@ -498,178 +634,4 @@ TEST(NumberWords, CifRefusesNumbersBeyondSinglePrecisionAndNaN) {
     // A U in range whose B is not: the atom is refused, never given an infinity.
     build(cif, cif_with("u", "1e37"));
     EXPECT_EQ(err_form_mess.trimmed(), " => Atom C3: its B iso is beyond single precision");
-}
-
-// SHELX, QEX and PCR files, each with one number beyond single precision,
-// an infinity or a NaN, or (SHELX) a number with an s.u., in each field the
-// builders read: the refusal names the word and its line; a SHELX atom was
-// dropped unsaid, or refused for a free variable it does not name.
-TEST(NumberWords, OtherFormatsRefuseNumbersBeyondSinglePrecisionAndNaN) {
-    const std::string cell = "CELL 0.71073 4 5 6 90 90 90";
-    struct Case {
-        Build how;
-        std::vector<std::string> text;
-        const char* message;
-    } cases[] = {
-        {shx, {"CELL 1e39 4 5 6 90 90 90", "SFAC C", "C1 1 0.1 0.2 0.3 11 0.02"},
-         " => CELL: '1e39' on line 1 is beyond single precision"},
-        {shx, {"TITL x", "CELL 0.71073 10 5.4309(3) 6 90 90 90", "SFAC C", "C1 1 0.1 0.2 0.3 11 0.02"},
-         " => CELL: '5.4309(3)' on line 2 is no number"},
-        {shx, {cell, "ZERR 4 0.001 NaN 0.003 0 0 0", "SFAC C", "C1 1 0.1 0.2 0.3 11 0.02"},
-         " => ZERR: 'NaN' on line 2 is no number"},
-        {shx, {cell, "SFAC C", "FVAR 1.0 1e39", "C1 1 0.1 0.2 0.3 21.0 0.02"},
-         " => FVAR: '1e39' on line 3 is beyond single precision"},
-        {shx, {cell, "SFAC C", "PART 1 -3.5e38", "C1 1 0.1 0.2 0.3 11 0.02"},
-         " => PART: '-3.5e38' on line 3 is beyond single precision"},
-        {shx, {cell, "SFAC C", "C1 1 1e39 0.2 0.3 11 0.02"}, " => Atom C1: '1e39' on line 3 is beyond single precision"},
-        {shx, {cell, "SFAC C", "C1 1 0.1 0.2 0.3 -1e39 0.02"},
-         " => Atom C1: '-1e39' on line 3 is beyond single precision"},
-        {shx, {cell, "SFAC C", "C1 1 0.1 0.2 0.3 11 nan", "C2 1 0.4 0.5 0.6 11 0.02"},
-         " => Atom C1: 'nan' on line 3 is no number"},
-        {shx, {cell, "SFAC C", "C1 1 0.1 0.2 0.3 11 0.02 0.02 =", "  0.02 0 0 -inf"},
-         " => Atom C1: '-inf' on line 3 is no number"},
-        {shx, {cell, "SFAC C", "C1 1 0.1 0.2345(3) 0.3 11 0.02"}, " => Atom C1: '0.2345(3)' on line 3 is no number"},
-        // Numbers in range whose products are not: 5 fv(2), 5 (1 - fv(2)),
-        // and the B of a U tied to fv(2), 8 pi^2 U.
-        {shx, {cell, "SFAC C", "FVAR 1.0 1e38", "C1 1 0.1 0.2 0.3 25.0 0.02"},
-         " => Atom C1: a value tied to free variable 2 is beyond single precision"},
-        {shx, {cell, "SFAC C", "FVAR 1.0 -1e38", "C1 1 0.1 0.2 0.3 -25.0 0.02"},
-         " => Atom C1: a value tied to free variable 2 is beyond single precision"},
-        {shx, {cell, "SFAC C", "FVAR 1.0 1e37", "C1 1 0.1 0.2 0.3 11 21.0"},
-         " => Atom C1: its B iso is beyond single precision"},
-        // QEX: cell, coordinate, Biso, occupancy, anisotropic line.
-        {qex, {"Title x", "Cell 5 6 1e39 90 90 90", "Spgr P 1", "Atom C1 C 0.1 0.2 0.3"},
-         " Bad Cell Parameters: '1e39' on line 2 is beyond single precision"},
-        {qex, {"Title x", "Cell 5 6 7 90 90 90", "Spgr P 1", "Atom C1 C nan 0.2 0.3", "Atom C2 C 0.4 0.5 0.6"},
-         "Error reading parameters of atom: C1: 'nan' on line 4 is no number"},
-        {qex, {"Title x", "Cell 5 6 7 90 90 90", "Spgr P 1", "Atom C1 C 0.1 0.2 0.3 1e39 1.0"},
-         "Error reading parameters of atom: C1: '1e39' on line 4 is beyond single precision"},
-        {qex, {"Title x", "Cell 5 6 7 90 90 90", "Spgr P 1", "Atom C1 C 0.1 0.2 0.3 0.5 -1e39"},
-         "Error reading parameters of atom: C1: '-1e39' on line 4 is beyond single precision"},
-        {qex, {"Title x", "Cell 5 6 7 90 90 90", "Spgr P 1", "Atom C1 C 0.1 0.2 0.3", "U_ij 1e308 0.02 0.03 0 0 0"},
-         "  Error reading the anisotropic thermal parameters of atom: C1: '1e308' on line 5 is beyond single precision"},
-        // A U in range whose beta, in a cell of 0.001 A, is not.
-        {qex, {"Title x", "Cell 0.001 0.001 0.001 90 90 90", "Spgr P 1", "Atom C1 C 0.1 0.2 0.3",
-               "U_ij 1e33 0.02 0.03 0 0 0"},
-         " => Atom C1: an anisotropic value is beyond single precision"},
-        // PCR: cell, coordinate, Biso, occupancy.
-        {pcr, {"! PHASE number: 1", "!  a b c alpha beta gamma", "5 6 7 90 Inf 90", "P 1 <--Space group symbol"},
-         " => Problems reading the PCR file: 'Inf' on line 3 is no number"},
-        {pcr, {"! PHASE number: 1", "!  a b c alpha beta gamma", "5 6 7 90 90 90", "P 1 <--Space group symbol",
-               "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth", "   1   0   0 0.0 0.0 1.0   0   0   0   0   0",
-               "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes",
-               "C1     C     -NaN 0.2 0.3 0.5 1.0 0 0 0", "  0.00 0.00 0.00 0.00 0.00"},
-         " => Problems reading the PCR file: '-NaN' on line 8 is no number"},
-        {pcr, {"! PHASE number: 1", "!  a b c alpha beta gamma", "5 6 7 90 90 90", "P 1 <--Space group symbol",
-               "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth", "   1   0   0 0.0 0.0 1.0   0   0   0   0   0",
-               "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes",
-               "C1     C     0.1 0.2 0.3 0.5 -1e39 0 0 0", "  0.00 0.00 0.00 0.00 0.00"},
-         " => Problems reading the PCR file: '-1e39' on line 8 is beyond single precision"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.message);
-        const Built b = build(c.how, c.text);
-        EXPECT_TRUE(err_form);
-        EXPECT_EQ(err_form_mess.trimmed(), c.message);
-        EXPECT_EQ(b.spg.multiplicity, 0);
-        if (c.how == shx || std::string_view(c.message).starts_with(" => Atom")) {
-            EXPECT_EQ(b.atoms.natoms, 0);
-        }
-    }
-    // An underflow is a zero.
-    const Built small = build(shx, std::vector<std::string>{cell, "SFAC C", "C1 1 0.1 1e-50 0.3 11 0.02"});
-    ASSERT_FALSE(err_form) << err_form_mess.trimmed();
-    EXPECT_EQ(small.atoms.atoms[0].x[1], 0.0F);
-}
-
-// The readers called on their own: SHELX and QEX keyword readers (the
-// wavelengths among them), an ATOM line alone, point lists, molecule blocks
-// from lines and from a unit, free atoms, the frame of a molecule and the
-// pattern lines of a job.
-TEST(NumberWords, KeywordReadersMoleculesAndJobsRefuseThemToo) {
-    init_err_form();
-    const Lines shelx = lines_of({"CELL 3.5e38 4 5 6 90 90 90", "FVAR 1.0 -INF", "SFAC C", "UNIT 1e39"});
-    Vec<float, 6> cell{};
-    float lambda = -1.0F;
-    int start = 1;
-    read_shx_cell(shelx, start, 4, cell, nullptr, &lambda);
-    EXPECT_EQ(err_form_mess.trimmed(), " => CELL: '3.5e38' on line 1 is beyond single precision");
-    EXPECT_EQ(lambda, 0.0F);
-    init_err_form();
-    int nfvar = 0;
-    std::array<float, 4> fvar{};
-    start = 1;
-    read_shx_fvar(shelx, start, 4, nfvar, fvar);
-    EXPECT_EQ(err_form_mess.trimmed(), " => FVAR: '-INF' on line 2 is no number");
-    EXPECT_EQ(nfvar, 1);
-    init_err_form();
-    int ntypes = 0;
-    std::array<zept::Text<4>, 4> types;
-    std::array<float, 4> counts{};
-    start = 1;
-    read_shx_cont(shelx, start, 4, ntypes, types, counts);
-    EXPECT_EQ(err_form_mess.trimmed(), " => UNIT: '1e39' on line 4 is beyond single precision");
-
-    const Lines qex_lines = lines_of({"wave 1.5406 1e39", "rngsl 0.05 inf", "cell 5 5 5 90 90 1e40",
-                                      "ATOM C1 C 0.1 0.2 0.3", "ATOM C2 C 0.1 Infinity 0.3"});
-    float l1 = 0.0F, l2 = 0.0F, ratio = -1.0F, lo = -1.0F, hi = -1.0F;
-    read_file_lambda(qex_lines, 1, 5, l1, l2, ratio);
-    EXPECT_EQ(err_form_mess.trimmed(), " Bad wavelengths: '1e39' on line 1 is beyond single precision");
-    EXPECT_EQ(l2, 1.54056F);  // as for no wavelengths
-    read_file_rngsintl(qex_lines, 1, 5, lo, hi);
-    EXPECT_EQ(err_form_mess.trimmed(), " Bad sin(theta)/lambda range: 'inf' on line 2 is no number");
-    read_file_cellc(qex_lines, 1, 5, cell);
-    EXPECT_EQ(err_form_mess.trimmed(), " Bad Cell Parameters: '1e40' on line 3 is beyond single precision");
-    zept::crystal_metrics::Cell_Type cellt;
-    read_file_cellt(qex_lines, 1, 5, cellt);
-    EXPECT_EQ(err_form_mess.trimmed(), " Bad Cell Parameters: '1e40' on line 3 is beyond single precision");
-    std::string line = "CELL 5 5 5 90 90 1e40";
-    read_cell(line, cell);
-    EXPECT_EQ(err_form_mess.trimmed(), " Error reading the Cell Parameters: '1e40' is beyond single precision");
-    std::string atom_line = "ATOM C2 C 0.1 Infinity 0.3";
-    zept::atom_typedef::Atom_Type atom;
-    read_atom(atom_line, atom);
-    EXPECT_EQ(err_form_mess.trimmed(), "Error reading parameters of atom: C2: 'Infinity' is no number");
-    zept::geometry_calc::Point_List_Type points;
-    int ier = 0;
-    zept::geometry_calc::allocate_point_list(5, points, ier);
-    read_file_pointlist(qex_lines, 1, 5, points);
-    EXPECT_EQ(err_form_mess.trimmed(), "Error reading parameters of atom: C2: 'Infinity' on line 5 is no number");
-    EXPECT_EQ(points.np, 1);
-
-    // Molecule blocks: an atom line, and the placement of a MOLEX block.
-    const Block_Refusals block = block_refusals({"MOLE 2 water F", "O1 O 0.1 0.2 0.3", "H1 H 0.15 1e39 0.35"});
-    EXPECT_EQ(block.lines, "Error reading the molecule water: '1e39' on line 3 is beyond single precision");
-    EXPECT_EQ(block.unit,
-              "Error reading the molecule water: '1e39' in 'H1 H 0.15 1e39 0.35' is beyond single precision");
-    EXPECT_EQ(block_refusals({"MOLEX 1 ion F", "0.5 0.5 nan 0 0 90 E TLS", "0 0 0 0 0 0", "Na1 Na 0 0 0"}).lines,
-              "Error reading the molecule ion: 'nan' on line 2 is no number");
-    std::vector<zept::atom_typedef::Atom_Type> atoms;
-    EXPECT_EQ(free_atoms_refusal({"ATOM 2", "Fe1 Fe 0.1 0.2 0.3", "O1 O 0.4 0.5 0.6 -inf", "end"}, atoms),
-              "Error reading free atoms: '-INF' in 'O1 O 0.4 0.5 0.6 -inf' is no number");
-    // The frame of a molecule, read as free-form numbers: by its words, and
-    // read with commas between them.
-    const struct {
-        const char* frame;
-        const char* message;
-    } frames[] = {
-        {"0 0 1 1 0 0 0.5 0.5 1e39", "'1e39' on line 5 is beyond single precision"},
-        {"0,0,1 1,0,0 0.5,0.5,1e39", "'0,0,1 1,0,0 0.5,0.5,1e39' on line 5 is beyond single precision"},
-        {"0,0,1 1,0,0 0.5,nan,0.5", "'0,0,1 1,0,0 0.5,nan,0.5' on line 5 is no number"},
-    };
-    for (const auto& f : frames) {
-        int molecules = -1;
-        EXPECT_EQ(frame_refusal(f.frame, molecules), " => XYZ_FRAME: " + std::string(f.message));
-        EXPECT_EQ(molecules, 0);
-    }
-
-    // A pattern line of a number beyond single precision ends the job's
-    // reading, as a line the checker rejects: no infinite wavelength.
-    Job_Info_Type job;
-    get_job_info(lines_of({"PATT_1 XRAY_2THE 1.54 1e39 0.5 10 120"}), 1, 1, job);
-    ASSERT_EQ(job.num_patterns, 1);
-    EXPECT_TRUE(job.pattern_type[0].is_blank());
-    EXPECT_EQ(job.lambda[0].max, 0.0F);
-    get_job_info(lines_of({"PATT_1 XRAY_2THE 1.54 1.55 0.5 10 120"}), 1, 1, job);
-    EXPECT_EQ(job.lambda[0].max, 1.55F);
 }
