@@ -107,8 +107,9 @@ bool number_and_su(std::string_view value, float& number, float& su) {
     su::getnum_std(text, v, s, n);
     const bool one = n == 1 && !su::err_string;
     number = one ? v[0] : 0.0F;
-    // The s.u. as CIF means it where an exponent stands ("6.1e0(2)" is 0.2).
-    su = one ? su::detail::su_of_word(text) : 0.0F;
+    // The s.u. as CIF means it where an exponent stands ("6.1e0(2)" is 0.2);
+    // without one getnum_std's is the same.
+    su = !one ? 0.0F : text.find_first_of("Ee") == std::string_view::npos ? s[0] : su::detail::su_of_word(text);
     return one;
 }
 
