@@ -99,18 +99,22 @@ void fail_no_number(std::string_view what, const su::detail::Refused_Word& bad, 
 }
 
 bool number_and_su(std::string_view value, float& number, float& su) {
-    std::array<float, 1> v{};
-    std::array<float, 1> s{};
-    int n = 0;
+    number = 0.0F;
+    su = 0.0F;
     std::string spare;
     const std::string_view text = number_text(value, spare);
-    su::getnum_std(text, v, s, n);
-    const bool one = n == 1 && !su::err_string;
-    number = one ? v[0] : 0.0F;
-    // The s.u. as CIF means it where an exponent stands ("6.1e0(2)" is 0.2);
-    // without one getnum_std's is the same.
-    su = !one ? 0.0F : text.find_first_of("Ee") == std::string_view::npos ? s[0] : su::detail::su_of_word(text);
-    return one;
+    if (text.empty()) return false;
+    // One whole number: its value as getnum reads it, its s.u. as CIF means
+    // it (with an exponent, "6.1e0(2)" is 0.2; without one, as getnum_std
+    // gives it).
+    std::array<float, 1> v{};
+    std::array<int, 1> iv{};
+    int n = 0;
+    su::getnum(text.substr(0, text.find('(')), v, iv, n);
+    if (n != 1) return false;
+    number = v[0];
+    su = su::detail::su_of_word(text);
+    return true;
 }
 
 }  // namespace detail

@@ -62,9 +62,9 @@ WordStatus parse_word(std::string_view w, float& value, std::int32_t& int_part) 
         if (c == '.') continue;  // later points are skipped too: 1.2.3 reads 1.23
         if (c == '-') return WordStatus::digit_limits;
         const int d = c - '0';
-        // A zero adds nothing; its power may be an infinity (the leading
-        // zeros of a long word), and zero times it no number.
-        if (d != 0) {
+        // A zero adds nothing; beyond 10^38 its power is an infinity (the
+        // leading zeros of a long word), and zero times it no number.
+        if (k < 39 || d != 0) {
             const auto p = static_cast<float>(power_of_ten(k));
             sum = static_cast<float>(static_cast<long double>(sum) + static_cast<long double>(d) * p);
         }
@@ -215,11 +215,9 @@ Form_Scan scan_form(std::string_view w, Number_Form form) {
             r.plus = true;
         }
     };
-    std::size_t count = 0;  // digits of the mantissa
     const auto digits = [&] {
         const char* const first = p;
         while (p < end && is_digit(*p)) ++p;
-        count += static_cast<std::size_t>(p - first);
         return p != first;
     };
     sign();
@@ -228,8 +226,9 @@ Form_Scan scan_form(std::string_view w, Number_Form form) {
         ++p;
         whole = digits() || whole;
     }
-    // 38 digits stay below 10^38, which single precision holds.
-    r.large = count > 38;
+    // 38 digits stay below 10^38, which single precision holds: so does a
+    // mantissa of 39 characters with its sign and point.
+    r.large = p - w.data() > 39;
     if (whole && p < end && is_e(*p)) {
         ++p;
         sign();
@@ -312,26 +311,38 @@ Refused_Word refused_number(std::string_view text, Number_Form form) {
 }
 
 float su_of_word(std::string_view w) {
-    const std::size_t open = w.find('(');
-    const std::size_t close = w.find(')');
-    if (open == std::string_view::npos || close == std::string_view::npos || close < open) return 0.0F;
-    float su = 0.0F;
-    if (!single_number(w.substr(open + 1, close - open - 1), su)) return 0.0F;
-    const std::string_view number = w.substr(0, open);
-    const std::size_t e = std::min(number.find_first_of("Ee"), number.size());
-    const std::size_t point = number.find('.');
-    long scale = point < e ? static_cast<long>(e - point - 1) : 0;  // decimals of the mantissa
+    // One pass over the number before the s.u.: its point and exponent.
+    const std::size_t n = w.size();
+    std::size_t point = n, e = n, open = 0;
+    while (open < n && w[open] != '(') {
+        if (w[open] == '.' && point == n) point = open;
+        else if (is_e(w[open]) && e == n) e = open;
+        ++open;
+    }
+    if (open == n) return 0.0F;
+    // The digits of the s.u.: up to 7 of them every partial sum of the
+    // parser is exact, and the integer is its value.
+    std::size_t close = open + 1;
+    long k = 0;
+    while (close < n && is_digit(w[close])) k = k * 10 + (w[close++] - '0');
+    float su = static_cast<float>(k);
+    if (close == n || w[close] != ')' || close == open + 1 || close - open - 1 > 7) {
+        const std::size_t end = w.find(')', open);
+        if (end == std::string_view::npos || !single_number(w.substr(open + 1, end - open - 1), su)) return 0.0F;
+    }
+    long scale = point < e ? static_cast<long>(std::min(e, open) - point - 1) : 0;  // decimals of the mantissa
     long exponent = 0;
     bool negative = false;
-    for (std::size_t i = e + 1; i < number.size(); ++i) {
-        if (number[i] == '-') negative = true;
+    for (std::size_t i = e + 1; i < open; ++i) {
+        if (w[i] == '-') negative = true;
         // Beyond this every power over- or underflows anyway.
-        else if (is_digit(number[i]) && exponent < 100000) exponent = exponent * 10 + (number[i] - '0');
+        else if (is_digit(w[i]) && exponent < 100000) exponent = exponent * 10 + (w[i] - '0');
     }
     scale -= negative ? -exponent : exponent;
     // Divided as getnum_std divides, so that a word without an exponent
     // gives its s.u. to the bit.
-    if (scale >= 0) return static_cast<float>(static_cast<double>(su) / power_of_ten(scale));
+    if (scale == 0) return su;
+    if (scale > 0) return static_cast<float>(static_cast<double>(su) / power_of_ten(scale));
     return static_cast<float>(static_cast<double>(su) * power_of_ten(-scale));
 }
 

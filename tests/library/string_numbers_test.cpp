@@ -347,7 +347,8 @@ TEST(NumberWord, TheSuOfAWordCountsInItsLastDigit) {
         {"5.(3)", 3.0F},     {"1.5", 0.0F},       {"1e-99999(5)", 0.0F},
     };
     for (const Case& c : cases) EXPECT_FLOAT_EQ(detail::su_of_word(c.word), c.su) << c.word;
-    for (const char* w : {"5.4309(3)", "12(3)", "-0.123(45)", "8.5(12)", "0.00071(8)", "94.1300(17)"}) {
+    for (const char* w : {"5.4309(3)", "12(3)", "-0.123(45)", "8.5(12)", "0.00071(8)", "94.1300(17)", "2.5(1234567)",
+                          "1.5(123456789)", "7(09)"}) {
         std::array<float, 1> v{}, su{};
         int n = 0;
         getnum_std(w, v, su, n);
