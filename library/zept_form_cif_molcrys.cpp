@@ -89,24 +89,27 @@ void readn_set_xtal_qex_molec(CTextSpan file_dat, int nlines, mc::Molecular_Crys
                 std::array<Vec3f, 3> pts{};
                 const std::string_view numbers = l.substr(std::min<std::size_t>(9, l.size()));
                 // A frame that does not read is passed over, but one with a
-                // word written as a number that is none, or that the free
+                // word written as a number that is none, or one the free
                 // reader reads as an infinity or a NaN ("1e39", "nan"), is
                 // no frame to leave unsaid.
-                su::detail::Refused_Word bad = su::detail::refused_number(numbers, {.plus = true});
-                const bool read = bad.empty() && io::read_text_free(numbers, pts) == io::iostat_ok;
-                // Words the free reader splits otherwise ("0,0,1e39").
-                if (read && !all_finite(pts)) {
+                const bool read = io::read_text_free(numbers, pts) == io::iostat_ok;
+                const bool finite = read && all_finite(pts);
+                su::detail::Refused_Word bad;
+                if (!finite) bad = su::detail::refused_number(numbers, {.plus = true});
+                // Words the free reader splits otherwise ("0,0,1e39"): the text.
+                if (read && !finite && bad.empty()) {
                     const bool nan = std::any_of(pts.begin(), pts.end(), [](const Vec3f& v) {
                         return std::any_of(v.begin(), v.end(), [](float x) { return std::isnan(x); });
                     });
-                    bad = {detail::adjusted(numbers), nan ? su::detail::Number_Word::not_finite : su::detail::Number_Word::beyond};
+                    bad = {detail::adjusted(numbers), nan ? su::detail::Number_Word::not_finite
+                                                          : su::detail::Number_Word::beyond};
                 }
                 if (!bad.empty()) {
                     detail::fail_no_number("XYZ_FRAME", bad, p);
                     molcrys.num_molecules = k - 1;
                     return;
                 }
-                if (read) place(m, pts[0], pts[1], pts[2], molcrys.crystal_cell);
+                if (finite) place(m, pts[0], pts[1], pts[2], molcrys.crystal_cell);
                 ++p;
                 break;
             }

@@ -324,7 +324,8 @@ float su_of_word(std::string_view w) {
     // parser is exact, and the integer is its value.
     std::size_t close = open + 1;
     long k = 0;
-    while (close < n && is_digit(w[close])) k = k * 10 + (w[close++] - '0');
+    for (; close < n && is_digit(w[close]); ++close)
+        if (close - open <= 7) k = k * 10 + (w[close] - '0');
     float su = static_cast<float>(k);
     if (close == n || w[close] != ')' || close == open + 1 || close - open - 1 > 7) {
         const std::size_t end = w.find(')', open);
