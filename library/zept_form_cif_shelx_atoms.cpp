@@ -97,7 +97,7 @@ bool continuation(std::string_view line) {
 // -(10 + p) for p below 5 a fixed 0, as SHELXL reads it; a code +-(10 m + p)
 // ties it to free variable m: p fv(m), or p (1 - fv(m)) for a negative code.
 // Values that fit none stay.  A code whose free variable is not among the
-// n_fvar read is missing, with m in `m` (0 when too large to name); one
+// n_fvar read is missing, with m in `m_named` (0 when too large to name); one
 // whose product single precision cannot hold is beyond, with its m.
 enum class Code : unsigned char { read, missing, beyond };
 Code decoded(float& value, int n_fvar, std::span<const float> fvar, long& m_named) {
