@@ -1,7 +1,8 @@
 // Number and word scanners.  Each line of the input is cut into words,
 // scanned for numbers with and without standard uncertainties (into arrays
 // shorter than a line may need) and for the words the file readers refuse
-// as no numbers, cut word by word, searched for separators,
+// (a word they take must read as a finite number with a finite s.u., or the
+// target aborts), cut word by word, searched for separators,
 // and read as an integer and a real field; the numbers found are written
 // back with their uncertainties.  The keyword readers then search the lines
 // for a few keywords and for the first word of the input.
