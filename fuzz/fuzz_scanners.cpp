@@ -1,7 +1,8 @@
 // Number and word scanners.  Each line of the input is cut into words,
 // scanned for numbers with and without standard uncertainties (into arrays
 // shorter than a line may need) and for the words the file readers refuse
-// as no numbers, cut word by word, searched for separators,
+// (a word they take must read as a finite number with a finite s.u., or the
+// target aborts), cut word by word, searched for separators,
 // and read as an integer and a real field; the numbers found are written
 // back with their uncertainties.  The keyword readers then search the lines
 // for a few keywords and for the first word of the input.
@@ -10,6 +11,9 @@
 #include "zept_string_util.hpp"
 
 #include <array>
+#include <cmath>
+#include <cstdlib>
+#include <string>
 
 namespace fz = zept::fuzz;
 namespace su = zept::string_utilities;
@@ -35,9 +39,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         su::getnum_std(line, value, sd, ns);
         // The form the file readers check first, in each format's rule.
         for (const su::detail::Number_Form form : {su::detail::Number_Form{}, su::detail::Number_Form{true, true}})
-            (void)su::detail::malformed_number(line, form);
+            (void)su::detail::refused_number(line, form);
+        // A word that passes as whole reads as a finite number with a finite s.u.
         su::detail::for_each_word(line, [](std::string_view w) {
-            return su::detail::number_word(w, {.plus = true, .su = true}) != su::detail::Number_Word::malformed;
+            std::string spare;
+            const std::string_view text = su::detail::parsed_text(w, {.plus = true, .su = true}, spare);
+            if (text.empty()) return true;
+            std::array<float, 1> x{}, s{};
+            int count = 0;
+            su::getnum_std(text, x, s, count);
+            if (count != 1 || !std::isfinite(x[0]) || !std::isfinite(su::detail::su_of_word(text))) std::abort();
+            return true;
         });
         for (std::size_t j = 0; j < value.size(); ++j) {
             zept::Text<20> written;

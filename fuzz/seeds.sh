@@ -71,11 +71,24 @@ shelx_file)
     # Numbers that are none, and a plus sign, in instructions and atoms.
     printf '%s\n' "CELL 0.71073 +4.0 5 6 90 90 90" "ZERR 4 0.001 1..2 0.003 0 0.01e 0" "SFAC C 2.3.1 20.84" \
         "UNIT 4 8." "FVAR 1.0 0.5.." "PART 1 11." "C1 1 0.1 0.2 1.2.3 11 0.02" "C2 1 0.1 0.2 0.3 11 0.02 0.01 =" \
-        "  0.02 0.03 0 0 0.1e-" | seed malformed-1 ;;
+        "  0.02 0.03 0 0 0.1e-" | seed malformed-1
+    # Infinities, NaN, numbers beyond single precision and an s.u., in
+    # instructions and atoms; a free variable whose products leave single
+    # precision.
+    printf '%s\n' "CELL 1e39 5 6 7 90 100 90" "ZERR 4 0.001 NaN 0.003 0 0 0" "SFAC C 2.31 inf" "UNIT 3.5e38" \
+        "FVAR 1.0 1e38 -Infinity" "PART 1 -1e39" "C1 1 0.1 0.2345(3) 0.3 25.0 0.02" "C2 1 0.1 0.2 nan 11 1e308" \
+        "C3 1 0.1 0.2 0.3 -25 0.01 0.01 =" "  0.02 0.03 0 INF" | seed beyond-1 ;;
 pcr_file)
     files $(find "$data" -name '*.pcr' -o -name '*.tpcr' | sort) ;;
 qex_file | job_info | molecule_block | point_list)
-    files $(find "$data" -name '*.qex' | sort) ;;
+    files $(find "$data" -name '*.qex' | sort)
+    # Infinities, NaN and numbers beyond single precision in the keywords,
+    # a pattern line, atoms, molecule blocks, free atoms and a frame.
+    printf '%s\n' "TITLE beyond" "PATT_1 XRAY_2THE 1.54 1e39 0.5 10 nan" "cell 5 5 5(1) 90 90 1e40" "spgr P 1" \
+        "wave 1.5406 inf" "rngsl 0.05 -Infinity" "trans 1 0 0 0 1 0 0 0 1 0 -1e40 0" "ATOM C1 C 0.1 NaN 0.3 0.5 1" \
+        "U_ij 1e308 0.02 0.03 0 0 0" "ATOM C2 C 0.1 0.2 0.3 3.5e38 -1e39" "MOLE 2 water F" "O1 O 0.1 0.2 0.3" \
+        "H1 H 0.15 1e39 inf" "XYZ_FRAME 0,0,1 1,0,0 0.5,nan,0.5" "MOLEX 1 ion F" "0.5 0.5 nan 0 0 90 E TLS" \
+        "0 0 0 0 0 0" "Na1 Na 0 0 0" "ATOM 2" "Fe1 Fe 0.1 0.2 0.3" "O1 O 0.4 0.5 0.6 -INF" "end" | seed beyond-1 ;;
 scanners)
     files $(structure_files) "$root/examples/refinement/parameters.dat"
     # Words that are CIF numbers and words that look like numbers but are

@@ -10,6 +10,14 @@
 // so a caller that reads several items from one range sets n_ini back before
 // each call.  An item that is absent or cannot be read leaves its default; the
 // CIF item readers never set or clear the error state.
+//
+// A word "written as a number that is none", wherever this header says so,
+// is any word a reader cannot read as the number it writes: a malformed one
+// ("1.2.3", "1e"; a plus sign or an s.u. where the format writes none), an
+// infinity or a NaN ("inf", "-Infinity", "NaN", any case), and a number
+// beyond single precision ("1e39", "-3.5e38"), whose refusal says so
+// ("'1e39' on line 7 is beyond single precision").  A number below the
+// least of single precision is a zero.  (su::detail::number_word decides.)
 #pragma once
 
 #include "zept_atom_mod.hpp"
@@ -133,23 +141,28 @@ bool unknown(const Cif_Token& value);
 // empty s.u. ("94.1300()", as database tools and Olex2 write it) is the
 // number alone, and a plus sign, which the grammar allows ("+4.0",
 // "1.5E+3") and the parsers do not read, is dropped.  A value that is not
-// one whole number with its s.u. (by su::detail::number_word: "-", "E",
-// "1.2.3", "1e", which the parsers would read as 0, 1.23 and 1) gives an
-// empty text: no number.  The text is a part of `value`, or of `spare` when
-// a sign is dropped.
+// one whole number with its s.u. in range (by su::detail::number_word: "-",
+// "E", "1.2.3", "1e", which the parsers would read as 0, 1.23 and 1, and
+// "1e39", "nan") gives an empty text: no number.  The text is a part of
+// `value`, or of `spare` when a sign is dropped.
 std::string_view number_text(std::string_view value, std::string& spare);
-// The words that refuse a word written as a number that is none:
-// "'1.2.3' on line 7 is no number"; "'1.2.3' is no number" for line 0 (a
-// line read alone or from a unit, whose number is not known).
-std::string no_number(std::string_view word, int line);
+// How the word of a value that number_text reads stands as a number
+// (su::detail::number_word): what a refusal of it says.
+string_utilities::detail::Number_Word value_kind(std::string_view value);
+// The words that refuse a word written as a number that the readers cannot
+// read as written: "'1.2.3' on line 7 is no number", "'1e39' on line 7 is
+// beyond single precision"; without "on line 7" for line 0 (a line read
+// alone or from a unit, whose number is not known).
+std::string no_number(const string_utilities::detail::Refused_Word& bad, int line);
 // Sets the error state for such a word of `what` (an instruction, an atom):
 // " => CELL: '+4.0' on line 2 is no number".
-void fail_no_number(std::string_view what, std::string_view word, int line);
+void fail_no_number(std::string_view what, const string_utilities::detail::Refused_Word& bad, int line);
 // Where a value that says something stands, for a message: " on line 7";
 // empty for no value, "?" and ".".
 std::string known_line(const Cif_Token* value);
-// The number of a value and its s.u. ("5.43(2)"); false, with 0 and 0, when
-// the value is not exactly one number.
+// The number of a value and its s.u. ("5.43(2)" 5.43 and 0.02, "6.1e0(2)"
+// 6.1 and 0.2: the s.u. by su::detail::su_of_word); false, with 0 and 0,
+// when the value is not exactly one number in range.
 bool number_and_su(std::string_view value, float& number, float& su);
 // The message for a loop whose values are not a whole number of rows; empty
 // when they are.
@@ -162,7 +175,7 @@ std::string shelx_keyword(std::string_view word);
 // beyond a range); a "!" begins a comment.  `last` becomes the last line
 // taken; false when a line ends in "=" and no line follows it.
 bool shelx_line(CTextSpan filevar, int i, std::string& text, int& last, std::size_t columns = std::string::npos);
-// True when `text` reads as exactly one number.
+// True when `text` reads as exactly one number, and a finite one.
 bool one_number(std::string_view text, float& value);
 // Sets the error state with `message` followed by `detail` (cut to 150).
 void fail(std::string_view message, std::string_view detail = {});
@@ -269,9 +282,9 @@ struct Cell_Items {
     // the name has none.
     std::string shown(std::size_t k) const;
     // The first constant that is missing or no number, as a refusal says it
-    // ("no _cell_angle_beta in the data block", "_cell_length_a is '?', not
-    // a number", "_cell_length_a is '1.2.3' on line 7, not a number"); empty
-    // when all six read.
+    // ("no _cell_angle_beta in the data block", "_cell_length_a is '?' on
+    // line 7, not a number", "_cell_length_a is '1e39' on line 7, beyond
+    // single precision"); empty when all six read.
     std::string fault() const;
 };
 inline constexpr std::array<std::string_view, 6> cell_names = {
@@ -361,10 +374,12 @@ void read_shx_cont(CTextSpan filevar, int& n_ini, int n_end, int& n_elem_type, T
 // them; one of +-(10 m + p) (20 and beyond) is p fv(m), or p (1 - fv(m))
 // when negative; a Uiso of -0.5 to -5 rides on the Ueq of the atom before it
 // that is no hydrogen.  Anisotropic atoms get their Ueq and Biso.  A code
-// whose free variable m is beyond the n_fvar read, a FRAG without FEND, and
-// a number of an atom line or of PART written as a number but none (as the
-// keyword readers say it: " => Atom C1: '1.2.3' on line 12 is no number")
-// set the error state and leave the list empty.
+// whose free variable m is beyond the n_fvar read, one whose value is beyond
+// single precision (" => Atom C1: a value tied to free variable 2 is beyond
+// single precision"), a FRAG without FEND, and a number of an atom line or
+// of PART written as a number but none (as the keyword readers say it:
+// " => Atom C1: '1.2.3' on line 12 is no number"; "0.2345(3)" too) set the
+// error state and leave the list empty.
 void read_shx_atom(CTextSpan filevar, int n_ini, int n_end, int n_fvar, std::span<const float> fvar,
                    CTextSpan elem_type, const crystal_metrics::Cell_Type& celda,
                    atom_typedef::Atom_List_Type& atm_list);
@@ -484,8 +499,8 @@ struct Job_Info_Type {
 
 // The job lines (TITLE, NPATT, PHASE_, CMDL, PATT_) of lines i_ini to i_end.
 // A pattern line that the free-format line checker rejects, or whose
-// fields it passes but the record formatter cannot read as numbers ("1e"),
-// ends the reading.
+// fields it passes but the record formatter cannot read as finite numbers
+// ("1e", "1e39", "nan"), ends the reading.
 void get_job_info(CTextSpan file_dat, int i_ini, int i_end, Job_Info_Type& job_info);
 
 // ---------------------------------------------------------------------------
@@ -501,7 +516,10 @@ void get_job_info(CTextSpan file_dat, int i_ini, int i_end, Job_Info_Type& job_i
 // keeps the defaults of a failed construction; the atoms then keep
 // multiplicity 1 and their occupancies as read.  Every uncertainty is that
 // of the value beside it: a U or B turned into betas takes its s.u. with
-// it, and an occupancy scaled to the site takes its s.u. with it.
+// it, and an occupancy scaled to the site takes its s.u. with it.  A value
+// derived from the file's numbers that single precision cannot hold (a B or
+// a beta of a huge U) is an error, as detail::atoms_in_range says it, and
+// the list is left empty.
 
 inline constexpr int max_sfac_types = 15;
 
@@ -572,6 +590,14 @@ void site_multiplicities(const crystallographic_symmetry::Space_Group_Type& spg,
                          Occupancy_Rule rule);
 // U or B values of an anisotropic atom, and their uncertainties, as betas.
 void betas_of(const crystal_metrics::Cell_Type& celda, atom_typedef::Atom_Type& a);
+// Whether every value of the atoms held is finite; false, with the error
+// set naming the first atom and value that is not (" => Atom C1: its B iso
+// is beyond single precision").  Values derived from those of a file (a B
+// from a U, a beta from a U and the cell, a value tied to a free variable)
+// may leave single precision where the file's own numbers do not; the
+// readers and builders then hand back no atoms.
+bool atoms_in_range(const atom_typedef::Atom_List_Type& atoms);
+bool atoms_in_range(std::span<const atom_typedef::Atom_Type> atoms);
 // The end of a structure builder: after a failure (err_form set) the space
 // group is back at its defaults, number 0 and symbols "unknown", whatever
 // was built before the failure.

@@ -78,6 +78,11 @@ struct Bad_Value {
     int line = 0;
 };
 
+// What is wrong with a value that is no number in range, for a message.
+std::string refusal(std::string_view value) {
+    return std::string(su::detail::refusal(detail::value_kind(value)));
+}
+
 // The chemical symbol of a type or label word: its first character when the
 // second is a digit or a sign ("O2-", "C12"), else its first two.
 Text<2> chemical_symbol(std::string_view word) {
@@ -176,7 +181,7 @@ void detail::cif_atom(const Cif_Block& block, int& line, int& n_atom, Atom_List_
         if (bad.what)
             return fail(" Error reading atoms: ", "the site " + std::string(row.at(site[label])) + " on line " +
                                                       std::to_string(bad.line) + " has " + bad.what + " '" +
-                                                      std::string(bad.text) + "' that is no number");
+                                                      std::string(bad.text) + "' that " + refusal(bad.text));
     }
     line = sites->end < block.end ? block[sites->end].line : block.end > 0 ? block[block.end - 1].line : line;
 
@@ -228,8 +233,8 @@ void detail::cif_atom(const Cif_Block& block, int& line, int& n_atom, Atom_List_
                 if (!number_and_su(row.at(column[q]), atom.u[q], atom.u_std[q]))
                     return fail(" Error reading atoms: ", "the anisotropic values of " + std::string(key.trimmed()) +
                                                               " on line " + std::to_string(row.line(column[q])) +
-                                                              " hold '" + std::string(row.at(column[q])) +
-                                                              "', which is no number");
+                                                              " hold '" + std::string(row.at(column[q])) + "', which " +
+                                                              refusal(row.at(column[q])));
             atom.u_type = aniso_kinds[kind];
             atom.thermal_type = "aniso";
             atom.biso = 0.0F;
@@ -238,7 +243,7 @@ void detail::cif_atom(const Cif_Block& block, int& line, int& n_atom, Atom_List_
         if (loop->end > loop->values) line = block[loop->end - 1].line;
     }
 
-    if (atoms.empty()) return;
+    if (atoms.empty() || !detail::atoms_in_range(atoms)) return;
     atm_list.natoms = static_cast<std::int32_t>(atoms.size());
     atm_list.atoms = std::move(atoms);
     n_atom = atm_list.natoms;

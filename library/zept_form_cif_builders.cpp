@@ -73,6 +73,26 @@ void betas_of(const cm::Cell_Type& celda, Atom_Type& a) {
     a.u_type = "beta";
 }
 
+bool atoms_in_range(std::span<const Atom_Type> atoms) {
+    for (const Atom_Type& a : atoms) {
+        const char* what = !all_finite(a.x) || !all_finite(a.x_std)       ? "a coordinate"
+                           : !all_finite(a.occ) || !all_finite(a.occ_std) ? "its occupancy"
+                           : !all_finite(a.biso) || !all_finite(a.biso_std) ? "its B iso"
+                           : !all_finite(a.ueq)                            ? "its U eq"
+                           : !all_finite(a.u) || !all_finite(a.u_std)     ? "an anisotropic value"
+                                                                           : nullptr;
+        if (what) {
+            fail(" => Atom " + std::string(a.label.trimmed()) + ": " + what, " is beyond single precision");
+            return false;
+        }
+    }
+    return true;
+}
+
+bool atoms_in_range(const Atom_List_Type& atoms) {
+    return atoms_in_range(std::span(atoms.atoms.data(), atom_typedef::held_atoms(atoms)));
+}
+
 bool cell_closes(const Vec<float, 6>& constants) {
     const bool finite = all_finite(constants);
     // The volume is a b c sqrt(q), q = 1 - cos^2 alpha - cos^2 beta -
@@ -261,6 +281,7 @@ void cif_structure(CTextSpan file_dat, int nlines, cm::Cell_Type& celda, cs::Spa
             a.thermal_type = "isotr";
         }
     }
+    if (!detail::atoms_in_range(atm_list)) atm_list = Atom_List_Type{};
 }
 
 void shx_structure(CTextSpan file_dat, int nlines, cm::Cell_Type& celda, cs::Space_Group_Type& spgr,
@@ -340,6 +361,7 @@ void shx_structure(CTextSpan file_dat, int nlines, cm::Cell_Type& celda, cs::Spa
             a.biso = u_to_b * a.ueq;
         }
     }
+    if (!detail::atoms_in_range(atm_list)) atm_list = Atom_List_Type{};
 }
 
 void qex_structure(CTextSpan file_dat, int nlines, cm::Cell_Type& celda, cs::Space_Group_Type& spgr,
@@ -381,6 +403,10 @@ void qex_structure(CTextSpan file_dat, int nlines, cm::Cell_Type& celda, cs::Spa
         for (std::size_t k = 0; k < atom_typedef::held_atoms(atm_list); ++k) {
             Atom_Type& a = atm_list.atoms[k];
             if (a.thermal_type == "aniso") detail::betas_of(celda, a);
+        }
+        if (!detail::atoms_in_range(atm_list)) {
+            atm_list = Atom_List_Type{};
+            return;
         }
     }
     if (no_group) detail::fail_symbol(why.trimmed());

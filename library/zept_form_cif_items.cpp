@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -55,42 +56,65 @@ bool one_number(std::string_view text, float& value) {
     int n = 0;
     su::getnum(text, v, iv, n);
     value = v[0];
-    return n == 1;
+    return n == 1 && std::isfinite(value);
 }
 
-std::string_view number_text(std::string_view value, std::string& spare) {
+namespace {
+
+constexpr su::detail::Number_Form cif_number{.plus = true, .su = true};
+
+// The word of a value that number_text reads: without blanks around it,
+// and without an empty s.u., which is none.
+std::string_view bare_number(std::string_view value) {
     std::string_view w = value;
     if (!w.empty() && (w.front() == blank || w.back() == blank)) w = adjusted(w);
-    // An empty s.u. is none.
     const std::size_t n = w.size();
     if (n >= 2 && w[n - 1] == ')' && w[n - 2] == '(' && w.find('(') == n - 2) w.remove_suffix(2);
-    return su::detail::parsed_text(w, {.plus = true, .su = true}, spare);
+    return w;
 }
 
-std::string no_number(std::string_view word, int line) {
+}  // namespace
+
+std::string_view number_text(std::string_view value, std::string& spare) {
+    return su::detail::parsed_text(bare_number(value), cif_number, spare);
+}
+
+su::detail::Number_Word value_kind(std::string_view value) {
+    return su::detail::number_word(bare_number(value), cif_number);
+}
+
+std::string no_number(const su::detail::Refused_Word& bad, int line) {
     // Appended: g++ 12 warns falsely on "'" + std::string.
     std::string m(1, '\'');
-    m += word;
+    m += bad.word;
     m += '\'';
     if (line > 0) m += " on line " + std::to_string(line);
-    m += " is no number";
+    m += ' ';
+    m += su::detail::refusal(bad.kind);
     return m;
 }
 
-void fail_no_number(std::string_view what, std::string_view word, int line) {
-    fail(" => " + std::string(what) + ": ", no_number(word, line));
+void fail_no_number(std::string_view what, const su::detail::Refused_Word& bad, int line) {
+    fail(" => " + std::string(what) + ": ", no_number(bad, line));
 }
 
 bool number_and_su(std::string_view value, float& number, float& su) {
-    std::array<float, 1> v{};
-    std::array<float, 1> s{};
-    int n = 0;
+    number = 0.0F;
+    su = 0.0F;
     std::string spare;
-    su::getnum_std(number_text(value, spare), v, s, n);
-    const bool one = n == 1 && !su::err_string;
-    number = one ? v[0] : 0.0F;
-    su = one ? s[0] : 0.0F;
-    return one;
+    const std::string_view text = number_text(value, spare);
+    if (text.empty()) return false;
+    // One whole number: its value as getnum reads it, its s.u. as CIF means
+    // it (with an exponent, "6.1e0(2)" is 0.2; without one, as getnum_std
+    // gives it).
+    std::array<float, 1> v{};
+    std::array<int, 1> iv{};
+    int n = 0;
+    su::getnum(text.substr(0, text.find('(')), v, iv, n);
+    if (n != 1) return false;
+    number = v[0];
+    su = su::detail::su_of_word(text);
+    return true;
 }
 
 }  // namespace detail
@@ -263,7 +287,11 @@ std::string Cell_Items::fault() const {
     for (std::size_t k = 0; k < 6; ++k) {
         if (read[k]) continue;
         if (!name[k]) return "no " + std::string(cell_names[k]) + " in the data block";
-        return std::string(name[k]->text) + " is '" + shown(k) + "'" + known_line(value[k]) + ", not a number";
+        // The line of every value, "?" and "." too, as the other refusals give it.
+        const std::string at = value[k] ? " on line " + std::to_string(value[k]->line) : std::string();
+        const bool beyond = value[k] && value_kind(value_text(*value[k])) == su::detail::Number_Word::beyond;
+        return std::string(name[k]->text) + " is '" + shown(k) + "'" + at +
+               (beyond ? ", beyond single precision" : ", not a number");
     }
     return {};
 }

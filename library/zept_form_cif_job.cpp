@@ -102,9 +102,10 @@ bool read_pattern(Job_Info_Type& job, std::size_t j, std::string_view line) {
     std::array<float, 5> r{};
     const io::Format f(trim_right(format));
     // A field the checker passes but the formatter cannot read ("1e") is
-    // no number either: the line is rejected as the checker rejects one,
-    // never read as the values before it and zeros.
-    if (f.ok() && io::read_text_fmt(text, f, job.pattern_type[j], r) != io::iostat_ok) {
+    // no number either, nor one it reads as an infinity or a NaN ("1e39",
+    // "nan"): the line is rejected as the checker rejects one, never read
+    // as the values before it and zeros, or as ranges of no size.
+    if (f.ok() && (io::read_text_fmt(text, f, job.pattern_type[j], r) != io::iostat_ok || !all_finite(r))) {
         job.pattern_type[j].clear();
         return false;
     }

@@ -7,6 +7,7 @@
 #include "zept_string_util.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -87,17 +88,28 @@ void readn_set_xtal_qex_molec(CTextSpan file_dat, int nlines, mc::Molecular_Crys
             if (begins_with(l, "XYZ_FRAME")) {
                 std::array<Vec3f, 3> pts{};
                 const std::string_view numbers = l.substr(std::min<std::size_t>(9, l.size()));
-                if (io::read_text_free(numbers, pts) == io::iostat_ok) {
-                    place(m, pts[0], pts[1], pts[2], molcrys.crystal_cell);
-                } else if (const std::string_view bad = su::detail::malformed_number(numbers, {.plus = true});
-                           !bad.empty()) {
-                    // A frame that does not read is passed over, but one
-                    // with a word written as a number that is none is no
-                    // frame to leave unsaid.
+                // A frame that does not read is passed over, but one with a
+                // word written as a number that is none, or one the free
+                // reader reads as an infinity or a NaN ("1e39", "nan"), is
+                // no frame to leave unsaid.
+                const bool read = io::read_text_free(numbers, pts) == io::iostat_ok;
+                const bool finite = read && all_finite(pts);
+                su::detail::Refused_Word bad;
+                if (!finite) bad = su::detail::refused_number(numbers, {.plus = true});
+                // Words the free reader splits otherwise ("0,0,1e39"): the text.
+                if (read && !finite && bad.empty()) {
+                    const bool nan = std::any_of(pts.begin(), pts.end(), [](const Vec3f& v) {
+                        return std::any_of(v.begin(), v.end(), [](float x) { return std::isnan(x); });
+                    });
+                    bad = {detail::adjusted(numbers), nan ? su::detail::Number_Word::not_finite
+                                                          : su::detail::Number_Word::beyond};
+                }
+                if (!bad.empty()) {
                     detail::fail_no_number("XYZ_FRAME", bad, p);
                     molcrys.num_molecules = k - 1;
                     return;
                 }
+                if (finite) place(m, pts[0], pts[1], pts[2], molcrys.crystal_cell);
                 ++p;
                 break;
             }

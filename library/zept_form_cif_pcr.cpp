@@ -50,9 +50,9 @@ std::string_view before_hash(std::string_view l) {
 // The numbers of a text of line i (at most 10 stored); their count.  -1,
 // with the error state naming it, when a word is written as a number that
 // is none ("1.2.3", which the parser reads as 1.23, or "+0.5": these files
-// write no plus sign).
+// write no plus sign) or is beyond single precision.
 int numbers_of(std::string_view text, int i, std::array<float, 10>& v, std::array<int, 10>& iv) {
-    if (const std::string_view bad = su::detail::malformed_number(text); !bad.empty()) {
+    if (const su::detail::Refused_Word bad = su::detail::refused_number(text); !bad.empty()) {
         detail::fail_no_number("Problems reading the PCR file", bad, i);
         return -1;
     }

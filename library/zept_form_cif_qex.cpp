@@ -17,13 +17,14 @@ using detail::fail;
 
 // Whether the text after `keyword`, found as the key readers find it,
 // holds a word written as a number that is none (with `with_su`, numbers
-// may carry their s.u.): the key readers would read "1.2.3" as 1.23.  The
-// error state then says `what` and names the word and its line.
+// may carry their s.u.) or beyond single precision: the key readers would
+// read "1.2.3" as 1.23 and "1e39" as an infinity.  The error state then
+// says `what` and names the word and its line.
 bool refused(CTextSpan filevar, int n_ini, int n_end, std::string_view keyword, bool with_su, std::string_view what) {
     int line = n_ini;
     std::string rest(filevar.width, blank);
     su::read_key_str(filevar, line, n_end, keyword, rest);
-    const std::string_view bad = su::detail::malformed_number(rest, {.su = with_su});
+    const su::detail::Refused_Word bad = su::detail::refused_number(rest, {.su = with_su});
     if (bad.empty()) return false;
     fail(what, ": " + detail::no_number(bad, line));
     return true;
@@ -84,7 +85,7 @@ void read_cell(TextRef line, Vec<float, 6>& celda) {
         fail(" Error reading the CELL keyword");
         return;
     }
-    if (const std::string_view bad = su::detail::malformed_number(line.view()); !bad.empty())
+    if (const su::detail::Refused_Word bad = su::detail::refused_number(line.view()); !bad.empty())
         return fail(" Error reading the Cell Parameters: ", detail::no_number(bad, 0));
     std::array<float, 6> v{};
     std::array<int, 6> iv{};
@@ -112,12 +113,6 @@ void read_file_transf(CTextSpan filevar, int n_ini, int n_end, Mat3f& matrix, Ve
     if (n < 0) return;
     if (n != 12) {
         fail(" Bad matrix/origin setting...");
-        return;
-    }
-    // A number beyond single precision reads as an infinity, which no
-    // transformation can use.
-    if (!all_finite(v)) {
-        fail(" Bad matrix/origin setting: a number of TRANS is not finite");
         return;
     }
     for (std::size_t i = 0; i < 3; ++i) {

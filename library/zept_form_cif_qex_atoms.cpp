@@ -54,13 +54,16 @@ int numbers_std(std::string_view text, std::span<float> v, std::span<float> s) {
     return std::min(n, static_cast<int>(v.size()));
 }
 
-// A word of the numbers of an atom written as a number that is none: the
-// parsers would read "1.2.3" as 1.23.
-std::string_view malformed(std::string_view numbers) { return su::detail::malformed_number(numbers, {.su = true}); }
+// A word of the numbers of an atom written as a number that is none, or
+// beyond single precision: the parsers would read "1.2.3" as 1.23 and
+// "1e39" as an infinity.
+su::detail::Refused_Word refused(std::string_view numbers) {
+    return su::detail::refused_number(numbers, {.su = true});
+}
 
 // The refusal of such a word, on line i of a file (0: not known).
-void refuse(std::string_view what, const Atom_Type& atomo, std::string_view word, int i) {
-    fail(std::string(what) + ' ' + std::string(atomo.label.trimmed()) + ": ", detail::no_number(word, i));
+void refuse(std::string_view what, const Atom_Type& atomo, const su::detail::Refused_Word& bad, int i) {
+    fail(std::string(what) + ' ' + std::string(atomo.label.trimmed()) + ": ", detail::no_number(bad, i));
 }
 
 }  // namespace
@@ -87,7 +90,7 @@ bool detail::file_atom(TextRef line, int i, Atom_Type& atomo) {
     atomo.chem_symbol = type.view().substr(0, one ? 1 : 2);
     atomo.sfac_symbol = type;
 
-    if (const std::string_view bad = malformed(line.view()); !bad.empty()) {
+    if (const su::detail::Refused_Word bad = refused(line.view()); !bad.empty()) {
         refuse("Error reading parameters of atom:", atomo, bad, i);
         return false;
     }
@@ -129,7 +132,7 @@ bool detail::file_uvals(std::string_view line, int i, Atom_Type& atomo, std::str
     atomo.u_type = ulabel;
     std::string rest(line);
     su::cutst(rest);
-    if (const std::string_view bad = malformed(rest); !bad.empty()) {
+    if (const su::detail::Refused_Word bad = refused(rest); !bad.empty()) {
         refuse("  Error reading the anisotropic thermal parameters of atom:", atomo, bad, i);
         return false;
     }

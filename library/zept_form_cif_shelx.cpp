@@ -73,11 +73,11 @@ int instruction(CTextSpan filevar, int n_ini, int n_end, std::string_view keywor
 // The numbers of `text`, the values of `keyword` on line i; their count,
 // which exceeds the buffer when the text holds more than it can take.  True
 // when every word is a number.  A word written as a number that is none (a
-// plus sign included, which these files do not write) is refused, and no
-// number is read.
+// plus sign or an s.u. included, which these files do not write) or beyond
+// single precision is refused, and no number is read.
 bool numbers_of(std::string_view text, std::string_view keyword, int i, std::span<float> v, std::span<int> iv,
                 int& n) {
-    if (const std::string_view bad = su::detail::malformed_number(text); !bad.empty()) {
+    if (const su::detail::Refused_Word bad = su::detail::refused_number(text); !bad.empty()) {
         n = 0;
         detail::fail_no_number(trim_right(keyword), bad, i);
         return false;
@@ -131,8 +131,8 @@ bool sfac_names(std::string_view text, int i, std::vector<std::string>& names) {
     });
     if (names.size() - first < 2) return true;
     const std::string& second = names[first + 1];
-    if (su::detail::number_word(second) == su::detail::Number_Word::malformed) {
-        detail::fail_no_number("SFAC", second, i);
+    if (const su::detail::Number_Word kind = su::detail::number_word(second); su::detail::refused(kind)) {
+        detail::fail_no_number("SFAC", {second, kind}, i);
         return false;
     }
     float value = 0.0F;

@@ -62,14 +62,17 @@ Number_Word number_word(std::string_view word, float& value, int& int_part) {
 
 // Numbers of words 2 to `last` (1-based): whole when every one of them
 // reads; otherwise how the first that does not stands.  A word written as
-// a number that is none (a plus sign included, which these files do not
-// write) is refused, with the atom's label and line i.
+// a number that is none (a plus sign or an s.u. included, which these files
+// do not write), an infinity or a NaN, or one beyond single precision is
+// refused, with the atom's label and line i: an atom line that holds it is
+// no line to pass over.
 Number_Word numbers_of(const Words& words, int last, int i, std::array<float, 15>& v, int& sfac) {
     for (int k = 2; k <= last; ++k) {
         int ip = 0;
         const std::string_view word = words[static_cast<std::size_t>(k) - 1].trimmed();
         const Number_Word kind = number_word(word, v[static_cast<std::size_t>(k) - 1], ip);
-        if (kind == Number_Word::malformed) detail::fail_no_number("Atom " + std::string(words[0].trimmed()), word, i);
+        if (su::detail::refused(kind))
+            detail::fail_no_number("Atom " + std::string(words[0].trimmed()), {word, kind}, i);
         if (kind != Number_Word::whole) return kind;
         if (k == 2) sfac = ip;
     }
@@ -77,8 +80,7 @@ Number_Word numbers_of(const Words& words, int last, int i, std::array<float, 15
 }
 
 // The continuation of an anisotropic atom written without "=": exactly four
-// numbers, or four words among which one written as a number that is none
-// (which the atom then refuses).
+// numbers, or four words among which one that the atom then refuses.
 bool continuation(std::string_view line) {
     std::array<float, 4> u{};
     std::array<int, 4> iu{};
@@ -87,7 +89,7 @@ bool continuation(std::string_view line) {
     if (n == 4) return true;
     int words = 0;
     su::detail::for_each_word(line, [&](std::string_view) { return ++words <= 4; });
-    return words == 4 && !su::detail::malformed_number(line).empty();
+    return words == 4 && !su::detail::refused_number(line).empty();
 }
 
 // A parameter in the SHELX-style convention: 10 + p is p fixed (10.0 itself
@@ -95,45 +97,54 @@ bool continuation(std::string_view line) {
 // -(10 + p) for p below 5 a fixed 0, as SHELXL reads it; a code +-(10 m + p)
 // ties it to free variable m: p fv(m), or p (1 - fv(m)) for a negative code.
 // Values that fit none stay.  A code whose free variable is not among the
-// n_fvar read gives false, with m in `missing` (0 when too large to name).
-bool decoded(float& value, int n_fvar, std::span<const float> fvar, long& missing) {
+// n_fvar read is missing, with m in `m_named` (0 when too large to name); one
+// whose product single precision cannot hold is beyond, with its m.
+enum class Code : unsigned char { read, missing, beyond };
+Code decoded(float& value, int n_fvar, std::span<const float> fvar, long& m_named) {
     const float q = std::fabs(value);
     if (!(q >= 20.0F)) {
         if (value >= 10.0F) value -= 10.0F;
         else if (value <= -10.0F && value > -15.0F) value = 0.0F;
-        return true;
+        return Code::read;
     }
     const int count = std::min(n_fvar, static_cast<int>(fvar.size()));
     const double m = std::floor(static_cast<double>(q) / 10.0);
     if (m > count) {
-        missing = m < 1.0e6 ? static_cast<long>(m) : 0;
-        return false;
+        m_named = m < 1.0e6 ? static_cast<long>(m) : 0;
+        return Code::missing;
     }
     const float lo = 10.0F * static_cast<float>(m);
     if (lo < q) {
         const float fv = fvar[static_cast<std::size_t>(m) - 1];
         value = value > 0.0F ? (q - lo) * fv : (q - lo) * (1.0F - fv);
     }
-    return true;
+    m_named = static_cast<long>(m);
+    return std::isfinite(value) ? Code::read : Code::beyond;
 }
 
 // Every parameter of an atom decoded; false, with the error state set, when
-// one of them names a free variable that FVAR does not give.
+// one of them names a free variable that FVAR does not give, or gives a
+// value beyond single precision.
 bool decode_atom(Atom_Type& a, int n_fvar, std::span<const float> fvar) {
-    long missing = 0;
-    bool ok = decoded(a.x[0], n_fvar, fvar, missing) && decoded(a.x[1], n_fvar, fvar, missing) &&
-              decoded(a.x[2], n_fvar, fvar, missing) && decoded(a.occ, n_fvar, fvar, missing);
+    long m = 0;
+    Code code = Code::read;
+    const auto decode = [&](float& v) {
+        if (code == Code::read) code = decoded(v, n_fvar, fvar, m);
+    };
+    for (float& x : a.x) decode(x);
+    decode(a.occ);
     if (a.thermal_type == "aniso")
-        for (float& u : a.u) ok = ok && decoded(u, n_fvar, fvar, missing);
+        for (float& u : a.u) decode(u);
     else
-        ok = ok && decoded(a.ueq, n_fvar, fvar, missing);
-    if (ok) return true;
-    const std::string label(a.label.trimmed());
-    if (missing > 0)
-        detail::fail(" => Atom " + label + ": free variable " + std::to_string(missing),
-                     " is not on the FVAR line");
+        decode(a.ueq);
+    if (code == Code::read) return true;
+    const std::string atom = " => Atom " + std::string(a.label.trimmed()) + ": ";
+    if (code == Code::beyond)
+        detail::fail(atom + "a value tied to free variable " + std::to_string(m), " is beyond single precision");
+    else if (m > 0)
+        detail::fail(atom + "free variable " + std::to_string(m), " is not on the FVAR line");
     else
-        detail::fail(" => Atom " + label + ": a code names a free variable", " that is not on the FVAR line");
+        detail::fail(atom + "a code names a free variable", " that is not on the FVAR line");
     return false;
 }
 
@@ -178,7 +189,7 @@ void read_shx_atom(CTextSpan filevar, int n_ini, int n_end, int n_fvar, std::spa
         if (key == "PART") {
             int ip = 0;
             const Number_Word kind = nw < 3 ? Number_Word::other : number_word(words[2].trimmed(), part_sof, ip);
-            if (kind == Number_Word::malformed) return detail::fail_no_number("PART", words[2].trimmed(), first);
+            if (su::detail::refused(kind)) return detail::fail_no_number("PART", {words[2].trimmed(), kind}, first);
             if (kind != Number_Word::whole) part_sof = 0.0F;
         }
         if (!whole || is_instruction(head) || is_peak(head)) continue;
@@ -196,7 +207,7 @@ void read_shx_atom(CTextSpan filevar, int n_ini, int n_end, int n_fvar, std::spa
         std::array<float, 15> v{};
         int sfac = 0;
         const Number_Word read = numbers_of(words, nw == 8 ? 7 : nw, first, v, sfac);
-        if (read == Number_Word::malformed) return;
+        if (su::detail::refused(read)) return;
         if (read != Number_Word::whole) continue;
 
         Atom_Type a;
@@ -245,6 +256,7 @@ void read_shx_atom(CTextSpan filevar, int n_ini, int n_end, int n_fvar, std::spa
             break;
         }
     }
+    if (!detail::atoms_in_range(atoms)) return;
     atm_list.natoms = static_cast<std::int32_t>(atoms.size());
     atm_list.atoms = std::move(atoms);
 }

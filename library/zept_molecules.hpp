@@ -226,8 +226,9 @@ void set_euler_matrix(std::string_view rotation_type, float phi, float theta, fl
 // whose atom lines run out fails with its record sized for the atoms
 // announced, or, past the first 1024, for at most twice the atoms read.  A
 // number written as one that is none ("1.2.3", "1e"; "+0.5": these blocks
-// write no plus sign) fails the block, naming the word and its line (from
-// a unit, the line quoted).
+// write no plus sign; "nan", "inf") or beyond single precision ("1e39")
+// fails the block, naming the word and its line (from a unit, the line
+// quoted).
 
 // Reads the first block at or after line n_ini (1-based) up to line n_end;
 // n_ini is left on the last line taken, or past n_end when the lines ran out.
@@ -243,8 +244,9 @@ void read_molecule_in_file(int lun, Molecule_Type& molecule);
 //   3 or 5 codes (x y z [Biso Occ])             after VARY
 // natoms is the count of the header; atoms beyond the span are read but not
 // stored.  Only the values read are written into the atoms.  Words are
-// separated by blanks or TABs.  A number written as one that is none
-// fails the reading, naming the word and quoting its record.
+// separated by blanks or TABs.  A number written as one that is none, or
+// beyond single precision, fails the reading, naming the word and quoting
+// its record.
 void read_free_atoms(int lun, std::span<atom_typedef::Atom_Type> atoms, int& natoms);
 
 // ---------------------------------------------------------------------------

@@ -35,13 +35,13 @@ struct Five_Numbers {
 
 // Whether a word of the numbers `text` of `record` is written as a number
 // that is none (the parser reads "1.2.3" as 1.23; "+0.5", which these
-// blocks do not write, not at all): the failure then names it and quotes
-// the record, as a unit has no line numbers.
+// blocks do not write, not at all) or beyond single precision: the failure
+// then names it and quotes the record, as a unit has no line numbers.
 bool refused(std::string_view text, std::string_view record) {
-    const std::string_view bad = su::detail::malformed_number(text);
+    const su::detail::Refused_Word bad = su::detail::refused_number(text);
     if (bad.empty()) return false;
-    fail("Error reading free atoms: '" + std::string(bad) + "' in '" + std::string(trim_right(record)) +
-         "' is no number");
+    fail("Error reading free atoms: '" + std::string(bad.word) + "' in '" + std::string(trim_right(record)) + "' " +
+         std::string(su::detail::refusal(bad.kind)));
     return true;
 }
 

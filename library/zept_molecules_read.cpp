@@ -112,14 +112,14 @@ struct Numbers {
 
 // Whether a word of the numbers `text` of the line the source gave last is
 // written as a number that is none (the parser reads "1.2.3" as 1.23;
-// "+0.5", which these blocks do not write, not at all): the failure then
-// names it and where it stands.
+// "+0.5", which these blocks do not write, not at all) or beyond single
+// precision: the failure then names it and where it stands.
 template <class Source>
 bool refused(const Source& src, const Molecule_Type& mol, std::string_view text) {
-    const std::string_view bad = su::detail::malformed_number(text);
+    const su::detail::Refused_Word bad = su::detail::refused_number(text);
     if (bad.empty()) return false;
-    fail("Error reading the molecule " + std::string(mol.name.trimmed()) + ": '" + std::string(bad) + "'" +
-         src.place() + " is no number");
+    fail("Error reading the molecule " + std::string(mol.name.trimmed()) + ": '" + std::string(bad.word) + "'" +
+         src.place() + " " + std::string(su::detail::refusal(bad.kind)));
     return true;
 }
 

@@ -105,28 +105,52 @@ void setnum_std(float value, float std_, TextRef line);
 namespace detail {
 // The form of a number word, which the file readers check before the
 // parsers see a word: the parsers read what they can of a word ("1.2.3" as
-// 1.23, "1e" as 1, "-" as 0), which no file means as that number.
+// 1.23, "1e" as 1, "-" as 0), which no file means as that number, and give
+// an infinity for one beyond single precision.
 struct Number_Form {
     bool plus = false;  // a sign may be "+", before the number and its exponent (CIF)
     bool su = false;    // an s.u. of digits in parentheses may follow ("5.43(2)")
 };
 // How a word stands as a number of a form: one whole number (a sign, digits
 // with at most one point and at least one digit, an exponent letter E or e
-// with a sign and digits, the s.u.); written only with the characters of
-// numbers (digits, point, signs, E, e, and with an s.u. the parentheses) but
-// no whole number ("1.2.3", "1..2", "1e", "0.1e-", "1-2", and "+4.0" without
-// `plus`): malformed; or holding any other character (where the number
-// parsers stop reading a text).
-enum class Number_Word : unsigned char { whole, malformed, other };
+// with a sign and digits, the s.u.) that the parsers read as a finite value
+// with a finite s.u. (by su_of_word); written only with the characters of
+// numbers (digits, point, signs, E, e, parentheses) but no whole number of
+// the form ("1.2.3", "1..2", "1e", "0.1e-", "1-2", "+4.0" without `plus`,
+// "5.43(2)" without `su`): malformed; an infinity or a NaN ("inf",
+// "-Infinity", "NaN" in any case): not finite; a whole number whose value
+// or s.u. single precision cannot hold ("1e39", "-3.5e38"; one that
+// underflows is a zero): beyond; or holding any other character (where the
+// number parsers stop reading a text).
+enum class Number_Word : unsigned char { whole, malformed, not_finite, beyond, other };
 Number_Word number_word(std::string_view word, Number_Form form = {});
+// The kinds a reader refuses: a word written as a number that it cannot
+// read as the number written.
+constexpr bool refused(Number_Word kind) {
+    return kind == Number_Word::malformed || kind == Number_Word::not_finite || kind == Number_Word::beyond;
+}
+// What is wrong with a refused word, as the readers' messages say it after
+// the word: "is beyond single precision", else "is no number".
+std::string_view refusal(Number_Word kind);
 // A whole number word of a form as the number parsers are to read it:
 // without its plus signs, which they do not read and which say nothing
 // ("+4.0" is 4.0, "1.5E+2" 150); a part of `word`, or of `spare` when a sign
 // stands inside it.  Empty when the word is no whole number.
 std::string_view parsed_text(std::string_view word, Number_Form form, std::string& spare);
-// The first malformed word of `text` before its first word of other
-// characters (the words the parsers read); empty when there is none.
-std::string_view malformed_number(std::string_view text, Number_Form form = {});
+// The first refused word of `text` before its first word of other
+// characters (the words the parsers read), and its kind; an empty word when
+// there is none.
+struct Refused_Word {
+    std::string_view word;
+    Number_Word kind = Number_Word::whole;
+    bool empty() const { return word.empty(); }
+};
+Refused_Word refused_number(std::string_view text, Number_Form form = {});
+// The s.u. of a whole number word as CIF means it: its digits count in
+// units of the last digit of the mantissa, scaled by the exponent
+// ("6.1e0(2)" and "61e-1(2)" 0.2, "5.4309(3)" 0.0003); 0 without an s.u.
+// (getnum_std counts every character after the point, the exponent's too.)
+float su_of_word(std::string_view word);
 }  // namespace detail
 
 // ---------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "zept_string_util.hpp"
 #include "zept_io.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -61,8 +62,12 @@ WordStatus parse_word(std::string_view w, float& value, std::int32_t& int_part) 
         if (c == '.') continue;  // later points are skipped too: 1.2.3 reads 1.23
         if (c == '-') return WordStatus::digit_limits;
         const int d = c - '0';
-        const auto p = static_cast<float>(power_of_ten(k));
-        sum = static_cast<float>(static_cast<long double>(sum) + static_cast<long double>(d) * p);
+        // A zero adds nothing; beyond 10^38 its power is an infinity (the
+        // leading zeros of a long word), and zero times it no number.
+        if (k < 39 || d != 0) {
+            const auto p = static_cast<float>(power_of_ten(k));
+            sum = static_cast<float>(static_cast<long double>(sum) + static_cast<long double>(d) * p);
+        }
         if (k >= 0) digits = digits * 10U + static_cast<std::uint32_t>(d);
         --k;
     }
@@ -85,7 +90,8 @@ WordStatus parse_word(std::string_view w, float& value, std::int32_t& int_part) 
     const float sign = negative ? -1.0F : 1.0F;
     value = sign * sum;
     int_part = static_cast<std::int32_t>(negative ? 0U - digits : digits);
-    if (e_pos < w.size()) {
+    // A zero stays one, whatever its exponent ("0e400").
+    if (e_pos < w.size() && value != 0.0F) {
         const double power = std::pow(10.0, static_cast<double>(exponent));
         value = static_cast<float>(static_cast<double>(value) * (neg_exponent ? 1.0 / power : power));
     }
@@ -185,11 +191,15 @@ namespace detail {
 
 namespace {
 
-// Whether a word is one whole number of the form, and whether a plus sign
-// stands in it: one pass, as the readers check every number of a file.
+// Whether a word is one whole number of the form, whether a plus sign
+// stands in it, where its s.u. opens, and whether it may hold a value
+// beyond single precision: one pass, as the readers check every number of
+// a file.
 struct Form_Scan {
     bool whole = false;
     bool plus = false;
+    bool large = false;  // an exponent, or digits enough to pass 10^38
+    std::size_t su = std::string_view::npos;
 };
 
 Form_Scan scan_form(std::string_view w, Number_Form form) {
@@ -216,47 +226,125 @@ Form_Scan scan_form(std::string_view w, Number_Form form) {
         ++p;
         whole = digits() || whole;
     }
+    // 38 digits stay below 10^38, which single precision holds: so does a
+    // mantissa of 39 characters with its sign and point.
+    r.large = p - w.data() > 39;
     if (whole && p < end && is_e(*p)) {
         ++p;
         sign();
         whole = digits();
+        r.large = true;
     }
     if (whole && form.su && p < end && *p == '(') {
+        r.su = static_cast<std::size_t>(p - w.data());
         ++p;
+        const char* const first = p;
         whole = digits() && p < end && *p == ')';
+        r.large = r.large || p - first > 38;
         if (whole) ++p;
     }
     r.whole = whole && p == end;
     return r;
 }
 
-}  // namespace
+// Whether the number of a whole word, as getnum reads it, and its s.u. are
+// finite.
+bool finite_number(std::string_view w, const Form_Scan& r) {
+    if (!r.large) return true;
+    std::string number(w.substr(0, r.su));
+    std::erase(number, '+');
+    float v = 0.0F;
+    std::int32_t int_part = 0;
+    parse_word(number, v, int_part);
+    return std::isfinite(v) && std::isfinite(su_of_word(w));
+}
 
-Number_Word number_word(std::string_view w, Number_Form form) {
-    if (scan_form(w, form).whole) return Number_Word::whole;
+// "nan", "inf" or "infinity" in any case, with a sign or none: words the
+// record formatter and other programs write for what is no finite number.
+bool infinity_or_nan(std::string_view w) {
+    if (!w.empty() && (w[0] == '+' || w[0] == '-')) w.remove_prefix(1);
+    const auto is = [&](std::string_view name) {
+        return w.size() == name.size() &&
+               std::equal(w.begin(), w.end(), name.begin(), [](char a, char b) { return (a | 0x20) == b; });
+    };
+    return is("nan") || is("inf") || is("infinity");
+}
+
+Number_Word classify(std::string_view w, Number_Form form, Form_Scan& r) {
+    r = scan_form(w, form);
+    if (r.whole) return finite_number(w, r) ? Number_Word::whole : Number_Word::beyond;
+    if (infinity_or_nan(w)) return Number_Word::not_finite;
     for (const char c : w)
-        if (!is_digit(c) && !is_e(c) && c != '.' && c != '-' && c != '+' && !(form.su && (c == '(' || c == ')')))
+        if (!is_digit(c) && !is_e(c) && c != '.' && c != '-' && c != '+' && c != '(' && c != ')')
             return Number_Word::other;
     return w.empty() ? Number_Word::other : Number_Word::malformed;
 }
 
+}  // namespace
+
+Number_Word number_word(std::string_view w, Number_Form form) {
+    Form_Scan r;
+    return classify(w, form, r);
+}
+
+std::string_view refusal(Number_Word kind) {
+    return kind == Number_Word::beyond ? "is beyond single precision" : "is no number";
+}
+
 std::string_view parsed_text(std::string_view word, Number_Form form, std::string& spare) {
-    const Form_Scan r = scan_form(word, form);
-    if (!r.whole) return {};
+    Form_Scan r;
+    if (classify(word, form, r) != Number_Word::whole) return {};
     if (!r.plus) return word;
     spare.assign(word);
     std::erase(spare, '+');
     return spare;
 }
 
-std::string_view malformed_number(std::string_view text, Number_Form form) {
-    std::string_view bad;
+Refused_Word refused_number(std::string_view text, Number_Form form) {
+    Refused_Word bad;
     for_each_word(text, [&](std::string_view w) {
         const Number_Word kind = number_word(w, form);
-        if (kind == Number_Word::malformed) bad = w;
+        if (refused(kind)) bad = {w, kind};
         return kind == Number_Word::whole;
     });
     return bad;
+}
+
+float su_of_word(std::string_view w) {
+    // One pass over the number before the s.u.: its point and exponent.
+    const std::size_t n = w.size();
+    std::size_t point = n, e = n, open = 0;
+    while (open < n && w[open] != '(') {
+        if (w[open] == '.' && point == n) point = open;
+        else if (is_e(w[open]) && e == n) e = open;
+        ++open;
+    }
+    if (open == n) return 0.0F;
+    // The digits of the s.u.: up to 7 of them every partial sum of the
+    // parser is exact, and the integer is its value.
+    std::size_t close = open + 1;
+    long k = 0;
+    for (; close < n && is_digit(w[close]); ++close)
+        if (close - open <= 7) k = k * 10 + (w[close] - '0');
+    float su = static_cast<float>(k);
+    if (close == n || w[close] != ')' || close == open + 1 || close - open - 1 > 7) {
+        const std::size_t end = w.find(')', open);
+        if (end == std::string_view::npos || !single_number(w.substr(open + 1, end - open - 1), su)) return 0.0F;
+    }
+    long scale = point < e ? static_cast<long>(std::min(e, open) - point - 1) : 0;  // decimals of the mantissa
+    long exponent = 0;
+    bool negative = false;
+    for (std::size_t i = e + 1; i < open; ++i) {
+        if (w[i] == '-') negative = true;
+        // Beyond this every power over- or underflows anyway.
+        else if (is_digit(w[i]) && exponent < 100000) exponent = exponent * 10 + (w[i] - '0');
+    }
+    scale -= negative ? -exponent : exponent;
+    // Divided as getnum_std divides, so that a word without an exponent
+    // gives its s.u. to the bit.
+    if (scale == 0) return su;
+    if (scale > 0) return static_cast<float>(static_cast<double>(su) / power_of_ten(scale));
+    return static_cast<float>(static_cast<double>(su) * power_of_ten(-scale));
 }
 
 }  // namespace detail

@@ -909,10 +909,11 @@ TEST(QexBuilder, HallSymbolWithAChangeOfBasisReadWhole) {
 
 // A cell whose constants close no lattice is an error of every builder, which
 // names the constants: angles that give no positive volume (alpha 4, beta 90,
-// gamma 45; alpha + beta below gamma; three of 120, a flat cell), a number beyond single precision (an
-// infinity), lengths whose cell has no volume in single precision, and a
-// length or an angle of zero or below or an angle of 180 or more (a negative
-// length or such an angle builds the mirror image of a cell).
+// gamma 45; alpha + beta below gamma; three of 120, a flat cell), lengths
+// whose cell has no volume in single precision, and a length or an angle of
+// zero or below or an angle of 180 or more (a negative length or such an
+// angle builds the mirror image of a cell).  (A number beyond single
+// precision is refused as a word, before the cell.)
 TEST(Builders, ACellThatClosesNoLatticeIsAnError) {
     using Build = void (*)(const Lines&, Structure&);
     const struct Kind {
@@ -958,7 +959,6 @@ TEST(Builders, ACellThatClosesNoLatticeIsAnError) {
         {"5 6 7 60 60 150", " => Impossible cell: 5 6 7 60 60 150 gives no positive volume"},
         {"5 6 7 120 120 120", " => Impossible cell: 5 6 7 120 120 120 gives no positive volume"},
         {"1e20 1e20 1e20 90 90 90", " => Impossible cell: 1e+20 1e+20 1e+20 90 90 90 has no volume in single precision"},
-        {"5 6 1e39 90 90 90", " => Impossible cell: 5 6 inf 90 90 90 is not finite"},
         {"-5 6 7 90 90 90", " => Impossible cell: -5 6 7 90 90 90 has a length or an angle of zero or below"},
         {"0 6 7 90 90 90", " => Impossible cell: 0 6 7 90 90 90 has a length or an angle of zero or below"},
         {"5 6 7 90 -95 90", " => Impossible cell: 5 6 7 90 -95 90 has a length or an angle of zero or below"},

@@ -302,12 +302,12 @@ TEST(CifGrammar, CellConstantsMissingOrNoNumbers) {
         const char* message;
     } cases[] = {
         {0, nullptr, " => No unit cell: no _cell_length_a in the data block"},
-        {1, "?", " => No unit cell: _cell_length_b is '?', not a number"},
-        {2, ".", " => No unit cell: _cell_length_c is '.', not a number"},
+        {1, "?", " => No unit cell: _cell_length_b is '?' on line 3, not a number"},
+        {2, ".", " => No unit cell: _cell_length_c is '.' on line 4, not a number"},
         {0, "five", " => No unit cell: _cell_length_a is 'five' on line 2, not a number"},
         {0, "'5 A'", " => No unit cell: _cell_length_a is '5 A' on line 2, not a number"},
         {4, nullptr, " => No unit cell: no _cell_angle_beta in the data block"},
-        {5, "'?'", " => No unit cell: _cell_angle_gamma is '?', not a number"},
+        {5, "'?'", " => No unit cell: _cell_angle_gamma is '?' on line 7, not a number"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
@@ -323,7 +323,7 @@ TEST(CifGrammar, CellConstantsMissingOrNoNumbers) {
     }
     // The name as the file writes it.
     build(with({"data_x", "_cell.length_a ?", "_cell.length_b 6"}, rest));
-    EXPECT_EQ(err_form_mess.trimmed(), " => No unit cell: _cell.length_a is '?', not a number");
+    EXPECT_EQ(err_form_mess.trimmed(), " => No unit cell: _cell.length_a is '?' on line 2, not a number");
 }
 
 // A number written with an empty s.u. is that number with none, in a cell

@@ -28,10 +28,12 @@ TEST(QexKeywords, CellConstantsWithoutUncertainties) {
     EXPECT_FLOAT_EQ(cell[5], 120.0F);
     EXPECT_EQ(n_ini, 1);
 
+    // A constant with its s.u., which this reader does not take, is named.
     struct Case {
         std::vector<std::string> text;
+        const char* message = " Bad Cell Parameters...";
     } bad[] = {
-        {{"Cell 4.91(2) 4.91(2) 5.40(3) 90 90 120"}},
+        {{"Cell 4.91(2) 4.91(2) 5.40(3) 90 90 120"}, " Bad Cell Parameters: '4.91(2)' on line 1 is no number"},
         {{"TITLE unit cell of quartz", "cell 4.91 4.91 5.40 90 90 120"}},
         {{"cell 4.91 4.91 5.40 90 90"}},
         {{"cell 4.91 4.91 5.40 90 90 120 1"}},
@@ -43,7 +45,7 @@ TEST(QexKeywords, CellConstantsWithoutUncertainties) {
         cell = {7, 7, 7, 7, 7, 7};
         read_file_cellc(l, 1, last(l), cell);
         EXPECT_TRUE(err_form) << c.text[0];
-        EXPECT_EQ(err_form_mess, " Bad Cell Parameters...");
+        EXPECT_EQ(err_form_mess, c.message);
         EXPECT_FLOAT_EQ(cell[0], 7.0F);
     }
 }
@@ -59,7 +61,8 @@ TEST(QexKeywords, CellLine) {
         {"  cellx 5.1 5.2 5.3 90 91 92", "", 5.1F, "5.1 5.2 5.3 90 91 92"},
         {"CEL 5.1 5.2 5.3 90 91 92", " Error reading the CELL keyword", 7.0F, "5.1 5.2 5.3 90 91 92"},
         {"CELL 5.1 5.2 5.3 90 91", " Error reading the Cell Parameters", 7.0F, "5.1 5.2 5.3 90 91"},
-        {"CELL 5.1(1) 5.2 5.3 90 91 92", " Error reading the Cell Parameters", 7.0F, "5.1(1) 5.2 5.3 90 91 92"},
+        {"CELL 5.1(1) 5.2 5.3 90 91 92", " Error reading the Cell Parameters: '5.1(1)' is no number", 7.0F,
+         "5.1(1) 5.2 5.3 90 91 92"},
     };
     for (const auto& c : cases) {
         Text<40> line = c.line;
@@ -112,10 +115,9 @@ TEST(QexKeywords, Transformation) {
     EXPECT_FLOAT_EQ(o[0], 0.5F);
     EXPECT_FLOAT_EQ(o[2], 0.0F);
 
-    // Numbers beyond single precision read as infinities: an error of the
-    // reader, so that no transformation receives them.
+    // Numbers beyond single precision, which the parsers read as
+    // infinities, are refused by name, so that no transformation receives them.
     const std::string_view count = " Bad matrix/origin setting...";
-    const std::string_view infinite = " Bad matrix/origin setting: a number of TRANS is not finite";
     const struct {
         const char* text;
         std::string_view message;
@@ -123,8 +125,8 @@ TEST(QexKeywords, Transformation) {
         {"trans 0 1 0 1 0 0 0 0 -1 0.5 0", count},
         {"trans 0 1 0 1 0 0 0 0 -1 0.5 0 0 0", count},
         {"none", count},
-        {"trans 1 0 0 0 1 0 0 0 1 0 -1e40 0", infinite},
-        {"trans 1 0 0 0 1 0 0 0 1e39 0 0 0", infinite},
+        {"trans 1 0 0 0 1 0 0 0 1 0 -1e40 0", " Bad matrix/origin setting: '-1e40' on line 1 is beyond single precision"},
+        {"trans 1 0 0 0 1 0 0 0 1 inf 0 0", " Bad matrix/origin setting: 'inf' on line 1 is no number"},
     };
     for (const auto& bad : bad_lines) {
         l = lines_of({bad.text});

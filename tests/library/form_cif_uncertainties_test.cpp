@@ -19,6 +19,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -244,4 +245,74 @@ TEST(Uncertainties, AtomRecordsInLargeCells) {
         EXPECT_EQ(words(records[2]).at(1), c.beta);
         EXPECT_EQ(words(records[3]).at(1), c.u);
     }
+}
+
+// A CIF number with an exponent counts its s.u. in units of the last digit
+// of its mantissa, scaled by the exponent: "6.1e0(2)" is 6.1 with 0.2, as
+// "6.1(2)" is; "61e-1(2)" too.  The same number written without the exponent,
+// its point moved and its s.u. with it ("1.5e3(2)" as "1500(200)"), is the
+// oracle, read with the rule of plain numbers; a file of E-format numbers
+// reads so in its cell, occupancies and U.
+TEST(Uncertainties, CifNumbersWithAnExponentScaleTheirSu) {
+    std::mt19937 random(65);
+    const auto digits = [&](int n) {
+        std::string d(1, static_cast<char>('1' + random() % 9));
+        while (static_cast<int>(d.size()) < n) d += static_cast<char>('0' + random() % 10);
+        return d;
+    };
+    for (int k = 0; k < 3000; ++k) {
+        const std::string mantissa = digits(1 + static_cast<int>(random() % 6));
+        const int decimals = static_cast<int>(random() % (mantissa.size() + 1));
+        const int exponent = static_cast<int>(random() % 13) - 6;
+        const std::string su = digits(1 + static_cast<int>(random() % 2));
+        const std::size_t point = mantissa.size() - static_cast<std::size_t>(decimals);
+        std::string word = mantissa.substr(0, point) + (decimals > 0 || random() % 2 ? "." : "") + mantissa.substr(point);
+        word += (random() % 2 ? "e" : "E") + std::string(exponent >= 0 && random() % 2 ? "+" : "") +
+                std::to_string(exponent) + "(" + su + ")";
+        // The point moved by the exponent: zeros in front, or after the
+        // digits and after the s.u.
+        const int plain_decimals = decimals - exponent;
+        std::string plain = mantissa;
+        std::string plain_su = su;
+        if (plain_decimals < 0) {
+            plain.append(static_cast<std::size_t>(-plain_decimals), '0');
+            plain_su.append(static_cast<std::size_t>(-plain_decimals), '0');
+        } else if (plain_decimals > 0) {
+            if (static_cast<std::size_t>(plain_decimals) >= plain.size())
+                plain.insert(0, static_cast<std::size_t>(plain_decimals) - plain.size() + 1, '0');
+            plain.insert(plain.size() - static_cast<std::size_t>(plain_decimals), ".");
+        }
+        plain += "(" + plain_su + ")";
+        SCOPED_TRACE(word + " as " + plain);
+        float value = 0.0F, s = 0.0F;
+        ASSERT_TRUE(detail::number_and_su(word, value, s));
+        std::array<float, 1> v{}, expected{};
+        int n = 0;
+        zept::string_utilities::getnum_std(plain, v, expected, n);
+        ASSERT_EQ(n, 1);
+        EXPECT_FLOAT_EQ(s, expected[0]);
+        EXPECT_FLOAT_EQ(value, v[0]);
+    }
+
+    const zept::test::Lines lines = fixture_lines("exponent_su_rietveld.cif");
+    int start = 1;
+    Vec<float, 6> cell{}, cell_su{};
+    read_cif_cell(lines, start, last(lines), cell, &cell_su);
+    EXPECT_FLOAT_EQ(cell[0], 5.6402F);
+    EXPECT_FLOAT_EQ(cell_su[0], 0.0003F);
+    start = 1;
+    int natoms = 0;
+    at::Atom_List_Type atoms;
+    init_err_form();
+    read_cif_atom(lines, start, last(lines), natoms, atoms);
+    ASSERT_FALSE(err_form) << err_form_mess.trimmed();
+    ASSERT_EQ(natoms, 2);
+    const at::Atom_Type& na = atoms.atoms[0];
+    const at::Atom_Type& cl = atoms.atoms[1];
+    EXPECT_FLOAT_EQ(na.biso_std, detail::u_to_b * 0.0004F);
+    EXPECT_FLOAT_EQ(cl.occ, 0.987F);
+    EXPECT_FLOAT_EQ(cl.occ_std, 0.012F);
+    EXPECT_EQ(cl.x_std, (zept::Vec3f{}));
+    EXPECT_FLOAT_EQ(cl.u[0], 0.0115F);
+    for (std::size_t q = 0; q < 3; ++q) EXPECT_FLOAT_EQ(cl.u_std[q], 0.0007F) << q;
 }

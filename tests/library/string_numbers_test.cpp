@@ -57,6 +57,10 @@ TEST(Getnum, ValuesAndIntegerParts) {
         {"1e-", {1.0F}, {1}},
         {"   ", {}, {}},
         {"4294967297", {4294967297.0F}, {1}},  // 32-bit integer part wraps
+        // A zero is one whatever its exponent, and leading zeros whose
+        // powers pass single precision add nothing (neither is a NaN).
+        {"0e400 -0.0E999", {0.0F, -0.0F}, {0, 0}},
+        {"0000000000000000000000000000000000000000001.5", {1.5F}, {1}},
     };
     for (const auto& c : cases) {
         const Parsed p = parse(c.line);
@@ -258,7 +262,8 @@ TEST(SetnumStd, CutsAtTheEndOfTheText) {
 // there.  (The parsers themselves keep reading "1.2.3" as 1.23, above.)
 TEST(NumberWord, FormsOfTheFileFormats) {
     using detail::Number_Word;
-    constexpr Number_Word W = Number_Word::whole, M = Number_Word::malformed, O = Number_Word::other;
+    constexpr Number_Word W = Number_Word::whole, M = Number_Word::malformed, O = Number_Word::other,
+                          N = Number_Word::not_finite, B = Number_Word::beyond;
     const detail::Number_Form plain{}, cif{.plus = true, .su = true}, with_su{.su = true};
     struct Case {
         const char* word;
@@ -267,16 +272,29 @@ TEST(NumberWord, FormsOfTheFileFormats) {
         {"1", W, W, W},          {"-0.25", W, W, W},       {"5.", W, W, W},         {".5", W, W, W},
         {"-.5", W, W, W},        {"1e5", W, W, W},         {"1E-05", W, W, W},      {"1.e5", W, W, W},
         {"00012", W, W, W},      {"+4.0", M, W, M},        {"+.5", M, W, M},        {"1e+5", M, W, M},
-        {"+1.5E+2", M, W, M},    {"5.43(2)", O, W, W},     {"+0.25(3)", O, W, M},   {"12(3)", O, W, W},
-        {"1.5e-3(2)", O, W, W},  {"1.2.3", M, M, M},       {"1..2", M, M, M},       {"0.1.", M, M, M},
+        {"+1.5E+2", M, W, M},    {"5.43(2)", M, W, W},     {"+0.25(3)", M, W, M},   {"12(3)", M, W, W},
+        {"1.5e-3(2)", M, W, W},  {"1.2.3", M, M, M},       {"1..2", M, M, M},       {"0.1.", M, M, M},
         {"1e", M, M, M},         {"0.1e-", M, M, M},       {"1E+", M, M, M},        {"1e--2", M, M, M},
         {"1e2-", M, M, M},       {"1-2", M, M, M},         {"0.1-", M, M, M},       {"--1", M, M, M},
         {"+-1", M, M, M},        {"-+1", M, M, M},         {"+", M, M, M},          {"-", M, M, M},
         {".", M, M, M},          {"-.", M, M, M},          {"e5", M, M, M},         {"E", M, M, M},
-        {"-E3", M, M, M},        {"1.2e3e4", M, M, M},     {"1.5(3", O, M, M},      {"1.5(-3)", O, M, M},
-        {"1.5(3.0)", O, M, M},   {"1.5()", O, M, M},       {"(3)", O, M, M},        {"1.5(3)(4)", O, M, M},
+        {"-E3", M, M, M},        {"1.2e3e4", M, M, M},     {"1.5(3", M, M, M},      {"1.5(-3)", M, M, M},
+        {"1.5(3.0)", M, M, M},   {"1.5()", M, M, M},       {"(3)", M, M, M},        {"1.5(3)(4)", M, M, M},
         {"1d5", O, O, O},        {"0x10", O, O, O},        {"1,5", O, O, O},        {"C1", O, O, O},
         {"", O, O, O},           {"?", O, O, O},
+        // Infinities and NaN as programs write them; other words of letters.
+        {"nan", N, N, N},        {"-Inf", N, N, N},        {"+INFINITY", N, N, N},  {"NaN(2)", O, O, O},
+        {"infinite", O, O, O},   {"in", O, O, O},
+        // Single precision ends near 3.40282e38 (as getnum reads a word:
+        // "3.4028234e38" is beyond); below its least value a number is a zero.
+        {"3.40282e38", W, W, W}, {"-3.4e38", W, W, W},    {"1e-50", W, W, W},      {"0e400", W, W, W},
+        {"3.4028234e38", B, B, B},
+        {"3.5e38", B, B, B},     {"-1e39", B, B, B},       {"1e308", B, B, B},      {"1e99999999", B, B, B},
+        {"1e+39", M, B, M},      {"0.0001e42", W, W, W},   {"0.001e42", B, B, B},
+        {"1000000000000000000000000000000000000000", B, B, B},
+        {"0000000000000000000000000000000000000000001", W, W, W},
+        // The s.u. too, as CIF scales it: 9999 units of 10^38.
+        {"1e38(9999)", M, B, B}, {"1e38(3)", M, W, W},     {"1(1000000000000000000000000000000000000000)", M, B, B},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.word);
@@ -286,23 +304,56 @@ TEST(NumberWord, FormsOfTheFileFormats) {
     }
 }
 
-// The first malformed word of a text among the words the parsers read: none
-// after a word of other characters, where they stop.
-TEST(NumberWord, FirstMalformedWordBeforeTheParsersStop) {
+// The first refused word of a text among the words the parsers read, with
+// what a message says of it: none after a word of other characters, where
+// they stop.
+TEST(NumberWord, FirstRefusedWordBeforeTheParsersStop) {
     struct Case {
         const char* text;
-        const char* malformed;
+        const char* refused;
+        const char* refusal;
     } cases[] = {
-        {"0.71073 5.4 5.4 5.4 90 90 90", ""},
-        {"  0.71073 +4.0 5 6 90 90 90", "+4.0"},
-        {"1 2 1.2.3 1e", "1.2.3"},
-        {"0.1 0.2 0.3 # 1.2.3 in a comment", ""},
-        {"0.1 0.2 0.3e", "0.3e"},
-        {"", ""},
+        {"0.71073 5.4 5.4 5.4 90 90 90", "", ""},
+        {"  0.71073 +4.0 5 6 90 90 90", "+4.0", "is no number"},
+        {"1 2 1.2.3 1e", "1.2.3", "is no number"},
+        {"0.1 0.2 0.3 # 1.2.3 in a comment", "", ""},
+        {"0.1 0.2 0.3e", "0.3e", "is no number"},
+        {"0.1 NaN 0.3", "NaN", "is no number"},
+        {"0.1 0.2 -1e39 1.2.3", "-1e39", "is beyond single precision"},
+        {"5.43(2) 1.5(3", "5.43(2)", "is no number"},
+        {"", "", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(detail::malformed_number(c.text), c.malformed) << c.text;
-    EXPECT_EQ(detail::malformed_number("5.43(2) 1.5(3", {.su = true}), "1.5(3");
-    EXPECT_EQ(detail::malformed_number("5.43(2) 1.5(3"), "");  // "5.43(2)" is no number here: the parser stops
+    for (const auto& c : cases) {
+        const detail::Refused_Word bad = detail::refused_number(c.text);
+        EXPECT_EQ(bad.word, c.refused) << c.text;
+        if (!bad.empty()) {
+            EXPECT_EQ(detail::refusal(bad.kind), c.refusal) << c.text;
+        }
+    }
+    EXPECT_EQ(detail::refused_number("5.43(2) 1.5(3", {.su = true}).word, "1.5(3");
+    EXPECT_EQ(detail::refused_number("5.43(2) 1e38(9999)", {.su = true}).word, "1e38(9999)");
+}
+
+// The s.u. of a word as CIF means it, in units of the last digit of the
+// mantissa scaled by the exponent: the same bits as getnum_std without an
+// exponent, where getnum_std counts the exponent's characters into the scale.
+TEST(NumberWord, TheSuOfAWordCountsInItsLastDigit) {
+    const struct Case {
+        const char* word;
+        float su;
+    } cases[] = {
+        {"6.1e0(2)", 0.2F},  {"61e-1(2)", 0.2F},  {"6.1E+0(2)", 0.2F},   {"+6.1e0(2)", 0.2F},
+        {"1.5e3(2)", 200.0F}, {"1.5e-3(2)", 2e-4F}, {"-2.50E-02(15)", 1.5e-3F}, {"12e2(3)", 300.0F},
+        {"5.(3)", 3.0F},     {"1.5", 0.0F},       {"1e-99999(5)", 0.0F},
+    };
+    for (const Case& c : cases) EXPECT_FLOAT_EQ(detail::su_of_word(c.word), c.su) << c.word;
+    for (const char* w : {"5.4309(3)", "12(3)", "-0.123(45)", "8.5(12)", "0.00071(8)", "94.1300(17)", "2.5(1234567)",
+                          "1.5(123456789)", "7(09)"}) {
+        std::array<float, 1> v{}, su{};
+        int n = 0;
+        getnum_std(w, v, su, n);
+        EXPECT_EQ(detail::su_of_word(w), su[0]) << w;
+    }
 }
 
 // A whole word as the parsers are to read it: without the plus signs they
