@@ -132,9 +132,11 @@ std::vector<int> read_parameters_dat(int npar) {
         if (io::read_text_free(record, q) != io::iostat_ok) {
             // An entry that is no integer ends the list, the numbers before
             // it counting; one written as a number that is none ("1.2.3")
-            // is refused, as no entry means it.
+            // is refused, as no entry means it.  A parenthesis ("(3)") marks
+            // an entry as no number at all, as it always has here.
             const std::string_view entry = first_entry(record);
-            if (su::detail::number_word(entry, {.plus = true}) == su::detail::Number_Word::malformed)
+            if (entry.find_first_of("()") == std::string_view::npos &&
+                su::detail::number_word(entry, {.plus = true}) == su::detail::Number_Word::malformed)
                 io::fatal_io_error("parameters.dat: '" + std::string(entry) + "' on line " + std::to_string(line) +
                                    " is no number");
             break;
