@@ -330,6 +330,7 @@ struct Box_Search {
     Mat3f orth{};
     Vec3f spacing{};
     double edge_sum = 0.0;     // a + b + c
+    double volume = 0.0;       // of the cell, |det orth|
     std::vector<float> sizes;  // coordinate_size of each atom (its base position under the first operator)
     float dmax = 0.0F;
     float box = 0.0F;  // half-width of the box: dmax and the largest rounding allowance
@@ -348,6 +349,10 @@ struct Box_Search {
     Vec<double, 3> half{};       // half-width of the box in fractions of the axis
     std::vector<int> bin_start;  // images of bin b: images[bin_start[b]] to images[bin_start[b+1]-1]
     std::vector<Image> images;   // in bin order
+    // Per image (base index times the lattice points plus L-1): whether
+    // another image of its atom may lie on it modulo the lattice (an atom on
+    // a special position); -1 until asked for.
+    std::vector<std::int8_t> partnered;
 };
 
 // The cell list of s from the positions s.base already holds, and s.far.
@@ -366,13 +371,42 @@ float coordinate_size(const Vec3f& x);
 double dmax_allowance(double edge_sum, float size_k, float size_o);
 // Sets err_geom: atom `name` lies beyond what single precision holds.
 void refuse_far(std::string_view name);
+// The neighbours one atom of the search s may be expected to find: its
+// images in the cell times the volume of the box's sphere over that of the
+// cell (0 for a cell of no volume, whose distances are all 0).
+double expected_neighbours(const Box_Search& s);
+// Whether the search s needs more memory than io::memory_budget allows,
+// with the expected neighbours of each atom kept in `rows` rows of a table:
+// then err_geom is set, naming dmax and the neighbours an atom would need.
+bool refused_size(const Box_Search& s, std::size_t rows);
 // Whether the search s is refused: then err_geom is set, naming the atom
-// (0-based) of the first position not held, name(k).
+// (0-based) of the first position not held, name(k), or the size it needs
+// (see refused_size).
 template <class Name>
-bool refused(const Box_Search& s, Name&& name) {
-    if (!s.far) return false;
+bool refused(const Box_Search& s, Name&& name, std::size_t rows = 0) {
+    if (!s.far) return refused_size(s, rows);
     refuse_far(name(*s.far / static_cast<std::size_t>(s.nops)));
     return true;
+}
+
+// Refusals of input that is not finite (not a number or infinite), before
+// any work: each sets err_geom and err_geom_mess naming what is refused.
+// A limit (dmax, dangl) that is not finite.
+bool refused_limit(std::string_view what, float value);
+// A cell whose constants or orthogonalisation matrix are not finite (the
+// latter: constants that close no lattice), or, with_std, whose standard
+// uncertainties are not.
+bool refused_cell(const crystal_metrics::Cell_Type& cell, bool with_std);
+// The position (or, `what` "standard uncertainty", the uncertainties) of
+// atom `name`.
+bool refused_atom(std::string_view name, const Vec3f& x, std::string_view what = "coordinate");
+// A search's limit, cell and the positions x(k) of its n atoms, named by name(k).
+template <class X, class Name>
+bool refused_search_input(float dmax, const crystal_metrics::Cell_Type& cell, std::size_t n, X&& x, Name&& name) {
+    if (refused_limit("dmax", dmax) || refused_cell(cell, false)) return true;
+    for (std::size_t k = 0; k < n; ++k)
+        if (!all_finite(x(k)) && refused_atom(name(k), x(k))) return true;
+    return false;
 }
 // The distance the limits coincident_distance and dmax are tested on: the
 // extended one of the tables without uncertainties, or that rounded to
@@ -390,6 +424,15 @@ struct Search_Work {
         Vec3i lo{}, hi{};
     };
     std::vector<Candidate> candidates;
+    // The positions kept from one atom, found by their cell of a grid (for
+    // atoms with many trials): slots of an open-addressed table, each the
+    // cell and its last position kept, and the chain of earlier ones.
+    struct Repeat_Slot {
+        std::int64_t cell[3] = {0, 0, 0};
+        int last = -1;  // -1: a free slot
+    };
+    std::vector<Repeat_Slot> repeat_slots;
+    std::vector<int> repeat_chain;
 };
 Search_Work& search_work();
 // The search of the tables and listings of an atom list, set up in

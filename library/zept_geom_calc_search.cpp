@@ -21,7 +21,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <numbers>
 #include <tuple>
 
 namespace zept::geometry_calc::detail {
@@ -189,37 +191,180 @@ void image_trials(const Box_Search& s, const Vec3f& xj, const Vec3f& c, const Ve
             }
 }
 
-// Whether x lies within coincident_distance of one of the positions of the
-// trials.  A difference of f along axis a is at least f times the plane
+// Whether the positions p and x lie within coincident_distance of each
+// other.  A difference of f along axis a is at least f times the plane
 // spacing, which passes over most pairs before their distance is formed.
-bool repeats_any(const Box_Search& s, std::span<const Trial> taken, const Vec3f& x) {
+bool same_point(const Box_Search& s, const Vec3f& p, const Vec3f& x) {
     constexpr double tau = coincident_distance;
-    for (const Trial& t : taken) {
-        const Vec3f diff{t.xr[0] - x[0], t.xr[1] - x[1], t.xr[2] - x[2]};
-        bool near = true;
-        for (int a = 0; a < 3 && near; ++a) near = !(std::fabs(diff[a]) * s.spacing[a] > tau * (1.0 + 1.0e-3));
-        if (!near) continue;
-        const Vec3f v = mat_vec(s.orth, diff);
-        if (std::sqrt(crystal_metrics::detail::dot_ext(v, v)) <= coincident_distance) return true;
+    const Vec3f diff{p[0] - x[0], p[1] - x[1], p[2] - x[2]};
+    for (int a = 0; a < 3; ++a)
+        if (std::fabs(diff[a]) * s.spacing[a] > tau * (1.0 + 1.0e-3)) return false;
+    const Vec3f v = mat_vec(s.orth, diff);
+    return std::sqrt(crystal_metrics::detail::dot_ext(v, v)) <= coincident_distance;
+}
+
+// Runs of trials from one atom up to this length are checked against every
+// position kept before; longer ones through a grid.
+constexpr std::size_t repeat_scan_limit = 32;
+// The grid: cells 0.08 angstrom wide along each plane normal (a position x
+// lies in cell floor(x_a spacing_a / width) along axis a).  same_point joins
+// positions no farther apart than 1.001 coincident_distance (and the
+// rounding of that test) along any normal, within repeat_reach: the kept
+// positions a trial may repeat lie in the one or two cells along each axis
+// that its reach overlaps, mostly in one.
+constexpr double repeat_cell_width = 8.0 * coincident_distance;
+constexpr double repeat_reach = 1.02 * coincident_distance;
+
+// The cells along each axis whose positions may lie within the reach of x
+// (lo..hi; lo only, for x's own cell, with reach 0); false when a cell is
+// not a number or beyond the integers (a degenerate cell), where the plain
+// scan serves.
+bool repeat_cells(const Box_Search& s, const Vec3f& x, double reach, std::int64_t (&lo)[3], std::int64_t (&hi)[3]) {
+    for (int a = 0; a < 3; ++a) {
+        const double u = static_cast<double>(x[a]) * static_cast<double>(s.spacing[a]);
+        const double l = std::floor((u - reach) / repeat_cell_width), h = std::floor((u + reach) / repeat_cell_width);
+        if (!(std::fabs(l) < 0x1p60 && std::fabs(h) < 0x1p60)) return false;
+        lo[a] = static_cast<std::int64_t>(l);
+        hi[a] = static_cast<std::int64_t>(h);
     }
-    return false;
+    return true;
+}
+
+// The cells of a search lie on a regular grid: every bit of the hash mixes
+// all their bits (the finaliser of splitmix64), so that the slots they take
+// do not cluster.
+std::size_t repeat_hash(const std::int64_t (&c)[3]) {
+    std::uint64_t h = static_cast<std::uint64_t>(c[0]);
+    for (int a = 1; a < 3; ++a) {
+        h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        h = (h ^ (h >> 27)) * 0x94D049BB133111EBULL;
+        h ^= (h >> 31) ^ static_cast<std::uint64_t>(c[a]);
+    }
+    h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    h = (h ^ (h >> 27)) * 0x94D049BB133111EBULL;
+    return static_cast<std::size_t>(h ^ (h >> 31));
+}
+
+// The slot of cell c: its own, or the free one where it goes.
+Search_Work::Repeat_Slot& repeat_slot(std::vector<Search_Work::Repeat_Slot>& slots, const std::int64_t (&c)[3]) {
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t h = repeat_hash(c) & mask;; h = (h + 1) & mask) {
+        Search_Work::Repeat_Slot& slot = slots[h];
+        if (slot.last < 0 || (slot.cell[0] == c[0] && slot.cell[1] == c[1] && slot.cell[2] == c[2])) return slot;
+    }
+}
+
+// Two images of an atom whose base positions, modulo the lattice, lie no
+// farther apart than this along every plane normal (angstrom) may give
+// trials that same_point joins: its limit, the rounding of that test and
+// that of two positions single precision holds to 0.001 angstrom, with room
+// to spare.  In a cell whose plane spacings all exceed partner_spacing, the
+// trials of one image (one translation apart) never meet.
+constexpr double partner_reach = 2.0 * repeat_reach;
+constexpr double partner_spacing = 0.05;
+
+// Whether image g of the search may give a trial on a trial of another
+// image of its atom, worked out for all images of that atom at once.
+bool partnered(Box_Search& s, std::size_t g) {
+    if (s.partnered[g] >= 0) return s.partnered[g] != 0;
+    const std::size_t nlat = s.centrings.size(), per_atom = static_cast<std::size_t>(s.nops) * nlat;
+    const std::size_t first = g / per_atom * per_atom;
+    const bool apart = s.spacing[0] > partner_spacing && s.spacing[1] > partner_spacing && s.spacing[2] > partner_spacing;
+    auto position = [&](std::size_t i, int a) {
+        return static_cast<double>(s.base[i / nlat][a]) + static_cast<double>(s.centrings[i % nlat][a]);
+    };
+    for (std::size_t i = first; i < first + per_atom; ++i) {
+        bool any = !apart;
+        for (std::size_t q = first; q < first + per_atom && !any; ++q) {
+            if (q == i) continue;
+            bool near = true;
+            for (int a = 0; a < 3 && near; ++a) {
+                const double r = position(i, a) - position(q, a);
+                near = std::fabs(r - std::round(r)) * static_cast<double>(s.spacing[a]) <= partner_reach;
+            }
+            any = near;
+        }
+        s.partnered[i] = any ? 1 : 0;
+    }
+    return s.partnered[g] != 0;
+}
+
+// Drops, in order, the trials [first, end) of one atom whose position
+// repeats a position kept before from them, moving those kept to `kept` on;
+// returns the new end of the kept trials.  A trial of an image that no
+// other image of its atom meets is kept as it comes; the others are checked
+// only against the kept positions of such images in the grid cells within
+// their reach, so that the work grows with the trials, not with their
+// square.
+std::size_t drop_repeats_gridded(Search_Work& w, std::vector<Trial>& trials, std::size_t first, std::size_t end,
+                                 std::size_t kept) {
+    Box_Search& s = w.search;
+    std::size_t size = 64;
+    while (size < 2 * (end - first)) size *= 2;
+    w.repeat_slots.assign(size, Search_Work::Repeat_Slot{});
+    w.repeat_chain.resize(trials.size());
+    const std::size_t nlat = s.centrings.size();
+    for (std::size_t m = first; m < end; ++m) {
+        const Trial& t = trials[m];
+        const std::size_t g =
+            (static_cast<std::size_t>(t.k - 1) * static_cast<std::size_t>(s.nops) + static_cast<std::size_t>(t.j - 1)) *
+                nlat + static_cast<std::size_t>(t.L - 1);
+        if (!partnered(s, g)) {
+            if (kept != m) trials[kept] = trials[m];
+            ++kept;
+            continue;
+        }
+        std::int64_t lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+        repeat_cells(s, trials[m].xr, repeat_reach, lo, hi);
+        bool repeat = false;
+        std::int64_t c[3];
+        for (c[0] = lo[0]; c[0] <= hi[0] && !repeat; ++c[0])
+            for (c[1] = lo[1]; c[1] <= hi[1] && !repeat; ++c[1])
+                for (c[2] = lo[2]; c[2] <= hi[2] && !repeat; ++c[2])
+                    for (int q = repeat_slot(w.repeat_slots, c).last; q >= 0 && !repeat;
+                         q = w.repeat_chain[static_cast<std::size_t>(q)])
+                        repeat = same_point(s, trials[static_cast<std::size_t>(q)].xr, trials[m].xr);
+        if (repeat) continue;
+        if (kept != m) trials[kept] = trials[m];
+        repeat_cells(s, trials[kept].xr, 0.0, lo, hi);
+        Search_Work::Repeat_Slot& slot = repeat_slot(w.repeat_slots, lo);
+        std::copy_n(lo, 3, slot.cell);
+        w.repeat_chain[kept] = slot.last;
+        slot.last = static_cast<int>(kept);
+        ++kept;
+    }
+    return kept;
 }
 
 // Drops, in order, the trials whose position repeats a position kept before
 // from the same atom (those kept from one atom follow each other); the
 // trials on x_o itself are gone already, being no farther from it than
 // coincident_distance.
-void drop_repeats(const Box_Search& s, std::vector<Trial>& trials) {
-    std::size_t kept = 0, first = 0;
-    int k = 0;
-    for (std::size_t m = 0; m < trials.size(); ++m) {
-        if (trials[m].k != k) {
-            k = trials[m].k;
-            first = kept;
-        }
-        if (repeats_any(s, std::span<const Trial>(trials.data() + first, kept - first), trials[m].xr)) continue;
-        if (kept != m) trials[kept] = trials[m];
-        ++kept;
+void drop_repeats(Search_Work& w, std::vector<Trial>& trials) {
+    const Box_Search& s = w.search;
+    std::size_t kept = 0;
+    for (std::size_t first = 0; first < trials.size();) {
+        std::size_t end = first + 1;
+        while (end < trials.size() && trials[end].k == trials[first].k) ++end;
+        const std::size_t from = kept;
+        std::int64_t lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+        const bool gridded = end - first > repeat_scan_limit &&
+                             std::all_of(trials.begin() + static_cast<std::ptrdiff_t>(first),
+                                         trials.begin() + static_cast<std::ptrdiff_t>(end),
+                                         [&](const Trial& t) { return repeat_cells(s, t.xr, repeat_reach, lo, hi); });
+        if (gridded)
+            kept = drop_repeats_gridded(w, trials, first, end, kept);
+        else
+            for (std::size_t m = first; m < end; ++m) {
+                const Vec3f x = trials[m].xr;
+                if (std::any_of(trials.begin() + static_cast<std::ptrdiff_t>(from),
+                                trials.begin() + static_cast<std::ptrdiff_t>(kept),
+                                [&](const Trial& t) { return same_point(s, t.xr, x); }))
+                    continue;
+                if (kept != m) trials[kept] = trials[m];
+                ++kept;
+            }
+        first = end;
     }
     trials.resize(kept);
 }
@@ -258,6 +403,82 @@ void refuse_far(std::string_view name) {
                     .append(" lies too far from the cell: single precision cannot hold its position to 0.001 A"));
 }
 
+double expected_neighbours(const Box_Search& s) {
+    if (!(s.volume > 0.0)) return 0.0;
+    const double images = static_cast<double>(s.base.size()) * static_cast<double>(s.centrings.size());
+    const double r = s.box;
+    return images * (4.0 / 3.0 * std::numbers::pi) * r * r * r / s.volume;
+}
+
+bool refused_size(const Box_Search& s, std::size_t rows) {
+    // An atom's neighbours as trials (twice over while their vector grows)
+    // and in the grid of repeats, in the table's rows (twice over while it
+    // packs itself), and the images with their candidates.
+    const double per_neighbour = 2.0 * sizeof(Trial) + 3.0 * sizeof(Search_Work::Repeat_Slot) + sizeof(int);
+    const double per_row_entry = 2.0 * (3 * sizeof(std::int32_t) + 2 * sizeof(float) + sizeof(Vec3f));
+    const double images = static_cast<double>(s.base.size()) * static_cast<double>(s.centrings.size());
+    const double n = expected_neighbours(s);
+    const double bytes = n * (per_neighbour + static_cast<double>(rows) * per_row_entry) +
+                         images * (2.0 * sizeof(Box_Search::Image) + sizeof(Search_Work::Candidate));
+    if (bytes <= static_cast<double>(io::memory_budget())) return false;
+    char text[120];
+    std::snprintf(text, sizeof text, " => dmax %g A would need room for some %.3g neighbours an atom: more than memory holds",
+                  static_cast<double>(s.dmax), n);
+    err_geom = true;
+    set_message(err_geom_mess, text);
+    return true;
+}
+
+namespace {
+
+// " => " and the text, into the error state.
+bool refuse(const std::string& why) {
+    err_geom = true;
+    set_message(err_geom_mess, " => " + why);
+    return true;
+}
+
+// The values, "%g" each, separated by blanks.
+std::string values_text(std::span<const float> v) {
+    std::string t;
+    for (float x : v) {
+        char b[24];
+        std::snprintf(b, sizeof b, "%s%g", t.empty() ? "" : " ", static_cast<double>(x));
+        t += b;
+    }
+    return t;
+}
+
+}  // namespace
+
+bool refused_limit(std::string_view what, float value) {
+    if (std::isfinite(value)) return false;
+    return refuse(std::string(what).append(" is not a finite distance: ").append(values_text({&value, 1})));
+}
+
+bool refused_cell(const crystal_metrics::Cell_Type& cell, bool with_std) {
+    const std::array<float, 6> constants{cell.cell[0],   cell.cell[1],   cell.cell[2],
+                                         cell.angles[0], cell.angles[1], cell.angles[2]};
+    if (!all_finite(constants)) return refuse("The cell constants are not finite: " + values_text(constants));
+    if (!all_finite(cell.Cr_Orth_cel))
+        return refuse("The cell " + values_text(constants) + " closes no lattice: its matrix is not finite");
+    const std::array<float, 6> sigmas{cell.cell_std[0],   cell.cell_std[1],   cell.cell_std[2],
+                                      cell.angles_std[0], cell.angles_std[1], cell.angles_std[2]};
+    if (with_std && !all_finite(sigmas))
+        return refuse("The standard uncertainties of the cell are not finite: " + values_text(sigmas));
+    return false;
+}
+
+bool refused_atom(std::string_view name, const Vec3f& x, std::string_view what) {
+    if (all_finite(x)) return false;
+    return refuse(std::string("Atom ")
+                      .append(trim_right(trim_left(name)))
+                      .append(" has a ")
+                      .append(what)
+                      .append(" that is not finite: ")
+                      .append(values_text(x)));
+}
+
 void setup_box_search(Box_Search& s, const Mat3f& orth, const Vec3f& spacing, float dmax, const Vec3i& range,
                       int nops, std::span<const Vec3f> centrings) {
     s.orth = orth;
@@ -288,6 +509,12 @@ void setup_box_search(Box_Search& s, const Mat3f& orth, const Vec3f& spacing, fl
     // identity), and the box: wide enough for every image that the largest
     // allowance brings within dmax, x_o being an atom.
     s.edge_sum = edge_sum(orth);
+    {
+        auto m = [&](int i, int j) { return static_cast<double>(orth[i][j]); };
+        s.volume = std::fabs(m(0, 0) * (m(1, 1) * m(2, 2) - m(1, 2) * m(2, 1)) -
+                             m(0, 1) * (m(1, 0) * m(2, 2) - m(1, 2) * m(2, 0)) +
+                             m(0, 2) * (m(1, 0) * m(2, 1) - m(1, 1) * m(2, 0)));
+    }
     const std::size_t natoms = s.base.size() / static_cast<std::size_t>(s.nops);
     s.sizes.resize(natoms);
     float largest_size = 0.0F;
@@ -347,6 +574,7 @@ void setup_box_search(Box_Search& s, const Mat3f& orth, const Vec3f& spacing, fl
         s.images[static_cast<std::size_t>(s.bin_start[bin_of_image(m) + 1]++)] =
             Box_Search::Image{s.base[m / nlat], static_cast<std::uint32_t>((m / nlat) << 4 | (m % nlat))};
     s.bin_start.pop_back();
+    s.partnered.assign(nimages, -1);
 }
 
 Search_Work& search_work() {
@@ -468,7 +696,7 @@ const std::vector<Trial>& box_search_neighbours(Search_Work& w, const Vec3f& xo,
     std::sort(out.begin(), out.end(), [](const Trial& x, const Trial& y) {
         return std::tie(x.k, x.j, x.T[0], x.T[1], x.T[2], x.L) < std::tie(y.k, y.j, y.T[0], y.T[1], y.T[2], y.L);
     });
-    drop_repeats(s, out);
+    drop_repeats(w, out);
     return out;
 }
 
