@@ -408,6 +408,13 @@ bool refused_search_input(float dmax, const crystal_metrics::Cell_Type& cell, st
         if (!all_finite(x(k)) && refused_atom(name(k), x(k))) return true;
     return false;
 }
+// The same for the atoms a list both counts and holds.
+template <class Name>
+bool refused_list_input(float dmax, const crystal_metrics::Cell_Type& cell, const atom_typedef::Atom_List_Type& a,
+                        Name&& name) {
+    return refused_search_input(
+        dmax, cell, atom_typedef::held_atoms(a), [&](std::size_t k) -> const Vec3f& { return a.atoms[k].x; }, name);
+}
 // The distance the limits coincident_distance and dmax are tested on: the
 // extended one of the tables without uncertainties, or that rounded to
 // single precision, which distance_and_sigma gives.
@@ -520,6 +527,16 @@ void write_angle_heading(int lun, std::string_view name, const Vec3f& xo);
 
 // A value with its standard uncertainty, "v(s)", in 20 characters.
 std::string value_text(float v, float s);
+
+// distance_and_sigma of two points x0 = R0 y0 + t0 and x1 = R1 y1 + t1,
+// images of atoms whose coordinates y0 and y1 have the independent standard
+// uncertainties s0 and s1: the uncertainties are carried through the
+// rotations to first order (the derivative of the distance with respect to
+// y1 is that with respect to x1 times R1).  With identities it is
+// distance_and_sigma.
+void distance_and_sigma_images(const crystal_metrics::Cell_Type& cell, const std::array<Mat3f, 6>& deriv,
+                               const Vec3f& x0, const Vec3f& x1, const Vec3f& s0, const Vec3f& s1, const Mat3i& r0,
+                               const Mat3i& r1, float& dis, float& sigma);
 
 // The restraint file and the CIF geometry loops of calc_dist_angle_sigma.
 struct Restraint_Output {
