@@ -408,4 +408,16 @@ TEST(GeomRefusals, RoutinesWithoutAnErrorStatePassNonFiniteInputOn) {
             EXPECT_FALSE(err_geom) << name;
         }
     EXPECT_EQ(angle_uvr(Vec3f{0, 0, 0}, Vec3f{nanf_, 1, 0}), 0.0F);
+
+    // A point that is not finite is an orbit of its own; the others keep theirs.
+    crystallographic_symmetry::Space_Group_Type spg;
+    crystallographic_symmetry::set_spacegroup("P -1", spg);
+    Point_List_Type pl;
+    int ier = 0;
+    allocate_point_list(4, pl, ier);
+    pl.np = 4;
+    pl.x = {{0.1F, 0.2F, 0.3F}, {nanf_, 0.2F, 0.3F}, {-0.1F, -0.2F, -0.3F}, {inf, 0.0F, 0.0F}};
+    set_orbits_inlist(spg, pl);
+    EXPECT_EQ(pl.orbit_number, (std::vector<std::int32_t>{1, 2, 1, 3}));
+    EXPECT_FALSE(err_geom);
 }
