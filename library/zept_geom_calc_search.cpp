@@ -9,7 +9,11 @@
 // pass the box test is found along each axis with the very test of the
 // loops.  The trials found are sorted into the order of the loops, so the
 // callers see what the loops would have given them, and every value is
-// computed as the loops compute it.
+// computed as the loops compute it.  A trial that repeats one taken before
+// from its atom is dropped as the loops drop it, but looked for only among
+// the trials of the images of that atom that may meet it (none for an atom
+// at a general position), through a grid of their positions: the time
+// grows with the neighbours, not with their square.
 //
 // Which images are one point, and which lie at dmax, is judged in angstrom
 // (coincident_distance, the rounding allowance of dmax_allowance), so that
