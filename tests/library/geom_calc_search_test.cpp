@@ -219,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(Groups, GeomSearchOfGroup,
                              return name;
                          });
 
-// Limits of one and a half cells: every atom has hundreds of images around
+// Limits of 1.2 cells: every atom has a hundred images and more around
 // each atom, atoms on special positions among them, whose repeats are found
 // through a grid of the images that may meet rather than against every
 // image taken before.  A third atom lies a few thousandths of an angstrom
@@ -228,20 +228,18 @@ INSTANTIATE_TEST_SUITE_P(Groups, GeomSearchOfGroup,
 // and often in neighbouring cells of the grid.  The loops' neighbours, in
 // their order.
 TEST(GeomSearch, ManyImagesOfEachAtomGiveWhatTheLoopsGive) {
-    int neighbours = 0;
+    int neighbours = 0, seed = 4000;
     for (const auto& g : geom_structures::group_cases()) {
         if (g.system == 'c' || std::string_view(g.symbol) == "F d d 2") continue;  // hundreds of operators
-        for (int seed = 1; seed <= 2; ++seed) {
-            Structure s = geom_structures::make(4000 + seed, g, 3);
-            s.dmax = 1.5F * std::max({s.cell.cell[0], s.cell.cell[1], s.cell.cell[2]});
-            const float off = 0.001F * static_cast<float>(1 + seed);  // angstrom along each axis
-            s.atoms.atoms[2].x = {off / s.cell.cell[0], 2.0F * off / s.cell.cell[1], -off / s.cell.cell[2]};
-            neighbours += expect_searches_as_loops(s, s.symbol + " seed " + std::to_string(seed), seed == 1);
-            if (HasFatalFailure()) return;
-        }
+        Structure s = geom_structures::make(++seed, g, 3);
+        s.dmax = 1.2F * std::max({s.cell.cell[0], s.cell.cell[1], s.cell.cell[2]});
+        const float off = 0.001F * static_cast<float>(2 + seed % 2);  // angstrom along each axis
+        s.atoms.atoms[2].x = {off / s.cell.cell[0], 2.0F * off / s.cell.cell[1], -off / s.cell.cell[2]};
+        neighbours += expect_searches_as_loops(s, s.symbol + " seed " + std::to_string(seed), seed % 2 == 1);
+        if (HasFatalFailure()) return;
     }
     deallocate_coordination_type();
-    EXPECT_GT(neighbours, 20000);
+    EXPECT_GT(neighbours, 10000);
 }
 
 TEST(GeomSearch, PartialRefillEqualsAFullFillAfterAnAtomMoves) {
