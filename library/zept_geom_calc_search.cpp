@@ -340,35 +340,43 @@ std::size_t drop_repeats_gridded(Search_Work& w, std::vector<Trial>& trials, std
     return kept;
 }
 
+// Whether x repeats one of the positions taken (same_point).
+bool repeats_any(const Box_Search& s, std::span<const Trial> taken, const Vec3f& x) {
+    for (const Trial& t : taken)
+        if (same_point(s, t.xr, x)) return true;
+    return false;
+}
+
 // Drops, in order, the trials whose position repeats a position kept before
 // from the same atom (those kept from one atom follow each other); the
 // trials on x_o itself are gone already, being no farther from it than
-// coincident_distance.
+// coincident_distance.  An atom's run of trials longer than
+// repeat_scan_limit goes through the grid (the trials come sorted by atom).
 void drop_repeats(Search_Work& w, std::vector<Trial>& trials) {
     const Box_Search& s = w.search;
-    std::size_t kept = 0;
-    for (std::size_t first = 0; first < trials.size();) {
-        std::size_t end = first + 1;
-        while (end < trials.size() && trials[end].k == trials[first].k) ++end;
-        const std::size_t from = kept;
-        std::int64_t lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
-        const bool gridded = end - first > repeat_scan_limit &&
-                             std::all_of(trials.begin() + static_cast<std::ptrdiff_t>(first),
-                                         trials.begin() + static_cast<std::ptrdiff_t>(end),
-                                         [&](const Trial& t) { return repeat_cells(s, t.xr, repeat_reach, lo, hi); });
-        if (gridded)
-            kept = drop_repeats_gridded(w, trials, first, end, kept);
-        else
-            for (std::size_t m = first; m < end; ++m) {
-                const Vec3f x = trials[m].xr;
-                if (std::any_of(trials.begin() + static_cast<std::ptrdiff_t>(from),
-                                trials.begin() + static_cast<std::ptrdiff_t>(kept),
-                                [&](const Trial& t) { return same_point(s, t.xr, x); }))
+    const std::size_t n = trials.size();
+    std::size_t kept = 0, first = 0;
+    int k = 0;
+    for (std::size_t m = 0; m < n; ++m) {
+        if (trials[m].k != k) {
+            k = trials[m].k;
+            first = kept;
+            if (m + repeat_scan_limit < n && trials[m + repeat_scan_limit].k == k) {
+                std::size_t end = m + repeat_scan_limit + 1;
+                while (end < n && trials[end].k == k) ++end;
+                std::int64_t lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+                if (std::all_of(trials.begin() + static_cast<std::ptrdiff_t>(m),
+                                trials.begin() + static_cast<std::ptrdiff_t>(end),
+                                [&](const Trial& t) { return repeat_cells(s, t.xr, repeat_reach, lo, hi); })) {
+                    kept = drop_repeats_gridded(w, trials, m, end, kept);
+                    m = end - 1;
                     continue;
-                if (kept != m) trials[kept] = trials[m];
-                ++kept;
+                }
             }
-        first = end;
+        }
+        if (repeats_any(s, std::span<const Trial>(trials.data() + first, kept - first), trials[m].xr)) continue;
+        if (kept != m) trials[kept] = trials[m];
+        ++kept;
     }
     trials.resize(kept);
 }
