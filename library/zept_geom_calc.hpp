@@ -391,10 +391,22 @@ struct Box_Search {
     Vec<double, 3> half{};       // half-width of the box in fractions of the axis
     std::vector<int> bin_start;  // images of bin b: images[bin_start[b]] to images[bin_start[b+1]-1]
     std::vector<Image> images;   // in bin order
-    // Per image (base index times the lattice points plus L-1): whether
-    // another image of its atom may lie on it modulo the lattice (an atom on
-    // a special position); -1 until asked for.
-    std::vector<std::int8_t> partnered;
+    // The images of an atom that may give one point, modulo the lattice (an
+    // atom on a special position): a trial of image i (0-based among its
+    // atom's images, (j-1) lattice points + L-1) with translation T may
+    // repeat one of image `image` with T + shift.  Worked out for an atom
+    // when first asked: partner_first[k] (-1: not yet) is where its images'
+    // offsets into `partners` begin in partner_offsets, one past the last
+    // image included.  partner_reach: how far apart along each plane normal
+    // (angstrom) the images of partners may lie.
+    struct Partner {
+        int image = 0;
+        Vec3i shift{};
+    };
+    std::vector<int> partner_first;
+    std::vector<int> partner_offsets;
+    std::vector<Partner> partners;
+    Vec<double, 3> partner_reach{};
 };
 
 // The cell list of s from the positions s.base already holds, and s.far.
@@ -473,15 +485,12 @@ struct Search_Work {
         Vec3i lo{}, hi{};
     };
     std::vector<Candidate> candidates;
-    // The positions kept from one atom, found by their cell of a grid (for
-    // atoms with many trials): slots of an open-addressed table, each the
-    // cell and its last position kept, and the chain of earlier ones.
-    struct Repeat_Slot {
-        std::int64_t cell[3] = {0, 0, 0};
-        int last = -1;  // -1: a free slot
-    };
-    std::vector<Repeat_Slot> repeat_slots;
-    std::vector<int> repeat_chain;
+    // For an atom with many trials: the trials kept from each of its images
+    // that has partners, by translation (the box lo..hi of the image's
+    // trials from `at` on; -1 where none is kept).
+    std::vector<Vec3i> repeat_lo, repeat_hi;
+    std::vector<std::size_t> repeat_at;
+    std::vector<int> repeat_index;
 };
 Search_Work& search_work();
 // The search of the tables and listings of an atom list, set up in

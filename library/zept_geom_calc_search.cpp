@@ -208,136 +208,115 @@ bool same_point(const Box_Search& s, const Vec3f& p, const Vec3f& x) {
 }
 
 // Runs of trials from one atom up to this length are checked against every
-// position kept before; longer ones through a grid.
+// position kept before from the atom; longer ones only against the kept
+// trials of its partners (drop_repeats_partnered).
 constexpr std::size_t repeat_scan_limit = 32;
-// The grid: cells 0.08 angstrom wide along each plane normal (a position x
-// lies in cell floor(x_a spacing_a / width) along axis a).  same_point joins
-// positions no farther apart than 1.001 coincident_distance (and the
-// rounding of that test) along any normal, within repeat_reach: the kept
-// positions a trial may repeat lie in the one or two cells along each axis
-// that its reach overlaps, mostly in one.
-constexpr double repeat_cell_width = 8.0 * coincident_distance;
-constexpr double repeat_reach = 1.02 * coincident_distance;
 
-// The cells along each axis whose positions may lie within the reach of x
-// (lo..hi; lo only, for x's own cell, with reach 0); false when a cell is
-// not a number or beyond the integers (a degenerate cell), where the plain
-// scan serves.
-bool repeat_cells(const Box_Search& s, const Vec3f& x, double reach, std::int64_t (&lo)[3], std::int64_t (&hi)[3]) {
-    for (int a = 0; a < 3; ++a) {
-        const double u = static_cast<double>(x[a]) * static_cast<double>(s.spacing[a]);
-        const double l = std::floor((u - reach) / repeat_cell_width), h = std::floor((u + reach) / repeat_cell_width);
-        if (!(std::fabs(l) < 0x1p60 && std::fabs(h) < 0x1p60)) return false;
-        lo[a] = static_cast<std::int64_t>(l);
-        hi[a] = static_cast<std::int64_t>(h);
-    }
-    return true;
-}
-
-// The cells of a search lie on a regular grid: every bit of the hash mixes
-// all their bits (the finaliser of splitmix64), so that the slots they take
-// do not cluster.
-std::size_t repeat_hash(const std::int64_t (&c)[3]) {
-    std::uint64_t h = static_cast<std::uint64_t>(c[0]);
-    for (int a = 1; a < 3; ++a) {
-        h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ULL;
-        h = (h ^ (h >> 27)) * 0x94D049BB133111EBULL;
-        h ^= (h >> 31) ^ static_cast<std::uint64_t>(c[a]);
-    }
-    h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    h = (h ^ (h >> 27)) * 0x94D049BB133111EBULL;
-    return static_cast<std::size_t>(h ^ (h >> 31));
-}
-
-// The slot of cell c: its own, or the free one where it goes.
-Search_Work::Repeat_Slot& repeat_slot(std::vector<Search_Work::Repeat_Slot>& slots, const std::int64_t (&c)[3]) {
-    const std::size_t mask = slots.size() - 1;
-    for (std::size_t h = repeat_hash(c) & mask;; h = (h + 1) & mask) {
-        Search_Work::Repeat_Slot& slot = slots[h];
-        if (slot.last < 0 || (slot.cell[0] == c[0] && slot.cell[1] == c[1] && slot.cell[2] == c[2])) return slot;
-    }
-}
-
-// Two images of an atom whose base positions, modulo the lattice, lie no
-// farther apart than this along every plane normal (angstrom) may give
-// trials that same_point joins: its limit, the rounding of that test and
-// that of two positions single precision holds to 0.001 angstrom, with room
-// to spare.  In a cell whose plane spacings all exceed partner_spacing, the
-// trials of one image (one translation apart) never meet.
-constexpr double partner_reach = 2.0 * repeat_reach;
-constexpr double partner_spacing = 0.05;
-
-// Whether image g of the search may give a trial on a trial of another
-// image of its atom, worked out for all images of that atom at once.
-bool partnered(Box_Search& s, std::size_t g) {
-    if (s.partnered[g] >= 0) return s.partnered[g] != 0;
+// The partners of the images of atom k (0-based), worked out once a search:
+// images whose positions b_i = R_j x_k + t_j + c_L differ, modulo the
+// lattice, by no more than partner_reach along every plane normal.  Any
+// two trials that same_point joins come from such images (or from one
+// image, which the plane spacings of a cell where partners serve rule out).
+void find_partners(Box_Search& s, std::size_t k) {
+    if (s.partner_first[k] >= 0) return;
     const std::size_t nlat = s.centrings.size(), per_atom = static_cast<std::size_t>(s.nops) * nlat;
-    const std::size_t first = g / per_atom * per_atom;
-    const bool apart = s.spacing[0] > partner_spacing && s.spacing[1] > partner_spacing && s.spacing[2] > partner_spacing;
+    const std::size_t first = k * per_atom;
     auto position = [&](std::size_t i, int a) {
-        return static_cast<double>(s.base[i / nlat][a]) + static_cast<double>(s.centrings[i % nlat][a]);
+        return static_cast<double>(s.base[(first + i) / nlat][a]) + static_cast<double>(s.centrings[(first + i) % nlat][a]);
     };
-    for (std::size_t i = first; i < first + per_atom; ++i) {
-        bool any = !apart;
-        for (std::size_t q = first; q < first + per_atom && !any; ++q) {
+    s.partner_first[k] = static_cast<int>(s.partner_offsets.size());
+    for (std::size_t i = 0; i < per_atom; ++i) {
+        s.partner_offsets.push_back(static_cast<int>(s.partners.size()));
+        for (std::size_t q = 0; q < per_atom; ++q) {
             if (q == i) continue;
+            Box_Search::Partner p{static_cast<int>(q), {}};
             bool near = true;
             for (int a = 0; a < 3 && near; ++a) {
                 const double r = position(i, a) - position(q, a);
-                near = std::fabs(r - std::round(r)) * static_cast<double>(s.spacing[a]) <= partner_reach;
+                p.shift[a] = static_cast<int>(std::round(r));
+                near = std::fabs(r - p.shift[a]) * static_cast<double>(s.spacing[a]) <= s.partner_reach[a];
             }
-            any = near;
+            if (near) s.partners.push_back(p);
         }
-        s.partnered[i] = any ? 1 : 0;
     }
-    return s.partnered[g] != 0;
+    s.partner_offsets.push_back(static_cast<int>(s.partners.size()));
 }
 
 // Drops, in order, the trials [first, end) of one atom whose position
-// repeats a position kept before from them, moving those kept to `kept` on;
-// returns the new end of the kept trials.  A trial of an image that no
-// other image of its atom meets is kept as it comes; the others are checked
-// only against the kept positions of such images in the grid cells within
-// their reach, so that the work grows with the trials, not with their
-// square.
-std::size_t drop_repeats_gridded(Search_Work& w, std::vector<Trial>& trials, std::size_t first, std::size_t end,
-                                 std::size_t kept) {
+// repeats a position kept before from them, moving those kept to `kept` on.
+// A trial of an image without partners is kept as it comes (an atom at a
+// general position has none); one of an image with partners is checked
+// against the one kept trial of each partner that may meet it, found by its
+// translation.  So the work grows with the trials, and reads its tables in
+// the order of the translations.  False, with nothing done, in a cell
+// whose plane spacings leave the partners unsure.
+bool drop_repeats_partnered(Search_Work& w, std::vector<Trial>& trials, std::size_t first, std::size_t end,
+                            std::size_t& kept) {
     Box_Search& s = w.search;
-    std::size_t size = 64;
-    while (size < 2 * (end - first)) size *= 2;
-    w.repeat_slots.assign(size, Search_Work::Repeat_Slot{});
-    w.repeat_chain.resize(trials.size());
-    const std::size_t nlat = s.centrings.size();
+    for (int a = 0; a < 3; ++a)
+        if (!(static_cast<double>(s.spacing[a]) > 4.0 * s.partner_reach[a])) return false;
+    const std::size_t k = static_cast<std::size_t>(trials[first].k - 1);
+    find_partners(s, k);
+    const std::size_t nlat = s.centrings.size(), per_atom = static_cast<std::size_t>(s.nops) * nlat;
+    const int* offsets = s.partner_offsets.data() + s.partner_first[k];
+    auto image = [&](const Trial& t) {
+        return static_cast<std::size_t>(t.j - 1) * nlat + static_cast<std::size_t>(t.L - 1);
+    };
+    auto has_partners = [&](std::size_t g) { return offsets[g + 1] > offsets[g]; };
+
+    // The box of translations of each image with partners.
+    constexpr int none = std::numeric_limits<int>::max();
+    w.repeat_lo.assign(per_atom, Vec3i{none, none, none});
+    w.repeat_hi.assign(per_atom, Vec3i{-none, -none, -none});
     for (std::size_t m = first; m < end; ++m) {
-        const Trial& t = trials[m];
-        const std::size_t g =
-            (static_cast<std::size_t>(t.k - 1) * static_cast<std::size_t>(s.nops) + static_cast<std::size_t>(t.j - 1)) *
-                nlat + static_cast<std::size_t>(t.L - 1);
-        if (!partnered(s, g)) {
-            if (kept != m) trials[kept] = trials[m];
-            ++kept;
-            continue;
+        const std::size_t g = image(trials[m]);
+        if (!has_partners(g)) continue;
+        for (int a = 0; a < 3; ++a) {
+            w.repeat_lo[g][a] = std::min(w.repeat_lo[g][a], trials[m].T[a]);
+            w.repeat_hi[g][a] = std::max(w.repeat_hi[g][a], trials[m].T[a]);
         }
-        std::int64_t lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
-        repeat_cells(s, trials[m].xr, repeat_reach, lo, hi);
-        bool repeat = false;
-        std::int64_t c[3];
-        for (c[0] = lo[0]; c[0] <= hi[0] && !repeat; ++c[0])
-            for (c[1] = lo[1]; c[1] <= hi[1] && !repeat; ++c[1])
-                for (c[2] = lo[2]; c[2] <= hi[2] && !repeat; ++c[2])
-                    for (int q = repeat_slot(w.repeat_slots, c).last; q >= 0 && !repeat;
-                         q = w.repeat_chain[static_cast<std::size_t>(q)])
-                        repeat = same_point(s, trials[static_cast<std::size_t>(q)].xr, trials[m].xr);
-        if (repeat) continue;
+    }
+    w.repeat_at.assign(per_atom, 0);
+    std::size_t size = 0;
+    for (std::size_t g = 0; g < per_atom; ++g) {
+        w.repeat_at[g] = size;
+        if (w.repeat_lo[g][0] <= w.repeat_hi[g][0])
+            size += static_cast<std::size_t>(w.repeat_hi[g][0] - w.repeat_lo[g][0] + 1) *
+                    static_cast<std::size_t>(w.repeat_hi[g][1] - w.repeat_lo[g][1] + 1) *
+                    static_cast<std::size_t>(w.repeat_hi[g][2] - w.repeat_lo[g][2] + 1);
+    }
+    w.repeat_index.assign(size, -1);
+    // The entry of translation T of image g, or none outside its box.
+    auto entry = [&](std::size_t g, const Vec3i& T) -> int* {
+        const Vec3i& lo = w.repeat_lo[g];
+        const Vec3i& hi = w.repeat_hi[g];
+        for (int a = 0; a < 3; ++a)
+            if (T[a] < lo[a] || T[a] > hi[a]) return nullptr;
+        const std::size_t e = (static_cast<std::size_t>(T[0] - lo[0]) * static_cast<std::size_t>(hi[1] - lo[1] + 1) +
+                               static_cast<std::size_t>(T[1] - lo[1])) *
+                                  static_cast<std::size_t>(hi[2] - lo[2] + 1) +
+                              static_cast<std::size_t>(T[2] - lo[2]);
+        return &w.repeat_index[w.repeat_at[g] + e];
+    };
+
+    for (std::size_t m = first; m < end; ++m) {
+        const std::size_t g = image(trials[m]);
+        if (has_partners(g)) {
+            bool repeat = false;
+            for (int p = offsets[g]; p < offsets[g + 1] && !repeat; ++p) {
+                const Box_Search::Partner& partner = s.partners[static_cast<std::size_t>(p)];
+                const Vec3i& T = trials[m].T;
+                const int* e = entry(static_cast<std::size_t>(partner.image),
+                                     {T[0] + partner.shift[0], T[1] + partner.shift[1], T[2] + partner.shift[2]});
+                repeat = e && *e >= 0 && same_point(s, trials[static_cast<std::size_t>(*e)].xr, trials[m].xr);
+            }
+            if (repeat) continue;
+            *entry(g, trials[m].T) = static_cast<int>(kept);
+        }
         if (kept != m) trials[kept] = trials[m];
-        repeat_cells(s, trials[kept].xr, 0.0, lo, hi);
-        Search_Work::Repeat_Slot& slot = repeat_slot(w.repeat_slots, lo);
-        std::copy_n(lo, 3, slot.cell);
-        w.repeat_chain[kept] = slot.last;
-        slot.last = static_cast<int>(kept);
         ++kept;
     }
-    return kept;
+    return true;
 }
 
 // Whether x repeats one of the positions taken (same_point).
@@ -351,7 +330,8 @@ bool repeats_any(const Box_Search& s, std::span<const Trial> taken, const Vec3f&
 // from the same atom (those kept from one atom follow each other); the
 // trials on x_o itself are gone already, being no farther from it than
 // coincident_distance.  An atom's run of trials longer than
-// repeat_scan_limit goes through the grid (the trials come sorted by atom).
+// repeat_scan_limit is checked against its partners alone (the trials come
+// sorted by atom).
 void drop_repeats(Search_Work& w, std::vector<Trial>& trials) {
     const Box_Search& s = w.search;
     const std::size_t n = trials.size();
@@ -364,11 +344,7 @@ void drop_repeats(Search_Work& w, std::vector<Trial>& trials) {
             if (m + repeat_scan_limit < n && trials[m + repeat_scan_limit].k == k) {
                 std::size_t end = m + repeat_scan_limit + 1;
                 while (end < n && trials[end].k == k) ++end;
-                std::int64_t lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
-                if (std::all_of(trials.begin() + static_cast<std::ptrdiff_t>(m),
-                                trials.begin() + static_cast<std::ptrdiff_t>(end),
-                                [&](const Trial& t) { return repeat_cells(s, t.xr, repeat_reach, lo, hi); })) {
-                    kept = drop_repeats_gridded(w, trials, m, end, kept);
+                if (drop_repeats_partnered(w, trials, m, end, kept)) {
                     m = end - 1;
                     continue;
                 }
@@ -426,7 +402,7 @@ bool refused_size(const Box_Search& s, std::size_t rows) {
     // An atom's neighbours as trials (twice over while their vector grows)
     // and in the grid of repeats, in the table's rows (twice over while it
     // packs itself), and the images with their candidates.
-    const double per_neighbour = 2.0 * sizeof(Trial) + 3.0 * sizeof(Search_Work::Repeat_Slot) + sizeof(int);
+    const double per_neighbour = 2.0 * sizeof(Trial) + 2.0 * sizeof(int);
     const double per_row_entry = 2.0 * (3 * sizeof(std::int32_t) + 2 * sizeof(float) + sizeof(Vec3f));
     const double images = static_cast<double>(s.base.size()) * static_cast<double>(s.centrings.size());
     const double n = expected_neighbours(s);
@@ -586,7 +562,16 @@ void setup_box_search(Box_Search& s, const Mat3f& orth, const Vec3f& spacing, fl
         s.images[static_cast<std::size_t>(s.bin_start[bin_of_image(m) + 1]++)] =
             Box_Search::Image{s.base[m / nlat], static_cast<std::uint32_t>((m / nlat) << 4 | (m % nlat))};
     s.bin_start.pop_back();
-    s.partnered.assign(nimages, -1);
+    // Partners: the reach of same_point and the rounding of two trial
+    // positions (2^-22 of their largest coordinate, the atom's and the
+    // box's, along each normal; taken four times over).
+    s.partner_first.assign(natoms, -1);
+    s.partner_offsets.clear();
+    s.partners.clear();
+    for (int a = 0; a < 3; ++a)
+        s.partner_reach[a] = 1.02 * coincident_distance +
+                             0x1p-20 * ((static_cast<double>(largest[a]) + 2.0) * static_cast<double>(spacing[a]) +
+                                        static_cast<double>(s.box));
 }
 
 Search_Work& search_work() {

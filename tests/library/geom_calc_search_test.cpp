@@ -53,12 +53,6 @@ geom_literal::Search loops(const Structure& s, int nops) {
     return p;
 }
 
-Vec3i ranges(const Structure& s, float offset) {
-    Vec3i r;
-    for (int a = 0; a < 3; ++a) r[a] = static_cast<int>(std::lround(s.dmax / s.cell.cell[a] + offset));
-    return r;
-}
-
 // The table's rows against the loops' rows, operators included; `sigma` where the routine keeps them.
 void expect_table(const std::vector<std::vector<geom_literal::Neighbour>>& rows, bool sigma,
                   const std::string& what) {
