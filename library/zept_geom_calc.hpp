@@ -26,8 +26,9 @@
 // them through one cell list: the images R_j x_k + t_j + c_L of the atoms are
 // binned once by their position modulo 1, and each atom looks only in the
 // bins its box reaches; the images of an atom that may fall on one another
-// (an atom on a special position) are told apart through a grid of their
-// positions, not against every image taken before.  So a search costs time
+// (an atom on a special position) are told apart by looking up, by its
+// translation, the one trial of each such image that may meet a trial, not
+// by a test against every image taken before.  So a search costs time
 // in proportion to the images (atoms times operators times lattice points)
 // and to the neighbours found, not to the square of the atoms or of the
 // neighbours; the result is that of the exhaustive loops.  An atom with a

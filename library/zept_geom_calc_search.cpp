@@ -12,8 +12,8 @@
 // computed as the loops compute it.  A trial that repeats one taken before
 // from its atom is dropped as the loops drop it, but looked for only among
 // the trials of the images of that atom that may meet it (none for an atom
-// at a general position), through a grid of their positions: the time
-// grows with the neighbours, not with their square.
+// at a general position), looked up by translation: the time grows with
+// the neighbours, not with their square.
 //
 // Which images are one point, and which lie at dmax, is judged in angstrom
 // (coincident_distance, the rounding allowance of dmax_allowance), so that
@@ -400,7 +400,7 @@ double expected_neighbours(const Box_Search& s) {
 
 bool refused_size(const Box_Search& s, std::size_t rows) {
     // An atom's neighbours as trials (twice over while their vector grows)
-    // and in the grid of repeats, in the table's rows (twice over while it
+    // and in the tables of repeats, in the table's rows (twice over while it
     // packs itself), and the images with their candidates.
     const double per_neighbour = 2.0 * sizeof(Trial) + 2.0 * sizeof(int);
     const double per_row_entry = 2.0 * (3 * sizeof(std::int32_t) + 2 * sizeof(float) + sizeof(Vec3f));

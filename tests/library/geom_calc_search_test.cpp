@@ -214,13 +214,12 @@ INSTANTIATE_TEST_SUITE_P(Groups, GeomSearchOfGroup,
                          });
 
 // Limits of 1.2 cells: every atom has a hundred images and more around
-// each atom, atoms on special positions among them, whose repeats are found
-// through a grid of the images that may meet rather than against every
-// image taken before.  A third atom lies a few thousandths of an angstrom
-// off the origin (a special position of most of the groups): its images
-// around the origin lie 0.004 to 0.014 angstrom apart, one point or two,
-// and often in neighbouring cells of the grid.  The loops' neighbours, in
-// their order.
+// each atom, atoms on special positions among them, whose repeats are
+// looked up among the images that may meet rather than tested against
+// every image taken before.  A third atom lies a few thousandths of an
+// angstrom off the origin (a special position of most of the groups): its
+// images around the origin lie 0.004 to 0.014 angstrom apart, one point or
+// two.  The loops' neighbours, in their order.
 TEST(GeomSearch, ManyImagesOfEachAtomGiveWhatTheLoopsGive) {
     int neighbours = 0, seed = 4000;
     for (const auto& g : geom_structures::group_cases()) {
