@@ -224,11 +224,20 @@ void find_partners(Box_Search& s, std::size_t k) {
     auto position = [&](std::size_t i, int a) {
         return static_cast<double>(s.base[(first + i) / nlat][a]) + static_cast<double>(s.centrings[(first + i) % nlat][a]);
     };
-    s.partner_first[k] = static_cast<int>(s.partner_offsets.size());
-    for (std::size_t i = 0; i < per_atom; ++i) {
-        s.partner_offsets.push_back(static_cast<int>(s.partners.size()));
-        for (std::size_t q = 0; q < per_atom; ++q) {
-            if (q == i) continue;
+    // The images in the order of their first coordinate modulo 1: partners
+    // lie within `window` of each other round that circle, so that a few
+    // hundred images take no square of their number.
+    std::vector<std::pair<double, std::size_t>> order(per_atom);
+    for (std::size_t i = 0; i < per_atom; ++i) order[i] = {position(i, 0) - std::floor(position(i, 0)), i};
+    std::sort(order.begin(), order.end());
+    const double window = s.partner_reach[0] / static_cast<double>(s.spacing[0]);
+    std::vector<std::pair<std::size_t, Box_Search::Partner>> found;
+    for (std::size_t n = 0; n < per_atom; ++n)
+        for (std::size_t m = (n + 1) % per_atom; m != n; m = (m + 1) % per_atom) {
+            double gap = order[m].first - order[n].first;
+            if (gap < 0.0) gap += 1.0;
+            if (gap > window) break;
+            const std::size_t i = order[n].second, q = order[m].second;
             Box_Search::Partner p{static_cast<int>(q), {}};
             bool near = true;
             for (int a = 0; a < 3 && near; ++a) {
@@ -236,8 +245,16 @@ void find_partners(Box_Search& s, std::size_t k) {
                 p.shift[a] = static_cast<int>(std::round(r));
                 near = std::fabs(r - p.shift[a]) * static_cast<double>(s.spacing[a]) <= s.partner_reach[a];
             }
-            if (near) s.partners.push_back(p);
+            if (!near) continue;
+            found.push_back({i, p});
+            found.push_back({q, Box_Search::Partner{static_cast<int>(i), {-p.shift[0], -p.shift[1], -p.shift[2]}}});
         }
+    std::stable_sort(found.begin(), found.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    s.partner_first[k] = static_cast<int>(s.partner_offsets.size());
+    std::size_t f = 0;
+    for (std::size_t i = 0; i < per_atom; ++i) {
+        s.partner_offsets.push_back(static_cast<int>(s.partners.size()));
+        for (; f < found.size() && found[f].first == i; ++f) s.partners.push_back(found[f].second);
     }
     s.partner_offsets.push_back(static_cast<int>(s.partners.size()));
 }
@@ -403,7 +420,7 @@ bool refused_size(const Box_Search& s, std::size_t rows) {
     // and in the tables of repeats, in the table's rows (twice over while it
     // packs itself), and the images with their candidates.
     const double per_neighbour = 2.0 * sizeof(Trial) + 2.0 * sizeof(int);
-    const double per_row_entry = 2.0 * (3 * sizeof(std::int32_t) + 2 * sizeof(float) + sizeof(Vec3f));
+    const double per_row_entry = 2.0 * (2 * sizeof(std::int32_t) + 2 * sizeof(float) + sizeof(Vec3f));
     const double images = static_cast<double>(s.base.size()) * static_cast<double>(s.centrings.size());
     const double n = expected_neighbours(s);
     const double bytes = n * (per_neighbour + static_cast<double>(rows) * per_row_entry) +
