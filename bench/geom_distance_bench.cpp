@@ -4,7 +4,8 @@
 // cell) and 1,000 sites in F m -3 m (192 operators), with a 3.5 angstrom
 // limit: the distance table alone, and with the angles of its listing
 // (written to /dev/null).  For the 250 sites also the coordination table and
-// the exhaustive loops the search stands for.  With ZEPT_GEOM_BENCH_STRUCTURE
+// the exhaustive loops the search stands for.  One atom in P 21/c out to 50,
+// 100 and 200 angstrom: the time grows with the neighbours found.  With ZEPT_GEOM_BENCH_STRUCTURE
 // set to a directory, each structure is also written there as <name>.txt
 // (cell and symbol, then x y z per site) for bench/geom_distance_gemmi.py,
 // which compares the searches with gemmi's in the same run.
@@ -111,6 +112,15 @@ void BM_distance_angle_listing(benchmark::State& state) {
 void BM_distance_table_fm3m(benchmark::State& state) { distance_table(state, fm3m()); }
 void BM_distance_angle_listing_fm3m(benchmark::State& state) { distance_angle_listing(state, fm3m()); }
 
+// One atom in P 21/c, a 10 x 11 x 12 angstrom cell: some 1,600, 12,800 and
+// 103,000 neighbours.
+void BM_distance_table_one_atom(benchmark::State& state) {
+    static const Structure s = make("p21c_one", "P 21/c", "P 1 21/c 1", 1, {10.0F, 11.0F, 12.0F}, {90.0F, 95.0F, 90.0F});
+    const float limit = static_cast<float>(state.range(0));
+    for (auto _ : state) gc::calc_dist_angle(limit, 0.0F, s.cell, s.spg, s.atoms);
+    state.counters["neighbours"] = static_cast<double>(neighbours());
+}
+
 void BM_coordination_table(benchmark::State& state) {
     const Structure& s = p21c(250);
     int cap = 0;
@@ -148,5 +158,6 @@ BENCHMARK(BM_distance_table)->Arg(250)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(b
 BENCHMARK(BM_distance_angle_listing)->Arg(250)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_distance_table_fm3m)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_distance_angle_listing_fm3m)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_distance_table_one_atom)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_coordination_table)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_distance_table_exhaustive_loops)->Unit(benchmark::kMillisecond);

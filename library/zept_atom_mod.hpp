@@ -119,7 +119,7 @@ struct Atoms_Cell_Type {
 };
 
 // ---------------------------------------------------------------------------
-// Module state: nothing in the library sets it.
+// Module state: set by allocate_atoms_cell alone.
 
 extern bool err_atmd;
 extern Text<150> err_atmd_mess;
@@ -160,7 +160,10 @@ void copy_atom_list(const Atom_List_Type& a, Atom_List_Type& ac);
 
 // Room for N = n m atoms and M = max(N, nint(0.74048 (dmax/1.1)^3))
 // neighbours each; an allocated record keeps its capacities.  Every array is
-// cleared; natoms = N; num_pairs is not touched.
+// cleared; natoms = N; num_pairs is not touched.  A dmax that is not finite,
+// an N beyond an int, or a record larger than io::memory_budget (about 32 N
+// M bytes) sets err_atmd, naming dmax and M, and leaves the record as it
+// was (a failed allocation no longer ends the process).
 void allocate_atoms_cell(int n, int m, float dmax, Atoms_Cell_Type& ac);
 // Releases the arrays; natoms and num_pairs keep their values.
 void deallocate_atoms_cell(Atoms_Cell_Type& ac);

@@ -5,7 +5,9 @@
 #include "zept_io.hpp"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <string>
 
 namespace zept::atom_typedef {
 
@@ -17,13 +19,27 @@ std::size_t capacity(const Atoms_Cell_Type& ac) {
 }
 
 // Neighbour capacity estimated from the number of atoms of close packing
-// (density 0.74048) within dmax, in spheres of diameter 1.1 angstrom.
-long long neighbour_estimate(float dmax) {
+// (density 0.74048) within dmax, in spheres of diameter 1.1 angstrom; dmax
+// is finite, and a count beyond an int is returned as it is, to be refused.
+double neighbour_estimate(float dmax) {
     const long double q = static_cast<long double>(dmax) / 1.1L;
     const float e = static_cast<float>(0.74048L * (q * q * q));
-    if (std::isnan(e) || e < 0.0F) return 0;
-    if (e >= 2147483647.0F) io::fatal_allocation();  // beyond any list
-    return std::lround(e);
+    if (e < 0.0F) return 0.0;
+    if (e >= 2147483647.0F) return static_cast<double>(e);
+    return static_cast<double>(std::lround(e));
+}
+
+// Sets err_atmd: a record that cannot be held.
+void refuse(const std::string& why) {
+    err_atmd = true;
+    set_message(err_atmd_mess, " => Atoms in the cell: " + why);
+}
+
+// v in "%g" (or "%.3g", a count of which the first digits tell).
+std::string number_text(double v, bool count = false) {
+    char b[32];
+    std::snprintf(b, sizeof b, count ? "%.3g" : "%g", v);
+    return b;
 }
 
 template <class T>
@@ -40,29 +56,41 @@ void clear_all(std::vector<T>& v, const T& value) {
 }  // namespace
 
 void allocate_atoms_cell(int n, int m, float dmax, Atoms_Cell_Type& ac) {
+    if (!std::isfinite(dmax)) return refuse("dmax is not a finite distance: " + number_text(dmax));
     const long long big_n = static_cast<long long>(n) * m;
-    if (big_n > std::numeric_limits<std::int32_t>::max() || big_n < std::numeric_limits<std::int32_t>::min())
-        io::fatal_allocation();
-    const long long big_m = std::max(big_n, neighbour_estimate(dmax));
+    constexpr long long most = std::numeric_limits<std::int32_t>::max();
+    if (big_n > most || big_n < std::numeric_limits<std::int32_t>::min())
+        return refuse(number_text(static_cast<double>(big_n)) + " atoms are more than a record counts");
+    const double estimate = std::max(static_cast<double>(big_n), neighbour_estimate(dmax));
 
     if (!ac.allocated) {
+        // Each atom's fields, and its neighbours and pairs: what memory
+        // cannot hold is refused rather than left to end the process.
+        const double na = static_cast<double>(std::max(big_n, 0LL));
+        const double per_atom = sizeof(Text<10>) + sizeof(Vec3f) + 2 * sizeof(float) + sizeof(Vec<float, 10>) +
+                                sizeof(std::int32_t);
+        const double per_entry = sizeof(std::int32_t) + 2 * sizeof(float) + sizeof(Vec3f) + sizeof(Text<8>);
+        if (estimate > static_cast<double>(most) ||
+            na * per_atom + na * estimate * per_entry > static_cast<double>(io::memory_budget()))
+            return refuse("dmax " + number_text(dmax) + " A would need room for " + number_text(estimate, true) +
+                          " neighbours of each of " + number_text(na) + " atoms: more than memory holds");
+        const long long big_m = static_cast<long long>(estimate);
         ac.allocated = true;
         ac.max_atoms = static_cast<std::int32_t>(big_n);
         ac.max_neighbours = static_cast<std::int32_t>(big_m);
-        const std::size_t na = static_cast<std::size_t>(std::max(big_n, 0LL));
+        const std::size_t na_n = static_cast<std::size_t>(std::max(big_n, 0LL));
         const std::size_t nm = static_cast<std::size_t>(std::max(big_m, 0LL));
-        if (nm != 0 && na > std::numeric_limits<std::size_t>::max() / nm) io::fatal_allocation();
-        fresh(ac.labels, na, Text<10>{});
-        fresh(ac.xyz, na, Vec3f{});
-        fresh(ac.charge, na, 0.0F);
-        fresh(ac.moment, na, 0.0F);
-        fresh(ac.spare_c, na, Vec<float, 10>{});
-        fresh(ac.neighbour_count, na, 0);
-        fresh(ac.neighbour_index, na * nm, 0);
-        fresh(ac.neighbour_distance, na * nm, 0.0F);
-        fresh(ac.neighbour_translation, na * nm, Vec3f{});
-        fresh(ac.pair_distances, na * nm, 0.0F);
-        fresh(ac.pair_labels, na * nm, Text<8>{});
+        fresh(ac.labels, na_n, Text<10>{});
+        fresh(ac.xyz, na_n, Vec3f{});
+        fresh(ac.charge, na_n, 0.0F);
+        fresh(ac.moment, na_n, 0.0F);
+        fresh(ac.spare_c, na_n, Vec<float, 10>{});
+        fresh(ac.neighbour_count, na_n, 0);
+        fresh(ac.neighbour_index, na_n * nm, 0);
+        fresh(ac.neighbour_distance, na_n * nm, 0.0F);
+        fresh(ac.neighbour_translation, na_n * nm, Vec3f{});
+        fresh(ac.pair_distances, na_n * nm, 0.0F);
+        fresh(ac.pair_labels, na_n * nm, Text<8>{});
     } else {
         clear_all(ac.labels, Text<10>{});
         clear_all(ac.xyz, Vec3f{});

@@ -25,11 +25,15 @@
 // T3, L.  Every search here finds
 // them through one cell list: the images R_j x_k + t_j + c_L of the atoms are
 // binned once by their position modulo 1, and each atom looks only in the
-// bins its box reaches, so that a search costs time in proportion to the
-// images (atoms times operators times lattice points) and to the neighbours
-// found, not to the square of the atoms; the result is that of the
-// exhaustive loops.  An atom with a coordinate beyond +-64, or a box as wide
-// as the cell, looks at every image.  An atom is found however far from the
+// bins its box reaches; the images of an atom that may fall on one another
+// (an atom on a special position) are told apart by looking up, by its
+// translation, the one trial of each such image that may meet a trial, not
+// by a test against every image taken before.  So a search costs time
+// in proportion to the images (atoms times operators times lattice points)
+// and to the neighbours found, not to the square of the atoms or of the
+// neighbours; the result is that of the exhaustive loops.  An atom with a
+// coordinate beyond +-64, or a box as wide as the cell, looks at every
+// image.  An atom is found however far from the
 // cell it is written, as long as single precision holds its position to
 // 0.001 angstrom (the spacing of single-precision numbers at each coordinate,
 // times the edge of its axis: coordinates below 1,024 in a 10 angstrom cell,
@@ -44,7 +48,22 @@
 // were given: its capacity max_neighbours costs nothing.  p1_dist fills the
 // caller's record, whose size allocate_atoms_cell fixes, and lists its
 // neighbouring matrix a row at a time.  The restraint file and the CIF loops
-// keep their 500, 1,500 and 6,000 lines of 132 characters.
+// keep their 500, 1,500 and 6,000 lines of 132 characters.  A search whose
+// storage would pass io::memory_budget (half the machine's memory) sets
+// err_geom, naming dmax and the neighbours an atom would have (its images
+// in the cell times the volume of the sphere of dmax over that of the
+// cell), and finds nothing: the limit follows from memory and from the
+// density of the images, not from dmax alone.
+//
+// Input that is not finite (NaN or infinite): the routines with an error
+// state (the searches and tables, get_phithechi, get_euler_from_fract,
+// get_transf_list and allocate_coordination_type) refuse it through
+// err_geom before any work, naming what is refused: a limit (dmax, dangl),
+// the cell (its constants, its matrix, with uncertainties their
+// uncertainties), or an atom's coordinates or uncertainties.  A refused
+// search writes nothing, and the rows it would fill are left empty.  The
+// routines without an error state give results that are NaN or infinite
+// for such input, as each one says.
 //
 // Coordinates, distances and angles are single precision.  The angles of the
 // tables and listings, of angle_uvr, angle_uvi and the torsion functions are
@@ -88,7 +107,10 @@ void init_err_geom();
 inline constexpr float coincident_distance = 0.01F;
 
 // ---------------------------------------------------------------------------
-// Vector geometry (none of these touches the error state)
+// Vector geometry (none of these touches the error state).  A coordinate,
+// angle or metric element that is not finite gives a result that is NaN or
+// infinite (test it with std::isfinite), except that an angle with a
+// vector shorter than 0.00001 is 0 whatever the other vector.
 
 // Distance of two points, Cartesian (no mode, "C" or "c") or spherical ("S"
 // or "s": r, theta, phi with the angles in degrees).  Any other mode gives 0.
@@ -121,28 +143,31 @@ float angle_dihedral_ijkn(const Vec3f& ri, const Vec3f& rj, const Vec3f& rk, con
 //
 // The orientation (phi, theta, chi) of a group is M = Rz(phi) Ry(theta)
 // Rz(chi): theta and phi are the polar angles of the group's z axis, chi its
-// turn about that axis.
+// turn about that axis.  The matrix of an angle that is not finite holds NaN.
 
 Mat3f matrix_rx(float angle, std::optional<std::string_view> mode = std::nullopt);
 Mat3f matrix_ry(float angle, std::optional<std::string_view> mode = std::nullopt);
 Mat3f matrix_rz(float angle, std::optional<std::string_view> mode = std::nullopt);
 Mat3f matrix_phithechi(float phi, float theta, float chi, std::optional<std::string_view> mode = std::nullopt);
 
-// The angles of an orthogonal matrix.  A matrix that fails the orthogonality
-// test sets err_geom and leaves the angles unchanged; near a pole theta is
-// reported as 0 or pi, phi as 0.
+// The angles of an orthogonal matrix.  A matrix that is not finite, or fails
+// the orthogonality test, sets err_geom and leaves the angles unchanged; near
+// a pole theta is reported as 0 or pi, phi as 0.
 void get_phithechi(const Mat3f& m, float& phi, float& theta, float& chi,
                    std::optional<std::string_view> mode = std::nullopt);
 
 // The orientation of the frame whose z axis points from xo to x1 and whose
 // x axis lies in the plane of the three points on the side of x2 (points in
 // fractional coordinates, mt the crystal-to-Cartesian matrix).  The frame's
-// columns are its x, y and z axes.
+// columns are its x, y and z axes.  Points or a matrix that are not finite,
+// and three points that fix no frame (two of them on one site, or all on
+// one line), set err_geom and leave the angles and frame unchanged.
 void get_euler_from_fract(const Vec3f& x1, const Vec3f& x2, const Vec3f& xo, const Mat3f& mt, float& phi, float& theta,
                           float& chi, Mat3f* frame = nullptr, std::optional<std::string_view> mode = std::nullopt);
 
 // Angle in degrees (0 to 180) and the unnormalised axis of a rotation; away
-// from 180 degrees the axis is (r23 - r32, r31 - r13, r12 - r21).
+// from 180 degrees the axis is (r23 - r32, r31 - r13, r12 - r21).  A matrix
+// with an element that is not finite gives NaN for both.
 void get_anglen_axis_from_rotmat(const Mat3f& r, Vec3f& axis, float& angle);
 
 // ---------------------------------------------------------------------------
@@ -190,7 +215,9 @@ extern Coordination_Type coord_info;
 // Sets coord_info up anew for `natoms` rows, each with no neighbours and no
 // room (the previous entries are dropped, their storage kept for the next
 // fill); the capacity of a row, the larger of trunc((dmax/0.4)^3) and natoms
-// times nops, is returned in max_coor.
+// times nops (at most 2^31 - 1, the most a row counts), is returned in
+// max_coor.  A dmax that is not finite, or more rows than memory holds, set
+// err_geom and leave the table as it was, max_coor 0.
 void allocate_coordination_type(int natoms, int nops, float dmax, int& max_coor);
 // Releases the table, natoms and max_neighbours becoming 0, and the working
 // storage of the searches.
@@ -199,7 +226,8 @@ void deallocate_coordination_type();
 // Fill the rows of every atom / of atom p and of its old and new neighbours
 // (their translations are then left as they were).  Every operator of the
 // group is used, without lattice points.  A row that would pass max_coor
-// neighbours stops there and sets err_geom.
+// neighbours stops there and sets err_geom.  Refused input (see the top)
+// leaves every row empty.
 void set_tdist_coordination(int max_coor, float dmax, const crystal_metrics::Cell_Type& cell,
                             const crystallographic_symmetry::Space_Group_Type& spg,
                             const atom_typedef::Atom_List_Type& a);
@@ -212,9 +240,13 @@ void set_tdist_partial_coordination(int p, int max_coor, float dmax, const cryst
 
 // Distance of two points in fractional coordinates and its standard
 // uncertainty, propagated to first order from the uncertainties of the
-// coordinates (s0, s1) and of the cell constants; deriv holds the
-// derivatives of Cr_Orth_cel (get_deriv_orth_cell).  Equal points give the
-// uncertainty 0/0.
+// coordinates (s0, s1) and of the cell constants, all independent; deriv
+// holds the derivatives of Cr_Orth_cel (get_deriv_orth_cell).  s1 belongs to
+// x1 itself: for an image R y + t of an atom, the atom's uncertainties do
+// not stand for those of the image where R mixes the axes
+// (calc_dist_angle_sigma carries them through R).  Equal points give the
+// uncertainty 0/0; a value that is not finite gives a distance or
+// uncertainty that is NaN or infinite.
 void distance_and_sigma(const crystal_metrics::Cell_Type& cell, const std::array<Mat3f, 6>& deriv, const Vec3f& x0,
                         const Vec3f& x1, const Vec3f& s0, const Vec3f& s1, float& dis, float& sigma);
 
@@ -225,22 +257,31 @@ void distance_and_sigma(const crystal_metrics::Cell_Type& cell, const std::array
 // reduced set, with their inversion images in a centric group, each with
 // every lattice point; the listing's header shows the inversion images.  The
 // listing is written when lun is given and positive.  More neighbours than
-// the table holds set err_geom and end the search.
+// the table holds set err_geom and end the search.  It clears err_geom
+// first; refused input (see the top), dangl included, leaves the table set
+// up for the list with every row empty.
 void calc_dist_angle(float dmax, float dangl, const crystal_metrics::Cell_Type& cell,
                      const crystallographic_symmetry::Space_Group_Type& spg, const atom_typedef::Atom_List_Type& a,
                      std::optional<int> lun = std::nullopt);
 
 // As calc_dist_angle over every operator of the group, with the standard
 // uncertainties of the distances and angles (the atoms' x_std and the cell's
-// uncertainties).  Given lun_cons, the restraint file "ZEPT_Restraints.tpcr"
-// is written on that unit; given lun_cif, the unit-cell block and the
-// _geom_bond_ and _geom_angle_ loops are written to that open unit.
+// uncertainties, all independent, an image's x_std its atom's carried
+// through the operator's rotation to first order; an angle's from the three
+// sides of its triangle).  Given lun_cons, the restraint file
+// "ZEPT_Restraints.tpcr" is written on that unit; given lun_cif, the
+// unit-cell block and the _geom_bond_ and _geom_angle_ loops are written to
+// that open unit.  Besides input that is not finite, it refuses
+// uncertainties so large that those of the table could leave single
+// precision (a distance's uncertainty times its length beyond some 10^12),
+// naming the atom or the cell.
 void calc_dist_angle_sigma(float dmax, float dangl, const crystal_metrics::Cell_Type& cell,
                            const crystallographic_symmetry::Space_Group_Type& spg,
                            const atom_typedef::Atom_List_Type& a, std::optional<int> lun = std::nullopt,
                            std::optional<int> lun_cons = std::nullopt, std::optional<int> lun_cif = std::nullopt);
 
-// The distance listing of calc_dist_angle, without storing anything.
+// The distance listing of calc_dist_angle, without storing anything (it
+// does not clear err_geom).
 void print_distances(int lun, float dmax, const crystal_metrics::Cell_Type& cell,
                      const crystallographic_symmetry::Space_Group_Type& spg, const atom_typedef::Atom_List_Type& a);
 
@@ -249,7 +290,8 @@ void print_distances(int lun, float dmax, const crystal_metrics::Cell_Type& cell
 // distinct pair distances; the listing ends with the matrix counting the
 // neighbours of each atom by the atom they come from.  More neighbours than
 // 3 nint(0.74048 (dmax/1.1)^3), or than the record holds, set err_geom and
-// end the search.
+// end the search.  It clears err_geom first; refused input (see the top)
+// leaves the record without neighbours and pairs.
 void p1_dist(float dmax, const crystal_metrics::Cell_Type& cell, const crystallographic_symmetry::Space_Group_Type& spg,
              atom_typedef::Atoms_Cell_Type& ac, std::optional<int> lun = std::nullopt);
 
@@ -272,7 +314,8 @@ void allocate_point_list(int n, Point_List_Type& pl, int& ier);
 void deallocate_point_list(Point_List_Type& pl);
 // Numbers the orbits of the points 1, 2, ... in the order of their first
 // point: a point joins the orbit of the first earlier point of which it is
-// an image up to a lattice translation of the group.
+// an image up to a lattice translation of the group.  A point with a
+// coordinate that is not finite is an orbit of its own.
 void set_orbits_inlist(const crystallographic_symmetry::Space_Group_Type& spg, Point_List_Type& pl);
 
 // The lattice translates of the points that fall in the cell whose axes are
@@ -330,6 +373,7 @@ struct Box_Search {
     Mat3f orth{};
     Vec3f spacing{};
     double edge_sum = 0.0;     // a + b + c
+    double volume = 0.0;       // of the cell, |det orth|
     std::vector<float> sizes;  // coordinate_size of each atom (its base position under the first operator)
     float dmax = 0.0F;
     float box = 0.0F;  // half-width of the box: dmax and the largest rounding allowance
@@ -348,6 +392,22 @@ struct Box_Search {
     Vec<double, 3> half{};       // half-width of the box in fractions of the axis
     std::vector<int> bin_start;  // images of bin b: images[bin_start[b]] to images[bin_start[b+1]-1]
     std::vector<Image> images;   // in bin order
+    // The images of an atom that may give one point, modulo the lattice (an
+    // atom on a special position): a trial of image i (0-based among its
+    // atom's images, (j-1) lattice points + L-1) with translation T may
+    // repeat one of image `image` with T + shift.  Worked out for an atom
+    // when first asked: partner_first[k] (-1: not yet) is where its images'
+    // offsets into `partners` begin in partner_offsets, one past the last
+    // image included.  partner_reach: how far apart along each plane normal
+    // (angstrom) the images of partners may lie.
+    struct Partner {
+        int image = 0;
+        Vec3i shift{};
+    };
+    std::vector<int> partner_first;
+    std::vector<int> partner_offsets;
+    std::vector<Partner> partners;
+    Vec<double, 3> partner_reach{};
 };
 
 // The cell list of s from the positions s.base already holds, and s.far.
@@ -366,13 +426,49 @@ float coordinate_size(const Vec3f& x);
 double dmax_allowance(double edge_sum, float size_k, float size_o);
 // Sets err_geom: atom `name` lies beyond what single precision holds.
 void refuse_far(std::string_view name);
+// The neighbours one atom of the search s may be expected to find: its
+// images in the cell times the volume of the box's sphere over that of the
+// cell (0 for a cell of no volume, whose distances are all 0).
+double expected_neighbours(const Box_Search& s);
+// Whether the search s needs more memory than io::memory_budget allows,
+// with the expected neighbours of each atom kept in `rows` rows of a table:
+// then err_geom is set, naming dmax and the neighbours an atom would need.
+bool refused_size(const Box_Search& s, std::size_t rows);
 // Whether the search s is refused: then err_geom is set, naming the atom
-// (0-based) of the first position not held, name(k).
+// (0-based) of the first position not held, name(k), or the size it needs
+// (see refused_size).
 template <class Name>
-bool refused(const Box_Search& s, Name&& name) {
-    if (!s.far) return false;
+bool refused(const Box_Search& s, Name&& name, std::size_t rows = 0) {
+    if (!s.far) return refused_size(s, rows);
     refuse_far(name(*s.far / static_cast<std::size_t>(s.nops)));
     return true;
+}
+
+// Refusals of input that is not finite (not a number or infinite), before
+// any work: each sets err_geom and err_geom_mess naming what is refused.
+// A limit (dmax, dangl) that is not finite.
+bool refused_limit(std::string_view what, float value);
+// A cell whose constants or orthogonalisation matrix are not finite (the
+// latter: constants that close no lattice), or, with_std, whose standard
+// uncertainties are not.
+bool refused_cell(const crystal_metrics::Cell_Type& cell, bool with_std);
+// The position (or, `what` "standard uncertainty", the uncertainties) of
+// atom `name`.
+bool refused_atom(std::string_view name, const Vec3f& x, std::string_view what = "coordinate");
+// A search's limit, cell and the positions x(k) of its n atoms, named by name(k).
+template <class X, class Name>
+bool refused_search_input(float dmax, const crystal_metrics::Cell_Type& cell, std::size_t n, X&& x, Name&& name) {
+    if (refused_limit("dmax", dmax) || refused_cell(cell, false)) return true;
+    for (std::size_t k = 0; k < n; ++k)
+        if (!all_finite(x(k)) && refused_atom(name(k), x(k))) return true;
+    return false;
+}
+// The same for the atoms a list both counts and holds.
+template <class Name>
+bool refused_list_input(float dmax, const crystal_metrics::Cell_Type& cell, const atom_typedef::Atom_List_Type& a,
+                        Name&& name) {
+    return refused_search_input(
+        dmax, cell, atom_typedef::held_atoms(a), [&](std::size_t k) -> const Vec3f& { return a.atoms[k].x; }, name);
 }
 // The distance the limits coincident_distance and dmax are tested on: the
 // extended one of the tables without uncertainties, or that rounded to
@@ -390,6 +486,12 @@ struct Search_Work {
         Vec3i lo{}, hi{};
     };
     std::vector<Candidate> candidates;
+    // For an atom with many trials: the trials kept from each of its images
+    // that has partners, by translation (the box lo..hi of the image's
+    // trials from `at` on; -1 where none is kept).
+    std::vector<Vec3i> repeat_lo, repeat_hi;
+    std::vector<std::size_t> repeat_at;
+    std::vector<int> repeat_index;
 };
 Search_Work& search_work();
 // The search of the tables and listings of an atom list, set up in
@@ -477,6 +579,16 @@ void write_angle_heading(int lun, std::string_view name, const Vec3f& xo);
 
 // A value with its standard uncertainty, "v(s)", in 20 characters.
 std::string value_text(float v, float s);
+
+// distance_and_sigma of two points x0 = R0 y0 + t0 and x1 = R1 y1 + t1,
+// images of atoms whose coordinates y0 and y1 have the independent standard
+// uncertainties s0 and s1: the uncertainties are carried through the
+// rotations to first order (the derivative of the distance with respect to
+// y1 is that with respect to x1 times R1).  With identities it is
+// distance_and_sigma.
+void distance_and_sigma_images(const crystal_metrics::Cell_Type& cell, const std::array<Mat3f, 6>& deriv,
+                               const Vec3f& x0, const Vec3f& x1, const Vec3f& s0, const Vec3f& s1, const Mat3i& r0,
+                               const Mat3i& r1, float& dis, float& sigma);
 
 // The restraint file and the CIF geometry loops of calc_dist_angle_sigma.
 struct Restraint_Output {

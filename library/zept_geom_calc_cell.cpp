@@ -61,6 +61,14 @@ void p1_dist(float dmax, const crystal_metrics::Cell_Type& cell, const crystallo
     const long long room = std::min<long long>(limit, ac.allocated ? ac.max_neighbours : 0);
     const std::size_t pair_room = ac.pair_distances.size();
 
+    // A refused search leaves the record without neighbours or pairs.
+    auto name = [&](std::size_t k) { return ac.labels[k].view().substr(0, 6); };
+    auto refused = [&] {
+        std::fill_n(ac.neighbour_count.begin(), std::min(n, ac.neighbour_count.size()), 0);
+        ac.num_pairs = 0;
+    };
+    if (detail::refused_search_input(dmax, cell, n, [&](std::size_t k) -> const Vec3f& { return ac.xyz[k]; }, name))
+        return refused();
     const Vec3i range = detail::ranges_rounded(dmax, cell, 3.0F);
     const int nlat = std::clamp(spg.num_lattice_points, 1, crystallographic_symmetry::max_lattice_points);
     detail::Search_Work& work = detail::search_work();
@@ -68,11 +76,7 @@ void p1_dist(float dmax, const crystal_metrics::Cell_Type& cell, const crystallo
     s.base.assign(ac.xyz.begin(), ac.xyz.begin() + static_cast<std::ptrdiff_t>(n));
     detail::setup_box_search(s, cell.Cr_Orth_cel, detail::plane_spacings(cell), dmax, range, 1,
                              std::span<const Vec3f>(spg.centring_vectors.data(), static_cast<std::size_t>(nlat)));
-    if (detail::refused(s, [&](std::size_t k) { return ac.labels[k].view().substr(0, 6); })) {
-        std::fill_n(ac.neighbour_count.begin(), std::min(n, ac.neighbour_count.size()), 0);
-        ac.num_pairs = 0;
-        return;
-    }
+    if (detail::refused(s, name)) return refused();
 
     Pair_Index pairs;
     int m = 0;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace zept::geometry_calc {
 
@@ -75,12 +76,14 @@ detail::Search_Work& table_search(float dmax, const Cell_Type& cell, const Space
     return detail::table_search(dmax, cell, spg, a, detail::ranges_truncated(dmax, cell), spg.multiplicity, false);
 }
 
+std::string_view name5(const atom_typedef::Atom_Type& at) { return at.label.view().substr(0, 5); }
+
 // Rewrites row i (0-based) of the table from the search; the translations
 // only when asked.  A full row keeps its first neighbours.
 void fill_row(std::size_t i, int max_coor, detail::Search_Work& work, const Atom_List_Type& a, bool translations) {
     Coordination_Type& c = coord_info;
     detail::fill_row(i, detail::box_search_neighbours(work, a.atoms[i].x, detail::Limits::extended),
-                     std::clamp(max_coor, 0, c.max_neighbours), a.atoms[i].label.view().substr(0, 5), translations,
+                     std::clamp(max_coor, 0, c.max_neighbours), name5(a.atoms[i]), translations,
                      [](const detail::Trial&, std::size_t) {});
 }
 
@@ -91,31 +94,54 @@ std::size_t rows(const Atom_List_Type& a) {
                      c.neighbour_count.size(), c.row_start.size(), c.row_room.size()});
 }
 
-// A search that single precision cannot do leaves every row empty, so that
-// no row keeps neighbours the atoms no longer have.
-bool refused(const detail::Search_Work& work, const Atom_List_Type& a) {
-    if (!detail::refused(work.search, [&](std::size_t k) { return a.atoms[k].label.view().substr(0, 5); }))
-        return false;
+// A refused search leaves every row empty, so that no row keeps neighbours
+// the atoms no longer have.
+bool emptied_rows(const Atom_List_Type& a) {
     for (std::size_t i = 0; i < rows(a); ++i) coord_info.neighbour_count[i] = 0;
     return true;
+}
+
+// Input that is not finite, or a search that single precision cannot do or
+// memory cannot hold.
+bool refused_input(float dmax, const Cell_Type& cell, const Atom_List_Type& a) {
+    return detail::refused_list_input(dmax, cell, a, [&](std::size_t k) { return name5(a.atoms[k]); }) && emptied_rows(a);
+}
+bool refused(const detail::Search_Work& work, const Atom_List_Type& a) {
+    return detail::refused(work.search, [&](std::size_t k) { return name5(a.atoms[k]); }, rows(a)) && emptied_rows(a);
 }
 
 }  // namespace
 
 void allocate_coordination_type(int natoms, int nops, float dmax, int& max_coor) {
+    if (detail::refused_limit("dmax", dmax)) {
+        max_coor = 0;
+        return;
+    }
     // The quotient is kept in extended precision with the cube: 2.0 gives 124.
+    // The capacity takes no memory: a row cannot hold more than an int
+    // counts, and what memory cannot hold the searches refuse.
+    constexpr long long most = std::numeric_limits<std::int32_t>::max();
     const long double q = static_cast<long double>(dmax) / 0.4F;
     const long double cube = q * q * q;
     const float e = static_cast<float>(cube);
     long long cap = 0;
-    if (e >= 2147483647.0F) io::fatal_allocation();  // beyond any table
-    if (e > 0.0F) cap = static_cast<long long>(std::trunc(e));
+    if (e >= 2147483647.0F)
+        cap = most;
+    else if (e > 0.0F)
+        cap = static_cast<long long>(std::trunc(e));
     const long long product = static_cast<long long>(natoms) * nops;
-    if (product > cap) cap = product;
-    if (cap > std::numeric_limits<std::int32_t>::max()) io::fatal_allocation();
+    cap = std::min(std::max(cap, product), most);
+    const std::size_t rows_n = static_cast<std::size_t>(std::max(natoms, 0));
+    if (static_cast<double>(rows_n) * (sizeof(std::int32_t) * 2 + sizeof(std::size_t)) >
+        static_cast<double>(io::memory_budget())) {
+        err_geom = true;
+        set_message(err_geom_mess, " => The coordination table of " + std::to_string(natoms) +
+                                       " rows would need more memory than it holds");
+        max_coor = 0;
+        return;
+    }
 
     Coordination_Type& c = coord_info;
-    const std::size_t rows_n = static_cast<std::size_t>(std::max(natoms, 0));
     c.natoms = natoms;
     c.max_neighbours = static_cast<std::int32_t>(cap);
     emptied(c.neighbour_count, rows_n);
@@ -147,6 +173,7 @@ void deallocate_coordination_type() {
 
 void set_tdist_coordination(int max_coor, float dmax, const Cell_Type& cell, const Space_Group_Type& spg,
                             const Atom_List_Type& a) {
+    if (refused_input(dmax, cell, a)) return;
     detail::Search_Work& work = table_search(dmax, cell, spg, a);
     if (refused(work, a)) return;
     for (std::size_t i = 0; i < rows(a); ++i) fill_row(i, max_coor, work, a, true);
@@ -156,6 +183,7 @@ void set_tdist_partial_coordination(int p, int max_coor, float dmax, const Cell_
                                     const Space_Group_Type& spg, const Atom_List_Type& a) {
     const std::size_t n = rows(a);
     if (p < 1 || static_cast<std::size_t>(p) > n) return;  // no such row
+    if (refused_input(dmax, cell, a)) return;
     const Coordination_Type& c = coord_info;
     const std::size_t ip = static_cast<std::size_t>(p - 1);
     std::vector<char> before(n, 0), after(n, 0);

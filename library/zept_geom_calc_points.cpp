@@ -51,13 +51,16 @@ void set_orbits_inlist(const crystallographic_symmetry::Space_Group_Type& spg, P
     const std::size_t n = used(pl);
     const int nops = std::clamp(spg.multiplicity, 0, crystallographic_symmetry::max_ops);
     int m = 0;
+    // A point that is not finite is an orbit of its own: the lattice test
+    // would take its not-a-number differences for whole translations.
     for (std::size_t i = 0; i < n; ++i) {
         if (pl.orbit_number[i] != 0) continue;
         pl.orbit_number[i] = ++m;
+        if (!all_finite(pl.x[i])) continue;
         for (int k = 0; k < nops; ++k) {
             const Vec3f y = math_general::modulo_lat(crystallographic_symmetry::applyso(spg.ops[k], pl.x[i]));
             for (std::size_t j = 0; j < n; ++j) {
-                if (pl.orbit_number[j] != 0) continue;
+                if (pl.orbit_number[j] != 0 || !all_finite(pl.x[j])) continue;
                 const Vec3f d{pl.x[j][0] - y[0], pl.x[j][1] - y[1], pl.x[j][2] - y[2]};
                 if (crystallographic_symmetry::lattice_trans(d, spg.lattice_letter.view())) pl.orbit_number[j] = m;
             }

@@ -6,6 +6,7 @@
 #include "zept_math_3d.hpp"
 
 #include <cmath>
+#include <limits>
 
 namespace zept::geometry_calc {
 
@@ -64,11 +65,16 @@ Mat3f matrix_phithechi(float phi, float theta, float chi, std::optional<std::str
 }
 
 void get_phithechi(const Mat3f& m, float& phi, float& theta, float& chi, std::optional<std::string_view> mode) {
+    if (!all_finite(m)) {
+        err_geom = true;
+        err_geom_mess = " Error in Get_PhiTheChi ... the input matrix is not finite!";
+        return;
+    }
     const Mat3f mtm = math_3d::mat_mul(math_3d::transposed(m), m);
     float s = 0.0F;
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) s += std::fabs(mtm[i][j] - (i == j ? 1.0F : 0.0F));
-    if (s > 0.00005F) {
+    if (!(s <= 0.00005F)) {  // an overflow to infinity fails too
         err_geom = true;
         err_geom_mess = " Error in Get_PhiTheChi ... the input matrix is not orthogonal!";
         return;
@@ -95,6 +101,11 @@ void get_phithechi(const Mat3f& m, float& phi, float& theta, float& chi, std::op
 
 void get_euler_from_fract(const Vec3f& x1, const Vec3f& x2, const Vec3f& xo, const Mat3f& mt, float& phi, float& theta,
                           float& chi, Mat3f* frame, std::optional<std::string_view> mode) {
+    if (!all_finite(x1) || !all_finite(x2) || !all_finite(xo) || !all_finite(mt)) {
+        err_geom = true;
+        err_geom_mess = " Error in Get_Euler_From_Fract ... a point or the matrix is not finite!";
+        return;
+    }
     const Vec3f z = normalised(mat_vec(mt, {x1[0] - xo[0], x1[1] - xo[1], x1[2] - xo[2]}));
     const Vec3f t = normalised(mat_vec(mt, {x2[0] - xo[0], x2[1] - xo[1], x2[2] - xo[2]}));
     const Vec3f y = normalised(math_3d::cross_product_sp(z, t));
@@ -105,6 +116,11 @@ void get_euler_from_fract(const Vec3f& x1, const Vec3f& x2, const Vec3f& xo, con
         e[i][1] = y[i];
         e[i][2] = z[i];
     }
+    if (!all_finite(e)) {  // coincident or collinear points
+        err_geom = true;
+        err_geom_mess = " Error in Get_Euler_From_Fract ... the three points do not fix a frame!";
+        return;
+    }
     if (frame) *frame = e;
     get_phithechi(e, phi, theta, chi, mode);
 }
@@ -114,6 +130,11 @@ void get_anglen_axis_from_rotmat(const Mat3f& r, Vec3f& axis, float& angle) {
     // tangent of the two keeps the angle right near 180 degrees, where the
     // arc cosine of the rounded cosine loses up to 0.02 degree.
     using ext = long double;
+    if (!all_finite(r)) {  // an infinity could still give a finite angle
+        angle = std::numeric_limits<float>::quiet_NaN();
+        axis = {angle, angle, angle};
+        return;
+    }
     const ext s1 = ext(r[1][2]) - r[2][1], s2 = ext(r[2][0]) - r[0][2], s3 = ext(r[0][1]) - r[1][0];
     const ext c2 = ext(r[0][0]) + r[1][1] + r[2][2] - 1.0L;
     angle = static_cast<float>(std::atan2(std::sqrt(s1 * s1 + s2 * s2 + s3 * s3), c2) * 57.295779513082320876798L);

@@ -9,7 +9,11 @@
 // pass the box test is found along each axis with the very test of the
 // loops.  The trials found are sorted into the order of the loops, so the
 // callers see what the loops would have given them, and every value is
-// computed as the loops compute it.
+// computed as the loops compute it.  A trial that repeats one taken before
+// from its atom is dropped as the loops drop it, but looked for only among
+// the trials of the images of that atom that may meet it (none for an atom
+// at a general position), looked up by translation: the time grows with
+// the neighbours, not with their square.
 //
 // Which images are one point, and which lie at dmax, is judged in angstrom
 // (coincident_distance, the rounding allowance of dmax_allowance), so that
@@ -21,7 +25,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <numbers>
 #include <tuple>
 
 namespace zept::geometry_calc::detail {
@@ -189,33 +195,177 @@ void image_trials(const Box_Search& s, const Vec3f& xj, const Vec3f& c, const Ve
             }
 }
 
-// Whether x lies within coincident_distance of one of the positions of the
-// trials.  A difference of f along axis a is at least f times the plane
+// Whether the positions p and x lie within coincident_distance of each
+// other.  A difference of f along axis a is at least f times the plane
 // spacing, which passes over most pairs before their distance is formed.
-bool repeats_any(const Box_Search& s, std::span<const Trial> taken, const Vec3f& x) {
+bool same_point(const Box_Search& s, const Vec3f& p, const Vec3f& x) {
     constexpr double tau = coincident_distance;
-    for (const Trial& t : taken) {
-        const Vec3f diff{t.xr[0] - x[0], t.xr[1] - x[1], t.xr[2] - x[2]};
-        bool near = true;
-        for (int a = 0; a < 3 && near; ++a) near = !(std::fabs(diff[a]) * s.spacing[a] > tau * (1.0 + 1.0e-3));
-        if (!near) continue;
-        const Vec3f v = mat_vec(s.orth, diff);
-        if (std::sqrt(crystal_metrics::detail::dot_ext(v, v)) <= coincident_distance) return true;
+    const Vec3f diff{p[0] - x[0], p[1] - x[1], p[2] - x[2]};
+    for (int a = 0; a < 3; ++a)
+        if (std::fabs(diff[a]) * s.spacing[a] > tau * (1.0 + 1.0e-3)) return false;
+    const Vec3f v = mat_vec(s.orth, diff);
+    return std::sqrt(crystal_metrics::detail::dot_ext(v, v)) <= coincident_distance;
+}
+
+// Runs of trials from one atom up to this length are checked against every
+// position kept before from the atom; longer ones only against the kept
+// trials of its partners (drop_repeats_partnered).
+constexpr std::size_t repeat_scan_limit = 32;
+
+// The partners of the images of atom k (0-based), worked out once a search:
+// images whose positions b_i = R_j x_k + t_j + c_L differ, modulo the
+// lattice, by no more than partner_reach along every plane normal.  Any
+// two trials that same_point joins come from such images (or from one
+// image, which the plane spacings of a cell where partners serve rule out).
+void find_partners(Box_Search& s, std::size_t k) {
+    if (s.partner_first[k] >= 0) return;
+    const std::size_t nlat = s.centrings.size(), per_atom = static_cast<std::size_t>(s.nops) * nlat;
+    const std::size_t first = k * per_atom;
+    auto position = [&](std::size_t i, int a) {
+        return static_cast<double>(s.base[(first + i) / nlat][a]) + static_cast<double>(s.centrings[(first + i) % nlat][a]);
+    };
+    // The images in the order of their first coordinate modulo 1: partners
+    // lie within `window` of each other round that circle, so that a few
+    // hundred images take no square of their number.
+    std::vector<std::pair<double, std::size_t>> order(per_atom);
+    for (std::size_t i = 0; i < per_atom; ++i) order[i] = {position(i, 0) - std::floor(position(i, 0)), i};
+    std::sort(order.begin(), order.end());
+    const double window = s.partner_reach[0] / static_cast<double>(s.spacing[0]);
+    std::vector<std::pair<std::size_t, Box_Search::Partner>> found;
+    for (std::size_t n = 0; n < per_atom; ++n)
+        for (std::size_t m = (n + 1) % per_atom; m != n; m = (m + 1) % per_atom) {
+            double gap = order[m].first - order[n].first;
+            if (gap < 0.0) gap += 1.0;
+            if (gap > window) break;
+            const std::size_t i = order[n].second, q = order[m].second;
+            Box_Search::Partner p{static_cast<int>(q), {}};
+            bool near = true;
+            for (int a = 0; a < 3 && near; ++a) {
+                const double r = position(i, a) - position(q, a);
+                p.shift[a] = static_cast<int>(std::round(r));
+                near = std::fabs(r - p.shift[a]) * static_cast<double>(s.spacing[a]) <= s.partner_reach[a];
+            }
+            if (!near) continue;
+            found.push_back({i, p});
+            found.push_back({q, Box_Search::Partner{static_cast<int>(i), {-p.shift[0], -p.shift[1], -p.shift[2]}}});
+        }
+    std::stable_sort(found.begin(), found.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    s.partner_first[k] = static_cast<int>(s.partner_offsets.size());
+    std::size_t f = 0;
+    for (std::size_t i = 0; i < per_atom; ++i) {
+        s.partner_offsets.push_back(static_cast<int>(s.partners.size()));
+        for (; f < found.size() && found[f].first == i; ++f) s.partners.push_back(found[f].second);
     }
+    s.partner_offsets.push_back(static_cast<int>(s.partners.size()));
+}
+
+// Drops, in order, the trials [first, end) of one atom whose position
+// repeats a position kept before from them, moving those kept to `kept` on.
+// A trial of an image without partners is kept as it comes (an atom at a
+// general position has none); one of an image with partners is checked
+// against the one kept trial of each partner that may meet it, found by its
+// translation.  So the work grows with the trials, and reads its tables in
+// the order of the translations.  False, with nothing done, in a cell
+// whose plane spacings leave the partners unsure.
+bool drop_repeats_partnered(Search_Work& w, std::vector<Trial>& trials, std::size_t first, std::size_t end,
+                            std::size_t& kept) {
+    Box_Search& s = w.search;
+    for (int a = 0; a < 3; ++a)
+        if (!(static_cast<double>(s.spacing[a]) > 4.0 * s.partner_reach[a])) return false;
+    const std::size_t k = static_cast<std::size_t>(trials[first].k - 1);
+    find_partners(s, k);
+    const std::size_t nlat = s.centrings.size(), per_atom = static_cast<std::size_t>(s.nops) * nlat;
+    const int* offsets = s.partner_offsets.data() + s.partner_first[k];
+    auto image = [&](const Trial& t) {
+        return static_cast<std::size_t>(t.j - 1) * nlat + static_cast<std::size_t>(t.L - 1);
+    };
+    auto has_partners = [&](std::size_t g) { return offsets[g + 1] > offsets[g]; };
+
+    // The box of translations of each image with partners.
+    constexpr int none = std::numeric_limits<int>::max();
+    w.repeat_lo.assign(per_atom, Vec3i{none, none, none});
+    w.repeat_hi.assign(per_atom, Vec3i{-none, -none, -none});
+    for (std::size_t m = first; m < end; ++m) {
+        const std::size_t g = image(trials[m]);
+        if (!has_partners(g)) continue;
+        for (int a = 0; a < 3; ++a) {
+            w.repeat_lo[g][a] = std::min(w.repeat_lo[g][a], trials[m].T[a]);
+            w.repeat_hi[g][a] = std::max(w.repeat_hi[g][a], trials[m].T[a]);
+        }
+    }
+    w.repeat_at.assign(per_atom, 0);
+    std::size_t size = 0;
+    for (std::size_t g = 0; g < per_atom; ++g) {
+        w.repeat_at[g] = size;
+        if (w.repeat_lo[g][0] <= w.repeat_hi[g][0])
+            size += static_cast<std::size_t>(w.repeat_hi[g][0] - w.repeat_lo[g][0] + 1) *
+                    static_cast<std::size_t>(w.repeat_hi[g][1] - w.repeat_lo[g][1] + 1) *
+                    static_cast<std::size_t>(w.repeat_hi[g][2] - w.repeat_lo[g][2] + 1);
+    }
+    w.repeat_index.assign(size, -1);
+    // The entry of translation T of image g, or none outside its box.
+    auto entry = [&](std::size_t g, const Vec3i& T) -> int* {
+        const Vec3i& lo = w.repeat_lo[g];
+        const Vec3i& hi = w.repeat_hi[g];
+        for (int a = 0; a < 3; ++a)
+            if (T[a] < lo[a] || T[a] > hi[a]) return nullptr;
+        const std::size_t e = (static_cast<std::size_t>(T[0] - lo[0]) * static_cast<std::size_t>(hi[1] - lo[1] + 1) +
+                               static_cast<std::size_t>(T[1] - lo[1])) *
+                                  static_cast<std::size_t>(hi[2] - lo[2] + 1) +
+                              static_cast<std::size_t>(T[2] - lo[2]);
+        return &w.repeat_index[w.repeat_at[g] + e];
+    };
+
+    for (std::size_t m = first; m < end; ++m) {
+        const std::size_t g = image(trials[m]);
+        if (has_partners(g)) {
+            bool repeat = false;
+            for (int p = offsets[g]; p < offsets[g + 1] && !repeat; ++p) {
+                const Box_Search::Partner& partner = s.partners[static_cast<std::size_t>(p)];
+                const Vec3i& T = trials[m].T;
+                const int* e = entry(static_cast<std::size_t>(partner.image),
+                                     {T[0] + partner.shift[0], T[1] + partner.shift[1], T[2] + partner.shift[2]});
+                repeat = e && *e >= 0 && same_point(s, trials[static_cast<std::size_t>(*e)].xr, trials[m].xr);
+            }
+            if (repeat) continue;
+            *entry(g, trials[m].T) = static_cast<int>(kept);
+        }
+        if (kept != m) trials[kept] = trials[m];
+        ++kept;
+    }
+    return true;
+}
+
+// Whether x repeats one of the positions taken (same_point).
+bool repeats_any(const Box_Search& s, std::span<const Trial> taken, const Vec3f& x) {
+    for (const Trial& t : taken)
+        if (same_point(s, t.xr, x)) return true;
     return false;
 }
 
 // Drops, in order, the trials whose position repeats a position kept before
 // from the same atom (those kept from one atom follow each other); the
 // trials on x_o itself are gone already, being no farther from it than
-// coincident_distance.
-void drop_repeats(const Box_Search& s, std::vector<Trial>& trials) {
+// coincident_distance.  An atom's run of trials longer than
+// repeat_scan_limit is checked against its partners alone (the trials come
+// sorted by atom).
+void drop_repeats(Search_Work& w, std::vector<Trial>& trials) {
+    const Box_Search& s = w.search;
+    const std::size_t n = trials.size();
     std::size_t kept = 0, first = 0;
     int k = 0;
-    for (std::size_t m = 0; m < trials.size(); ++m) {
+    for (std::size_t m = 0; m < n; ++m) {
         if (trials[m].k != k) {
             k = trials[m].k;
             first = kept;
+            if (m + repeat_scan_limit < n && trials[m + repeat_scan_limit].k == k) {
+                std::size_t end = m + repeat_scan_limit + 1;
+                while (end < n && trials[end].k == k) ++end;
+                if (drop_repeats_partnered(w, trials, m, end, kept)) {
+                    m = end - 1;
+                    continue;
+                }
+            }
         }
         if (repeats_any(s, std::span<const Trial>(trials.data() + first, kept - first), trials[m].xr)) continue;
         if (kept != m) trials[kept] = trials[m];
@@ -258,6 +408,82 @@ void refuse_far(std::string_view name) {
                     .append(" lies too far from the cell: single precision cannot hold its position to 0.001 A"));
 }
 
+double expected_neighbours(const Box_Search& s) {
+    if (!(s.volume > 0.0)) return 0.0;
+    const double images = static_cast<double>(s.base.size()) * static_cast<double>(s.centrings.size());
+    const double r = s.box;
+    return images * (4.0 / 3.0 * std::numbers::pi) * r * r * r / s.volume;
+}
+
+bool refused_size(const Box_Search& s, std::size_t rows) {
+    // An atom's neighbours as trials (twice over while their vector grows)
+    // and in the tables of repeats, in the table's rows (twice over while it
+    // packs itself), and the images with their candidates.
+    const double per_neighbour = 2.0 * sizeof(Trial) + 2.0 * sizeof(int);
+    const double per_row_entry = 2.0 * (2 * sizeof(std::int32_t) + 2 * sizeof(float) + sizeof(Vec3f));
+    const double images = static_cast<double>(s.base.size()) * static_cast<double>(s.centrings.size());
+    const double n = expected_neighbours(s);
+    const double bytes = n * (per_neighbour + static_cast<double>(rows) * per_row_entry) +
+                         images * (2.0 * sizeof(Box_Search::Image) + sizeof(Search_Work::Candidate));
+    if (bytes <= static_cast<double>(io::memory_budget())) return false;
+    char text[120];
+    std::snprintf(text, sizeof text, " => dmax %g A would need room for some %.3g neighbours an atom: more than memory holds",
+                  static_cast<double>(s.dmax), n);
+    err_geom = true;
+    set_message(err_geom_mess, text);
+    return true;
+}
+
+namespace {
+
+// " => " and the text, into the error state.
+bool refuse(const std::string& why) {
+    err_geom = true;
+    set_message(err_geom_mess, " => " + why);
+    return true;
+}
+
+// The values, "%g" each, separated by blanks.
+std::string values_text(std::span<const float> v) {
+    std::string t;
+    for (float x : v) {
+        char b[24];
+        std::snprintf(b, sizeof b, "%s%g", t.empty() ? "" : " ", static_cast<double>(x));
+        t += b;
+    }
+    return t;
+}
+
+}  // namespace
+
+bool refused_limit(std::string_view what, float value) {
+    if (std::isfinite(value)) return false;
+    return refuse(std::string(what).append(" is not a finite distance: ").append(values_text({&value, 1})));
+}
+
+bool refused_cell(const crystal_metrics::Cell_Type& cell, bool with_std) {
+    const std::array<float, 6> constants{cell.cell[0],   cell.cell[1],   cell.cell[2],
+                                         cell.angles[0], cell.angles[1], cell.angles[2]};
+    if (!all_finite(constants)) return refuse("The cell constants are not finite: " + values_text(constants));
+    if (!all_finite(cell.Cr_Orth_cel))
+        return refuse("The cell " + values_text(constants) + " closes no lattice: its matrix is not finite");
+    const std::array<float, 6> sigmas{cell.cell_std[0],   cell.cell_std[1],   cell.cell_std[2],
+                                      cell.angles_std[0], cell.angles_std[1], cell.angles_std[2]};
+    if (with_std && !all_finite(sigmas))
+        return refuse("The standard uncertainties of the cell are not finite: " + values_text(sigmas));
+    return false;
+}
+
+bool refused_atom(std::string_view name, const Vec3f& x, std::string_view what) {
+    if (all_finite(x)) return false;
+    return refuse(std::string("Atom ")
+                      .append(trim_right(trim_left(name)))
+                      .append(" has a ")
+                      .append(what)
+                      .append(" that is not finite: ")
+                      .append(values_text(x)));
+}
+
 void setup_box_search(Box_Search& s, const Mat3f& orth, const Vec3f& spacing, float dmax, const Vec3i& range,
                       int nops, std::span<const Vec3f> centrings) {
     s.orth = orth;
@@ -288,6 +514,12 @@ void setup_box_search(Box_Search& s, const Mat3f& orth, const Vec3f& spacing, fl
     // identity), and the box: wide enough for every image that the largest
     // allowance brings within dmax, x_o being an atom.
     s.edge_sum = edge_sum(orth);
+    {
+        auto m = [&](int i, int j) { return static_cast<double>(orth[i][j]); };
+        s.volume = std::fabs(m(0, 0) * (m(1, 1) * m(2, 2) - m(1, 2) * m(2, 1)) -
+                             m(0, 1) * (m(1, 0) * m(2, 2) - m(1, 2) * m(2, 0)) +
+                             m(0, 2) * (m(1, 0) * m(2, 1) - m(1, 1) * m(2, 0)));
+    }
     const std::size_t natoms = s.base.size() / static_cast<std::size_t>(s.nops);
     s.sizes.resize(natoms);
     float largest_size = 0.0F;
@@ -347,6 +579,16 @@ void setup_box_search(Box_Search& s, const Mat3f& orth, const Vec3f& spacing, fl
         s.images[static_cast<std::size_t>(s.bin_start[bin_of_image(m) + 1]++)] =
             Box_Search::Image{s.base[m / nlat], static_cast<std::uint32_t>((m / nlat) << 4 | (m % nlat))};
     s.bin_start.pop_back();
+    // Partners: the reach of same_point and the rounding of two trial
+    // positions (2^-22 of their largest coordinate, the atom's and the
+    // box's, along each normal; taken four times over).
+    s.partner_first.assign(natoms, -1);
+    s.partner_offsets.clear();
+    s.partners.clear();
+    for (int a = 0; a < 3; ++a)
+        s.partner_reach[a] = 1.02 * coincident_distance +
+                             0x1p-20 * ((static_cast<double>(largest[a]) + 2.0) * static_cast<double>(spacing[a]) +
+                                        static_cast<double>(s.box));
 }
 
 Search_Work& search_work() {
@@ -468,7 +710,7 @@ const std::vector<Trial>& box_search_neighbours(Search_Work& w, const Vec3f& xo,
     std::sort(out.begin(), out.end(), [](const Trial& x, const Trial& y) {
         return std::tie(x.k, x.j, x.T[0], x.T[1], x.T[2], x.L) < std::tie(y.k, y.j, y.T[0], y.T[1], y.T[2], y.L);
     });
-    drop_repeats(s, out);
+    drop_repeats(w, out);
     return out;
 }
 

@@ -33,6 +33,61 @@ Text<5> shifted_name(const atom_typedef::Atom_Type& at) {
     return Text<5>(s);
 }
 
+constexpr Mat3i identity{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+
+// Whether the standard uncertainties are so large that an uncertainty of
+// the table could leave single precision; err_geom then names the atom or
+// the cell whose part is the larger.  Every distance of the search, a
+// triangle's third side included, is at most D = 2 box + 1, and its
+// fractional difference along axis a at most D / spacing_a; so each term
+// of distance_and_sigma_images is at most the distance times G_k sigma_k
+// (G_k bounding |deriv_k delta| / distance) or times H_j sigma_j (H_j =
+// the largest sum_i a_i |R_ij| of the operators bounding |h R|), and the
+// uncertainty at most the root T of their squares.  An angle's uncertainty
+// divides by the sides (above 0.01) and the third side (above 0.0001): all
+// stay below 1e20 while D root(T) is at most 1e12.
+bool refused_uncertainties(const detail::Box_Search& s, const Cell_Type& cell, const std::array<Mat3f, 6>& deriv,
+                           const Space_Group_Type& spg, const Atom_List_Type& a) {
+    const double d = 2.0 * static_cast<double>(s.box) + 1.0;
+    auto column = [](const Mat3f& m, int c) {
+        return std::hypot(static_cast<double>(m[0][c]), static_cast<double>(m[1][c]), static_cast<double>(m[2][c]));
+    };
+    auto squared = [](double g, double sigma) { return sigma == 0.0 ? 0.0 : (g * sigma) * (g * sigma); };
+    double t_cell = 0.0;
+    for (int k = 0; k < 6; ++k) {
+        double g = 0.0;
+        for (int c = 0; c < 3; ++c) g += d / static_cast<double>(s.spacing[c]) * column(deriv[k], c);
+        t_cell += k < 3 ? squared(g, cell.cell_std[k]) : squared(g, cell.angles_std[k - 3] * 0.017453292519943295);
+    }
+    Vec<double, 3> h{};
+    const int nops = std::clamp(spg.multiplicity, 1, crystallographic_symmetry::max_ops);
+    for (int j = 0; j < 3; ++j)
+        for (int o = 0; o < nops; ++o) {
+            const Mat3i& r = spg.ops[static_cast<std::size_t>(o)].rot;
+            double sum = 0.0;
+            for (int i = 0; i < 3; ++i) sum += column(cell.Cr_Orth_cel, i) * std::abs(r[i][j]);
+            h[j] = std::max({h[j], sum, column(cell.Cr_Orth_cel, j)});
+        }
+    double t_atom = 0.0;
+    std::size_t largest = 0;
+    for (std::size_t k = 0; k < atom_typedef::held_atoms(a); ++k) {
+        double t = 0.0;
+        for (int j = 0; j < 3; ++j) t += squared(h[j], a.atoms[k].x_std[j]);
+        if (t > t_atom) {
+            t_atom = t;
+            largest = k;
+        }
+    }
+    if (d * std::sqrt(t_cell + 2.0 * t_atom) <= 1.0e12) return false;
+    err_geom = true;
+    set_message(err_geom_mess, t_cell >= 2.0 * t_atom
+                                   ? std::string(" => The standard uncertainties of the cell are too large for single precision")
+                                   : std::string(" => The standard uncertainties of atom ")
+                                         .append(a.atoms[largest].label.trimmed())
+                                         .append(" are too large for single precision"));
+    return true;
+}
+
 float angle_sigma(float a, float b, float c) {
     const float sum = a * a + b * b + c * c;
     return static_cast<float>(57.29577951308232 * static_cast<double>(std::sqrt(sum)));
@@ -48,24 +103,39 @@ std::string detail::value_text(float v, float s) {
 
 void distance_and_sigma(const Cell_Type& cell, const std::array<Mat3f, 6>& deriv, const Vec3f& x0, const Vec3f& x1,
                         const Vec3f& s0, const Vec3f& s1, float& dis, float& sigma) {
+    detail::distance_and_sigma_images(cell, deriv, x0, x1, s0, s1, identity, identity, dis, sigma);
+}
+
+void detail::distance_and_sigma_images(const Cell_Type& cell, const std::array<Mat3f, 6>& deriv, const Vec3f& x0,
+                                       const Vec3f& x1, const Vec3f& s0, const Vec3f& s1, const Mat3i& r0,
+                                       const Mat3i& r1, float& dis, float& sigma) {
     const Mat3f& m = cell.Cr_Orth_cel;
     const Vec3f delta{x1[0] - x0[0], x1[1] - x0[1], x1[2] - x0[2]};
     const Vec3f v = mat_vec(m, delta);
     dis = crystal_metrics::detail::length_ext(v);
     std::array<float, 6> g{};
     for (int k = 0; k < 6; ++k) g[k] = static_cast<float>(dot_ext(v, mat_vec(deriv[k], delta)));
+    // h: the derivatives (times the distance) with respect to x1, minus
+    // those with respect to x0; through a rotation, with respect to the
+    // coordinates of the atom (exactly h itself for the identity, and h
+    // permuted, signs and all, for a rotation that only permutes the axes).
     Vec3f h{};
     for (int j = 0; j < 3; ++j) {
         long double sum = 0.0L;
         for (int i = 0; i < 3; ++i) sum += static_cast<long double>(v[i]) * m[i][j];
         h[j] = static_cast<float>(sum);
     }
+    auto through = [&](const Mat3i& r, int j) {
+        long double sum = 0.0L;
+        for (int i = 0; i < 3; ++i) sum += static_cast<long double>(h[i]) * r[i][j];
+        return static_cast<float>(sum);
+    };
     float s = 0.0F;
     for (int j = 0; j < 3; ++j) {
         const float ga = g[j] * cell.cell_std[j];
         const float gb = static_cast<float>(static_cast<double>(g[j + 3]) * cell.angles_std[j] * 0.017453292519943295);
-        const float h1 = h[j] * s1[j];
-        const float h0 = h[j] * s0[j];
+        const float h1 = through(r1, j) * s1[j];
+        const float h0 = through(r0, j) * s0[j];
         s += ga * ga;
         s += gb * gb;
         s += h1 * h1;
@@ -85,13 +155,26 @@ void calc_dist_angle_sigma(float dmax, float dangl, const Cell_Type& cell, const
     const bool print = lun && *lun > 0;
     init_err_geom();
     int max_coor = 0;
+    auto name = [&](std::size_t k) { return a.atoms[k].label.trimmed(); };
+    // Refused input leaves the table's rows empty; a refused search writes
+    // nothing: neither the restraint file nor the CIF block.
+    auto refused_input = [&] {
+        if (detail::refused_limit("dmax", dmax) || detail::refused_limit("dangl", dangl) ||
+            detail::refused_cell(cell, true) || detail::refused_list_input(dmax, cell, a, name))
+            return true;
+        for (std::size_t k = 0; k < atom_typedef::held_atoms(a); ++k)
+            if (detail::refused_atom(name(k), a.atoms[k].x_std, "standard uncertainty")) return true;
+        return false;
+    };
+    if (refused_input()) return allocate_coordination_type(a.natoms, spg.multiplicity, 0.0F, max_coor);
     allocate_coordination_type(a.natoms, spg.multiplicity, dmax, max_coor);
     std::array<Mat3f, 6> deriv{};
     crystal_metrics::get_deriv_orth_cell(cell, deriv, "A");
-    // A refused search writes nothing: neither the restraint file nor the CIF block.
     detail::Search_Work& work =
         detail::table_search(dmax, cell, spg, a, detail::ranges_rounded(dmax, cell, 1.5F), spg.multiplicity, false);
-    if (detail::refused(work.search, [&](std::size_t k) { return a.atoms[k].label.trimmed(); })) return;
+    if (detail::refused(work.search, name, atom_typedef::held_atoms(a)) ||
+        refused_uncertainties(work.search, cell, deriv, spg, a))
+        return;
     detail::Restraint_Output restraints;
     detail::Cif_Output cif;
     if (lun_cons) detail::restraints_open(restraints, *lun_cons, spg);
@@ -117,7 +200,9 @@ void calc_dist_angle_sigma(float dmax, float dangl, const Cell_Type& cell, const
             const atom_typedef::Atom_Type& at_k = a.atoms[static_cast<std::size_t>(t.k - 1)];
             float d = 0.0F, sd = 0.0F;
             // d is t.d, the distance the limits were tested on.
-            distance_and_sigma(cell, deriv, xo, t.xr, at_i.x_std, at_k.x_std, d, sd);
+            // The neighbour's uncertainties are its atom's carried through the operator.
+            detail::distance_and_sigma_images(cell, deriv, xo, t.xr, at_i.x_std, at_k.x_std, identity,
+                                              spg.ops[static_cast<std::size_t>(t.j - 1)].rot, d, sd);
             c.neighbour_sigma[e] = sd;
             if (print) {
                 Text<16> tt;
@@ -144,7 +229,9 @@ void calc_dist_angle_sigma(float dmax, float dangl, const Cell_Type& cell, const
             const Vec3f& xp = neighbours[static_cast<std::size_t>(p)].xr;
             const Vec3f& xq = neighbours[static_cast<std::size_t>(q)].xr;
             float d13 = 0.0F, s13 = 0.0F;
-            distance_and_sigma(cell, deriv, xq, xp, at_q.x_std, at_p.x_std, d13, s13);
+            detail::distance_and_sigma_images(cell, deriv, xq, xp, at_q.x_std, at_p.x_std,
+                                              spg.ops[static_cast<std::size_t>(c.neighbour_op[eq] - 1)].rot,
+                                              spg.ops[static_cast<std::size_t>(c.neighbour_op[ep] - 1)].rot, d13, s13);
             if (d13 < 0.0001F) return;
             const float ang_i = detail::angle_at(cell.Cr_Orth_cel, xo, xp, xq);
             const float ang_2 = detail::angle_at(cell.Cr_Orth_cel, xq, xo, xp);

@@ -101,10 +101,15 @@ void calc_dist_angle(float dmax, float dangl, const Cell_Type& cell, const Space
     const bool print = lun && *lun > 0;
     init_err_geom();
     int max_coor = 0;
+    auto name = [&](std::size_t k) { return name5(a.atoms[k]); };
+    // Refused input leaves the table's rows empty; a refused search writes
+    // nothing, not even the operators.
+    if (detail::refused_limit("dmax", dmax) || detail::refused_limit("dangl", dangl) ||
+        detail::refused_list_input(dmax, cell, a, name))
+        return allocate_coordination_type(a.natoms, spg.multiplicity, 0.0F, max_coor);
     allocate_coordination_type(a.natoms, spg.multiplicity, dmax, max_coor);
-    // A refused search writes nothing, not even the operators.
     detail::Search_Work& work = listing_search(dmax, cell, spg, a);
-    if (detail::refused(work.search, [&](std::size_t k) { return name5(a.atoms[k]); })) return;
+    if (detail::refused(work.search, name, atom_typedef::held_atoms(a))) return;
     if (with_inversion_images(spg) && print) detail::write_operator_header(*lun, spg, "(/,a)");
     if (a.natoms <= 0) return;
 
@@ -149,8 +154,10 @@ void calc_dist_angle(float dmax, float dangl, const Cell_Type& cell, const Space
 }
 
 void print_distances(int lun, float dmax, const Cell_Type& cell, const Space_Group_Type& spg, const Atom_List_Type& a) {
+    auto name = [&](std::size_t k) { return name5(a.atoms[k]); };
+    if (detail::refused_list_input(dmax, cell, a, name)) return;
     detail::Search_Work& work = listing_search(dmax, cell, spg, a);
-    if (detail::refused(work.search, [&](std::size_t k) { return name5(a.atoms[k]); })) return;
+    if (detail::refused(work.search, name)) return;
     if (with_inversion_images(spg)) detail::write_operator_header(lun, spg, "(a)");
     const std::size_t n = atom_typedef::held_atoms(a);
     for (std::size_t i = 0; i < n; ++i) {

@@ -42,6 +42,11 @@ inline constexpr int iostat_error = 1;
 // It is also installed as the global new-handler, so no allocation failure
 // escapes as an exception.
 [[noreturn]] void fatal_allocation();
+// The most bytes one routine's working storage may take: half the physical
+// memory (or of the address-space limit, when one is set and lower).  A
+// routine whose input would need more refuses it through its module's error
+// state instead of ending the process.
+std::size_t memory_budget();
 
 namespace detail {
 // When set, both process ends call it first with their exit status and

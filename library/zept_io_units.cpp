@@ -2,6 +2,7 @@
 // writing, and the process ends for unchecked input/output errors.
 #include "zept_io.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -289,6 +291,19 @@ void fatal_allocation() {
     flush_all_units();
     write_all(2, msg, sizeof msg - 1);
     std::_Exit(1);
+}
+
+std::size_t memory_budget() {
+    static const std::size_t budget = [] {
+        const long pages = ::sysconf(_SC_PHYS_PAGES), page = ::sysconf(_SC_PAGESIZE);
+        std::size_t memory = pages > 0 && page > 0 ? static_cast<std::size_t>(pages) * static_cast<std::size_t>(page)
+                                                   : std::size_t{1} << 32;
+        struct rlimit limit{};
+        if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+            memory = std::min(memory, static_cast<std::size_t>(limit.rlim_cur));
+        return memory / 2;
+    }();
+    return budget;
 }
 
 bool file_exists(std::string_view filename) {

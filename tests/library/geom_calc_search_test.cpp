@@ -53,12 +53,6 @@ geom_literal::Search loops(const Structure& s, int nops) {
     return p;
 }
 
-Vec3i ranges(const Structure& s, float offset) {
-    Vec3i r;
-    for (int a = 0; a < 3; ++a) r[a] = static_cast<int>(std::lround(s.dmax / s.cell.cell[a] + offset));
-    return r;
-}
-
 // The table's rows against the loops' rows, operators included; `sigma` where the routine keeps them.
 void expect_table(const std::vector<std::vector<geom_literal::Neighbour>>& rows, bool sigma,
                   const std::string& what) {
@@ -105,7 +99,7 @@ int expect_searches_as_loops(const Structure& s, const std::string& what, bool l
     allocate_coordination_type(natoms, s.spg.multiplicity, s.dmax, cap);
     tab.capacity = cap;
     tab.row_only = true;
-    const auto rows_tab = geom_literal::accept(boxed, s.dmax, s.cell, x, sx, tab);
+    const auto rows_tab = geom_literal::accept(boxed, s.dmax, s.cell, s.spg, x, sx, tab);
     set_tdist_coordination(cap, s.dmax, s.cell, s.spg, s.atoms);
     expect_table(rows_tab, false, what + " coordination");
     if (::testing::Test::HasFatalFailure()) return 0;
@@ -119,7 +113,7 @@ int expect_searches_as_loops(const Structure& s, const std::string& what, bool l
     auto rows_lst = geom_literal::accept(lst.nops == every.nops && lst.nlat == 1
                                              ? boxed
                                              : geom_literal::box_trials(s.dmax, s.cell, s.spg, x, lst),
-                                         s.dmax, s.cell, x, sx, lst);
+                                         s.dmax, s.cell, s.spg, x, sx, lst);
     bool full = false;
     for (auto& row : rows_lst) {
         if (full) row.clear();
@@ -136,7 +130,7 @@ int expect_searches_as_loops(const Structure& s, const std::string& what, bool l
     geom_literal::Search sig = every;
     sig.distance = geom_literal::Distance::with_sigma;
     sig.capacity = cap;
-    const auto rows_sig = geom_literal::accept(boxed, s.dmax, s.cell, x, sx, sig);
+    const auto rows_sig = geom_literal::accept(boxed, s.dmax, s.cell, s.spg, x, sx, sig);
     calc_dist_angle_sigma(s.dmax, 0.0F, s.cell, s.spg, s.atoms);
     expect_table(rows_sig, true, what + " table with uncertainties");
     if (::testing::Test::HasFatalFailure()) return 0;
@@ -164,7 +158,7 @@ int expect_searches_as_loops(const Structure& s, const std::string& what, bool l
     // A capacity that rows reach: each such row keeps its first neighbours.
     const int small = std::max(1, cap / 8);
     tab.capacity = small;
-    const auto rows_small = geom_literal::accept(boxed, s.dmax, s.cell, x, sx, tab);
+    const auto rows_small = geom_literal::accept(boxed, s.dmax, s.cell, s.spg, x, sx, tab);
     set_tdist_coordination(small, s.dmax, s.cell, s.spg, s.atoms);
     expect_table(rows_small, false, what + " coordination, capacity " + std::to_string(small));
     return total(rows_tab) + total(rows_lst) + total(rows_sig);
@@ -219,6 +213,28 @@ INSTANTIATE_TEST_SUITE_P(Groups, GeomSearchOfGroup,
                              return name;
                          });
 
+// Limits of 1.2 cells: every atom has a hundred images and more around
+// each atom, atoms on special positions among them, whose repeats are
+// looked up among the images that may meet rather than tested against
+// every image taken before.  A third atom lies a few thousandths of an
+// angstrom off the origin (a special position of most of the groups): its
+// images around the origin lie 0.004 to 0.014 angstrom apart, one point or
+// two.  The loops' neighbours, in their order.
+TEST(GeomSearch, ManyImagesOfEachAtomGiveWhatTheLoopsGive) {
+    int neighbours = 0, seed = 4000;
+    for (const auto& g : geom_structures::group_cases()) {
+        if (g.system == 'c' || std::string_view(g.symbol) == "F d d 2") continue;  // hundreds of operators
+        Structure s = geom_structures::make(++seed, g, 3);
+        s.dmax = 1.2F * std::max({s.cell.cell[0], s.cell.cell[1], s.cell.cell[2]});
+        const float off = 0.001F * static_cast<float>(2 + seed % 2);  // angstrom along each axis
+        s.atoms.atoms[2].x = {off / s.cell.cell[0], 2.0F * off / s.cell.cell[1], -off / s.cell.cell[2]};
+        neighbours += expect_searches_as_loops(s, s.symbol + " seed " + std::to_string(seed), seed % 2 == 1);
+        if (HasFatalFailure()) return;
+    }
+    deallocate_coordination_type();
+    EXPECT_GT(neighbours, 10000);
+}
+
 TEST(GeomSearch, PartialRefillEqualsAFullFillAfterAnAtomMoves) {
     const auto& groups = geom_structures::group_cases();
     for (int seed = 1; seed <= 60; ++seed) {
@@ -258,32 +274,16 @@ TEST(GeomSearch, AtomsFarOutsideTheCellGetAllTheirNeighbours) {
         calc_dist_angle_sigma(s.dmax, 0.0F, s.cell, s.spg, s.atoms);
         expect_table(rows, true, s.symbol + " seed " + std::to_string(seed));
     }
-    // A not-a-number coordinate gives not-a-number distances: its atom has no
-    // neighbours and is no one's, and the other atoms keep theirs.
-    Structure s = geom_structures::make(7, groups[0], 2);
-    s.atoms.atoms[1].x[2] = std::nanf("");
-    geom_literal::Search lst;
-    lst.range = ranges(s, 1.0F);
-    const auto rows = geom_literal::search(s.dmax, s.cell, s.spg, positions(s), uncertainties(s), lst);
-    calc_dist_angle(s.dmax, 0.0F, s.cell, s.spg, s.atoms);
-    EXPECT_TRUE(rows[1].empty());
-    for (std::size_t i = 0; i < 2; ++i) {
-        ASSERT_EQ(coord_info.neighbour_count[i], static_cast<int>(rows[i].size()));
-        for (std::size_t n = 0; n < rows[i].size(); ++n) {
-            EXPECT_EQ(coord_info.neighbour_index[coord_info.nb(i, n)], 1);
-            EXPECT_EQ(coord_info.neighbour_translation[coord_info.nb(i, n)], rows[i][n].t);
-        }
-    }
     deallocate_coordination_type();
 }
 
 // A cell whose angles close no lattice (alpha 4, beta 90, gamma 45) has a
-// not-a-number orthogonalisation matrix: every distance is not a number, so
-// no search takes a neighbour, and a dense structure is still quick.
-TEST(GeomSearch, ACellThatClosesNoLatticeHasNoNeighbours) {
+// not-a-number orthogonalisation matrix: every search refuses it, naming its
+// constants, and lists no neighbour.
+TEST(GeomSearch, ACellThatClosesNoLatticeIsRefused) {
     crystal_metrics::Cell_Type cell;
     crystal_metrics::set_crystal_cell({1, 1, 1}, {4, 90, 45}, cell, "A");
-    ASSERT_TRUE(crystal_metrics::err_crys);
+    ASSERT_FALSE(all_finite(cell.Cr_Orth_cel));
     crystallographic_symmetry::Space_Group_Type spg;
     crystallographic_symmetry::set_spacegroup("P 1", spg);
     atom_typedef::Atom_List_Type a;
@@ -292,26 +292,29 @@ TEST(GeomSearch, ACellThatClosesNoLatticeHasNoNeighbours) {
         a.atoms[k].label = std::string("O").append(std::to_string(k + 1));
         a.atoms[k].x = {0.05F * static_cast<float>(k), 0.5F, 0.25F};
     }
+    const std::string message = " => The cell 1 1 1 4 90 45 closes no lattice: its matrix is not finite";
+    auto expect_refused = [&](const char* what) {
+        EXPECT_TRUE(err_geom) << what;
+        EXPECT_EQ(err_geom_mess.trimmed(), message) << what;
+        for (std::size_t i = 0; i < 20; ++i) EXPECT_EQ(coord_info.neighbour_count[i], 0) << what;
+    };
     calc_dist_angle(6.0F, 6.0F, cell, spg, a);
-    EXPECT_FALSE(err_geom);
-    for (std::size_t i = 0; i < 20; ++i) EXPECT_EQ(coord_info.neighbour_count[i], 0);
+    expect_refused("distance table");
     calc_dist_angle_sigma(6.0F, 6.0F, cell, spg, a);
-    for (std::size_t i = 0; i < 20; ++i) EXPECT_EQ(coord_info.neighbour_count[i], 0);
+    expect_refused("table with uncertainties");
+    init_err_geom();
     int cap = 0;
     allocate_coordination_type(20, 1, 6.0F, cap);
     set_tdist_coordination(cap, 6.0F, cell, spg, a);
-    for (std::size_t i = 0; i < 20; ++i) EXPECT_EQ(coord_info.neighbour_count[i], 0);
+    expect_refused("coordination table");
     deallocate_coordination_type();
 
     atom_typedef::Atoms_Cell_Type ac;
     atom_typedef::allocate_atoms_cell(20, 1, 6.0F, ac);
-    for (std::size_t k = 0; k < 20; ++k) {
-        ac.labels[k] = a.atoms[k].label;
-        ac.xyz[k] = a.atoms[k].x;
-    }
-    ac.natoms = 20;
+    atom_typedef::atom_list_to_cell(a, ac);
     p1_dist(6.0F, cell, spg, ac);
-    EXPECT_FALSE(err_geom);
+    EXPECT_TRUE(err_geom);
+    EXPECT_EQ(err_geom_mess.trimmed(), message);
     EXPECT_EQ(ac.num_pairs, 0);
     for (std::size_t i = 0; i < 20; ++i) EXPECT_EQ(ac.neighbour_count[i], 0);
 }

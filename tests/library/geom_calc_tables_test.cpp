@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <sstream>
 
 using namespace zept;
 using namespace zept::geometry_calc;
@@ -454,5 +455,210 @@ TEST(GeomTables, RefusedSearchesWriteNothing) {
         recs = test::records_of([&](int u) { p1_dist(2.0F, f.cell, f.spg, ac, u); });
         expect_refused_or_written(recs, "unit cell");
     }
+    deallocate_coordination_type();
+}
+
+namespace {
+
+// The structures of tools/geom_calc_sigma_reference.py with their
+// distances and angles, uncertainties propagated by finite differences.
+struct Reference_Distance {
+    int i = 0, k = 0;
+    Vec3f x{};
+    double d = 0, s = 0;
+};
+struct Reference_Angle {
+    int i = 0;
+    Vec3f p{}, q{};
+    double a_i = 0, a_p = 0, a_q = 0, s_i = 0, s_p = 0, s_q = 0, d_pq = 0, s_pq = 0;
+};
+struct Reference {
+    std::string name, group;
+    Vec3f len{}, ang{}, sl{}, sa{};
+    float dmax = 0, dangl = 0;
+    std::vector<atom_typedef::Atom_Type> atoms;
+    std::vector<Reference_Distance> dist;
+    std::vector<Reference_Angle> angles;
+};
+
+std::vector<Reference> sigma_references() {
+    std::vector<Reference> out;
+    for (const std::string& line : golden("sigma_through_operators.txt")) {
+        std::istringstream in(line);
+        std::string key;
+        in >> key;
+        auto vec = [&](Vec3f& v) { in >> v[0] >> v[1] >> v[2]; };
+        if (key == "structure") {
+            out.emplace_back();
+            in >> out.back().name;
+            continue;
+        }
+        Reference& r = out.back();
+        if (key == "group") {
+            r.group = line.substr(6);
+        } else if (key == "cell") {
+            vec(r.len);
+            vec(r.ang);
+        } else if (key == "cell_std") {
+            vec(r.sl);
+            vec(r.sa);
+        } else if (key == "limits") {
+            in >> r.dmax >> r.dangl;
+        } else if (key == "atom") {
+            atom_typedef::Atom_Type a;
+            std::string label;
+            in >> label;
+            a.label = label;
+            vec(a.x);
+            vec(a.x_std);
+            r.atoms.push_back(a);
+        } else if (key == "dist") {
+            Reference_Distance d;
+            in >> d.i >> d.k;
+            vec(d.x);
+            in >> d.d >> d.s;
+            r.dist.push_back(d);
+        } else if (key == "angle") {
+            Reference_Angle g;
+            in >> g.i;
+            vec(g.p);
+            vec(g.q);
+            in >> g.a_i >> g.a_p >> g.a_q >> g.s_i >> g.s_p >> g.s_q >> g.d_pq >> g.s_pq;
+            r.angles.push_back(g);
+        }
+    }
+    return out;
+}
+
+bool same_position(const Vec3f& a, const Vec3f& b) {
+    return std::fabs(a[0] - b[0]) < 2e-5F && std::fabs(a[1] - b[1]) < 2e-5F && std::fabs(a[2] - b[2]) < 2e-5F;
+}
+
+// A printed "value(su)": the value and its uncertainty, and the unit of the
+// last digit printed.
+struct Printed {
+    double value = 0, su = 0, unit = 0;
+};
+Printed printed(std::string_view text) {
+    const std::string t(trim_left(trim_right(text)));
+    const std::size_t open = t.find('('), point = t.find('.');
+    Printed p;
+    p.value = std::stod(t.substr(0, open));
+    const std::size_t decimals = point == std::string::npos || point > open ? 0 : open - point - 1;
+    p.unit = std::pow(10.0, -static_cast<double>(decimals));
+    if (open != std::string::npos) p.su = std::stoi(t.substr(open + 1)) * p.unit;
+    return p;
+}
+
+}  // namespace
+
+// The uncertainties of the table in groups whose operators mix the axes:
+// each neighbour's from its atom's coordinate uncertainties carried through
+// the operator, against first-order propagation by finite differences.  In
+// P -3 the image -x+y, -x, z of C2, 3.6416 A from C1, has 0.00176 A (its
+// atom's uncertainties as they stand would give 0.0050).  Every neighbour
+// and third side of a triangle is held to the reference closely, and the
+// listing prints each side and angle with the reference's uncertainty (to
+// its last digit).
+TEST(GeomTables, UncertaintiesCarriedThroughTheOperators) {
+    int distances = 0, angles = 0;
+    for (const Reference& r : sigma_references()) {
+        Fixture f;
+        crystal_metrics::set_crystal_cell(r.len, r.ang, f.cell, "A", &r.sl, &r.sa);
+        crystallographic_symmetry::set_spacegroup(r.group, f.spg);
+        ASSERT_FALSE(crystallographic_symmetry::err_symm) << r.group;
+        atom_typedef::allocate_atom_list(static_cast<int>(r.atoms.size()), f.atoms);
+        for (std::size_t k = 0; k < r.atoms.size(); ++k) f.atoms.atoms[k] = r.atoms[k];
+        const auto recs =
+            test::records_of([&](int u) { calc_dist_angle_sigma(r.dmax, r.dangl, f.cell, f.spg, f.atoms, u); });
+        ASSERT_FALSE(err_geom) << r.name;
+
+        // Each neighbour of the table: its image, distance and uncertainty.
+        const Coordination_Type& c = coord_info;
+        std::vector<int> found(r.atoms.size(), 0);
+        auto image = [&](std::size_t e) {
+            const auto& op = f.spg.ops[static_cast<std::size_t>(c.neighbour_op[e] - 1)];
+            Vec3f x = crystallographic_symmetry::applyso(op, r.atoms[static_cast<std::size_t>(c.neighbour_index[e] - 1)].x);
+            for (int a = 0; a < 3; ++a) x[a] += c.neighbour_translation[e][a];
+            return x;
+        };
+        for (const Reference_Distance& d : r.dist) {
+            const std::size_t i = static_cast<std::size_t>(d.i - 1);
+            ++found[i];
+            int hits = 0;
+            for (int n = 0; n < c.neighbour_count[i]; ++n) {
+                const std::size_t e = c.nb(i, static_cast<std::size_t>(n));
+                if (c.neighbour_index[e] != d.k || !same_position(image(e), d.x)) continue;
+                ++hits;
+                EXPECT_NEAR(c.neighbour_distance[e], d.d, 2e-5) << r.name << " " << d.i << "-" << d.k;
+                EXPECT_NEAR(c.neighbour_sigma[e], d.s, 2e-3 * d.s) << r.name << " " << d.i << "-" << d.k;
+            }
+            EXPECT_EQ(hits, 1) << r.name << " " << d.i << "-" << d.k << " at " << d.x[0] << " " << d.x[1];
+            ++distances;
+        }
+        for (std::size_t i = 0; i < r.atoms.size(); ++i) EXPECT_EQ(c.neighbour_count[i], found[i]) << r.name;
+
+        // Each triangle of the listing: around which atom, its two images,
+        // and the printed sides and angles.
+        std::array<Mat3f, 6> deriv{};
+        crystal_metrics::get_deriv_orth_cell(f.cell, deriv, "A");
+        int atom = 0, triangles = 0;
+        for (std::size_t n = 0; n < recs.size(); ++n) {
+            if (recs[n].find("Angles around atom:") != std::string::npos) ++atom;
+            if (recs[n].rfind("     Atm-1", 0) != 0) continue;
+            ASSERT_LT(n + 4, recs.size());
+            const std::string& images = recs[n + 4];  // "(name) : x y z  (name) : x y z"
+            const std::size_t colon = images.find(':');
+            Vec3f p{}, q{};
+            std::istringstream(images.substr(colon + 1)) >> p[0] >> p[1] >> p[2];
+            std::istringstream(images.substr(images.find(':', colon + 1) + 1)) >> q[0] >> q[1] >> q[2];
+            const Reference_Angle* g = nullptr;
+            bool swapped = false;
+            for (const Reference_Angle& h : r.angles)
+                if (h.i == atom && ((same_position(h.p, p) && same_position(h.q, q)) ||
+                                    (swapped = same_position(h.p, q) && same_position(h.q, p)))) {
+                    g = &h;
+                    break;
+                }
+            ASSERT_NE(g, nullptr) << r.name << " around atom " << atom << ": " << recs[n + 4];
+            ++triangles;
+            const std::string& sides = recs[n];
+            const Printed d13 = printed(sides.substr(sides.find("d13 =") + 5));
+            EXPECT_NEAR(d13.su, g->s_pq, d13.unit) << r.name << ": " << sides;
+            // The angle at atom i, at q and at p, as the listing orders them.
+            const double want[3][2] = {{g->a_i, g->s_i},
+                                       {swapped ? g->a_p : g->a_q, swapped ? g->s_p : g->s_q},
+                                       {swapped ? g->a_q : g->a_p, swapped ? g->s_q : g->s_p}};
+            for (int v = 0; v < 3; ++v) {
+                const std::string& rec = recs[n + 1 + static_cast<std::size_t>(v)];
+                const Printed a = printed(rec.substr(rec.find("): ") + 3));
+                EXPECT_NEAR(a.value, want[v][0], a.unit) << r.name << ": " << rec;
+                EXPECT_NEAR(a.su, want[v][1], a.unit) << r.name << ": " << rec;
+            }
+            ++angles;
+        }
+        EXPECT_EQ(triangles, static_cast<int>(r.angles.size())) << r.name;
+
+        // The third sides closely, through the operators of the two images.
+        for (const Reference_Angle& g : r.angles) {
+            const std::size_t i = static_cast<std::size_t>(g.i - 1);
+            std::size_t ep = 0, eq = 0;
+            for (int n = 0; n < c.neighbour_count[i]; ++n) {
+                const std::size_t e = c.nb(i, static_cast<std::size_t>(n));
+                if (same_position(image(e), g.p)) ep = e;
+                if (same_position(image(e), g.q)) eq = e;
+            }
+            const auto& at_p = r.atoms[static_cast<std::size_t>(c.neighbour_index[ep] - 1)];
+            const auto& at_q = r.atoms[static_cast<std::size_t>(c.neighbour_index[eq] - 1)];
+            float d = 0, s = 0;
+            detail::distance_and_sigma_images(f.cell, deriv, image(eq), image(ep), at_q.x_std, at_p.x_std,
+                                              f.spg.ops[static_cast<std::size_t>(c.neighbour_op[eq] - 1)].rot,
+                                              f.spg.ops[static_cast<std::size_t>(c.neighbour_op[ep] - 1)].rot, d, s);
+            EXPECT_NEAR(d, g.d_pq, 2e-5) << r.name;
+            EXPECT_NEAR(s, g.s_pq, 2e-3 * g.s_pq) << r.name;
+        }
+    }
+    EXPECT_GT(distances, 100);
+    EXPECT_GT(angles, 300);
     deallocate_coordination_type();
 }

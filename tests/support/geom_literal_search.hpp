@@ -129,10 +129,13 @@ inline std::vector<std::vector<Trial>> box_trials(float dmax_given, const crysta
 // The rows of the loops from their trials: the repeat test against the
 // positions taken from the same atom (x_o first), the distance limits and
 // the capacity.  Row i holds the neighbours of atom i in the order the loops
-// take them.
+// take them; with uncertainties, those of each neighbour's atom carried
+// through its operator.
 inline std::vector<std::vector<Neighbour>> accept(const std::vector<std::vector<Trial>>& trials, float dmax,
-                                                  const crystal_metrics::Cell_Type& cell, const std::vector<Vec3f>& x,
-                                                  const std::vector<Vec3f>& x_std, const Search& p) {
+                                                  const crystal_metrics::Cell_Type& cell,
+                                                  const crystallographic_symmetry::Space_Group_Type& spg,
+                                                  const std::vector<Vec3f>& x, const std::vector<Vec3f>& x_std,
+                                                  const Search& p) {
     std::array<Mat3f, 6> deriv{};
     crystal_metrics::get_deriv_orth_cell(cell, deriv, "A");
     const double edges = geometry_calc::detail::edge_sum(cell.Cr_Orth_cel);
@@ -171,8 +174,9 @@ inline std::vector<std::vector<Neighbour>> accept(const std::vector<std::vector<
                 if (!(d > same && (d <= dmax || d <= static_cast<long double>(limit)))) continue;
                 nb.d = static_cast<float>(d);
             } else {
-                geometry_calc::distance_and_sigma(cell, deriv, xo, tr.xr, x_std[i],
-                                                  x_std[static_cast<std::size_t>(tr.k - 1)], nb.d, nb.s);
+                geometry_calc::detail::distance_and_sigma_images(
+                    cell, deriv, xo, tr.xr, x_std[i], x_std[static_cast<std::size_t>(tr.k - 1)], Mat3i{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
+                    spg.ops[static_cast<std::size_t>(tr.j - 1)].rot, nb.d, nb.s);
                 if (!(nb.d > same && (nb.d <= dmax || nb.d <= static_cast<float>(limit)))) continue;
             }
             if (static_cast<int>(rows[i].size()) == p.capacity) {
@@ -191,7 +195,7 @@ inline std::vector<std::vector<Neighbour>> search(float dmax, const crystal_metr
                                                   const crystallographic_symmetry::Space_Group_Type& spg,
                                                   const std::vector<Vec3f>& x, const std::vector<Vec3f>& x_std,
                                                   const Search& p) {
-    return accept(box_trials(dmax, cell, spg, x, p), dmax, cell, x, x_std, p);
+    return accept(box_trials(dmax, cell, spg, x, p), dmax, cell, spg, x, x_std, p);
 }
 
 }  // namespace geom_literal
