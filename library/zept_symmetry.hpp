@@ -427,6 +427,12 @@ struct Exact_Affine {
     Vec<std::int64_t, 3> v{};
     std::int64_t den = 1;
 };
+// What such a map may hold, so that its exact arithmetic stays within 64
+// bits: the denominator and the entries of m up to 10^6, the constants up
+// to 10^12.
+inline constexpr std::int64_t affine_max_den = 1000000;
+inline constexpr std::int64_t affine_max_entry = 1000000;
+inline constexpr std::int64_t affine_max_constant = 1000000000000;
 // The map in lowest terms, its translation reduced into (-1/2, 1/2]: a
 // change of basis that differs by whole cells gives the same group.
 void normalize_affine(Exact_Affine& a);

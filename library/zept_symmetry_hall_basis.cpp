@@ -30,12 +30,9 @@ std::string fraction(I64 n, I64 d) {
     return d == 1 ? std::to_string(n) : std::to_string(n) + "/" + std::to_string(d);
 }
 
-// What a change of basis may hold, so that its exact arithmetic stays
-// within 64 bits: denominators and the entries of the map over its common
-// denominator up to 10^6, constants up to 10^12.
-constexpr I64 max_den = 1000000;
-constexpr I64 max_entry = 1000000;
-constexpr I64 max_constant = 1000000000000;
+constexpr I64 max_den = detail::affine_max_den;
+constexpr I64 max_entry = detail::affine_max_entry;
+constexpr I64 max_constant = detail::affine_max_constant;
 
 // One row of a triplet: signed terms "x", "-1/2*y", "2*z", then the
 // constant "+1/4"; its value into m (coefficients) and c (constant), over

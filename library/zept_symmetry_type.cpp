@@ -650,11 +650,16 @@ bool detail::exact_affine_of(const Mat3d& m, const Vec3d& v, Exact_Affine& a) {
         const double x = k < 9 ? m[k / 3][k % 3] : v[k - 9];
         if (!std::isfinite(x) || std::fabs(x) > 1.0e6 || !fraction_of(x, num[k], den[k])) return false;
     }
+    // Bounded as a change of basis read from its text, so that the
+    // determinant and every later product stay within 64 bits.
     I64 common = 1;
-    for (I64 d : den) common = std::lcm(common, d);
+    for (I64 d : den)
+        if ((common = std::lcm(common, d)) > detail::affine_max_den) return false;
     a.den = common;
     for (int k = 0; k < 12; ++k) {
         const I64 n = num[k] * (common / den[k]);
+        const I64 bound = k < 9 ? detail::affine_max_entry : detail::affine_max_constant;
+        if (n < -bound || n > bound) return false;
         if (k < 9) a.m[k / 3][k % 3] = n;
         else a.v[k - 9] = n;
     }

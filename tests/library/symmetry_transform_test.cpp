@@ -307,6 +307,16 @@ TEST(SimilarTransfSg, ScalingsFarFromACellOfTheLatticeAreRefused) {
     }
 }
 
+TEST(SimilarTransfSg, OriginOfLargeDenominatorsStaysWithinExactArithmetic) {
+    // Found by fuzzing: an origin of 5/1226 and 4/226 passes for twelfths
+    // within the tolerance, and the positions carried into the new setting
+    // took the common denominator of such fractions, whose products
+    // overflowed 64 bits.  The group is still built in the new cell.
+    cs::Space_Group_Type t;
+    cs::similar_transf_sg({{{1, -1, 1}, {0, 0, 1}, {0, 1, -1}}}, {5.0F / 1226, 4.0F / 226, 0}, fx::built("P -2"), t);
+    EXPECT_EQ(t.multiplicity, 2) << cs::err_symm_mess.trimmed();
+}
+
 TEST(SimilarTransfSg, RotationThatIsNoCrystallographicRotation) {
     // A basis so skewed (c' = 10^6 a + 10^6 b + 10^-40 c) that single
     // precision rounds the rotations of R 3 2 into integer matrices of
