@@ -221,14 +221,16 @@ Form_Scan scan_form(std::string_view w, Number_Form form) {
         return p != first;
     };
     sign();
+    const char* const mantissa = p;
     bool whole = digits();
+    bool point = false;
     if (p < end && *p == '.') {
         ++p;
+        point = true;
         whole = digits() || whole;
     }
-    // 38 digits stay below 10^38, which single precision holds: so does a
-    // mantissa of 39 characters with its sign and point.
-    r.large = p - w.data() > 39;
+    // 38 digits stay below 10^38, which single precision holds; 39 may not.
+    r.large = p - mantissa - (point ? 1 : 0) > 38;
     if (whole && p < end && is_e(*p)) {
         ++p;
         sign();
