@@ -8,7 +8,6 @@
 #include "zept_string_util.hpp"
 #include "zept_symmetry.hpp"
 
-#include <cmath>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -71,13 +70,8 @@ void cell_and_space_group(const Cif_Lines& lines, Mat3f& G, crystallographic_sym
     fd::Cell_Items items;
     fd::cif_cell(block, line, cell, su_cell, items);
     // A constant that is missing or no number keeps its default, which the
-    // user is told of.  One beyond single precision, read as an infinity,
-    // is no number either: the cell would be refused and G left zero.
+    // user is told of.
     for (std::size_t k = 0; k < cell.size(); ++k) {
-        if (items.read[k] && !std::isfinite(cell[k])) {
-            items.read[k] = false;
-            cell[k] = k < 3 ? 1.0F : 90.0F;
-        }
         if (items.read[k]) continue;
         const std::string used = k < 3 ? "1" : "90";
         io::write_record(io::stderr_unit,
@@ -112,11 +106,8 @@ bool item_value(const Cif_Lines& lines, std::string_view item, float& real, int&
             const std::string_view number = fd::number_text(written, spare);
             su::getnum(number, v, iv, count);
             // A value written as no number is asked for as a missing one,
-            // and named, so that the user sees what the file holds; so is one
-            // beyond single precision, which reads as an infinity.
-            const bool beyond = count >= 1 && !std::isfinite(v[0]);
-            if (beyond) count = 0;
-            if (number.empty() || beyond)
+            // and named, so that the user sees what the file holds.
+            if (number.empty())
                 io::write_record(io::stderr_unit, std::string(block[at].text) + " of publish.cif is '" + written +
                                                       "'" + fd::known_line(value) + ", not a number.");
         }
