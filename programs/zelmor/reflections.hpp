@@ -114,8 +114,8 @@ void cell_and_space_group(const Cif_Lines& lines, Mat3f& G, crystallographic_sym
                           Text<80>& symbol);
 // The first number of the item's value (the item read by the CIF grammar
 // over the whole file), as a real and as an integer; false when the item is
-// missing or its value is no plain number (one with an empty s.u.,
-// "2.6117()", is one).
+// missing or its value is no plain number.  A value with an s.u. is the
+// value ("449(3)" is 449), and so is one with an empty s.u. ("2.6117()").
 bool item_value(const Cif_Lines& lines, std::string_view item, float& real, int& integer);
 // A missing item: its message and prompt, then "=> " waiting for the answer.
 void ask_for(std::string_view message, std::string_view prompt);
