@@ -73,9 +73,9 @@ bool cut_short(std::string_view record) {
 // zeros, with a blank status flag.  When it is the file's last record the
 // file itself was cut, and the message says how far the list got.
 [[noreturn]] void refuse_cut(std::size_t line, std::string_view record, bool last, int used, int nref) {
+    const std::size_t end = trim_right(record).size();
     std::string m = "publish.fcf: line " + std::to_string(line) + " is cut short: it ends at column " +
-                    std::to_string(trim_right(record).size()) +
-                    (trim_right(record).size() > weight_column ? ", within its weight" : ", before its weight") +
+                    std::to_string(end) + (end > weight_column ? ", within its weight" : ", before its weight") +
                     " (columns " + std::to_string(weight_column + 1) + "-" + std::to_string(record_columns) +
                     "): '" + shown(record) + "'";
     if (last)
