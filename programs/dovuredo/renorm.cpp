@@ -4,6 +4,7 @@
 
 #include "zept_io.hpp"
 #include "zept_math_gen.hpp"
+#include "zept_string_util.hpp"
 
 #include <cmath>
 #include <string>
@@ -13,18 +14,34 @@ namespace zept::dovuredo {
 namespace {
 
 namespace io = zept::io;
+namespace su = zept::string_utilities;
 
 bool positive_weight(const Ref_Data_Type& r) { return r.weight > 0.0F && std::isfinite(r.weight); }
 
+// The threshold; an empty answer gives 1.  An answer that is no number ends
+// the run; an infinity, a NaN or a value beyond single precision would
+// compare with no score as meant, and is asked again.
 float ask_threshold() {
-    io::write_partial(io::stdout_unit, "  Please enter nscore threshold value for applying dovuredoing (default = 1) => ");
-    std::string answer;
-    io::read_record(io::stdin_unit, answer);
-    const Text<80> line(answer);
-    float threshold = 1.0F;
-    if (!line.is_blank() && io::read_text_free(line.view(), threshold) != io::iostat_ok)
-        io::fatal_io_error("the threshold '" + std::string(line.trimmed()) + "' is not a number");
-    return threshold;
+    for (;;) {
+        io::write_partial(io::stdout_unit,
+                          "  Please enter nscore threshold value for applying dovuredoing (default = 1) => ");
+        std::string answer;
+        io::read_record(io::stdin_unit, answer);
+        const Text<80> line(answer);
+        float threshold = 1.0F;
+        if (line.is_blank()) return threshold;
+        const auto kind = su::detail::number_word(zelmor::first_entry(line.view()), {.plus = true});
+        if (kind != su::detail::Number_Word::not_finite && kind != su::detail::Number_Word::beyond) {
+            if (kind == su::detail::Number_Word::malformed ||
+                io::read_text_free(line.view(), threshold) != io::iostat_ok)
+                io::fatal_io_error("the threshold '" + std::string(line.trimmed()) + "' is not a number");
+            // "1d39" is read as an infinity.
+            if (std::isfinite(threshold)) return threshold;
+        }
+        io::write_record(io::stdout_unit, "");
+        io::write_record(io::stdout_unit, "  Error: the threshold '" + std::string(line.trimmed()) +
+                                              "' is not a finite number in single precision.");
+    }
 }
 
 }  // namespace

@@ -29,13 +29,6 @@ Product_Operands operands(const Design_Matrix_Type& A, const Normal_Matrix_Type&
     return {A.v.data(), M.v.data(), A.npar};
 }
 
-// The first value of a free-form record: up to a blank, a comma or a slash.
-std::string_view first_entry(std::string_view record) {
-    const std::size_t b = std::min(record.find_first_not_of(' '), record.size());
-    const std::size_t e = std::min(record.find_first_of(" ,/", b), record.size());
-    return record.substr(b, e - b);
-}
-
 }  // namespace
 
 void get_lev(const Normal_Matrix_Type& M, const Design_Matrix_Type& A, Two_Column_Table& lev, int npar, int nref,

@@ -104,7 +104,8 @@ bool item_value(const Cif_Lines& lines, std::string_view item, float& real, int&
             const std::string written = fd::value_text(*value);
             std::string spare;
             const std::string_view number = fd::number_text(written, spare);
-            su::getnum(number, v, iv, count);
+            // A value with its s.u. ("449(3)") is the value.
+            su::getnum(number.substr(0, number.find('(')), v, iv, count);
             // A value written as no number is asked for as a missing one,
             // and named, so that the user sees what the file holds.
             if (number.empty())

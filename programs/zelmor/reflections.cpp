@@ -37,10 +37,59 @@ bool read_fcf_record(std::string_view record, float& h, float& k, float& l, floa
            read_fixed_real(columns(record, 50, 13), 4, w);
 }
 
+// A record as a message shows it: its first 80 characters.
+std::string shown(std::string_view record) {
+    return std::string(trim_right(record.substr(0, std::min<std::size_t>(record.size(), 80))));
+}
+
 [[noreturn]] void unreadable(std::size_t line, std::string_view record) {
-    const std::string_view shown = trim_right(record.substr(0, std::min<std::size_t>(record.size(), 80)));
     io::fatal_io_error("publish.fcf: line " + std::to_string(line) + " is no reflection record of the list: '" +
-                       std::string(shown) + "'");
+                       shown(record) + "'");
+}
+
+// The weight, the last field of a data record, fills columns 51 to 63;
+// G13.4 writes one from 0.1 to 9999 as "0.1375" and four blanks, whose
+// number ends in column 59, and any other as "0.1333E-01".
+constexpr std::size_t weight_column = 50;
+constexpr std::size_t record_columns = 63;
+constexpr std::size_t fixed_weight_end = 59;
+
+// Whether a record was cut short.  Only the blanks that end it may be
+// missing (some copies drop trailing blanks, or pad a line with them): the
+// record must reach the end of a weight written as F, and one that stops
+// before column 63 must not stop in its exponent ("0.1333E-0").
+bool cut_short(std::string_view record) {
+    const std::string_view text = trim_right(record);
+    if (text.size() >= record_columns) return false;
+    if (text.size() < fixed_weight_end) return true;
+    const std::string_view weight = adjusted(text.substr(weight_column));
+    const std::size_t mark = weight.find_last_of("EeDd+-");
+    if (mark == std::string_view::npos || mark == 0) return false;
+    // The exponent's digits follow its sign, or its letter when it has none.
+    return weight.size() - (mark + 1) < 2;
+}
+
+// A record cut short: the fields it lacks would read as blanks, that is as
+// zeros, with a blank status flag.  When it is the file's last record the
+// file itself was cut, and the message says how far the list got.
+[[noreturn]] void refuse_cut(std::size_t line, std::string_view record, bool last, int used, int nref) {
+    const std::size_t end = trim_right(record).size();
+    std::string m = "publish.fcf: line " + std::to_string(line) + " is cut short: it ends at column " +
+                    std::to_string(end) + (end > weight_column ? ", within its weight" : ", before its weight") +
+                    " (columns " + std::to_string(weight_column + 1) + "-" + std::to_string(record_columns) +
+                    "): '" + shown(record) + "'";
+    if (last)
+        m += "; the file ends there, after " + std::to_string(used) +
+             " reflections used in the refinement, where publish.cif gives " + std::to_string(nref);
+    io::fatal_io_error(m);
+}
+
+// The next header record; the end of the file first ends the run, naming
+// the line that the header lacks.
+void read_header_record(std::string& record, std::string_view awaited) {
+    if (io::try_read_record(fcf_unit, record) != io::iostat_ok)
+        io::fatal_io_error("publish.fcf: the header has no line '" + std::string(awaited) +
+                           "': the file ends before it");
 }
 
 }  // namespace
@@ -69,7 +118,7 @@ void f_or_fsq(int& flag) {
     io::open_file(fcf_unit, "publish.fcf", io::Access::read);
     std::string record;
     for (;;) {
-        io::read_record(fcf_unit, record);
+        read_header_record(record, "_refln_observed_status");
         if (starts_with(record, "_refln_F_squared_meas")) flag = 1;
         if (starts_with(record, "_refln_F_meas")) flag = 0;
         if (starts_with(record, "_refln_observed_status")) break;
@@ -89,7 +138,7 @@ void make_ref_data(int nref, const Mat3f& G, std::span<Ref_Data_Type> reflection
     std::string record;
     std::size_t line = 0;  // the records read so far
     do {
-        io::read_record(fcf_unit, record);
+        read_header_record(record, "_refln_refinement_weight");
         ++line;
     } while (!starts_with(record, "_refln_refinement_weight"));
 
@@ -111,6 +160,7 @@ void make_ref_data(int nref, const Mat3f& G, std::span<Ref_Data_Type> reflection
     std::vector<std::string> records(block);
     std::vector<Fields> fields(block);
     bool listed = true;
+    std::size_t ended_at = 0;  // the line of the record 0 0 0 that ends the list
     for (bool more = true; more && listed;) {
         std::size_t count = 0;
         for (; count < block; ++count)
@@ -126,16 +176,27 @@ void make_ref_data(int nref, const Mat3f& G, std::span<Ref_Data_Type> reflection
         });
         for (std::size_t i = 0; i < count; ++i) {
             const Fields& f = fields[i];
-            // The list ends at 0 0 0 or at the end of the file: a record
-            // that cannot be read before either would leave the rest of the
-            // reflections out of every result.
-            if (!f.read) unreadable(line + i + 1, records[i]);
+            const std::string_view text = records[i];
             const float h = f.h, k = f.k, l = f.l, fo = f.fo, fc = f.fc, sigma = f.sigma, w = f.w;
             const Vec3i hkl{nint(h), nint(k), nint(l)};
-            if (hkl[0] == 0 && hkl[1] == 0 && hkl[2] == 0) {
+            // The list ends at 0 0 0 (a record that need hold nothing
+            // else) or at the end of the file.
+            if (f.read && hkl[0] == 0 && hkl[1] == 0 && hkl[2] == 0) {
                 listed = false;
+                ended_at = line + i + 1;
                 break;
             }
+            // A record that is cut, or cannot be read, before either would
+            // leave wrong values or the rest of the reflections in every
+            // result.
+            if (cut_short(text))
+                refuse_cut(line + i + 1, text, !more && i + 1 == count, used, nref);
+            if (!f.read) unreadable(line + i + 1, text);
+            // A weight whose text goes on past its field would be read cut.
+            if (text.size() > record_columns && text[record_columns] != blank)
+                io::fatal_io_error("publish.fcf: the weight on line " + std::to_string(line + i + 1) +
+                                   " runs on past column " + std::to_string(record_columns) +
+                                   ", where its field ends: '" + shown(text) + "'");
 
             const std::string_view status = adjusted(f.flag);
             if (status != "o") {
@@ -169,6 +230,13 @@ void make_ref_data(int nref, const Mat3f& G, std::span<Ref_Data_Type> reflection
         }
         line += count;
     }
+    // A list that ends early leaves rows without their reflections, and
+    // every later row of the design matrix paired with the wrong one.
+    if (used < nref)
+        io::fatal_io_error("publish.fcf: the list ends " +
+                           (listed ? "with the file" : "at line " + std::to_string(ended_at) + " (0 0 0)") +
+                           ", after " + std::to_string(used) +
+                           " reflections used in the refinement, where publish.cif gives " + std::to_string(nref));
     if (nref != used) io::write_fmt(io::stdout_unit, counts_differ, nref, used);
     for (std::size_t i = 0; i < rows; ++i) reflections[i].f_pct_max = reflections[i].fo * 100.0F / largest_fo;
     io::close_unit(fcf_unit);

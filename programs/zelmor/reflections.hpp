@@ -59,6 +59,13 @@ inline std::string_view adjusted(std::string_view s) noexcept {
     return s;
 }
 
+// The first value of a free-form record: up to a blank, a comma or a slash.
+inline std::string_view first_entry(std::string_view record) noexcept {
+    const std::size_t b = std::min(record.find_first_not_of(blank), record.size());
+    const std::size_t e = std::min(record.find_first_of(" ,/", b), record.size());
+    return record.substr(b, e - b);
+}
+
 // Nearest integer, halves away from zero; values beyond the int range are
 // clamped and NaN gives 0, so that no conversion is undefined.
 int nint(float x) noexcept;
@@ -71,7 +78,8 @@ Vec3i row_indices(const Ref_Data_Type& r) noexcept;
 Vec<std::int64_t, 3> mvmuli(const Mat3i& m, const Vec3i& v) noexcept;
 
 // Sets flag to 1 when the header of publish.fcf says F squared, to 0 when it
-// says F; leaves it unchanged when it says neither.
+// says F; leaves it unchanged when it says neither.  A header without its
+// "_refln_observed_status" line ends the run, naming it.
 void f_or_fsq(int& flag);
 
 // f_or_fsq with the flag starting at 1: a header that names neither item
@@ -106,8 +114,8 @@ void cell_and_space_group(const Cif_Lines& lines, Mat3f& G, crystallographic_sym
                           Text<80>& symbol);
 // The first number of the item's value (the item read by the CIF grammar
 // over the whole file), as a real and as an integer; false when the item is
-// missing or its value is no plain number (one with an empty s.u.,
-// "2.6117()", is one).
+// missing or its value is no plain number.  A value with an s.u. is the
+// value ("449(3)" is 449), and so is one with an empty s.u. ("2.6117()").
 bool item_value(const Cif_Lines& lines, std::string_view item, float& real, int& integer);
 // A missing item: its message and prompt, then "=> " waiting for the answer.
 void ask_for(std::string_view message, std::string_view prompt);
@@ -118,9 +126,12 @@ int count_item(const Cif_Lines& lines, std::string_view item, std::string_view m
 // The reflection table
 
 // Reads the used reflections of publish.fcf into rows 1..nref of the table
-// (max(nref, 0) rows, value-initialised by the caller: what the file does
-// not set stays zero) and writes its messages on standard output.  Used
-// reflections beyond nref are counted, not stored.
+// (max(nref, 0) rows, value-initialised by the caller) and writes its
+// messages on standard output.  Used reflections beyond nref are counted,
+// not stored.  The run ends (status 2), naming the line or the counts, at a
+// header without its "_refln_refinement_weight" line, a record cut short or
+// unreadable, a weight that runs past its field, and a list that ends with
+// fewer used reflections than nref.
 void make_ref_data(int nref, const Mat3f& G, std::span<Ref_Data_Type> reflections);
 
 // Pairs every row 1..nref with its Friedel mate through the rotation parts of

@@ -96,9 +96,10 @@ TEST(PublishCif, ValuesHoweverWrittenAndBreaksOfTheGrammar) {
 
 // Every word of the table of gemmi's verdicts (tests/data/formats) as the
 // goodness of fit and as the cell edge a: a number is read with its plus
-// sign (a count or the goodness of fit only without an s.u., which is asked
-// for as a missing item); a word that is no number ("1.2.3" once gave 1.23)
-// is not read, and standard error names it with its line.
+// sign, and a count or the goodness of fit given with an s.u. is its value
+// (it was once asked for as a missing item); a word that is no number
+// ("1.2.3" once gave 1.23) is not read, and standard error names it with
+// its line.
 TEST(PublishCif, NumbersAsGemmiReadsThemAndTheOthersNamed) {
     Scratch_Dir dir{ZELMOR_SCRATCH "/unit"};
     std::ifstream table(ZEPT_TEST_DATA "/formats/number_words_gemmi.tsv");
@@ -113,7 +114,6 @@ TEST(PublishCif, NumbersAsGemmiReadsThemAndTheOthersNamed) {
         SCOPED_TRACE(word);
         ++words;
         const bool number = verdict == "number";
-        const bool plain = word.find('(') == std::string::npos || word.ends_with("()");
         Scratch_Dir::write("publish.cif", {"data_x", "_refine_ls_goodness_of_fit_ref " + word, "_cell_length_a " + word,
                                            "_cell_length_b 11 _cell_length_c 12",
                                            "_cell_angle_alpha 90 _cell_angle_beta 90 _cell_angle_gamma 90"});
@@ -122,7 +122,7 @@ TEST(PublishCif, NumbersAsGemmiReadsThemAndTheOthersNamed) {
         float real = 0.0F;
         int integer = 0;
         testing::internal::CaptureStderr();
-        EXPECT_EQ(item_value(lines, "_refine_ls_goodness_of_fit_ref", real, integer), number && plain);
+        EXPECT_EQ(item_value(lines, "_refine_ls_goodness_of_fit_ref", real, integer), number);
         zept::Mat3f G{};
         zept::crystallographic_symmetry::Space_Group_Type spg;
         zept::Text<80> symbol;
@@ -130,9 +130,7 @@ TEST(PublishCif, NumbersAsGemmiReadsThemAndTheOthersNamed) {
         zept::io::flush_unit(zept::io::stderr_unit);
         const std::string err = testing::internal::GetCapturedStderr();
         if (number) {
-            if (plain) {
-                EXPECT_FLOAT_EQ(real, static_cast<float>(value));
-            }
+            EXPECT_FLOAT_EQ(real, static_cast<float>(value));
             EXPECT_EQ(err.find("_cell_length_a"), std::string::npos) << err;
             EXPECT_EQ(err.find("_refine_ls_goodness_of_fit_ref"), std::string::npos) << err;
         } else {

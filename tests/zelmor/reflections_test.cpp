@@ -46,6 +46,16 @@ std::string read_list(int nref, std::vector<Ref_Data_Type>& t) {
     return testing::internal::GetCapturedStdout();
 }
 
+// A death-test pattern that matches the text as written.
+std::string literally(const std::string& text) {
+    std::string r;
+    for (char c : text) {
+        if (std::strchr("\\^$.|?*+()[]{}", c) != nullptr) r += '\\';
+        r += c;
+    }
+    return r;
+}
+
 class Reflections : public testing::Test {
 protected:
     Scratch_Dir dir{ZELMOR_SCRATCH "/unit"};
@@ -108,7 +118,7 @@ TEST_F(Reflections, TheListEndsAtZerosOrAnUnreadableRecord) {
         std::size_t line;
         std::string shown;
     } cases[] = {
-        {{used, "#END", after}, header.size() + 2, "#END"},
+        {{bad, used}, header.size() + 1, bad},
         {{used, after, bad}, header.size() + 3, bad},  // the last record, too
     };
     for (const auto& c : cases) {
@@ -120,21 +130,57 @@ TEST_F(Reflections, TheListEndsAtZerosOrAnUnreadableRecord) {
     }
 }
 
-// Rows that the list does not fill stay zero; rows beyond the table are
-// counted for the warning and never stored.
+// A record cut short would read its missing fields as zeros and its flag as
+// blank: it ends the run with its line, the last record of a cut file with
+// how far the list got.  Only trailing blanks may be missing: G13.4 writes
+// a weight from 0.1 to 9999 as "0.1375" and four blanks.
+TEST_F(Reflections, ARecordCutShortEndsTheRun) {
+    const std::string used = row(1, 0, 0, "1.00", "1.00", "1.00", " o", "0.1333E-01");
+    const std::string after = row(2, 0, 0, "1.00", "1.00", "1.00", " o", "1.0");
+    const auto line = [](std::size_t n) { return "publish.fcf: line " + std::to_string(header.size() + n) + " is cut short"; };
+    struct Case {
+        std::vector<std::string> rows;
+        std::string message;
+    } cases[] = {
+        {{used.substr(0, 24), after}, line(1) + ": it ends at column 24, before its weight (columns 51-63): '" +
+                                          used.substr(0, 24) + "'"},
+        {{used.substr(0, 50), after}, line(1) + ": it ends at column 50, before its weight"},
+        {{used.substr(0, 58), after}, line(1) + ": it ends at column 58, within its weight"},
+        {{used.substr(0, 62) + "  ", after}, line(1) + ": it ends at column 62, within its weight"},  // 0.1333E-0
+        {{used.substr(0, 61), after}, line(1) + ": it ends at column 61"},                           // 0.1333E-
+        {{"#END", after}, line(1) + ": it ends at column 4, before its weight (columns 51-63): '#END'"},
+        {{after, used.substr(0, 36)},
+         line(2) + ": it ends at column 36, before its weight (columns 51-63): '" + used.substr(0, 36) +
+             "'; the file ends there, after 1 reflections used in the refinement, where publish.cif gives 2"},
+        {{used + "5", after}, "publish.fcf: the weight on line " + std::to_string(header.size() + 1) +
+                                  " runs on past column 63, where its field ends"},
+    };
+    for (const auto& c : cases) {
+        Scratch_Dir::write("publish.fcf", fcf(c.rows));
+        std::vector<Ref_Data_Type> t;
+        EXPECT_EXIT(read_list(2, t), testing::ExitedWithCode(2), literally(c.message)) << c.rows[0];
+    }
+    // Complete records without their trailing blanks, or with more.
+    Scratch_Dir::write("publish.fcf", fcf({row(1, 0, 0, "1.00", "1.00", "1.00", " o", "0.1375    ").substr(0, 59),
+                                           row(2, 0, 0, "1.00", "1.00", "1.00", " o", "0.1000E-01") + "   "}));
+    std::vector<Ref_Data_Type> t;
+    EXPECT_EQ(read_list(2, t), "");
+    EXPECT_EQ(t[0].weight, 0.1375F);
+    EXPECT_EQ(t[1].weight, 0.01F);
+}
+
 // Records of every form the columns may hold (numbers without a point,
 // which take the decimals of their edit descriptor, blanks within a field,
-// an exponent given by its sign, short records, a flag of one column) are
-// read as the record formatter reads them with the list's format.
+// an exponent given by its sign, a weight without the blanks that end it)
+// are read as the record formatter reads them with the list's format.
 TEST_F(Reflections, FieldsReadAsTheFormatterReadsThem) {
     // Each field right-adjusted in its columns; a record ends after its
     // last field.
     const std::vector<std::vector<std::string>> fields = {
         {"1", "2", "3", "123456", "1.5E+02", "2.5", " o", "0.1000E-01"},
         {"-4", "+5", "- 6", "12 34.56", "100.0", "-3.25", "o ", "1.5+01"},
-        {"7", "8", "9", "100.00", "99.00", "10.00", "o"},
+        {"7", "8", "9", "100.00", "99.00", "10.00", "o ", "0.1375    "},
         {"10", "11", "12", "2.0D+01", "1000", "0.5", "o ", ".25"},
-        {"13", "14", "15", "5."},
         {"16", "17", "18", "0.000001", "-1234567.8", "00012.50", " o", "00000012345"},
     };
     const std::size_t widths[] = {4, 4, 4, 12, 12, 12, 2, 13};
@@ -143,7 +189,7 @@ TEST_F(Reflections, FieldsReadAsTheFormatterReadsThem) {
         std::string r;
         for (std::size_t c = 0; c < f.size(); ++c)
             r += c == 6 ? f[c] : std::string(widths[c] - f[c].size(), ' ') + f[c];
-        records.push_back(r);
+        records.push_back(std::string(zept::trim_right(r)));
     }
     Scratch_Dir::write("publish.fcf", fcf(records));
     std::vector<Ref_Data_Type> t;
@@ -165,28 +211,39 @@ TEST_F(Reflections, FieldsReadAsTheFormatterReadsThem) {
     EXPECT_EQ(used, 5U);
 }
 
+// Fewer used reflections than the table's rows would leave rows empty and
+// pair every later row of the design matrix with the wrong reflection; more
+// are counted for the warning and never stored.
 TEST_F(Reflections, CountsThatDifferFromTheTable) {
-    Scratch_Dir::write("publish.fcf", fcf({row(1, 0, 0, "10.00", "1.00", "1.00", " o", "1.0"),
+    const std::vector<std::string> rows = {row(1, 0, 0, "10.00", "1.00", "1.00", " o", "1.0"),
                                            row(2, 0, 0, "20.00", "1.00", "1.00", " o", "1.0"),
-                                           row(3, 0, 0, "40.00", "1.00", "1.00", " o", "1.0")}));
+                                           row(3, 0, 0, "40.00", "1.00", "1.00", " o", "1.0")};
+    Scratch_Dir::write("publish.fcf", fcf(rows));
     std::vector<Ref_Data_Type> t;
-    std::string out = read_list(5, t);
-    EXPECT_EQ(out, "Warning: Number of reflections from cif and fcf differ:      5     3\n");
-    EXPECT_EQ(t[3].h, 0.0F);
-    EXPECT_EQ(t[4].f_pct_max, 0.0F);
-    EXPECT_EQ(t[2].f_pct_max, 100.0F);
+    EXPECT_EXIT(read_list(5, t), testing::ExitedWithCode(2),
+                "publish.fcf: the list ends with the file, after 3 reflections used in the refinement, where "
+                "publish.cif gives 5");
+    Scratch_Dir::write("publish.fcf", fcf({rows[0], rows[1], row(0, 0, 0, "", "", "", "", ""), rows[2]}));
+    EXPECT_EXIT(read_list(3, t), testing::ExitedWithCode(2),
+                "publish.fcf: the list ends at line " + std::to_string(header.size() + 3) +
+                    literally(" (0 0 0), after 2 reflections used"));
 
-    out = read_list(2, t);
+    Scratch_Dir::write("publish.fcf", fcf(rows));
+    const std::string out = read_list(2, t);
     EXPECT_EQ(out, "Warning: Number of reflections from cif and fcf differ:      2     3\n");
     ASSERT_EQ(t.size(), 2U);
     EXPECT_EQ(t[1].h, 2.0F);
     EXPECT_EQ(t[1].f_pct_max, 50.0F);  // of the largest Fo of every used row
 }
 
+// A header that lacks the line a scan waits for is named.
 TEST_F(Reflections, MissingHeaderEndsTheRun) {
     Scratch_Dir::write("publish.fcf", {"data_test", "_refln_index_h", " _refln_refinement_weight", "   1   0   0"});
     std::vector<Ref_Data_Type> t;
-    EXPECT_EXIT(read_list(1, t), testing::ExitedWithCode(2), "publish.fcf");
+    EXPECT_EXIT(read_list(1, t), testing::ExitedWithCode(2),
+                "publish.fcf: the header has no line '_refln_refinement_weight': the file ends before it");
+    EXPECT_EXIT(fsq_flag(), testing::ExitedWithCode(2),
+                "publish.fcf: the header has no line '_refln_observed_status': the file ends before it");
 }
 
 TEST_F(Reflections, KindOfData) {
