@@ -22,8 +22,9 @@ multiplicity trade letters.  The script checks that the change builds the
 row's operators with no shift of origin, and that it carries the
 reference setting's positions onto the Wyckoff table's rows of the other
 cell choices letter for letter.  The centred cells of the catalogue that
-are no setting of the Tables ("B 1 21/M 1", "F 1 2/M 1", "I 1 2/C 1" of
-number 13, "C 1 1 2/A", "B 1 21/C 1") keep cctbx's change.
+are no setting of the Tables ("B 1 21/M 1", "F 1 2/M 1", "C 1 1 2/A",
+"B 1 21/C 1") keep cctbx's change; "I 1 2/C 1", listed under number 13
+with code b1, has the operators of 15's -b3 and takes its change.
 
 Other rows: cctbx (python3-cctbx).  cctbx's type of a group's operators gives
 the change of basis of its setting to the type's reference setting, matched
