@@ -161,9 +161,12 @@ std::string item_words(const Cif_Block& block, std::size_t at) {
 char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
 // Rewrites the setting suffix of a CIF Hermann-Mauguin symbol into the form
-// the space-group construction reads: origin choices "S"/"Z" (or "S1"/"Z1"
-// for the first) and the axes "H"/"R" after a rhombohedral symbol.  A suffix
-// already in that form (":R", ":2") stays as written.
+// the space-group construction reads: origin choices "S"/"Z" (the first and
+// the second; "S1"/"Z1" the first) and the axes "H"/"R" after a rhombohedral
+// symbol.  Each becomes a suffix, never dropped, so that the construction
+// refuses one that chooses nothing in the group.  A suffix already in that
+// form (":R", ":2") stays as written, and so does a trailing "H", which the
+// construction reads as it is.
 std::string setting_suffix(std::string_view symbol) {
     std::string s(trim_right(symbol));
     if (s.empty()) return s;
@@ -173,9 +176,9 @@ std::string setting_suffix(std::string_view symbol) {
     if (prev == ':') return s;
     const bool origin = last == 'S' || last == 'Z';
     if (last == '1' && (prev == 'S' || prev == 'Z')) return s.substr(0, n - 2) + ":1";
-    if ((origin || last == 'R') && prev == 'H') return s.substr(0, n - 2);
+    if ((origin || last == 'R') && prev == 'H') return s.substr(0, n - 2) + ":H";
     if (origin && prev == 'R') return s.substr(0, n - 2) + ":R";
-    if (origin) return s.substr(0, n - 1);
+    if (origin) return s.substr(0, n - 1) + (last == 'S' ? ":1" : ":2");
     if (last == 'R') return s.substr(0, n - 1) + ":R";
     return s;
 }

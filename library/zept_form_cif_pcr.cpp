@@ -156,9 +156,10 @@ void pcr_structure(CTextSpan file_dat, int nlines, cm::Cell_Type& celda, cs::Spa
             return Block::content(b.at(i)) && b.at(i).find("<--Space") != std::string_view::npos;
         })) {
         const std::string_view text = b.at(line);
-        const Text<20> symbol = detail::adjusted(text.substr(0, text.find("<--Space")));
-        if (symbol.is_blank()) return fail(" => Problems reading Space group on PCR file ");
-        cs::set_spacegroup(symbol.trimmed(), spgr);
+        // Whole, as long as it is: a symbol is not cut to a part that reads.
+        const std::string symbol(detail::adjusted(text.substr(0, text.find("<--Space"))));
+        if (symbol.empty()) return fail(" => Problems reading Space group on PCR file ");
+        cs::set_spacegroup(symbol, spgr);
         no_group = cs::err_symm;
         why = cs::err_symm_mess;
     }

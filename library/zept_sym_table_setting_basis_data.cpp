@@ -75,24 +75,24 @@ const std::array<Text<54>, num_spgr_info> setting_basis = {{
     "-z,y,x-z",  // 9 A N
     "-x+z,y,-x",  // 9 I 1 A 1
     "-x+z,y,-x",  // 9 I A
-    "-z,y,x",  // 9 A 1 A 1
-    "-z,y,x",  // 9 A A
-    "-x+z,y,-z",  // 9 C 1 N 1
-    "-x+z,y,-z",  // 9 C N
-    "x,y,-x+z",  // 9 I 1 C 1
-    "x,y,-x+z",  // 9 I C
+    "z,-y,x",  // 9 A 1 A 1
+    "z,-y,x",  // 9 A A
+    "x-z,-y,-z",  // 9 C 1 N 1
+    "x-z,-y,-z",  // 9 C N
+    "-x,-y,-x+z",  // 9 I 1 C 1
+    "-x,-y,-x+z",  // 9 I C
     "z,x,y",  // 9 A 1 1 A
     "x-z,-z,y",  // 9 B 1 1 N
     "-x,-x+z,y",  // 9 I 1 1 B
-    "x,-z,y",  // 9 B 1 1 B
-    "-z,-x+z,y",  // 9 A 1 1 N
-    "-x+z,x,y",  // 9 I 1 1 A
+    "x,z,-y",  // 9 B 1 1 B
+    "-z,x-z,-y",  // 9 A 1 1 N
+    "-x+z,-x,-y",  // 9 I 1 1 A
     "y,z,x",  // 9 B B 1 1
     "y,x-z,-z",  // 9 C N 1 1
     "y,-x,-x+z",  // 9 I C 1 1
-    "y,x,-z",  // 9 C C 1 1
-    "y,-z,-x+z",  // 9 B N 1 1
-    "y,-x+z,x",  // 9 I B 1 1
+    "-y,x,z",  // 9 C C 1 1
+    "-y,-z,x-z",  // 9 B N 1 1
+    "-y,-x+z,-x",  // 9 I B 1 1
     "x,y,z",  // 10 P 1 2/M 1
     "x,y,z",  // 10 P 2/M
     "z,x,y",  // 10 P 1 1 2/M
@@ -119,7 +119,7 @@ const std::array<Text<54>, num_spgr_info> setting_basis = {{
     "x-1/2*z,y,1/2*z",  // 12 F 2/M
     "x,y,z",  // 13 P 1 2/C 1
     "x,y,z",  // 13 P 2/C
-    "x,y,-x+z",  // 15 I 1 2/C 1
+    "-x,-y,-x+z",  // 15 I 1 2/C 1
     "-z,y,x-z",  // 13 P 1 2/N 1
     "-z,y,x-z",  // 13 P 2/N
     "-x+z,y,-x",  // 13 P 1 2/A 1
@@ -151,24 +151,24 @@ const std::array<Text<54>, num_spgr_info> setting_basis = {{
     "-z,y,x-z",  // 15 A 2/N
     "-x+z,y,-x",  // 15 I 1 2/A 1
     "-x+z,y,-x",  // 15 I 2/A
-    "-z,y,x",  // 15 A 1 2/A 1
-    "-z,y,x",  // 15 A 2/A
-    "-x+z,y,-z",  // 15 C 1 2/N 1
-    "-x+z,y,-z",  // 15 C 2/N
-    "x,y,-x+z",  // 15 I 1 2/C 1
-    "x,y,-x+z",  // 15 I 2/C
+    "z,-y,x",  // 15 A 1 2/A 1
+    "z,-y,x",  // 15 A 2/A
+    "x-z,-y,-z",  // 15 C 1 2/N 1
+    "x-z,-y,-z",  // 15 C 2/N
+    "-x,-y,-x+z",  // 15 I 1 2/C 1
+    "-x,-y,-x+z",  // 15 I 2/C
     "z,x,y",  // 15 A 1 1 2/A
     "x-z,-z,y",  // 15 B 1 1 2/N
     "-x,-x+z,y",  // 15 I 1 1 2/B
-    "x,-z,y",  // 15 B 1 1 2/B
-    "-z,-x+z,y",  // 15 A 1 1 2/N
-    "-x+z,x,y",  // 15 I 1 1 2/A
+    "x,z,-y",  // 15 B 1 1 2/B
+    "-z,x-z,-y",  // 15 A 1 1 2/N
+    "-x+z,-x,-y",  // 15 I 1 1 2/A
     "y,z,x",  // 15 B 2/B 1 1
     "y,x-z,-z",  // 15 C 2/N 1 1
     "y,-x,-x+z",  // 15 I 2/C 1 1
-    "y,x,-z",  // 15 C 2/C 1 1
-    "y,-z,-x+z",  // 15 B 2/N 1 1
-    "y,-x+z,x",  // 15 I 2/B 1 1
+    "-y,x,z",  // 15 C 2/C 1 1
+    "-y,-z,x-z",  // 15 B 2/N 1 1
+    "-y,-x+z,-x",  // 15 I 2/B 1 1
     "x,y,z",  // 16 P 2 2 2
     "x,y,z",  // 17 P 2 2 21
     "z,x,y",  // 17 P 21 2 2

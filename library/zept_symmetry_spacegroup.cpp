@@ -96,6 +96,8 @@ private:
 
 // Catalogue rows (0-based, -1 for none), the first that matches.
 int row_by_hm(std::string_view work) {
+    // The whole text: a catalogue symbol followed by more is no symbol of it.
+    if (len_trim(work) > 12) return -1;
     const Text<12> key = work.substr(0, std::min<std::size_t>(work.size(), 12));
     for (std::size_t k = 0; k < tab::spgr_info.size(); ++k)
         if (tab::spgr_info[k].hm_symbol == key) return static_cast<int>(k);
@@ -172,6 +174,133 @@ std::string spaced_symbol(std::string_view text) {
     return symbol;
 }
 
+std::string catalogue_form(std::string_view adjusted, bool hall_mode);
+
+char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+
+// The row of a symbol in any form the catalogue form reads, -1 for none.
+int row_by_symbol(std::string_view text) { return row_by_hm(su::u_case(catalogue_form(text, false))); }
+
+// The settings of the five groups whose glide letter e the Tables introduced
+// in 2002, as the Tables list them (blanks removed), and the catalogue symbol
+// with the older letter that names the same operators; only Ccce has two
+// origins.
+struct E_Glide {
+    std::string_view e_symbol;
+    std::string_view symbol;
+};
+constexpr std::array<E_Glide, 24> e_glides = {{
+    {"CMCE", "C m c a"}, {"CCME", "C c m b"}, {"AEMA", "A b m a"}, {"AEAM", "A c a m"}, {"BBEM", "B b c m"},
+    {"BMEB", "B m a b"}, {"AEM2", "A b m 2"}, {"BME2", "B m a 2"}, {"B2EM", "B 2 c m"}, {"C2ME", "C 2 m b"},
+    {"CM2E", "C m 2 a"}, {"AE2M", "A c 2 m"}, {"AEA2", "A b a 2"}, {"BBE2", "B b a 2"}, {"B2EB", "B 2 c b"},
+    {"C2CE", "C 2 c b"}, {"CC2E", "C c 2 a"}, {"AE2A", "A c 2 a"}, {"CMME", "C m m a"}, {"AEMM", "A b m m"},
+    {"BMEM", "B m c m"}, {"CCCE", "C c c a"}, {"AEAA", "A b a a"}, {"BBEB", "B b c b"},
+}};
+constexpr std::size_t first_two_origin_e_glide = 21;
+
+// A trailing letter that ICSD writes for a setting, with or without a blank
+// before it ("F d -3 m S", "Fd-3mS"): the origin choice (S the first, Z the
+// second) or the axes of a rhombohedral group (H hexagonal, R
+// rhombohedral).  No Hermann-Mauguin symbol ends in one of these letters.
+bool suffix_letter(char c) { return std::string_view("SZHR").find(upper(c)) != std::string_view::npos; }
+
+// The catalogue symbol of a spelling that other programs write and the
+// catalogue does not: an e-glide symbol of the Tables ("C m c e" is C m c a,
+// "C c c e :1" C c c a:1), a trailing ICSD setting letter ("F d -3 m S" is
+// F d -3 m:1, "R -3 m H" R -3 m on hexagonal axes), or the lattice letter H
+// for a rhombohedral group on hexagonal axes ("H 3", "H32").  Empty for any
+// other text, and for a suffix that chooses nothing in the group it follows
+// ("P 21/c S"), which the construction then refuses naming it.  A catalogue
+// symbol has none of these marks and is returned at once.
+std::string other_spelling(std::string_view text) {
+    text = trim_right(text);
+    if (text.size() < 2) return {};
+    const std::size_t before_last = text.find_last_not_of(' ', text.size() - 2);
+    const bool trailing =
+        suffix_letter(text.back()) && before_last != std::string_view::npos && text[before_last] != ':';
+    const bool h_lattice = upper(text[0]) == 'H';
+    const bool e_glide = text.find_first_of("eE") != std::string_view::npos;
+    if (!trailing && !h_lattice && !e_glide) return {};
+
+    std::string base(trim_right(trailing ? text.substr(0, text.size() - 1) : text));
+    std::string suffix;  // ":1", ":2", ":H" or ":R", or as written after a colon
+    if (const std::size_t colon = base.find(':'); colon != std::string::npos) {
+        if (trailing) return {};  // two suffixes
+        std::string_view after = trim_right(std::string_view(base).substr(colon + 1));
+        after.remove_prefix(std::min(after.find_first_not_of(' '), after.size()));
+        suffix = ":" + su::u_case(after);
+        base = trim_right(base.substr(0, colon));
+    } else if (trailing) {
+        const char letter = upper(text.back());
+        suffix = std::string(":") + (letter == 'S' ? '1' : letter == 'Z' ? '2' : letter);
+    }
+    if (h_lattice) {
+        if (!suffix.empty() && suffix != ":H") return {};
+        base[0] = 'R';
+        suffix = ":H";
+    }
+    const bool origin_suffix = suffix == ":1" || suffix == ":2";
+    const bool axes_suffix = suffix == ":H" || suffix == ":R";
+    if (e_glide) {
+        std::string squeezed;
+        for (char c : base)
+            if (c != ' ' && c != '_') squeezed += upper(c);
+        const auto e = std::find_if(e_glides.begin(), e_glides.end(),
+                                    [&](const E_Glide& g) { return g.e_symbol == squeezed; });
+        if (e == e_glides.end()) return {};
+        const bool two_origins = static_cast<std::size_t>(e - e_glides.begin()) >= first_two_origin_e_glide;
+        if (!suffix.empty() && !(origin_suffix && two_origins)) return {};
+        base = e->symbol;
+    }
+    // A suffix must choose between settings of the group: an origin choice
+    // one of the groups with two (the catalogue's ":1" rows of some other
+    // settings, such as P M N B:1, are no origin choice of the Tables).
+    if (origin_suffix) {
+        const int first = row_by_symbol(base + ":1");
+        if (first < 0 || !tab::spgr_info[first].setting_choice.view().starts_with('1')) return {};
+    }
+    if (axes_suffix && row_by_symbol(base + ":R") < 0) return {};
+    if (!suffix.empty() && !origin_suffix && !axes_suffix) return {};
+    std::string form = catalogue_form(base + suffix, false);
+    return row_by_hm(su::u_case(form)) >= 0 ? form : std::string();
+}
+
+// Why a symbol that the catalogue reads, followed by a word, is refused:
+// the word names no setting, or chooses between settings the group does not
+// have ("P 21/c S", "P n n n Q", "P 21/c :1", "R -3 :Q").  Empty when the
+// text is no such symbol.
+std::string suffix_fault(std::string_view text) {
+    text = trim_right(text);
+    std::size_t cut = text.find(':');
+    if (cut == std::string_view::npos) cut = text.rfind(' ');
+    // Without a blank or a colon only a setting letter can be told apart.
+    if (cut == std::string_view::npos && text.size() > 1 && suffix_letter(text.back())) cut = text.size() - 1;
+    if (cut == std::string_view::npos || cut == 0) return {};
+    const std::string_view base = trim_right(text.substr(0, cut));
+    std::string_view word = text.substr(cut);
+    word.remove_prefix(std::min(word.find_first_not_of(' '), word.size()));
+    if (base.empty() || word.empty()) return {};
+    // A further part of a symbol ("P 1 2", "P 2 2 2 m") is no suffix.
+    const bool letters =
+        std::all_of(word.begin(), word.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+    const bool plane = word.size() == 1 && std::string_view("ABCDEMN").find(upper(word[0])) != std::string_view::npos;
+    if (word[0] != ':' && (!letters || plane)) return {};
+    if (row_by_symbol(base) < 0) return {};
+    const std::string what = " The symbol " + std::string(utf8_head(text, 40)) + " ends in " +
+                             std::string(utf8_head(word, 20));
+    std::string_view letter = word;
+    if (letter.size() > 1 && letter[0] == ':')
+        letter.remove_prefix(std::min(letter.find_first_not_of(": "), letter.size()));
+    const std::string key = su::u_case(letter);
+    if (key == "S" || key == "Z" || key == "1" || key == "2")
+        return what + ", an origin choice, but " + std::string(base) + " has one origin";
+    if ((key == "H" || key == "R") && upper(base[0]) == 'H')
+        return what + ", a choice of axes, but the lattice letter H names the hexagonal axes";
+    if (key == "H" || key == "R")
+        return what + ", a choice of axes, but " + std::string(base) + " is no rhombohedral group";
+    return what + ", which names no setting (S, Z, :1 or :2 an origin, H, R, :H or :R the axes)";
+}
+
 // The form the catalogue gives a symbol that CIF files write with a setting
 // suffix ("R -3 :H", "F d -3 m :2", "I 41/a c d :1", the suffix in either
 // case and with blanks around the colon): the first origin choice and
@@ -183,6 +312,9 @@ std::string spaced_symbol(std::string_view text) {
 // catalogue's.  Any other text is returned as it is.
 std::string catalogue_form(std::string_view adjusted, bool hall_mode) {
     std::string text(trim_right(adjusted));
+    if (!hall_mode)
+        if (std::string other = other_spelling(text); !other.empty() && row_by_hall(su::u_case(text)) < 0)
+            return other;
     // "B b m b", group 66 in the bca setting as the Tables, cctbx, gemmi and
     // database CIFs write it, is the catalogue's "B A M B".
     if (!hall_mode) {
@@ -345,6 +477,7 @@ std::optional<Kept_Positions> hall_route(Space_Group_Type& spg, Interpreted& it,
 void hms_route(Space_Group_Type& spg, Interpreted& it, std::string_view description, Text<20>& work, int row) {
     const auto colon = description.find(':');
     it.centre_at = {0.0F, 0.0F, 0.0F};
+    // A suffix is a catalogue setting's (construct refuses any other).
     if (colon == std::string_view::npos) {
         get_so_from_hms(it.system, it.centre, it.lattice, it.nops, it.rots, it.trs, it.lattice_symbol,
                         Text<20>(description));
@@ -352,9 +485,6 @@ void hms_route(Space_Group_Type& spg, Interpreted& it, std::string_view descript
         work = tab::spgr_info[row].hall_symbol;
         get_so_from_hall(it.system, it.centre, it.lattice, it.nops, it.rots, it.trs, it.lattice_symbol,
                          it.centre_at, it.ngen, work);
-    } else {
-        get_so_from_hms(it.system, it.centre, it.lattice, it.nops, it.rots, it.trs, it.lattice_symbol,
-                        description.substr(0, colon));
     }
     if (row >= 0) {
         store_row(spg, row);
@@ -1021,7 +1151,7 @@ void construct(std::string_view description, Space_Group_Type& spg, std::optiona
         su::ucase(key);
         if (key == "HMS") {
             route = Route::hms;
-            row = row_by_hm(work);
+            row = row_by_hm(whole);
             if (row >= 0 && built_from_hall(row)) {
                 route = Route::hal;
                 work = tab::spgr_info[row].hall_symbol;
@@ -1033,7 +1163,7 @@ void construct(std::string_view description, Space_Group_Type& spg, std::optiona
             route = Route::itc;
             std::int32_t number = 0;
             if (io::read_text_free(work.view().substr(0, 12), number) == io::iostat_ok) row = row_by_number(number);
-            else row = row_by_hm(work);
+            else row = row_by_hm(whole);
         } else if (key == "GEN") {
             route = Route::gen;
         } else if (key == "FIX") {
@@ -1052,7 +1182,7 @@ void construct(std::string_view description, Space_Group_Type& spg, std::optiona
             row = row_by_number(ivalue[0]);
             work = tab::spgr_info[row].hall_symbol;
             route = Route::hal;
-        } else if ((row = row_by_hm(work)) >= 0) {
+        } else if ((row = row_by_hm(whole)) >= 0) {
             route = Route::hms;
             if (force_hall || built_from_hall(row)) {
                 route = Route::hal;
@@ -1063,6 +1193,23 @@ void construct(std::string_view description, Space_Group_Type& spg, std::optiona
         } else {
             route = generators ? Route::gen : Route::hal;
         }
+    }
+
+    // The interpreters of Hermann-Mauguin symbols and the generator tables
+    // read a symbol of 20 characters: a longer text is not cut to fit.
+    if ((route == Route::hms || route == Route::itc) && whole.size() > work.size()) {
+        detail::set_error(" The symbol " + std::string(utf8_head(trim_right(adjusted), 40)) + " is longer than the " +
+                          std::to_string(work.size()) + " characters of a Hermann-Mauguin symbol");
+        return;
+    }
+    // A suffix names a catalogue setting or nothing: the symbol before it is
+    // not read alone.
+    if (route == Route::hms && row < 0 && whole.find(':') != std::string::npos) {
+        const std::string fault = suffix_fault(adjusted);
+        detail::set_error(fault.empty() ? " The symbol " + std::string(utf8_head(trim_right(adjusted), 40)) +
+                                              " has a suffix that names no setting of the catalogue"
+                                        : fault);
+        return;
     }
 
     Interpreted it;
@@ -1094,9 +1241,12 @@ void construct(std::string_view description, Space_Group_Type& spg, std::optiona
             positions = hall_route(spg, it, row >= 0 ? work.view() : std::string_view(whole), row);
             // A text found nowhere in the catalogue that fails as a Hall
             // symbol: say so in the user's terms.
-            if (err_symm && row < 0 && !mode && !is_blank(adjusted))
-                detail::set_error(" The symbol " + std::string(trim_right(utf8_head(adjusted, 20))) +
-                                  " is neither a space-group symbol of the catalogue nor a valid Hall symbol");
+            if (err_symm && row < 0 && !mode && !is_blank(adjusted)) {
+                if (const std::string fault = suffix_fault(adjusted); !fault.empty()) detail::set_error(fault);
+                else
+                    detail::set_error(" The symbol " + std::string(trim_right(utf8_head(adjusted, 20))) +
+                                      " is neither a space-group symbol of the catalogue nor a valid Hall symbol");
+            }
             break;
         case Route::hms: hms_route(spg, it, description, work, row); break;
         case Route::itc: {

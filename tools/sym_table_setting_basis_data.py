@@ -8,8 +8,12 @@ Monoclinic settings (numbers 3 to 15) take the Tables' own change: the
 cyclic change of cell choice of unique axis b, (a', c') = (-a-c, a) for
 cell choice 2 and (c, -a-c) for cell choice 3, followed by the axis
 setting of the setting code, one of the six of that table: abc for "b",
-cab for "c", bca for "a", and -cba, a-cb, ba-c for the second series
-"-b1", "-c1", "-a1"...  So every setting with unique axis c or a is the
+cab for "c", bca for "a", and for the second series "-b1", "-c1", "-a1"...
+the second setting of each unique axis relative to that axis's own abc, as
+Section 4.3.2.2 of Vol. A completes the table's headline: c -b a for
+unique axis b, b a -c for c and -a c b for a (CIF's coordinate-system codes
+c-ba, ba-c and -acb), that is (c, -b, a), (a, c, -b) and (-b, a, c) in the
+reference setting's axes.  So every setting with unique axis c or a is the
 setting with unique axis b of the same cell choice with its axes renamed,
 and the settings the Tables print keep their letters (P 1 1 21/n: 2b at
 1/2,0,0, 2d at 0,1/2,0).  cctbx takes another change for many of them
@@ -18,8 +22,9 @@ multiplicity trade letters.  The script checks that the change builds the
 row's operators with no shift of origin, and that it carries the
 reference setting's positions onto the Wyckoff table's rows of the other
 cell choices letter for letter.  The centred cells of the catalogue that
-are no setting of the Tables ("B 1 21/M 1", "F 1 2/M 1", "I 1 2/C 1" of
-number 13, "C 1 1 2/A", "B 1 21/C 1") keep cctbx's change.
+are no setting of the Tables ("B 1 21/M 1", "F 1 2/M 1", "C 1 1 2/A",
+"B 1 21/C 1") keep cctbx's change; "I 1 2/C 1", listed under number 13
+with code b1, has the operators of 15's -b3 and takes its change.
 
 Other rows: cctbx (python3-cctbx).  cctbx's type of a group's operators gives
 the change of basis of its setting to the type's reference setting, matched
@@ -73,7 +78,7 @@ def reference_row(rows, number):
 
 # The axis settings of the monoclinic setting codes, and the cell choices
 # of unique axis b; the new basis in terms of the old.
-AXIS_SETTINGS = {'b': 'a,b,c', '-b': '-c,b,a', 'c': 'c,a,b', '-c': 'a,-c,b', 'a': 'b,c,a', '-a': 'b,a,-c'}
+AXIS_SETTINGS = {'b': 'a,b,c', '-b': 'c,-b,a', 'c': 'c,a,b', '-c': 'a,c,-b', 'a': 'b,c,a', '-a': '-b,a,c'}
 CELL_CHOICES = {'': 'a,b,c', '1': 'a,b,c', '2': '-a-c,b,a', '3': 'c,b,-a-c'}
 
 
@@ -88,7 +93,24 @@ def monoclinic_change(code):
 def tables_change(rows, k):
     """The change for catalogue row k and its reference row's group, or a
     text saying why there is none; None for a row whose cell is no setting
-    of the Tables (cctbx's change serves)."""
+    of the Tables (cctbx's change serves).  A row whose setting code names
+    no page of the Tables but whose operators are those of another row that
+    has one ("I 1 2/C 1", listed under 13 with code b1, is 15's -b3) takes
+    that row's change, so that one setting has one set of letters."""
+    change, ref = own_change(rows, k)
+    if change is not None or not 3 <= ref.type().number() <= 15:
+        return change, ref
+    ops = op_set(sgtbx.space_group(rows[k]['hall']))
+    for j in range(len(rows)):
+        if j != k and op_set(sgtbx.space_group(rows[j]['hall'])) == ops:
+            other, _ = own_change(rows, j)
+            if other is not None and not isinstance(other, str):
+                return other, ref
+    return None, ref
+
+
+def own_change(rows, k):
+    """tables_change from row k's own setting code alone."""
     row = rows[k]
     g = sgtbx.space_group(row['hall'])
     number = g.type().number()

@@ -188,6 +188,56 @@ TEST(CifBuilder, SymmetryFromSymbolsOrOperators) {
     EXPECT_FLOAT_EQ(s.atoms.atoms[2].u[0], 0.01F);
 }
 
+// A symbol as databases and newer programs write it, the file's only
+// symmetry, builds the group it means: ICSD's "S" is the first origin of F d
+// -3 m (where 0,0,0 is 8a; it was read as the second, where it is 16c), the
+// Tables' e-glide symbols the group of the older letter.  A word after the
+// symbol that names no setting is refused, and named, by every builder.
+TEST(Builders, SymbolsAsDatabasesWriteThemBuildTheGroupTheyMean) {
+    struct Case {
+        const char* symbol;
+        const char* group;  // the record's symbol; empty when refused
+        int mult;           // of an atom at 0,0,0
+    } cases[] = {
+        {"F d -3 m S", "F d -3 m:1", 8}, {"Fd-3mS", "F d -3 m:1", 8}, {"F d -3 m Z", "F d -3 m", 16},
+        {"F d -3 m", "F d -3 m", 16},    {"C m c e", "C m c a", 4},   {"C c c e S", "C c c a:1", 4},
+        {"P n n n Q", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.symbol);
+        const std::string sym = c.symbol;
+        Structure s =
+            cif(lines_of({"data_x", "_cell_length_a 10", "_cell_length_b 10", "_cell_length_c 10", "_cell_angle_alpha 90",
+                          "_cell_angle_beta 90", "_cell_angle_gamma 90", "_symmetry_space_group_name_H-M '" + sym + "'",
+                          "loop_", "_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y",
+                          "_atom_site_fract_z", "Si1 0 0 0"}));
+        const std::string cif_error(err_form_mess.trimmed());
+        Structure q;
+        init_err_form();
+        const Lines qex = lines_of({"PHASE_1 x", "Cell 10 10 10 90 90 90", "SPGR " + sym, "ATOM Si1 Si 0 0 0 0.5"});
+        readn_set_xtal_qex(qex, last(qex), q.cell, q.spg, q.atoms);
+        const std::string qex_error(err_form_mess.trimmed());
+        Structure p;
+        init_err_form();
+        const Lines pcr = lines_of({"! PHASE number: 1", sym + "   <--Space group symbol", "!Nat",
+                                    "Si1 SI 0 0 0 0.5 1.0 0 0", "!  a b c alpha beta gamma", "10 10 10 90 90 90"});
+        readn_set_xtal_pcr(pcr, last(pcr), p.cell, p.spg, p.atoms);
+        const std::string pcr_error(err_form_mess.trimmed());
+        for (const Space_Group_Type* g : {&s.spg, &q.spg, &p.spg})
+            EXPECT_EQ(g->hm_symbol.trimmed(), *c.group ? c.group : "unknown");
+        if (*c.group) {
+            ASSERT_EQ(s.atoms.natoms, 1);
+            EXPECT_EQ(s.atoms.atoms[0].mult, c.mult);
+        } else {
+            const std::string why = " The symbol P n n n Q ends in Q, which names no setting";
+            EXPECT_EQ(s.spg.multiplicity, 0);
+            for (const std::string& e : {cif_error, qex_error, pcr_error}) {
+                EXPECT_NE(e.find(why), std::string::npos) << e;
+            }
+        }
+    }
+}
+
 // Files as databases and refinement programs write them, against gemmi: the
 // operators the file lists make the group (an origin or setting other than
 // the symbol's, a symbol no construction reads, all 192 operators of a

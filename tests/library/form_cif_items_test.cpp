@@ -124,11 +124,12 @@ TEST(CifItems, HermannMauguinSymbolAndItsSettingSuffix) {
         {"R-3:R", "R-3:R"},
         {"'r -3 r'", "r -3 :R"},        // compared in upper case, kept in its own
         {"'R -3 H'", "R -3 H"},
-        {"'R 3 HR'", "R 3"},
-        {"'R 3 HS'", "R 3"},
+        {"'R 3 HR'", "R 3 :H"},
+        {"'R 3 HS'", "R 3 :H"},
         {"'R -3 RS'", "R -3 :R"},
-        {"'P n n n Z'", "P n n n"},
-        {"'I 41/a m d S'", "I 41/a m d"},
+        {"'P n n n Z'", "P n n n :2"},
+        {"'I 41/a m d S'", "I 41/a m d :1"},  // the first origin, not dropped
+        {"Fd-3mS", "Fd-3m:1"},
         {"'F d -3 m S1'", "F d -3 m :1"},
         {"'F d -3 m Z1'", "F d -3 m :1"},
         {"'P 1'", "P 1"},

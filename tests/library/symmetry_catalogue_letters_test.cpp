@@ -133,7 +133,10 @@ TEST(CatalogueLetters, TheReportedSettings) {
     // P 1 1 21/a: 2b at 0,1/2,0 as the Tables print it (an identification
     // of the operators put it at 1/2,1/2,0); P 1 1 2: 1b and 1c as the
     // Tables order them (cctbx's letters; they were swapped); P 1 1 21/n:
-    // 2b and 2d as the Tables print them (cctbx swaps them).
+    // 2b and 2d as the Tables print them (cctbx swaps them).  The second
+    // settings, c -b a, a c -b and -b a c in the reference axes: where a
+    // setting is reached only through one, 4c and 4d are those of C 2/c
+    // carried there (they were swapped).
     struct Case {
         const char* symbol;
         std::vector<std::string> representatives;
@@ -142,6 +145,12 @@ TEST(CatalogueLetters, TheReportedSettings) {
         {"P 1 1 21/a", {"0,0,0", "0,1/2,0", "1/2,0,0", "1/2,1/2,0"}},
         {"P 1 1 2", {"0,0,z", "1/2,0,z", "0,1/2,z", "1/2,1/2,z"}},
         {"P 1 1 21/n", {"0,0,0", "1/2,0,0", "1/2,1/2,0", "0,1/2,0"}},
+        {"A 1 2/a 1", {"0,0,0", "0,1/2,0", "0,3/4,1/4", "1/2,3/4,1/4", "1/4,y,0"}},
+        {"I 2/c", {"0,0,0", "0,1/2,0", "3/4,3/4,3/4", "3/4,3/4,1/4", "0,y,1/4"}},
+        {"B 1 1 2/b", {"0,0,0", "0,0,1/2", "1/4,0,3/4", "1/4,1/2,3/4", "0,1/4,z"}},
+        {"I 1 1 2/a", {"0,0,0", "0,0,1/2", "3/4,3/4,3/4", "1/4,3/4,3/4", "1/4,0,z"}},
+        {"C 2/c 1 1", {"0,0,0", "1/2,0,0", "3/4,1/4,0", "3/4,1/4,1/2", "x,0,1/4"}},
+        {"I 2/b 1 1", {"0,0,0", "1/2,0,0", "3/4,3/4,3/4", "3/4,1/4,3/4", "x,1/4,0"}},
     };
     cs::Space_Group_Type g;
     for (const Case& c : cases) {

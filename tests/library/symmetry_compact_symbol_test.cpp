@@ -46,8 +46,8 @@ TEST(CompactSymbol, BuildsTheGroupCctbxOrGemmiFind) {
         }
     }
     std::printf("%d built (%d as both oracles), %d refused\n", built, both, refused);
-    // Refused: "Cmce" (the catalogue writes C m c a), "P2121", "P21/x".
-    EXPECT_EQ(refused, 3);
+    // Refused: "P2121", "P21/x".
+    EXPECT_EQ(refused, 2);
     EXPECT_GT(both, 1150);
 }
 

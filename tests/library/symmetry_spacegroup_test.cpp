@@ -90,8 +90,14 @@ TEST(SetSpaceGroup, HermannMauguinSymbolOfTheCatalogue) {
     const auto padded = build(" p 21/c ");
     EXPECT_EQ(padded.number, 14);
     EXPECT_EQ(op_list(padded, 4), op_list(g, 4));
-    // Only the first 20 characters of the description count.
-    EXPECT_EQ(build("P 21/c                XYZ").number, 14);
+    // A word after the symbol is not left out, however far: the record
+    // holds no group of part of the description.
+    for (const char* text : {"P 21/c                XYZ", "P 1 21/c 1  XYZ"}) {
+        expect_no_operators(build(text));
+        EXPECT_EQ(cs::err_symm_mess.trimmed(),
+                  " The symbol " + std::string(text) +
+                      " ends in XYZ, which names no setting (S, Z, :1 or :2 an origin, H, R, :H or :R the axes)");
+    }
 }
 
 TEST(SetSpaceGroup, NumbersAndHallSymbols) {
@@ -594,7 +600,7 @@ TEST(SetSpaceGroup, SettingSuffixesAsCifFilesWriteThem) {
 // A text that is neither a catalogue symbol nor a Hall symbol builds nothing
 // and says why; compact symbols build the setting they name.
 TEST(SetSpaceGroup, TextsNoRouteReadsFailWithAMessage) {
-    for (const char* text : {"P2(1)/n", "P 21/x", "CCDC 1979688", "P 2/m 2/m 2/m", "P21/x", "Cmce"}) {
+    for (const char* text : {"P2(1)/n", "P 21/x", "CCDC 1979688", "P 2/m 2/m 2/m", "P21/x"}) {
         SCOPED_TRACE(text);
         const auto g = build(text);
         EXPECT_TRUE(cs::err_symm);
