@@ -686,13 +686,21 @@ void file_to_filelist(std::string_view filename, File_List_Type& file_list);
 // Templates
 
 // A SHELX-style instruction file for the structure: TITL, CELL, ZERR, LATT,
-// SYMM (the reduced operators after the identity), SFAC and UNIT without
-// values, then by `code` the commands of a Patterson search (0), a direct-
-// methods search (1) or a refinement with the atoms (2), and HKLF 4, END.  A
-// group whose inversion centre is off the origin gives an error line after
-// ZERR and nothing more.  Every number is written whole after at least one
-// blank (a length of 100 A or an angle of 100 degrees widens its record).
-// The file is left open on its unit (61, or the unit it was open on).
+// SYMM, SFAC and UNIT without values, then by `code` the commands of a
+// Patterson search (0), a direct-methods search (1) or a refinement with the
+// atoms (2), and HKLF 4, END.  LATT names the centring by the group's
+// centring vectors (R the obverse one); it is positive when the inversion at
+// the origin is one of the group's operators, and SYMM then lists the
+// operators after the identity that neither the lattice nor that inversion
+// gives; otherwise it is negative and SYMM lists one operator of each coset
+// of the lattice translations after the identity, the inversion off the
+// origin included.  SHELX and the SHELX builder read back the group's
+// operators.  A group the format cannot hold (a lattice LATT cannot name,
+// such as a reverse R, or a record without operators) sets the error state,
+// which the writer clears first, and leaves the file empty and closed.
+// Every number is written whole after at least one blank (a length of 100 A
+// or an angle of 100 degrees widens its record).  The file is left open on
+// its unit (61, or the unit it was open on).
 void write_shx_template(std::string_view filename, int code, std::string_view title, float lambda, int z,
                         const crystal_metrics::Cell_Type& celda,
                         const crystallographic_symmetry::Space_Group_Type& spg,

@@ -60,11 +60,27 @@ program shx_template_reference
   write(10, '(a)') 'UNIT '
   call footer(10)
 
-  ! An inversion centre off the origin
+  ! An inversion centre off the origin (Hall -P 2ybc (x+1/8,y,z+1/4)):
+  ! LATT negative, and every operator after the identity a SYMM card
   open(10, file='shx_template_origin.ins', status='replace')
-  call header(10, 'origin elsewhere', 0.71073, 8)
-  write(10, '(a)') ' ERROR: Origin not at -1 '
-  close(10)
+  call header(10, 'origin elsewhere', 0.71073, 4)
+  write(10, '(a,i2)') 'LATT ', -1
+  ops(2) = '-X+1/4,Y+1/2,-Z'
+  ops(3) = '-X+1/4,-Y,-Z+1/2'
+  ops(4) = 'X,-Y+1/2,Z+1/2'
+  do i = 2, 4
+    write(10, '(a)') 'SYMM '//ops(i)
+  end do
+  write(10, '(a)') 'SFAC '
+  write(10, '(a)') 'UNIT '
+  write(10, '(a)') 'L.S. 10'
+  write(10, '(a)') 'FVAR 1.0'
+  write(10, '(a)') 'WGHT 0.2'
+  write(10, '(a)') 'FMAP 2'
+  do i = 1, 3
+    write(10, '(a4,i3,4f11.5)') labels(i), 0, xyz(:, i), occ(i) + 10.0
+  end do
+  call footer(10)
 
 contains
 
