@@ -234,7 +234,19 @@ void write_qex(int lun, const cm::Cell_Type& cell, const crystallographic_symmet
     std::string r;
     value_record(r, "Cell ", 6, 12, constants);
     io::write_record(lun, r);
-    write_fmt(lun, f_spgr, "Spgr  ", spg.hm_symbol);
+    // A setting outside the catalogue has no Hermann-Mauguin symbol: its
+    // Hall symbol, with the change of basis, builds it.  One without a
+    // change of basis gets "(x,y,z)", so that it is never read as the
+    // Hermann-Mauguin symbol it may spell ("C 2").
+    const std::string_view hall = spg.hall_symbol.trimmed();
+    if (spg.hm_symbol == "unknown" && !hall.empty() && hall != "unknown") {
+        std::string r("Spgr  ");
+        r.append(hall);
+        if (hall.find('(') == std::string_view::npos) r.append(" (x,y,z)");
+        io::write_record(lun, r);
+    } else {
+        write_fmt(lun, f_spgr, "Spgr  ", spg.hm_symbol);
+    }
     write_atoms_qex(a, lun, &cell);
 }
 

@@ -6,6 +6,7 @@
 #include "zept_string_util.hpp"
 #include "form_lines.hpp"
 #include "unit_records.hpp"
+#include "symmetry_fixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -241,6 +242,39 @@ TEST(QexWriter, WrittenFileReadsBack) {
             EXPECT_FLOAT_EQ(back.atoms[i].u_std[k], l.atoms[i].u_std[k]) << i;
         }
     EXPECT_EQ(back.atoms[3].thermal_type, "isotr");  // B values have no QEX record
+}
+
+// A setting outside the catalogue is written by its Hall symbol with its
+// change of basis, which the QEX builder reads into the same operators; a
+// Hall symbol that spells a Hermann-Mauguin one ("C 2", the c-axis group)
+// is marked as a Hall symbol by "(x,y,z)".
+TEST(QexWriter, GroupsOutsideTheCatalogueReadBackAsTheirOperators) {
+    const struct Case {
+        cs::Space_Group_Type spg;
+        const char* record;
+    } cases[] = {
+        {symmetry_fixture::built("-P 2ybc (x+1/8,y,z+1/4)"), "Spgr  -P 2ybc (x+1/8,y,z+1/4)"},
+        {symmetry_fixture::built("-F 4 2 3 (x+1/8,y+1/8,z+1/8)"), "Spgr  -F 4 2 3 (x+1/8,y+1/8,z+1/8)"},
+        {symmetry_fixture::from_hall("C 2"), "Spgr  C 2 (x,y,z)"},
+        {symmetry_fixture::built("-R 3 (-x,-y,z)"), "Spgr  -R 3 (-x,-y,z)"},
+        {symmetry_fixture::built("P n n n:1"), "Spgr  P n n n:1           "},
+    };
+    for (const Case& c : cases) {
+        ASSERT_GT(c.spg.multiplicity, 0) << c.record;
+        const auto r = records_of([&](int u) { at::write_qex(u, small_cell(), c.spg, small_structure()); });
+        ASSERT_GT(r.size(), 4U);
+        EXPECT_EQ(r[3], c.record);
+        const zept::test::Lines lines = zept::test::to_lines(r);
+        namespace fc = zept::io_formats;
+        cm::Cell_Type cell;
+        cs::Space_Group_Type back;
+        at::Atom_List_Type atoms;
+        fc::init_err_form();
+        fc::readn_set_xtal_qex(lines, zept::test::last(lines), cell, back, atoms);
+        ASSERT_FALSE(fc::err_form) << c.record << ": " << fc::err_form_mess.trimmed();
+        EXPECT_EQ(symmetry_fixture::ops_mod_cell(back), symmetry_fixture::ops_mod_cell(c.spg)) << c.record;
+        EXPECT_EQ(atoms.natoms, 4);
+    }
 }
 
 TEST(AtomListing, EmptyListIsAnnouncedBetweenEmptyRecords) {
