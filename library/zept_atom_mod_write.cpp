@@ -7,6 +7,7 @@
 #include "zept_string_util.hpp"
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <span>
 #include <string>
@@ -21,17 +22,77 @@ namespace {
 
 constexpr long double pi_l = 3.141592653589793238462643383279502884L;
 
+// The value alone in its shortest text, without a plus sign (QEX numbers
+// carry none, not even in an exponent), its leading blank included.
+std::string shortest(float value) {
+    std::string free = string_utilities::pack_string(io::format_free(value));
+    std::erase(free, '+');
+    return free[0] == '-' ? free : " " + free;
+}
+
+// `value` / 10^e with `decimals` decimals, then "e" and the exponent, as in
+// "-1.083e-5": no plus sign and no leading zeros in the exponent.
+std::string scaled_text(double value, int e, int decimals) {
+    char buf[64];
+    const auto r =
+        std::to_chars(buf, buf + sizeof buf, value / std::pow(10.0, e), std::chars_format::fixed, decimals);
+    return std::string(buf, r.ptr) + "e" + std::to_string(e);
+}
+
+// A value whose s.u. is below 1e-7, which setnum_std writes with five
+// decimals and without its s.u.: the mantissa carries the decimals the s.u.
+// asks for, by the rule of setnum_std (two digits of s.u. when its first is
+// 1, else one), and the s.u. follows the exponent in units of the
+// mantissa's last digit, as CIF writes it: 1.0834e-5 with s.u. 4.4e-8 is
+// "1.083e-5(4)".  Beyond nine significant digits single precision holds
+// none: the value is then written alone.
+std::string exponent_with_std(float value, float std_) {
+    const double v = value;
+    const double s = std::fabs(static_cast<double>(std_));
+    int e = static_cast<int>(std::floor(std::log10(std::max(std::fabs(v), s))));
+    for (int pass = 0; pass < 2; ++pass) {
+        double digits = s / std::pow(10.0, e);
+        int decimals = 0;
+        for (; digits < 2.0; ++decimals) digits *= 10.0;
+        if (decimals > 8) break;
+        const std::string text = scaled_text(v, e, decimals);
+        // A mantissa rounded up to 10 takes the next exponent.
+        const std::size_t whole = std::min(text.find('.'), text.find('e')) - (text[0] == '-' ? 1 : 0);
+        if (whole > 1) {
+            ++e;
+            continue;
+        }
+        const std::string with = text + "(" + std::to_string(std::lround(digits)) + ")";
+        return with[0] == '-' ? with : " " + with;
+    }
+    return shortest(value);
+}
+
 // A value with its standard uncertainty, as the QEX records write it (its
-// leading blank included).  A value or s.u. that no fixed text holds (beyond
-// 10^17, an s.u. beyond 10^8) is written alone, in its shortest text, since
-// the readers would take asterisks for no number.
-std::string with_std(float value, float std_) {
+// leading blank included): setnum_std's text, whose value is within half a
+// unit of the s.u.'s last digit.  An s.u. below 1e-7, which that text
+// drops, gives the exponent form above.  A value or s.u. that no fixed text
+// holds (beyond 10^17, an s.u. beyond 10^8) is written alone, in its
+// shortest text, since the readers would take asterisks for no number.  A
+// displacement value (`displacement`) without an s.u. keeps five
+// significant digits however small: a beta of a long cell (1.0834e-5) would
+// otherwise keep one.
+std::string with_std(float value, float std_, bool displacement = false) {
+    const float su = std::fabs(std_);
+    if (std::isfinite(su) && su > 0.0F && su < 1.0e-7F && std::isfinite(value)) return exponent_with_std(value, std_);
+    if (displacement && !(su >= 1.0e-7F) && value != 0.0F && std::fabs(value) < 0.1F) {
+        char buf[64];
+        const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 4);
+        std::string t(buf, r.ptr);  // "1.0834e-05"
+        const std::size_t e = t.find('e');
+        const int exponent = std::stoi(t.substr(e + 1));
+        t = t.substr(0, e) + "e" + std::to_string(exponent);
+        return t[0] == '-' ? t : " " + t;
+    }
     Text<30> t;
     string_utilities::setnum_std(value, std_, t);
     if (t.view().find('*') == std::string_view::npos) return std::string(t.trimmed());
-    std::string free = string_utilities::pack_string(io::format_free(value));
-    std::erase(free, '+');  // QEX numbers carry no plus sign, not even in an exponent
-    return free[0] == '-' ? free : " " + free;
+    return shortest(value);
 }
 
 // A record of texts of values with their s.u., `width` columns each from
@@ -50,7 +111,7 @@ void value_record(std::string& r, std::string_view keyword, std::size_t column, 
 void write_six(int u, std::string& r, std::string_view keyword, std::size_t column, const Adp6& values,
                const Adp6& stds) {
     std::array<std::string, 6> t;
-    for (std::size_t i = 0; i < 6; ++i) t[i] = with_std(values[i], stds[i]);
+    for (std::size_t i = 0; i < 6; ++i) t[i] = with_std(values[i], stds[i], true);
     value_record(r, keyword, column, 14, t);
     io::write_record(u, r);
 }
@@ -197,7 +258,7 @@ void write_atoms_qex(const Atom_List_Type& a, std::optional<int> lun, const cm::
         io::put_left(r, 8, 10, at.label.trimmed());
         io::put_left(r, 18, 2, at.chem_symbol.view());
         const std::array<std::string, 5> values{with_std(at.x[0], at.x_std[0]), with_std(at.x[1], at.x_std[1]),
-                                                with_std(at.x[2], at.x_std[2]), with_std(at.biso, at.biso_std),
+                                                with_std(at.x[2], at.x_std[2]), with_std(at.biso, at.biso_std, true),
                                                 with_std(at.occ, at.occ_std)};
         for (std::size_t k = 0; k < values.size(); ++k) io::put_left(r, 25 + 14 * k, 14, values[k]);
         io::put_fixed(r, 95, 8, 2, at.moment);
