@@ -39,6 +39,12 @@ std::string scaled_text(double value, int e, int decimals) {
     return std::string(buf, r.ptr) + "e" + std::to_string(e);
 }
 
+// Whether the mantissa of such a text was rounded up to 10, so that the
+// value takes the next exponent.
+bool rounded_to_ten(std::string_view text) {
+    return std::min(text.find('.'), text.find('e')) - (text[0] == '-' ? 1 : 0) > 1;
+}
+
 // A value whose s.u. is below 1e-7, which setnum_std writes with five
 // decimals and without its s.u.: the mantissa carries the decimals the s.u.
 // asks for, by the rule of setnum_std (two digits of s.u. when its first is
@@ -56,9 +62,7 @@ std::string exponent_with_std(float value, float std_) {
         for (; digits < 2.0; ++decimals) digits *= 10.0;
         if (decimals > 8) break;
         const std::string text = scaled_text(v, e, decimals);
-        // A mantissa rounded up to 10 takes the next exponent.
-        const std::size_t whole = std::min(text.find('.'), text.find('e')) - (text[0] == '-' ? 1 : 0);
-        if (whole > 1) {
+        if (rounded_to_ten(text)) {
             ++e;
             continue;
         }
@@ -68,25 +72,27 @@ std::string exponent_with_std(float value, float std_) {
     return shortest(value);
 }
 
+// The fields of the QEX records: the cell constants, the other values of an
+// atom record, and displacement values (Biso, beta, U).
+enum class Field : unsigned char { cell, atom, displacement };
+
 // A value with its standard uncertainty, as the QEX records write it (its
 // leading blank included): setnum_std's text, whose value is within half a
-// unit of the s.u.'s last digit.  An s.u. below 1e-7, which that text
-// drops, gives the exponent form above.  A value or s.u. that no fixed text
-// holds (beyond 10^17, an s.u. beyond 10^8) is written alone, in its
-// shortest text, since the readers would take asterisks for no number.  A
-// displacement value (`displacement`) without an s.u. keeps five
+// unit of the s.u.'s last digit.  In an atom's records an s.u. below 1e-7,
+// which that text drops, gives the exponent form above, which the atom
+// reader reads; a displacement value without an s.u. keeps five
 // significant digits however small: a beta of a long cell (1.0834e-5) would
-// otherwise keep one.
-std::string with_std(float value, float std_, bool displacement = false) {
+// otherwise keep one.  A value or s.u. that no fixed text holds (beyond
+// 10^17, an s.u. beyond 10^8) is written alone, in its shortest text, since
+// the readers would take asterisks for no number.
+std::string with_std(float value, float std_, Field field) {
     const float su = std::fabs(std_);
-    if (std::isfinite(su) && su > 0.0F && su < 1.0e-7F && std::isfinite(value)) return exponent_with_std(value, std_);
-    if (displacement && !(su >= 1.0e-7F) && value != 0.0F && std::fabs(value) < 0.1F) {
-        char buf[64];
-        const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 4);
-        std::string t(buf, r.ptr);  // "1.0834e-05"
-        const std::size_t e = t.find('e');
-        const int exponent = std::stoi(t.substr(e + 1));
-        t = t.substr(0, e) + "e" + std::to_string(exponent);
+    if (field != Field::cell && std::isfinite(su) && su > 0.0F && su < 1.0e-7F && std::isfinite(value))
+        return exponent_with_std(value, std_);
+    if (field == Field::displacement && !(su >= 1.0e-7F) && value != 0.0F && std::fabs(value) < 0.1F) {
+        const int e = static_cast<int>(std::floor(std::log10(std::fabs(static_cast<double>(value)))));
+        std::string t = scaled_text(value, e, 4);
+        if (rounded_to_ten(t)) t = scaled_text(value, e + 1, 4);
         return t[0] == '-' ? t : " " + t;
     }
     Text<30> t;
@@ -111,7 +117,7 @@ void value_record(std::string& r, std::string_view keyword, std::size_t column, 
 void write_six(int u, std::string& r, std::string_view keyword, std::size_t column, const Adp6& values,
                const Adp6& stds) {
     std::array<std::string, 6> t;
-    for (std::size_t i = 0; i < 6; ++i) t[i] = with_std(values[i], stds[i], true);
+    for (std::size_t i = 0; i < 6; ++i) t[i] = with_std(values[i], stds[i], Field::displacement);
     value_record(r, keyword, column, 14, t);
     io::write_record(u, r);
 }
@@ -257,9 +263,10 @@ void write_atoms_qex(const Atom_List_Type& a, std::optional<int> lun, const cm::
         r.assign("Atom   ");
         io::put_left(r, 8, 10, at.label.trimmed());
         io::put_left(r, 18, 2, at.chem_symbol.view());
-        const std::array<std::string, 5> values{with_std(at.x[0], at.x_std[0]), with_std(at.x[1], at.x_std[1]),
-                                                with_std(at.x[2], at.x_std[2]), with_std(at.biso, at.biso_std, true),
-                                                with_std(at.occ, at.occ_std)};
+        const std::array<std::string, 5> values{
+            with_std(at.x[0], at.x_std[0], Field::atom), with_std(at.x[1], at.x_std[1], Field::atom),
+            with_std(at.x[2], at.x_std[2], Field::atom), with_std(at.biso, at.biso_std, Field::displacement),
+            with_std(at.occ, at.occ_std, Field::atom)};
         for (std::size_t k = 0; k < values.size(); ++k) io::put_left(r, 25 + 14 * k, 14, values[k]);
         io::put_fixed(r, 95, 8, 2, at.moment);
         io::put_fixed(r, 103, 8, 2, at.charge);
@@ -288,10 +295,11 @@ void write_qex(int lun, const cm::Cell_Type& cell, const crystallographic_symmet
     write_fmt(lun, f_a, "!  Automatically generated QEX file (Write_QEX)");
     write_fmt(lun, f_a, "!  ");
     // The six constants in 12 columns each from column 6.
+    const auto constant = [](float v, float s) { return with_std(v, s, Field::cell); };
     const std::array<std::string, 6> constants{
-        with_std(cell.cell[0], cell.cell_std[0]),     with_std(cell.cell[1], cell.cell_std[1]),
-        with_std(cell.cell[2], cell.cell_std[2]),     with_std(cell.angles[0], cell.angles_std[0]),
-        with_std(cell.angles[1], cell.angles_std[1]), with_std(cell.angles[2], cell.angles_std[2])};
+        constant(cell.cell[0], cell.cell_std[0]),     constant(cell.cell[1], cell.cell_std[1]),
+        constant(cell.cell[2], cell.cell_std[2]),     constant(cell.angles[0], cell.angles_std[0]),
+        constant(cell.angles[1], cell.angles_std[1]), constant(cell.angles[2], cell.angles_std[2])};
     std::string r;
     value_record(r, "Cell ", 6, 12, constants);
     io::write_record(lun, r);

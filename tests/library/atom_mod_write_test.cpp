@@ -258,6 +258,7 @@ TEST(QexWriter, SmallDisplacementsKeepTheirDigitsAndSus) {
     b.label = "C1";
     b.chem_symbol = "C";
     b.occ = 1.0F;
+    b.biso = 9.99996e-6F;  // five digits round it to 1.0000e-5
     b.thermal_type = "aniso";
     b.u_type = "beta";
     b.u = {1.0834e-5F, 1.0834e-5F, 9.99996e-6F, -2.5e-7F, 0.0F, 3.3e-6F};
@@ -273,6 +274,7 @@ TEST(QexWriter, SmallDisplacementsKeepTheirDigitsAndSus) {
     u.u_std = {0.00005F, 0.00005F, 0.00005F, 0.0F, 0.0F, 0.0F};
     const auto r = records_of([&](int unit_) { at::write_atoms_qex(l, unit_, &cell); });
     ASSERT_EQ(r.size(), 7U);
+    EXPECT_EQ(r[1].substr(24, 56), " 0.00000       0.00000       0.00000       1.0000e-5    ");
     EXPECT_EQ(r[2], "Beta    1.083e-5(4)   1.0834e-5     1.0000e-5(15) -2.50e-7(19)  0e-9(5)       0.0000033(2) ");
     EXPECT_EQ(r[6].substr(0, 47), "!Beta   1.083e-5(4)   1.083e-5(4)   1.083e-5(4)");
 
@@ -282,6 +284,7 @@ TEST(QexWriter, SmallDisplacementsKeepTheirDigitsAndSus) {
     fc::read_file_atomlist(lines, 1, zept::test::last(lines), back);
     ASSERT_FALSE(fc::err_form) << fc::err_form_mess.trimmed();
     ASSERT_EQ(back.natoms, 2);
+    EXPECT_FLOAT_EQ(back.atoms[0].biso, 1.0e-5F);
     const std::array<float, 6> value = {1.083e-5F, 1.0834e-5F, 1.0e-5F, -2.5e-7F, 0.0F, 3.3e-6F};
     const std::array<float, 6> su = {4e-8F, 0.0F, 1.5e-8F, 1.9e-8F, 5e-9F, 2e-7F};
     for (std::size_t k = 0; k < 6; ++k) {
