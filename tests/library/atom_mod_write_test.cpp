@@ -4,6 +4,7 @@
 #include "zept_form_cif.hpp"
 #include "zept_io.hpp"
 #include "zept_string_util.hpp"
+#include "zept_sym_table.hpp"
 #include "form_lines.hpp"
 #include "unit_records.hpp"
 #include "symmetry_fixture.hpp"
@@ -297,8 +298,9 @@ TEST(QexWriter, SmallDisplacementsKeepTheirDigitsAndSus) {
 // A setting outside the catalogue is written by its Hall symbol with its
 // change of basis, which the QEX builder reads into the same operators; a
 // Hall symbol that spells a Hermann-Mauguin one ("C 2", the c-axis group)
-// is marked as a Hall symbol by "(x,y,z)".
-TEST(QexWriter, GroupsOutsideTheCatalogueReadBackAsTheirOperators) {
+// is marked as a Hall symbol by "(x,y,z)".  Every catalogue setting reads
+// back by its Hermann-Mauguin symbol.
+TEST(QexWriter, EveryGroupReadsBackAsItsOperators) {
     const struct Case {
         cs::Space_Group_Type spg;
         const char* record;
@@ -324,6 +326,22 @@ TEST(QexWriter, GroupsOutsideTheCatalogueReadBackAsTheirOperators) {
         ASSERT_FALSE(fc::err_form) << c.record << ": " << fc::err_form_mess.trimmed();
         EXPECT_EQ(symmetry_fixture::ops_mod_cell(back), symmetry_fixture::ops_mod_cell(c.spg)) << c.record;
         EXPECT_EQ(atoms.natoms, 4);
+    }
+    // And every catalogue setting, by its Hermann-Mauguin symbol.
+    at::Atom_List_Type none;
+    at::allocate_atom_list(0, none);
+    for (const auto& row : zept::symmetry_tables::detail::spgr_info_rows) {
+        const cs::Space_Group_Type spg = symmetry_fixture::built(row.hm_symbol.trimmed());
+        const zept::test::Lines lines =
+            zept::test::to_lines(records_of([&](int u) { at::write_qex(u, small_cell(), spg, none); }));
+        namespace fc = zept::io_formats;
+        cm::Cell_Type cell;
+        cs::Space_Group_Type back;
+        at::Atom_List_Type atoms;
+        fc::init_err_form();
+        fc::readn_set_xtal_qex(lines, zept::test::last(lines), cell, back, atoms);
+        ASSERT_FALSE(fc::err_form) << row.hm_symbol.view() << ": " << fc::err_form_mess.trimmed();
+        EXPECT_EQ(symmetry_fixture::ops_mod_cell(back), symmetry_fixture::ops_mod_cell(spg)) << row.hm_symbol.view();
     }
 }
 
