@@ -429,7 +429,10 @@ void read_file_lambda(CTextSpan filevar, int n_ini, int n_end, float& lambda1, f
 //   ATOM label type x y z [Biso [Occ [moment [charge]]]] [# comment]
 // (the label keeps 10 characters, as the atom record holds them),
 // optionally followed by a line "U_IJ", "B_IJ" or "BETA" and six values in the
-// order 11 22 33 12 13 23; every number may carry its s.u. in parentheses.
+// order 11 22 33 12 13 23; every number may carry its s.u. in parentheses,
+// in units of its last digit, or with an exponent in units of the
+// mantissa's last digit scaled by the exponent, as in CIF ("1.083e-5(4)" is
+// 1.083e-5 with s.u. 4e-8), the form the QEX writer gives a small s.u.
 
 // One ATOM line into `atomo`; the line loses its first three words.  The
 // charge, when not given, comes from the type (Fe3+ gives 3).  A word of
