@@ -295,12 +295,32 @@ TEST(QexWriter, SmallDisplacementsKeepTheirDigitsAndSus) {
     }
 }
 
+namespace {
+
+// The structure of the records read back by the QEX builder.
+struct Read_Back {
+    cm::Cell_Type cell;
+    cs::Space_Group_Type spg;
+    at::Atom_List_Type atoms;
+};
+
+Read_Back qex_read_back(const std::vector<std::string>& records) {
+    const zept::test::Lines lines = zept::test::to_lines(records);
+    Read_Back b;
+    zept::io_formats::init_err_form();
+    zept::io_formats::readn_set_xtal_qex(lines, zept::test::last(lines), b.cell, b.spg, b.atoms);
+    return b;
+}
+
+}  // namespace
+
 // A setting outside the catalogue is written by its Hall symbol with its
 // change of basis, which the QEX builder reads into the same operators; a
 // Hall symbol that spells a Hermann-Mauguin one ("C 2", the c-axis group)
 // is marked as a Hall symbol by "(x,y,z)".  Every catalogue setting reads
 // back by its Hermann-Mauguin symbol.
 TEST(QexWriter, EveryGroupReadsBackAsItsOperators) {
+    namespace fc = zept::io_formats;
     const struct Case {
         cs::Space_Group_Type spg;
         const char* record;
@@ -316,32 +336,18 @@ TEST(QexWriter, EveryGroupReadsBackAsItsOperators) {
         const auto r = records_of([&](int u) { at::write_qex(u, small_cell(), c.spg, small_structure()); });
         ASSERT_GT(r.size(), 4U);
         EXPECT_EQ(r[3], c.record);
-        const zept::test::Lines lines = zept::test::to_lines(r);
-        namespace fc = zept::io_formats;
-        cm::Cell_Type cell;
-        cs::Space_Group_Type back;
-        at::Atom_List_Type atoms;
-        fc::init_err_form();
-        fc::readn_set_xtal_qex(lines, zept::test::last(lines), cell, back, atoms);
+        const Read_Back b = qex_read_back(r);
         ASSERT_FALSE(fc::err_form) << c.record << ": " << fc::err_form_mess.trimmed();
-        EXPECT_EQ(symmetry_fixture::ops_mod_cell(back), symmetry_fixture::ops_mod_cell(c.spg)) << c.record;
-        EXPECT_EQ(atoms.natoms, 4);
+        EXPECT_EQ(symmetry_fixture::ops_mod_cell(b.spg), symmetry_fixture::ops_mod_cell(c.spg)) << c.record;
+        EXPECT_EQ(b.atoms.natoms, 4);
     }
-    // And every catalogue setting, by its Hermann-Mauguin symbol.
     at::Atom_List_Type none;
     at::allocate_atom_list(0, none);
     for (const auto& row : zept::symmetry_tables::detail::spgr_info_rows) {
         const cs::Space_Group_Type spg = symmetry_fixture::built(row.hm_symbol.trimmed());
-        const zept::test::Lines lines =
-            zept::test::to_lines(records_of([&](int u) { at::write_qex(u, small_cell(), spg, none); }));
-        namespace fc = zept::io_formats;
-        cm::Cell_Type cell;
-        cs::Space_Group_Type back;
-        at::Atom_List_Type atoms;
-        fc::init_err_form();
-        fc::readn_set_xtal_qex(lines, zept::test::last(lines), cell, back, atoms);
+        const Read_Back b = qex_read_back(records_of([&](int u) { at::write_qex(u, small_cell(), spg, none); }));
         ASSERT_FALSE(fc::err_form) << row.hm_symbol.view() << ": " << fc::err_form_mess.trimmed();
-        EXPECT_EQ(symmetry_fixture::ops_mod_cell(back), symmetry_fixture::ops_mod_cell(spg)) << row.hm_symbol.view();
+        EXPECT_EQ(symmetry_fixture::ops_mod_cell(b.spg), symmetry_fixture::ops_mod_cell(spg)) << row.hm_symbol.view();
     }
 }
 
