@@ -239,6 +239,10 @@ void write_atom_list(const Atom_List_Type& a, std::optional<int> level = std::nu
 void write_atoms_qex(const Atom_List_Type& a, std::optional<int> lun = std::nullopt,
                      const crystal_metrics::Cell_Type* cell = nullptr);
 // A whole QEX file: the title when given, cell, space-group symbol, atoms.
+// The symbol is the Hermann-Mauguin one of a catalogue setting; a setting
+// outside the catalogue is written by its Hall symbol with its change of
+// basis ("-P 2ybc (x+1/8,y,z+1/4)", "C 2 (x,y,z)"), which the QEX reader
+// builds into the same operators.
 void write_qex(int lun, const crystal_metrics::Cell_Type& cell, const crystallographic_symmetry::Space_Group_Type& spg,
                const Atom_List_Type& a, std::optional<std::string_view> title = std::nullopt);
 

@@ -7,6 +7,7 @@
 #include "zept_string_util.hpp"
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <span>
 #include <string>
@@ -21,17 +22,83 @@ namespace {
 
 constexpr long double pi_l = 3.141592653589793238462643383279502884L;
 
+// The value alone in its shortest text, without a plus sign (QEX numbers
+// carry none, not even in an exponent), its leading blank included.
+std::string shortest(float value) {
+    std::string free = string_utilities::pack_string(io::format_free(value));
+    std::erase(free, '+');
+    return free[0] == '-' ? free : " " + free;
+}
+
+// `value` / 10^e with `decimals` decimals, then "e" and the exponent, as in
+// "-1.083e-5": no plus sign and no leading zeros in the exponent.
+std::string scaled_text(double value, int e, int decimals) {
+    char buf[64];
+    const auto r =
+        std::to_chars(buf, buf + sizeof buf, value / std::pow(10.0, e), std::chars_format::fixed, decimals);
+    return std::string(buf, r.ptr) + "e" + std::to_string(e);
+}
+
+// Whether the mantissa of such a text was rounded up to 10, so that the
+// value takes the next exponent.
+bool rounded_to_ten(std::string_view text) {
+    return std::min(text.find('.'), text.find('e')) - (text[0] == '-' ? 1 : 0) > 1;
+}
+
+// A value whose s.u. is below 1e-7, which setnum_std writes with five
+// decimals and without its s.u.: the mantissa carries the decimals the s.u.
+// asks for, by the rule of setnum_std (two digits of s.u. when its first is
+// 1, else one), and the s.u. follows the exponent in units of the
+// mantissa's last digit, as CIF writes it: 1.0834e-5 with s.u. 4.4e-8 is
+// "1.083e-5(4)".  Beyond nine significant digits single precision holds
+// none: the value is then written alone.
+std::string exponent_with_std(float value, float std_) {
+    const double v = value;
+    const double s = std::fabs(static_cast<double>(std_));
+    int e = static_cast<int>(std::floor(std::log10(std::max(std::fabs(v), s))));
+    for (int pass = 0; pass < 2; ++pass) {
+        double digits = s / std::pow(10.0, e);
+        int decimals = 0;
+        for (; digits < 2.0; ++decimals) digits *= 10.0;
+        if (decimals > 8) break;
+        const std::string text = scaled_text(v, e, decimals);
+        if (rounded_to_ten(text)) {
+            ++e;
+            continue;
+        }
+        const std::string with = text + "(" + std::to_string(std::lround(digits)) + ")";
+        return with[0] == '-' ? with : " " + with;
+    }
+    return shortest(value);
+}
+
+// The fields of the QEX records: the cell constants, the other values of an
+// atom record, and displacement values (Biso, beta, U).
+enum class Field : unsigned char { cell, atom, displacement };
+
 // A value with its standard uncertainty, as the QEX records write it (its
-// leading blank included).  A value or s.u. that no fixed text holds (beyond
+// leading blank included): setnum_std's text, whose value is within half a
+// unit of the s.u.'s last digit.  In an atom's records an s.u. below 1e-7,
+// which that text drops, gives the exponent form above, which the atom
+// reader reads; a displacement value without an s.u. keeps five
+// significant digits however small: a beta of a long cell (1.0834e-5) would
+// otherwise keep one.  A value or s.u. that no fixed text holds (beyond
 // 10^17, an s.u. beyond 10^8) is written alone, in its shortest text, since
 // the readers would take asterisks for no number.
-std::string with_std(float value, float std_) {
+std::string with_std(float value, float std_, Field field) {
+    const float su = std::fabs(std_);
+    if (field != Field::cell && std::isfinite(su) && su > 0.0F && su < 1.0e-7F && std::isfinite(value))
+        return exponent_with_std(value, std_);
+    if (field == Field::displacement && !(su >= 1.0e-7F) && value != 0.0F && std::fabs(value) < 0.1F) {
+        const int e = static_cast<int>(std::floor(std::log10(std::fabs(static_cast<double>(value)))));
+        std::string t = scaled_text(value, e, 4);
+        if (rounded_to_ten(t)) t = scaled_text(value, e + 1, 4);
+        return t[0] == '-' ? t : " " + t;
+    }
     Text<30> t;
     string_utilities::setnum_std(value, std_, t);
     if (t.view().find('*') == std::string_view::npos) return std::string(t.trimmed());
-    std::string free = string_utilities::pack_string(io::format_free(value));
-    std::erase(free, '+');  // QEX numbers carry no plus sign, not even in an exponent
-    return free[0] == '-' ? free : " " + free;
+    return shortest(value);
 }
 
 // A record of texts of values with their s.u., `width` columns each from
@@ -50,7 +117,7 @@ void value_record(std::string& r, std::string_view keyword, std::size_t column, 
 void write_six(int u, std::string& r, std::string_view keyword, std::size_t column, const Adp6& values,
                const Adp6& stds) {
     std::array<std::string, 6> t;
-    for (std::size_t i = 0; i < 6; ++i) t[i] = with_std(values[i], stds[i]);
+    for (std::size_t i = 0; i < 6; ++i) t[i] = with_std(values[i], stds[i], Field::displacement);
     value_record(r, keyword, column, 14, t);
     io::write_record(u, r);
 }
@@ -196,9 +263,10 @@ void write_atoms_qex(const Atom_List_Type& a, std::optional<int> lun, const cm::
         r.assign("Atom   ");
         io::put_left(r, 8, 10, at.label.trimmed());
         io::put_left(r, 18, 2, at.chem_symbol.view());
-        const std::array<std::string, 5> values{with_std(at.x[0], at.x_std[0]), with_std(at.x[1], at.x_std[1]),
-                                                with_std(at.x[2], at.x_std[2]), with_std(at.biso, at.biso_std),
-                                                with_std(at.occ, at.occ_std)};
+        const std::array<std::string, 5> values{
+            with_std(at.x[0], at.x_std[0], Field::atom), with_std(at.x[1], at.x_std[1], Field::atom),
+            with_std(at.x[2], at.x_std[2], Field::atom), with_std(at.biso, at.biso_std, Field::displacement),
+            with_std(at.occ, at.occ_std, Field::atom)};
         for (std::size_t k = 0; k < values.size(); ++k) io::put_left(r, 25 + 14 * k, 14, values[k]);
         io::put_fixed(r, 95, 8, 2, at.moment);
         io::put_fixed(r, 103, 8, 2, at.charge);
@@ -227,14 +295,27 @@ void write_qex(int lun, const cm::Cell_Type& cell, const crystallographic_symmet
     write_fmt(lun, f_a, "!  Automatically generated QEX file (Write_QEX)");
     write_fmt(lun, f_a, "!  ");
     // The six constants in 12 columns each from column 6.
+    const auto constant = [](float v, float s) { return with_std(v, s, Field::cell); };
     const std::array<std::string, 6> constants{
-        with_std(cell.cell[0], cell.cell_std[0]),     with_std(cell.cell[1], cell.cell_std[1]),
-        with_std(cell.cell[2], cell.cell_std[2]),     with_std(cell.angles[0], cell.angles_std[0]),
-        with_std(cell.angles[1], cell.angles_std[1]), with_std(cell.angles[2], cell.angles_std[2])};
+        constant(cell.cell[0], cell.cell_std[0]),     constant(cell.cell[1], cell.cell_std[1]),
+        constant(cell.cell[2], cell.cell_std[2]),     constant(cell.angles[0], cell.angles_std[0]),
+        constant(cell.angles[1], cell.angles_std[1]), constant(cell.angles[2], cell.angles_std[2])};
     std::string r;
     value_record(r, "Cell ", 6, 12, constants);
     io::write_record(lun, r);
-    write_fmt(lun, f_spgr, "Spgr  ", spg.hm_symbol);
+    // A setting outside the catalogue has no Hermann-Mauguin symbol: its
+    // Hall symbol, with the change of basis, builds it.  One without a
+    // change of basis gets "(x,y,z)", so that it is never read as the
+    // Hermann-Mauguin symbol it may spell ("C 2").
+    const std::string_view hall = spg.hall_symbol.trimmed();
+    if (spg.hm_symbol == "unknown" && !hall.empty() && hall != "unknown") {
+        std::string r("Spgr  ");
+        r.append(hall);
+        if (hall.find('(') == std::string_view::npos) r.append(" (x,y,z)");
+        io::write_record(lun, r);
+    } else {
+        write_fmt(lun, f_spgr, "Spgr  ", spg.hm_symbol);
+    }
     write_atoms_qex(a, lun, &cell);
 }
 

@@ -429,7 +429,10 @@ void read_file_lambda(CTextSpan filevar, int n_ini, int n_end, float& lambda1, f
 //   ATOM label type x y z [Biso [Occ [moment [charge]]]] [# comment]
 // (the label keeps 10 characters, as the atom record holds them),
 // optionally followed by a line "U_IJ", "B_IJ" or "BETA" and six values in the
-// order 11 22 33 12 13 23; every number may carry its s.u. in parentheses.
+// order 11 22 33 12 13 23; every number may carry its s.u. in parentheses,
+// in units of its last digit, or with an exponent in units of the
+// mantissa's last digit scaled by the exponent, as in CIF ("1.083e-5(4)" is
+// 1.083e-5 with s.u. 4e-8), the form the QEX writer gives a small s.u.
 
 // One ATOM line into `atomo`; the line loses its first three words.  The
 // charge, when not given, comes from the type (Fe3+ gives 3).  A word of
@@ -686,13 +689,21 @@ void file_to_filelist(std::string_view filename, File_List_Type& file_list);
 // Templates
 
 // A SHELX-style instruction file for the structure: TITL, CELL, ZERR, LATT,
-// SYMM (the reduced operators after the identity), SFAC and UNIT without
-// values, then by `code` the commands of a Patterson search (0), a direct-
-// methods search (1) or a refinement with the atoms (2), and HKLF 4, END.  A
-// group whose inversion centre is off the origin gives an error line after
-// ZERR and nothing more.  Every number is written whole after at least one
-// blank (a length of 100 A or an angle of 100 degrees widens its record).
-// The file is left open on its unit (61, or the unit it was open on).
+// SYMM, SFAC and UNIT without values, then by `code` the commands of a
+// Patterson search (0), a direct-methods search (1) or a refinement with the
+// atoms (2), and HKLF 4, END.  LATT names the centring by the group's
+// centring vectors (R the obverse one); it is positive when the inversion at
+// the origin is one of the group's operators, and SYMM then lists the
+// operators after the identity that neither the lattice nor that inversion
+// gives; otherwise it is negative and SYMM lists one operator of each coset
+// of the lattice translations after the identity, the inversion off the
+// origin included.  SHELX and the SHELX builder read back the group's
+// operators.  A group the format cannot hold (a lattice LATT cannot name,
+// such as a reverse R, or a record without operators) sets the error state,
+// which the writer clears first, and leaves the file empty and closed.
+// Every number is written whole after at least one blank (a length of 100 A
+// or an angle of 100 degrees widens its record).  The file is left open on
+// its unit (61, or the unit it was open on).
 void write_shx_template(std::string_view filename, int code, std::string_view title, float lambda, int z,
                         const crystal_metrics::Cell_Type& celda,
                         const crystallographic_symmetry::Space_Group_Type& spg,

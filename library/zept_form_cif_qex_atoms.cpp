@@ -47,11 +47,23 @@ float charge_of_type(const Text<5>& type) {
 }
 
 // The numbers (with s.u.) of a text, as many as fit; their count, at most
-// the size of the buffers.
+// the size of the buffers.  The s.u. of a number written with an exponent
+// counts in units of the mantissa's last digit, scaled by the exponent, as
+// in CIF and as the QEX writer writes it ("1.083e-5(4)" is 4e-8).
 int numbers_std(std::string_view text, std::span<float> v, std::span<float> s) {
     int n = 0;
     su::getnum_std(text, v, s, n);
-    return std::min(n, static_cast<int>(v.size()));
+    n = std::min(n, static_cast<int>(v.size()));
+    if (text.find_first_of("eE") == std::string_view::npos) return n;
+    std::size_t k = 0;
+    su::detail::for_each_word(text, [&](std::string_view w) {
+        if (k >= static_cast<std::size_t>(n)) return false;
+        if (w.find_first_of("eE") != std::string_view::npos && w.find('(') != std::string_view::npos)
+            s[k] = su::detail::su_of_word(w);
+        ++k;
+        return true;
+    });
+    return n;
 }
 
 // A word of the numbers of an atom written as a number that is none, or

@@ -14,7 +14,6 @@ program shx_template_reference
   character(len=40) :: ops(4)
   character(len=10) :: labels(3) = (/'O1        ', 'C10LONG   ', 'H1        '/)
   real :: xyz(3, 3), occ(3) = (/1.0, 0.5, 0.333/)
-  integer :: i
 
   xyz(:, 1) = (/0.12345, 0.23456, 0.34567/)
   xyz(:, 2) = (/-0.5, 1.25, 0.0/)
@@ -23,48 +22,37 @@ program shx_template_reference
   ! P 1 21/c 1, refinement
   open(10, file='shx_template_p21c.ins', status='replace')
   call header(10, 'zx117 in P 21/c', 0.71073, 4)
-  write(10, '(a,i2)') 'LATT ', 1
   ops(2) = '-X,Y+1/2,-Z+1/2'
-  write(10, '(a)') 'SYMM '//ops(2)
-  write(10, '(a)') 'SFAC '
-  write(10, '(a)') 'UNIT '
-  write(10, '(a)') 'L.S. 10'
-  write(10, '(a)') 'FVAR 1.0'
-  write(10, '(a)') 'WGHT 0.2'
-  write(10, '(a)') 'FMAP 2'
-  do i = 1, 3
-    write(10, '(a4,i3,4f11.5)') labels(i), 0, xyz(:, i), occ(i) + 10.0
-  end do
+  call symmetry(10, 1, 2)
+  call refinement(10)
   call footer(10)
 
   ! F d d 2, Patterson search
   open(10, file='shx_template_fdd2.ins', status='replace')
   call header(10, 'F d d 2', 1.54184, 16)
-  write(10, '(a,i2)') 'LATT ', -4
   ops(2) = '-X,-Y,Z'
   ops(3) = 'X+1/4,-Y+1/4,Z+1/4'
   ops(4) = '-X+1/4,Y+1/4,Z+1/4'
-  do i = 2, 4
-    write(10, '(a)') 'SYMM '//ops(i)
-  end do
-  write(10, '(a)') 'SFAC '
-  write(10, '(a)') 'UNIT '
+  call symmetry(10, -4, 4)
   write(10, '(a)') 'PATT '
   call footer(10)
 
   ! A C-centred centric group of the identity alone, no command
   open(10, file='shx_template_c.ins', status='replace')
   call header(10, '', 0.71073, 2)
-  write(10, '(a,i2)') 'LATT ', 7
-  write(10, '(a)') 'SFAC '
-  write(10, '(a)') 'UNIT '
+  call symmetry(10, 7, 1)
   call footer(10)
 
-  ! An inversion centre off the origin
+  ! An inversion centre off the origin (Hall -P 2ybc (x+1/8,y,z+1/4)):
+  ! LATT negative, and every operator after the identity a SYMM card
   open(10, file='shx_template_origin.ins', status='replace')
-  call header(10, 'origin elsewhere', 0.71073, 8)
-  write(10, '(a)') ' ERROR: Origin not at -1 '
-  close(10)
+  call header(10, 'origin elsewhere', 0.71073, 4)
+  ops(2) = '-X+1/4,Y+1/2,-Z'
+  ops(3) = '-X+1/4,-Y,-Z+1/2'
+  ops(4) = 'X,-Y+1/2,Z+1/2'
+  call symmetry(10, -1, 4)
+  call refinement(10)
+  call footer(10)
 
 contains
 
@@ -76,6 +64,31 @@ contains
     write(u, '(a,f8.5,3f8.4,3f7.3)') 'CELL ', lambda, cell, ang
     write(u, '(a,i3,a,3f8.4,3f7.3)') 'ZERR ', z, '     ', scell, sang
   end subroutine header
+
+  ! LATT, the SYMM cards of ops(2:n), and SFAC and UNIT without values.
+  subroutine symmetry(u, latt, n)
+    integer, intent(in) :: u, latt, n
+    integer :: k
+    write(u, '(a,i2)') 'LATT ', latt
+    do k = 2, n
+      write(u, '(a)') 'SYMM '//ops(k)
+    end do
+    write(u, '(a)') 'SFAC '
+    write(u, '(a)') 'UNIT '
+  end subroutine symmetry
+
+  ! The commands of a refinement and the atoms.
+  subroutine refinement(u)
+    integer, intent(in) :: u
+    integer :: k
+    write(u, '(a)') 'L.S. 10'
+    write(u, '(a)') 'FVAR 1.0'
+    write(u, '(a)') 'WGHT 0.2'
+    write(u, '(a)') 'FMAP 2'
+    do k = 1, 3
+      write(u, '(a4,i3,4f11.5)') labels(k), 0, xyz(:, k), occ(k) + 10.0
+    end do
+  end subroutine refinement
 
   subroutine footer(u)
     integer, intent(in) :: u

@@ -4,13 +4,16 @@
 #include "zept_form_cif.hpp"
 #include "zept_io.hpp"
 #include "zept_string_util.hpp"
+#include "zept_sym_table.hpp"
 #include "form_lines.hpp"
 #include "unit_records.hpp"
+#include "symmetry_fixture.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -241,6 +244,111 @@ TEST(QexWriter, WrittenFileReadsBack) {
             EXPECT_FLOAT_EQ(back.atoms[i].u_std[k], l.atoms[i].u_std[k]) << i;
         }
     EXPECT_EQ(back.atoms[3].thermal_type, "isotr");  // B values have no QEX record
+}
+
+// Betas of a long cell: a value whose s.u. is below 1e-7 carries the
+// decimals of its s.u. in exponent form, the s.u. after the exponent as CIF
+// writes it; a displacement without an s.u. keeps five significant digits.
+// The QEX reader takes back each value within its s.u. and the s.u. itself.
+TEST(QexWriter, SmallDisplacementsKeepTheirDigitsAndSus) {
+    cm::Cell_Type cell;
+    cm::set_crystal_cell({150.0F, 150.0F, 150.0F}, {90.0F, 90.0F, 90.0F}, cell);
+    at::Atom_List_Type l;
+    at::allocate_atom_list(2, l);
+    auto& b = l.atoms[0];
+    b.label = "C1";
+    b.chem_symbol = "C";
+    b.occ = 1.0F;
+    b.biso = 9.99996e-6F;  // five digits round it to 1.0000e-5
+    b.thermal_type = "aniso";
+    b.u_type = "beta";
+    b.u = {1.0834e-5F, 1.0834e-5F, 9.99996e-6F, -2.5e-7F, 0.0F, 3.3e-6F};
+    b.u_std = {4.4e-8F, 0.0F, 1.5e-8F, 1.9e-8F, 5e-9F, 2e-7F};
+    // The atom: U 0.01234(5) in a 150 A cell, beta 1.0826e-5(4.4e-8).
+    auto& u = l.atoms[1];
+    u.label = "O1";
+    u.chem_symbol = "O";
+    u.occ = 1.0F;
+    u.thermal_type = "aniso";
+    u.u_type = "u_ij";
+    u.u = {0.01234F, 0.01234F, 0.01234F, 0.0F, 0.0F, 0.0F};
+    u.u_std = {0.00005F, 0.00005F, 0.00005F, 0.0F, 0.0F, 0.0F};
+    const auto r = records_of([&](int unit_) { at::write_atoms_qex(l, unit_, &cell); });
+    ASSERT_EQ(r.size(), 7U);
+    EXPECT_EQ(r[1].substr(24, 56), " 0.00000       0.00000       0.00000       1.0000e-5    ");
+    EXPECT_EQ(r[2], "Beta    1.083e-5(4)   1.0834e-5     1.0000e-5(15) -2.50e-7(19)  0e-9(5)       0.0000033(2) ");
+    EXPECT_EQ(r[6].substr(0, 47), "!Beta   1.083e-5(4)   1.083e-5(4)   1.083e-5(4)");
+
+    const zept::test::Lines lines = zept::test::to_lines(r);
+    namespace fc = zept::io_formats;
+    at::Atom_List_Type back;
+    fc::read_file_atomlist(lines, 1, zept::test::last(lines), back);
+    ASSERT_FALSE(fc::err_form) << fc::err_form_mess.trimmed();
+    ASSERT_EQ(back.natoms, 2);
+    EXPECT_FLOAT_EQ(back.atoms[0].biso, 1.0e-5F);
+    const std::array<float, 6> value = {1.083e-5F, 1.0834e-5F, 1.0e-5F, -2.5e-7F, 0.0F, 3.3e-6F};
+    const std::array<float, 6> su = {4e-8F, 0.0F, 1.5e-8F, 1.9e-8F, 5e-9F, 2e-7F};
+    for (std::size_t k = 0; k < 6; ++k) {
+        EXPECT_FLOAT_EQ(back.atoms[0].u[k], value[k]) << k;
+        EXPECT_FLOAT_EQ(back.atoms[0].u_std[k], su[k]) << k;
+        EXPECT_LE(std::fabs(back.atoms[0].u[k] - b.u[k]), std::max(b.u_std[k], 5e-5F * b.u[k])) << k;
+    }
+}
+
+namespace {
+
+// The structure of the records read back by the QEX builder.
+struct Read_Back {
+    cm::Cell_Type cell;
+    cs::Space_Group_Type spg;
+    at::Atom_List_Type atoms;
+};
+
+Read_Back qex_read_back(const std::vector<std::string>& records) {
+    const zept::test::Lines lines = zept::test::to_lines(records);
+    Read_Back b;
+    zept::io_formats::init_err_form();
+    zept::io_formats::readn_set_xtal_qex(lines, zept::test::last(lines), b.cell, b.spg, b.atoms);
+    return b;
+}
+
+}  // namespace
+
+// A setting outside the catalogue is written by its Hall symbol with its
+// change of basis, which the QEX builder reads into the same operators; a
+// Hall symbol that spells a Hermann-Mauguin one ("C 2", the c-axis group)
+// is marked as a Hall symbol by "(x,y,z)".  Every catalogue setting reads
+// back by its Hermann-Mauguin symbol.
+TEST(QexWriter, EveryGroupReadsBackAsItsOperators) {
+    namespace fc = zept::io_formats;
+    const struct Case {
+        cs::Space_Group_Type spg;
+        const char* record;
+    } cases[] = {
+        {symmetry_fixture::built("-P 2ybc (x+1/8,y,z+1/4)"), "Spgr  -P 2ybc (x+1/8,y,z+1/4)"},
+        {symmetry_fixture::built("-F 4 2 3 (x+1/8,y+1/8,z+1/8)"), "Spgr  -F 4 2 3 (x+1/8,y+1/8,z+1/8)"},
+        {symmetry_fixture::from_hall("C 2"), "Spgr  C 2 (x,y,z)"},
+        {symmetry_fixture::built("-R 3 (-x,-y,z)"), "Spgr  -R 3 (-x,-y,z)"},
+        {symmetry_fixture::built("P n n n:1"), "Spgr  P n n n:1           "},
+    };
+    for (const Case& c : cases) {
+        ASSERT_GT(c.spg.multiplicity, 0) << c.record;
+        const auto r = records_of([&](int u) { at::write_qex(u, small_cell(), c.spg, small_structure()); });
+        ASSERT_GT(r.size(), 4U);
+        EXPECT_EQ(r[3], c.record);
+        const Read_Back b = qex_read_back(r);
+        ASSERT_FALSE(fc::err_form) << c.record << ": " << fc::err_form_mess.trimmed();
+        EXPECT_EQ(symmetry_fixture::ops_mod_cell(b.spg), symmetry_fixture::ops_mod_cell(c.spg)) << c.record;
+        EXPECT_EQ(b.atoms.natoms, 4);
+    }
+    at::Atom_List_Type none;
+    at::allocate_atom_list(0, none);
+    for (const auto& row : zept::symmetry_tables::detail::spgr_info_rows) {
+        const cs::Space_Group_Type spg = symmetry_fixture::built(row.hm_symbol.trimmed());
+        const Read_Back b = qex_read_back(records_of([&](int u) { at::write_qex(u, small_cell(), spg, none); }));
+        ASSERT_FALSE(fc::err_form) << row.hm_symbol.view() << ": " << fc::err_form_mess.trimmed();
+        EXPECT_EQ(symmetry_fixture::ops_mod_cell(b.spg), symmetry_fixture::ops_mod_cell(spg)) << row.hm_symbol.view();
+    }
 }
 
 TEST(AtomListing, EmptyListIsAnnouncedBetweenEmptyRecords) {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -124,6 +126,26 @@ TEST(QexAtoms, AnisotropicLine) {
         EXPECT_EQ(b.u_type, "b_ij");
         EXPECT_EQ(b.thermal_type, "isotr");
         EXPECT_FLOAT_EQ(b.u[0], 0.0F);
+    }
+}
+
+// A number written with an exponent takes its s.u. in units of the
+// mantissa's last digit, scaled by the exponent, as in CIF; the atom line
+// reads so too.
+TEST(QexAtoms, ExponentsScaleTheirSus) {
+    Atom_Type a = atom_of("ATOM C1 C 0.1 2.5e-1(3) 1.5E-2 1.2300e-3(15) 1");
+    EXPECT_FALSE(err_form);
+    EXPECT_FLOAT_EQ(a.x[1], 0.25F);
+    EXPECT_FLOAT_EQ(a.x_std[1], 0.03F);
+    EXPECT_FLOAT_EQ(a.biso, 0.00123F);
+    EXPECT_FLOAT_EQ(a.biso_std, 1.5e-6F);
+    read_uvals("Beta 1.083e-5(4) 1.0834e-5 1.0000e-5(15) -2.50e-7(19) 0e-9(5) 0.0000033(2)", a, "beta");
+    EXPECT_FALSE(err_form);
+    const std::array<float, 6> value = {1.083e-5F, 1.0834e-5F, 1.0e-5F, -2.5e-7F, 0.0F, 3.3e-6F};
+    const std::array<float, 6> su = {4e-8F, 0.0F, 1.5e-8F, 1.9e-8F, 5e-9F, 2e-7F};
+    for (std::size_t k = 0; k < 6; ++k) {
+        EXPECT_FLOAT_EQ(a.u[k], value[k]) << k;
+        EXPECT_FLOAT_EQ(a.u_std[k], su[k]) << k;
     }
 }
 

@@ -1,10 +1,14 @@
 // What the library writes, it reads back: random structures of every crystal
-// system are read from a CIF, written as a QEX file and as a SHELX-style
-// template, and read back by the library's own builders.  Every value comes
-// back as far as the digits written carry it: within half a unit of the last
-// digit of its text (a value rounded to its s.u. may so leave a special
-// position).  The template keeps what it writes: 4-character labels, the
-// coordinates and occupancies with five decimals, no displacements.
+// system, in groups whose inversion centre is off the origin and in settings
+// outside the catalogue too, are read from a CIF, written as a QEX file and
+// as a SHELX-style template, and read back by the library's own builders as
+// the same group.  Every value with an s.u. comes back within half a unit of
+// the s.u.'s last digit (two digits when its first is 1, else one), and so
+// within its s.u., in cells of any length; a value without one to five
+// significant digits, or five decimals from 0.1 up (a value rounded to its
+// s.u. may so leave a special position).  The template keeps what it
+// writes: 4-character labels, the coordinates and occupancies with five
+// decimals, no displacements.
 #include "unit_records.hpp"
 #include "zept_atom_mod.hpp"
 #include "zept_form_cif.hpp"
@@ -35,13 +39,13 @@ namespace io = zept::io;
 
 namespace {
 
-// The crystal systems, each with groups whose inversion centre, where they
-// have one, stands at the origin (the template refuses the others).
+// The crystal systems.
 enum class System { triclinic, monoclinic, orthorhombic, tetragonal, trigonal, hexagonal, cubic };
 
 struct Group_Case {
     System system;
     const char* symbol;
+    bool hall = false;  // a Hall symbol, with its change of basis
 };
 
 constexpr Group_Case groups[] = {
@@ -54,6 +58,16 @@ constexpr Group_Case groups[] = {
     {System::trigonal, "P -3 m 1"},       {System::hexagonal, "P 63/m m c"},
     {System::hexagonal, "P 6/m"},         {System::cubic, "F m -3 m"},
     {System::cubic, "I a -3 d"},          {System::cubic, "P 21 3"},
+    // Inversion centres off the origin, in the catalogue and outside it.
+    {System::orthorhombic, "P n n n:1"},  {System::cubic, "F d -3 m:1"},
+    {System::tetragonal, "P 4/n:1"},      {System::monoclinic, "-P 2ybc (x+1/8,y,z+1/4)", true},
+    {System::cubic, "-F 4 2 3 (x+1/8,y+1/8,z+1/8)", true},
+};
+
+// The range of the cell lengths drawn, in angstroms.
+struct Lengths {
+    double lo = 3.0;
+    double hi = 150.0;
 };
 
 // A seeded source of the random parts, the same on every platform.
@@ -88,8 +102,8 @@ std::string draw(Random& r, double lo, double hi, int decimals, int more, bool p
 }
 
 // The six cell constants of the system.
-std::vector<std::string> cell_items(Random& r, System s) {
-    const auto length = [&] { return draw(r, 3.0, 150.0, 2, 4, true); };
+std::vector<std::string> cell_items(Random& r, System s, Lengths lengths) {
+    const auto length = [&] { return draw(r, lengths.lo, lengths.hi, 2, 4, true); };
     const auto angle = [&] { return draw(r, 60.0, 120.0, 1, 3, true); };
     const std::string a = length();
     switch (s) {
@@ -146,13 +160,13 @@ std::string coordinate(Random& r) {
     return draw(r, -1.0, 1.0, 3, 4, false);
 }
 
-std::string random_cif(Random& r, const Group_Case& g, int& n_atoms) {
-    const std::vector<std::string> c = cell_items(r, g.system);
+std::string random_cif(Random& r, const Group_Case& g, int& n_atoms, Lengths lengths) {
+    const std::vector<std::string> c = cell_items(r, g.system, lengths);
     std::string t = "data_random\n";
     const char* names[] = {"_cell_length_a", "_cell_length_b", "_cell_length_c",
                            "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
     for (std::size_t k = 0; k < 6; ++k) t += std::string(names[k]) + " " + c[k] + "\n";
-    t += std::string("_space_group_name_H-M_alt '") + g.symbol + "'\n";
+    t += std::string(g.hall ? "_space_group_name_Hall '" : "_space_group_name_H-M_alt '") + g.symbol + "'\n";
     t += "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
          "_atom_site_fract_z\n_atom_site_U_iso_or_equiv\n_atom_site_adp_type\n_atom_site_occupancy\n";
     n_atoms = 1 + r.below(30);
@@ -189,27 +203,37 @@ std::string random_cif(Random& r, const Group_Case& g, int& n_atoms) {
     return t;
 }
 
-// Half a unit of the last digit of the text a value and its s.u. are
-// written with, and a few units of the last place of single precision
-// for the conversions on either side.
-float half_unit(float value, float su) {
-    zept::Text<30> t;
-    zept::string_utilities::setnum_std(value, su, t);
-    const std::string_view v = t.trimmed();
-    const std::size_t point = v.find('.');
-    const std::size_t end = std::min(v.find('('), v.size());
-    const int decimals = point == std::string_view::npos ? 0 : static_cast<int>(end - point - 1);
-    return 0.5F * std::pow(10.0F, static_cast<float>(-decimals));
+// The decimals an s.u. is written to: two digits of it when its first is
+// 1, else one (setnum_std's rule, which the exponent form keeps).
+int su_decimals(float su) {
+    int n = 0;
+    for (double s = su; s < 2.0; s *= 10.0) ++n;
+    return n;
+}
+
+// Half a unit of the last digit a value and its s.u. are written with: that
+// of the s.u., else five decimals, and for a displacement value below 0.1
+// five significant digits.
+float half_unit(float value, float su, bool displacement) {
+    if (su > 0.0F) return 0.5F * static_cast<float>(std::pow(10.0, -su_decimals(su)));
+    if (value == 0.0F) return 0.0F;
+    if (std::fabs(value) >= 0.1F || !displacement) return 5e-6F;
+    return 0.5F * static_cast<float>(std::pow(10.0, std::floor(std::log10(std::fabs(value))) - 4.0));
 }
 
 float slack(float v) { return 4.0F * std::numeric_limits<float>::epsilon() * std::max(std::fabs(v), 1.0F); }
 
-// Value and s.u. read back against those written.
-void expect_value(float back, float back_su, float value, float su, const std::string& what) {
-    const float h = half_unit(value, su);
-    EXPECT_LE(std::fabs(back - value), h + slack(value))
+// Value and s.u. read back against those written: within half a unit of
+// the last digit written, and so within the s.u., and a few units of the
+// last place of single precision of the value.
+void expect_value(float back, float back_su, float value, float su, const std::string& what,
+                  bool displacement = false) {
+    su = std::fabs(su);
+    const float h = half_unit(value, su, displacement);
+    const float ulps = 4.0F * std::numeric_limits<float>::epsilon();
+    EXPECT_LE(std::fabs(back - value), h + ulps * std::fabs(value))
         << what << ": " << back << " for " << value << "(" << su << ")";
-    EXPECT_LE(std::fabs(back_su - std::fabs(su)), h + slack(su)) << what << " s.u.: " << back_su << " for " << su;
+    EXPECT_LE(std::fabs(back_su - su), h + ulps * su) << what << " s.u.: " << back_su << " for " << su;
 }
 
 // The same operators, in any order.
@@ -254,14 +278,15 @@ struct Temp_File {
 // file by `write`, read back by the builder of `mode` (b) and compared by
 // `check` beyond the group and the count of atoms.
 template <class Write, class Check>
-void round_trips(std::uint32_t seed, const std::string& name, const char* mode, Write write, Check check) {
+void round_trips(std::uint32_t seed, const std::string& name, const char* mode, Write write, Check check,
+                 Lengths lengths = {}) {
     Random r(seed);
     const Temp_File cif(name + ".cif");
     const Temp_File file(name);
     for (int n = 0; n < structures && !::testing::Test::HasFailure(); ++n) {
         const Group_Case& g = groups[n % std::size(groups)];
         int n_atoms = 0;
-        const std::string text = random_cif(r, g, n_atoms);
+        const std::string text = random_cif(r, g, n_atoms, lengths);
         write_text(cif.path, text);
         const Structure w = read_structure(cif.path, "cif");
         ASSERT_FALSE(fc::err_form) << fc::err_form_mess.trimmed() << "\n" << text;
@@ -279,35 +304,55 @@ void round_trips(std::uint32_t seed, const std::string& name, const char* mode, 
 
 }  // namespace
 
+namespace {
+
+void write_qex_file(const std::string& path, const Structure& w) {
+    io::open_file(41, path, io::Access::replace);
+    at::write_qex(41, w.cell, w.spg, w.atoms, "round trip");
+    io::close_unit(41);
+}
+
+void check_qex(const Structure& b, const Structure& w, const std::string& what) {
+    for (std::size_t k = 0; k < 3; ++k) {
+        expect_value(b.cell.cell[k], b.cell.cell_std[k], w.cell.cell[k], w.cell.cell_std[k], what + " cell");
+        expect_value(b.cell.angles[k], b.cell.angles_std[k], w.cell.angles[k], w.cell.angles_std[k], what + " angle");
+    }
+    EXPECT_EQ(b.spg.hm_symbol, w.spg.hm_symbol) << what;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(w.atoms.natoms); ++i) {
+        const at::Atom_Type& x = w.atoms.atoms[i];
+        const at::Atom_Type& y = b.atoms.atoms[i];
+        const std::string atom = what + " atom " + std::string(x.label.trimmed());
+        EXPECT_EQ(y.label, x.label) << atom;
+        EXPECT_EQ(y.chem_symbol, x.chem_symbol) << atom;
+        for (std::size_t k = 0; k < 3; ++k) expect_value(y.x[k], y.x_std[k], x.x[k], x.x_std[k], atom + " x");
+        expect_value(y.occ, y.occ_std, x.occ, x.occ_std, atom + " occ");
+        expect_value(y.biso, y.biso_std, x.biso, x.biso_std, atom + " Biso", true);
+        EXPECT_EQ(y.thermal_type, x.thermal_type) << atom;
+        if (x.thermal_type != "aniso") continue;
+        EXPECT_EQ(y.u_type, x.u_type) << atom;
+        for (std::size_t k = 0; k < 6; ++k) expect_value(y.u[k], y.u_std[k], x.u[k], x.u_std[k], atom + " beta", true);
+    }
+}
+
+}  // namespace
+
 TEST(RoundTrip, QexFilesReadBackIntoTheStructureOfTheCif) {
-    const auto write = [](const std::string& path, const Structure& w) {
-        io::open_file(41, path, io::Access::replace);
-        at::write_qex(41, w.cell, w.spg, w.atoms, "round trip");
-        io::close_unit(41);
-    };
-    round_trips(20240613, "round_trip.qex", "qex", write, [](const Structure& b, const Structure& w,
-                                                             const std::string& what) {
-        for (std::size_t k = 0; k < 3; ++k) {
-            expect_value(b.cell.cell[k], b.cell.cell_std[k], w.cell.cell[k], w.cell.cell_std[k], what + " cell");
-            expect_value(b.cell.angles[k], b.cell.angles_std[k], w.cell.angles[k], w.cell.angles_std[k],
-                         what + " angle");
-        }
-        EXPECT_EQ(b.spg.hm_symbol, w.spg.hm_symbol) << what;
-        for (std::size_t i = 0; i < static_cast<std::size_t>(w.atoms.natoms); ++i) {
-            const at::Atom_Type& x = w.atoms.atoms[i];
-            const at::Atom_Type& y = b.atoms.atoms[i];
-            const std::string atom = what + " atom " + std::string(x.label.trimmed());
-            EXPECT_EQ(y.label, x.label) << atom;
-            EXPECT_EQ(y.chem_symbol, x.chem_symbol) << atom;
-            for (std::size_t k = 0; k < 3; ++k) expect_value(y.x[k], y.x_std[k], x.x[k], x.x_std[k], atom + " x");
-            expect_value(y.occ, y.occ_std, x.occ, x.occ_std, atom + " occ");
-            expect_value(y.biso, y.biso_std, x.biso, x.biso_std, atom + " Biso");
-            EXPECT_EQ(y.thermal_type, x.thermal_type) << atom;
-            if (x.thermal_type != "aniso") continue;
-            EXPECT_EQ(y.u_type, x.u_type) << atom;
-            for (std::size_t k = 0; k < 6; ++k) expect_value(y.u[k], y.u_std[k], x.u[k], x.u_std[k], atom + " beta");
-        }
-    });
+    round_trips(20240613, "round_trip.qex", "qex", write_qex_file, check_qex);
+}
+
+// Cells of 40-160 A with U s.u.s down to 1e-5: betas near 1e-5 whose s.u.s
+// lie below 1e-7 come back within them, s.u.s included.
+TEST(RoundTrip, QexFilesOfLongCellsKeepEveryBetaAndItsSu) {
+    int below = 0;
+    round_trips(
+        20261214, "long_cells.qex", "qex", write_qex_file,
+        [&](const Structure& b, const Structure& w, const std::string& what) {
+            check_qex(b, w, what);
+            for (std::size_t i = 0; i < static_cast<std::size_t>(w.atoms.natoms); ++i)
+                for (const float su : w.atoms.atoms[i].u_std) below += su > 0.0F && su < 1e-7F;
+        },
+        Lengths{40.0, 160.0});
+    EXPECT_GT(below, 200);
 }
 
 TEST(RoundTrip, ShelxTemplatesReadBackWhatTheyWrite) {

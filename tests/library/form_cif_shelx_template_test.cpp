@@ -1,11 +1,14 @@
 // The SHELX-style template: records compared with files gfortran wrote with
 // the same edit descriptors, the lattice code of each kind of group, the
-// command blocks, and the file read back by the SHELX-style readers.
+// command blocks, the file read back by the SHELX-style readers, and the
+// group of every catalogue setting and of settings outside it read back.
 #include "form_lines.hpp"
+#include "symmetry_fixture.hpp"
 #include "unit_records.hpp"
 #include "zept_form_cif.hpp"
 #include "zept_io.hpp"
 #include "zept_string_util.hpp"
+#include "zept_sym_table.hpp"
 
 #include <gtest/gtest.h>
 
@@ -47,14 +50,12 @@ Cell_Type test_cell() {
     return c;
 }
 
-// A group record as the writer reads it: centring letter, centre code and the
-// reduced operators.
-Space_Group_Type group(const char* letter, int centre, std::vector<const char*> ops) {
+using symmetry_fixture::built;
+
+// A group generated from operator texts, in their order.
+Space_Group_Type generated(std::vector<Text<40>> ops) {
     Space_Group_Type g;
-    g.lattice_letter = letter;
-    g.centre_code = centre;
-    g.num_reduced_ops = static_cast<int>(ops.size());
-    for (std::size_t k = 0; k < ops.size(); ++k) g.op_symbols[k] = ops[k];
+    zept::crystallographic_symmetry::set_spacegroup("", g, zept::CTextSpan(ops), static_cast<int>(ops.size()), "GEN");
     return g;
 }
 
@@ -102,17 +103,21 @@ TEST(ShelxTemplate, FilesOfEachKindOfGroupAndCommand) {
         int z;
         Space_Group_Type spg;
     } cases[] = {
-        {"shx_template_p21c.ins", 2, "zx117 in P 21/c   ", 0.71073F, 4, group("P", 2, {"x,y,z", "-x,y+1/2,-z+1/2"})},
+        {"shx_template_p21c.ins", 2, "zx117 in P 21/c   ", 0.71073F, 4, built("P 1 21/c 1")},
         {"shx_template_fdd2.ins", 0, "F d d 2", 1.54184F, 16,
-         group("F", 1, {"x,y,z", "-x,-y,z", "x+1/4,-y+1/4,z+1/4", "-x+1/4,y+1/4,z+1/4"})},
-        {"shx_template_c.ins", 3, "", 0.71073F, 2, group("C", 2, {"x,y,z"})},
-        {"shx_template_origin.ins", 2, "origin elsewhere", 0.71073F, 8, group("P", 0, {"x,y,z", "-x,y+1/2,-z"})},
+         generated({"x,y,z", "-x,-y,z", "x+1/4,-y+1/4,z+1/4", "-x+1/4,y+1/4,z+1/4", "x,y+1/2,z+1/2",
+                    "x+1/2,y,z+1/2"})},
+        {"shx_template_c.ins", 3, "", 0.71073F, 2, built("-C 1")},
+        // The inversion centre at 1/8, 0, 1/4: every operator is a SYMM card.
+        {"shx_template_origin.ins", 2, "origin elsewhere", 0.71073F, 4, built("-P 2ybc (x+1/8,y,z+1/4)")},
     };
     TempName f("template.ins");
     for (const auto& c : cases) {
+        ASSERT_GT(c.spg.multiplicity, 0) << c.golden;
+        init_err_form();
         write_shx_template(f.path, c.code, c.title, c.lambda, c.z, cell, c.spg, atoms);
-        // Left open on unit 61, except after the origin error.
-        EXPECT_EQ(io::unit_of_file(f.path), c.spg.centre_code == 0 ? -1 : 61) << c.golden;
+        EXPECT_FALSE(err_form) << c.golden;
+        EXPECT_EQ(io::unit_of_file(f.path), 61) << c.golden;
         EXPECT_EQ(f.records(), golden(c.golden)) << c.golden;
     }
 }
@@ -126,7 +131,7 @@ TEST(ShelxTemplate, WideValuesKeepABlankBeforeThem) {
     zept::crystal_metrics::set_crystal_cell({150.1234F, 150.1234F, 12.3456F}, {90.0F, 90.0F, 120.0F}, cell, "A",
                                             &scell, &sang);
     TempName f("wide.ins");
-    write_shx_template(f.path, 1, "hexagonal", 0.71073F, 1000, cell, group("P", 2, {"x,y,z"}), test_atoms());
+    write_shx_template(f.path, 1, "hexagonal", 0.71073F, 1000, cell, built("P -1"), test_atoms());
     const auto r = f.records();
     ASSERT_GE(r.size(), 3U);
     EXPECT_EQ(r[1], "CELL  0.71073 150.1234 150.1234 12.3456 90.000 90.000 120.000");
@@ -146,22 +151,24 @@ TEST(ShelxTemplate, WideValuesKeepABlankBeforeThem) {
     EXPECT_EQ(z, 1000);
 }
 
+// LATT from the centring vectors, negative where the inversion at the
+// origin is not an operator; rhombohedral axes are primitive.
 TEST(ShelxTemplate, LatticeCodeAndCommandBlocks) {
     const Cell_Type cell = test_cell();
     const Atom_List_Type atoms = test_atoms();
     struct Case {
-        const char* letter;
-        int centre;
+        const char* symbol;
         const char* latt;
-    } cases[] = {{"P", 1, "LATT -1"}, {"I", 2, "LATT  2"}, {"R", -1, "LATT  3"}, {"A", 1, "LATT -5"},
-                 {"B", 2, "LATT  6"}, {"C", 1, "LATT -7"}, {"Z", 2, "LATT  1"}, {"F", 2, "LATT  4"}};
+    } cases[] = {{"P 1", "LATT -1"},  {"I m m m", "LATT  2"},  {"R 3", "LATT -3"},    {"R -3 :R", "LATT  1"},
+                 {"A m m 2", "LATT -5"}, {"-B 1", "LATT  6"}, {"C 1 2 1", "LATT -7"}, {"F m -3 m", "LATT  4"},
+                 {"P n n n:1", "LATT -1"}, {"F d -3 m:1", "LATT -4"}};
     TempName f("latt.ins");
     for (const auto& c : cases) {
-        write_shx_template(f.path, 1, "t", 0.71073F, 1, cell, group(c.letter, c.centre, {"x,y,z"}), atoms);
+        write_shx_template(f.path, 1, "t", 0.71073F, 1, cell, built(c.symbol), atoms);
         const auto r = f.records();
-        ASSERT_EQ(r.size(), 9U);
-        EXPECT_EQ(r[3], c.latt) << c.letter;
-        EXPECT_EQ(r[6], "TREF ");
+        ASSERT_GE(r.size(), 9U) << c.symbol;
+        EXPECT_EQ(r[3], c.latt) << c.symbol;
+        EXPECT_EQ(r[r.size() - 3], "TREF ") << c.symbol;
     }
 }
 
@@ -171,9 +178,8 @@ TEST(ShelxTemplate, ReadsBackThroughTheShelxReaders) {
     TempName f("back.ins");
     // Written twice while the file is still open: its unit is reused and the
     // contents replaced.
-    write_shx_template(f.path, 0, "first", 0.71073F, 4, cell, group("P", 1, {"x,y,z"}), atoms);
-    write_shx_template(f.path, 2, "zx117", 0.71073F, 4, cell,
-                       group("P", 2, {"x,y,z", "-x,y+1/2,-z+1/2"}), atoms);
+    write_shx_template(f.path, 0, "first", 0.71073F, 4, cell, built("P 1"), atoms);
+    write_shx_template(f.path, 2, "zx117", 0.71073F, 4, cell, built("P 1 21/c 1"), atoms);
     const Lines l = to_lines(f.records());
     const int n = static_cast<int>(l.size());
 
@@ -248,4 +254,77 @@ TEST(ShelxTemplate, ReadsBackIntoTheSameStructure) {
         EXPECT_NEAR(back.atoms[k].occ, atoms.atoms[k].occ, 5e-6);
         for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(back.atoms[k].x[i], atoms.atoms[k].x[i], 5e-6);
     }
+}
+
+namespace {
+
+// The group the SHELX builder reads from the template of `spg`.
+Space_Group_Type written_and_read(const Space_Group_Type& spg, const TempName& f) {
+    Cell_Type cell;
+    zept::crystal_metrics::set_crystal_cell({10.0F, 11.0F, 12.0F}, {90.0F, 90.0F, 90.0F}, cell);
+    init_err_form();
+    write_shx_template(f.path, 0, "group", 0.71073F, 1, cell, spg, Atom_List_Type{});
+    Space_Group_Type g;
+    if (err_form) return g;
+    const Lines l = to_lines(f.records());
+    Cell_Type c;
+    Atom_List_Type none;
+    readn_set_xtal_shx(l, last(l), c, g, none);
+    return g;
+}
+
+}  // namespace
+
+// Every catalogue setting, those whose inversion centre is off the origin
+// (origin choice 1) included, and settings outside the catalogue: the
+// template reads back as the same operators, translations modulo whole
+// cells.
+TEST(ShelxTemplate, EveryGroupReadsBackAsItsOperators) {
+    namespace st = zept::symmetry_tables;
+    std::vector<std::string> symbols;
+    for (const auto& row : st::detail::spgr_info_rows) symbols.emplace_back(row.hm_symbol.trimmed());
+    ASSERT_EQ(symbols.size(), 612U);
+    for (const char* hall : {"-P 2ybc (x+1/8,y,z+1/4)", "-F 4 2 3 (x+1/8,y+1/8,z+1/8)", "C 2 (x,y,z)",
+                             "-I 4 (x+1/4,y,z)", "-P 3 (x,y,z+1/12)", "-P 6c 2c (x,y,z+1/8)", "-B 1",
+                             "-C 2yc (x+1/4,y+1/4,z)", "P 4n 2n -1n (x+1/4,y+1/4,z)"})
+        symbols.emplace_back(hall);
+    TempName f("groups.ins");
+    int off_origin = 0;
+    for (const std::string& symbol : symbols) {
+        const Space_Group_Type spg = built(symbol);
+        ASSERT_GT(spg.multiplicity, 0) << symbol;
+        off_origin += spg.centre_code == 0;
+        const Space_Group_Type back = written_and_read(spg, f);
+        ASSERT_FALSE(err_form) << symbol << ": " << err_form_mess.trimmed();
+        EXPECT_EQ(symmetry_fixture::ops_mod_cell(back), symmetry_fixture::ops_mod_cell(spg)) << symbol;
+    }
+    EXPECT_GE(off_origin, 39 + 7);
+}
+
+// A lattice LATT cannot name (a reverse R, a centring of no letter) or a
+// record without operators: the error state says so and the file is left
+// empty, never one that reads as another group.
+TEST(ShelxTemplate, GroupsTheFormatCannotHoldAreRefused) {
+    const struct Case {
+        Space_Group_Type spg;
+        const char* says;
+    } cases[] = {
+        {built("R 3 (-x,-y,z)"), "R 3 (-x,-y,z)"},
+        {built("-R 3 (-x,-y,z)"), "-R 3 (-x,-y,z)"},
+        {generated({"x,y,z", "-x,-y,z", "x+1/2,y,z"}), "cannot give the space group"},
+        {Space_Group_Type{}, "(no operators)"},
+    };
+    TempName f("refused.ins");
+    for (const auto& c : cases) {
+        err_form = false;
+        write_shx_template(f.path, 2, "t", 0.71073F, 1, test_cell(), c.spg, test_atoms());
+        EXPECT_TRUE(err_form) << c.says;
+        EXPECT_NE(err_form_mess.view().find(c.says), std::string_view::npos) << err_form_mess.trimmed();
+        EXPECT_EQ(io::unit_of_file(f.path), -1) << c.says;
+        EXPECT_TRUE(f.records().empty()) << c.says;
+    }
+    // The next group written clears the state.
+    write_shx_template(f.path, 0, "t", 0.71073F, 1, test_cell(), built("P 1"), test_atoms());
+    EXPECT_FALSE(err_form);
+    EXPECT_EQ(f.records().size(), 9U);
 }
