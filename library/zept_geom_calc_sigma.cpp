@@ -45,8 +45,9 @@ constexpr Mat3i identity{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
 // of a distance's uncertainty is at most G_k sigma_k (G_k bounding
 // |deriv_k delta| / distance) or H_j sigma_j (H_j = the largest
 // sum_i a_i |R_ij| of the operators bounding |u R| for a unit vector u),
-// an atom's terms adding over its (at most two) ends, and the uncertainty
-// at most the root T of their squares.  An angle's uncertainty divides by
+// and the uncertainty at most a few times the root T of their squares (an
+// atom's terms add over its two ends, a special position's tied
+// coordinates follow its free ones at most twice as far).  An angle's uncertainty divides by
 // the sides (above 0.01) and the third side (above 0.0001): all stay below
 // 1e20 while D root(T) is at most 1e12.
 bool refused_uncertainties(const detail::Box_Search& s, const Cell_Type& cell, const std::array<Mat3f, 6>& deriv,

@@ -637,6 +637,21 @@ TEST(GeomTables, UncertaintiesFromEachAtomsOwnErrors) {
         }
         EXPECT_EQ(triangles, static_cast<int>(r.angles.size())) << r.name;
 
+        // The cell in the other Cartesian frame (z along c) gives the same
+        // uncertainties: its derivatives are taken in its own frame.
+        if (r.sl != Vec3f{} || r.sa != Vec3f{}) {
+            const std::vector<float> in_a(c.neighbour_sigma.begin(), c.neighbour_sigma.end());
+            Fixture g = f;
+            crystal_metrics::set_crystal_cell(r.len, r.ang, g.cell, "C", &r.sl, &r.sa);
+            calc_dist_angle_sigma(r.dmax, 0.0F, g.cell, g.spg, g.atoms);
+            for (std::size_t i = 0; i < r.atoms.size(); ++i)
+                for (int n = 0; n < c.neighbour_count[i]; ++n) {
+                    const std::size_t e = c.nb(i, static_cast<std::size_t>(n));
+                    EXPECT_NEAR(c.neighbour_sigma[e], in_a[e], 1e-5 * in_a[e]) << r.name << " in the frame C";
+                }
+            calc_dist_angle_sigma(r.dmax, r.dangl, f.cell, f.spg, f.atoms);
+        }
+
         // The angles and third sides closely, through the images of the table.
         detail::Sigma_Model model;
         detail::sigma_model(f.cell, f.spg, f.atoms, model);
