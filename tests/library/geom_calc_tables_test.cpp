@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -677,5 +678,33 @@ TEST(GeomTables, UncertaintiesFromEachAtomsOwnErrors) {
     }
     EXPECT_GT(distances, 200);
     EXPECT_GT(angles, 900);
+    deallocate_coordination_type();
+}
+
+// The guide's cases as the listing prints them: an atom and its image across
+// the inversion centre move together (twice one end's s.u., not root 2
+// times); the angle in P 1 from its atoms, not from its sides (135.0(2));
+// a straight angle that symmetry keeps straight has no s.u.
+TEST(GeomTables, WorkedUncertaintiesOfTheGuide) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"inversion", "    1   1   2  (  A  )-(  A  ): 7.48(2)       ( 0  , 0  , 0  )   -0.10000 -0.20000 -0.30000"},
+        {"angle", "    (  B  )-(  A  )-(  C  ): 135.00(11) "},
+        {"straight", "    (  O  )-(  M  )-(  O  ): 180.00000  "},
+        {"straight", "    (  M  )-(  O  )-(  O  ): 0.00000    "},
+        {"translation", "    1   1   1  (  O  )-(  O  ): 4.000(2)      (-1  , 0  , 0  )   -0.90000  0.20000  0.30000"},
+    };
+    const std::vector<Reference> refs = sigma_references();
+    for (const auto& [name, record] : cases) {
+        const auto r = std::find_if(refs.begin(), refs.end(), [&](const Reference& x) { return x.name == name; });
+        ASSERT_NE(r, refs.end()) << name;
+        Fixture f;
+        crystal_metrics::set_crystal_cell(r->len, r->ang, f.cell, "A", &r->sl, &r->sa);
+        crystallographic_symmetry::set_spacegroup(r->group, f.spg);
+        atom_typedef::allocate_atom_list(static_cast<int>(r->atoms.size()), f.atoms);
+        for (std::size_t k = 0; k < r->atoms.size(); ++k) f.atoms.atoms[k] = r->atoms[k];
+        const auto recs =
+            test::records_of([&](int u) { calc_dist_angle_sigma(r->dmax, r->dangl, f.cell, f.spg, f.atoms, u); });
+        EXPECT_NE(std::find(recs.begin(), recs.end(), record), recs.end()) << name << ": " << record;
+    }
     deallocate_coordination_type();
 }
