@@ -247,6 +247,7 @@ double variance(const detail::Sigma_Model& m, std::span<const Arm> arms) {
         add(*a.from, gf, -1.0);
         const Vec3d delta{a.to->x[0] - a.from->x[0], a.to->x[1] - a.from->x[1], a.to->x[2] - a.from->x[2]};
         for (int k = 0; k < 6; ++k) {
+            if (m.cell_std[k] == 0.0) continue;
             const double g = dot3(a.grad, to_cartesian(m.deriv[k], delta));
             cell[k] += g;
             cell_part[k] = std::max(cell_part[k], std::fabs(g));
@@ -405,6 +406,7 @@ void calc_dist_angle_sigma(float dmax, float dangl, const Cell_Type& cell, const
         return detail::sigma_point(spg, a, static_cast<std::size_t>(c.neighbour_index[e] - 1), c.neighbour_op[e] - 1,
                                    c.neighbour_translation[e]);
     };
+    std::vector<detail::Sigma_Point> points;  // of the neighbours of one atom
     for (std::size_t i = 0; i < n; ++i) {
         const atom_typedef::Atom_Type& at_i = a.atoms[i];
         const Vec3f xo = at_i.x;
@@ -434,6 +436,8 @@ void calc_dist_angle_sigma(float dmax, float dangl, const Cell_Type& cell, const
 
         if (lun_cons) detail::restraints_atom(restraints, at_i);
         if (print) detail::write_angle_heading(*lun, name_i, xo);
+        points.clear();
+        for (int e = 0; e < c.neighbour_count[i]; ++e) points.push_back(image(c.nb(i, static_cast<std::size_t>(e))));
         detail::for_each_pair(i, dangl, [&](int p, int q) {
             const std::size_t ep = c.nb(i, static_cast<std::size_t>(p)), eq = c.nb(i, static_cast<std::size_t>(q));
             const float d1 = c.neighbour_distance[ep], d2 = c.neighbour_distance[eq];
@@ -445,7 +449,7 @@ void calc_dist_angle_sigma(float dmax, float dangl, const Cell_Type& cell, const
             const Vec3f& xq = neighbours[static_cast<std::size_t>(q)].xr;
             const float d13 = third_side(cell.Cr_Orth_cel, xq, xp);
             if (d13 < 0.0001F) return;
-            const detail::Sigma_Point pp = image(ep), pq = image(eq);
+            const detail::Sigma_Point &pp = points[static_cast<std::size_t>(p)], &pq = points[static_cast<std::size_t>(q)];
             const float s13 = static_cast<float>(detail::distance_sigma(model, pq, pp));
             const float ang_i = detail::angle_at(cell.Cr_Orth_cel, xo, xp, xq);
             const float ang_2 = detail::angle_at(cell.Cr_Orth_cel, xq, xo, xp);
