@@ -3,7 +3,7 @@
 // 1,000, 4,000 and 16,000 in the asymmetric unit, four times that in the
 // cell) and 1,000 sites in F m -3 m (192 operators), with a 3.5 angstrom
 // limit: the distance table alone, and with the angles of its listing
-// (written to /dev/null).  For the 250 sites also the coordination table and
+// (written to /dev/null); the table with uncertainties with its listing.  For the 250 sites also the coordination table and
 // the exhaustive loops the search stands for.  One atom in P 21/c out to 50,
 // 100 and 200 angstrom: the time grows with the neighbours found.  With ZEPT_GEOM_BENCH_STRUCTURE
 // set to a directory, each structure is also written there as <name>.txt
@@ -51,6 +51,7 @@ Structure make(const std::string& name, const char* symbol, const char* hm_full,
         auto& at = s.atoms.atoms[static_cast<std::size_t>(i)];
         at.label = std::string("C").append(std::to_string(i + 1));
         at.x = {uniform(), uniform(), uniform()};
+        at.x_std = {0.0005F, 0.0006F, 0.0007F};
     }
     if (const char* dir = std::getenv("ZEPT_GEOM_BENCH_STRUCTURE")) {
         std::ofstream out(std::string(dir) + "/" + name + ".txt");
@@ -101,6 +102,17 @@ void distance_angle_listing(benchmark::State& state, const Structure& s) {
     constexpr int unit = 47;
     zept::io::open_file(unit, "/dev/null", zept::io::Access::replace);
     for (auto _ : state) gc::calc_dist_angle(dmax, 3.5F, s.cell, s.spg, s.atoms, unit);
+    zept::io::close_unit(unit);
+    state.counters["neighbours"] = static_cast<double>(neighbours());
+}
+
+// The table with uncertainties and its listing with the angles (to
+// /dev/null): the uncertainties' share of the cost.
+void BM_distance_sigma_listing(benchmark::State& state) {
+    const Structure& s = p21c(static_cast<int>(state.range(0)));
+    constexpr int unit = 47;
+    zept::io::open_file(unit, "/dev/null", zept::io::Access::replace);
+    for (auto _ : state) gc::calc_dist_angle_sigma(dmax, 3.5F, s.cell, s.spg, s.atoms, unit);
     zept::io::close_unit(unit);
     state.counters["neighbours"] = static_cast<double>(neighbours());
 }
@@ -156,6 +168,7 @@ void BM_distance_table_exhaustive_loops(benchmark::State& state) {
 
 BENCHMARK(BM_distance_table)->Arg(250)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_distance_angle_listing)->Arg(250)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_distance_sigma_listing)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_distance_table_fm3m)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_distance_angle_listing_fm3m)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_distance_table_one_atom)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);

@@ -241,10 +241,10 @@ void set_tdist_partial_coordination(int p, int max_coor, float dmax, const cryst
 // Distance of two points in fractional coordinates and its standard
 // uncertainty, propagated to first order from the uncertainties of the
 // coordinates (s0, s1) and of the cell constants, all independent; deriv
-// holds the derivatives of Cr_Orth_cel (get_deriv_orth_cell).  s1 belongs to
-// x1 itself: for an image R y + t of an atom, the atom's uncertainties do
-// not stand for those of the image where R mixes the axes
-// (calc_dist_angle_sigma carries them through R).  Equal points give the
+// holds the derivatives of Cr_Orth_cel (get_deriv_orth_cell).  The two
+// points are independent: not for an atom and its image, nor for an image
+// R y + t whose atom's uncertainties do not stand for its own where R mixes
+// the axes (calc_dist_angle_sigma takes both into account).  Equal points give the
 // uncertainty 0/0; a value that is not finite gives a distance or
 // uncertainty that is NaN or infinite.
 void distance_and_sigma(const crystal_metrics::Cell_Type& cell, const std::array<Mat3f, 6>& deriv, const Vec3f& x0,
@@ -265,10 +265,12 @@ void calc_dist_angle(float dmax, float dangl, const crystal_metrics::Cell_Type& 
                      std::optional<int> lun = std::nullopt);
 
 // As calc_dist_angle over every operator of the group, with the standard
-// uncertainties of the distances and angles (the atoms' x_std and the cell's
-// uncertainties, all independent, an image's x_std its atom's carried
-// through the operator's rotation to first order; an angle's from the three
-// sides of its triangle).  Given lun_cons, the restraint file
+// uncertainties of the distances and angles: first-order propagation of
+// the errors of the atoms involved (x_std, each atom once however many of
+// its images a distance or angle uses, carried through their operators)
+// and of the cell constants, all independent; an atom on a special position
+// moves only as its site allows (see detail::Sigma_Model), and a distance or
+// angle that symmetry fixes has none.  Given lun_cons, the restraint file
 // "ZEPT_Restraints.tpcr" is written on that unit; given lun_cif, the
 // unit-cell block and the _geom_bond_ and _geom_angle_ loops are written to
 // that open unit.  Besides input that is not finite, it refuses
@@ -580,15 +582,39 @@ void write_angle_heading(int lun, std::string_view name, const Vec3f& xo);
 // A value with its standard uncertainty, "v(s)", in 20 characters.
 std::string value_text(float v, float s);
 
-// distance_and_sigma of two points x0 = R0 y0 + t0 and x1 = R1 y1 + t1,
-// images of atoms whose coordinates y0 and y1 have the independent standard
-// uncertainties s0 and s1: the uncertainties are carried through the
-// rotations to first order (the derivative of the distance with respect to
-// y1 is that with respect to x1 times R1).  With identities it is
-// distance_and_sigma.
-void distance_and_sigma_images(const crystal_metrics::Cell_Type& cell, const std::array<Mat3f, 6>& deriv,
-                               const Vec3f& x0, const Vec3f& x1, const Vec3f& s0, const Vec3f& s1, const Mat3i& r0,
-                               const Mat3i& r1, float& dis, float& sigma);
+// The standard uncertainties of calc_dist_angle_sigma: each distance and
+// angle propagated to first order from the errors of the atoms it involves,
+// each atom once, and of the six cell constants, all independent.  A point
+// is the image R x + t of an atom of the list; its displacement is R times
+// the atom's.  An atom moves as its site allows: on a special position (one
+// that other operators of the group map onto itself, within
+// coincident_distance) its displacement keeps it there, the first free
+// coordinates (x before y before z) carrying their x_std, those tied to
+// them following, the fixed ones none.  Worked in double precision.
+struct Sigma_Model {
+    Mat3d orth{};                   // Cr_Orth_cel
+    std::array<Mat3d, 6> deriv{};   // its derivatives, in the cell's own frame
+    std::array<double, 6> cell_std{};  // lengths in angstrom, angles in radians
+    std::vector<Mat3d> errors;      // each atom's displacement: errors[k] times independent unit errors
+};
+struct Sigma_Point {
+    std::size_t atom = 0;  // 0-based
+    const Mat3i* rot = nullptr;
+    Vec3d x{};             // R x_atom + t, fractional
+};
+void sigma_model(const crystal_metrics::Cell_Type& cell, const crystallographic_symmetry::Space_Group_Type& spg,
+                 const atom_typedef::Atom_List_Type& a, Sigma_Model& m);
+// The image R x + t of atom k (0-based) under operator op (0-based) and
+// lattice translation t.
+Sigma_Point sigma_point(const crystallographic_symmetry::Space_Group_Type& spg, const atom_typedef::Atom_List_Type& a,
+                        std::size_t k, int op, const Vec3f& t);
+// The uncertainty of the distance p0-p1 (angstrom), and of the angle at
+// `vertex` between p and q (degrees).  Where the angle is 0 or 180 degrees
+// its first-order change is that of its bend out of the line, in any
+// direction across it: the uncertainty is the root mean square of that
+// bend's over two perpendicular directions (0 where symmetry keeps it straight).
+double distance_sigma(const Sigma_Model& m, const Sigma_Point& p0, const Sigma_Point& p1);
+double angle_sigma(const Sigma_Model& m, const Sigma_Point& vertex, const Sigma_Point& p, const Sigma_Point& q);
 
 // The restraint file and the CIF geometry loops of calc_dist_angle_sigma.
 struct Restraint_Output {

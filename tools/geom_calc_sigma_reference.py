@@ -1,32 +1,33 @@
 #!/usr/bin/python3
 """Writes tests/data/geometry/sigma_through_operators.txt: distances and
-angles with their standard uncertainties in groups whose operators mix the
-axes (P -3, P 63/m, R -3 on hexagonal axes, P 21 3), for the test that holds
-the table with uncertainties against them.
+angles with their standard uncertainties, for the test that holds the table
+with uncertainties against them: groups whose operators mix the axes
+(P -3, P 63/m, R -3 on hexagonal axes, P 21 3) with atoms on general and
+special positions, and the worked cases of the guide (a distance across an
+inversion centre, distances across lattice translations alone, an angle in
+P 1, a straight triangle through an inversion centre).
 
 Run once with the system Python (which has numpy and gemmi):
     /usr/bin/python3 tools/geom_calc_sigma_reference.py
 and commit the file it writes.
 
 The uncertainties are propagated to first order by central finite
-differences, in double precision, independently of the library's formulas:
-a neighbour at R y_k + t + T of atom k has the distance
-d = |M(b) (R y_k + t + T - y_i)|, a function of the coordinates y_i and y_k
-of the two atoms and of the six cell constants b, all errors independent:
-    s(d)^2 = sum over the twelve coordinates and six constants of
-             (dd/dv)^2 s(v)^2.
-The two ends of a distance count as separate atoms even where they are
-images of one atom (as the library takes them).  So an atom's coordinate
-uncertainties reach an image through the operator's rotation.  An angle's
-uncertainty is formed from the three distances of its triangle, each with
-its uncertainty from the differences above, taken as independent:
-    s(angle at i) = r sqrt((s1/d1)^2 + (s2/d2)^2 + (s13 d13/(d1 d2))^2)
-with d1, d2 the sides at i and d13 the third side (r = 180/pi), and alike
-at the other two corners.
+differences, in double precision, independently of the library's formulas.
+Every quantity is a function of the coordinates of the atoms it involves
+(each atom once, however many of its images it uses: an image is
+R y + t + T of its atom's y) and of the six cell constants b:
+    s(q)^2 = sum over each atom's parameters p and the constants of
+             (dq/dp)^2 s(p)^2,
+all parameters independent.  An atom on a general position has its three
+coordinates as parameters; one on a special position is written here with
+the matrix B of its site (y = y0 + B p, B's columns those of its free
+coordinates, zero for the fixed ones), its parameters the free coordinates
+with their s.u.  An angle is formed from the three positions directly
+(2 atan2(|a - b|, |a + b|) of the unit vectors), so that a straight angle
+stays straight: symmetry that keeps it so gives it the uncertainty 0.
 
 gemmi gives the operators (GroupOps, centrings included); the metric is
-that of the cell constants.  All atoms are at general positions, so that
-every image is reached by one operator alone.
+that of the cell constants.
 
 File format (blank-separated fields; one block per structure):
     structure <name>
@@ -58,21 +59,53 @@ MARGIN = 2.0e-3
 APART = 0.05
 STEP = 1.0e-6
 
+# Sites of special positions: y = y0 + B p (rows of B).
+ON_Z = ((0, 0, 0), (0, 0, 0), (0, 0, 1))          # 0,0,z and 1/3,2/3,z
+ON_XY = ((1, 0, 0), (0, 1, 0), (0, 0, 0))         # x,y,1/4
+ON_XXX = ((1, 0, 0), (1, 0, 0), (1, 0, 0))        # x,x,x
+FIXED = ((0, 0, 0), (0, 0, 0), (0, 0, 0))         # an inversion centre
+
 # name, the library's symbol, gemmi's, cell, cell s.u.s, dmax, dangl, atoms
-# (label, x, y, z, sx, sy, sz) or a seed for random general atoms.
+# (label, x, y, z, sx, sy, sz[, B]) and a seed for random general atoms
+# added to them.  The s.u.s of the fixed coordinates of a special position
+# are not 0 where they show that they count for nothing.
 STRUCTURES = [
     # Two atoms whose coordinate s.u.s differ along a and b by a factor five:
-    # the image -x+y, -x, z of C2 lies 3.6416 A from C1.
+    # the image -x+y, -x, z of C2 lies 3.6416 A from C1.  C3 on the
+    # threefold axis.
     ("trigonal", "P -3", "P -3", (6.0, 6.0, 9.0, 90.0, 90.0, 120.0), (0.0,) * 6, 3.7, 3.7,
      [("C1", 0.1234, 0.2345, 0.3456, 0.0010, 0.0002, 0.0003),
-      ("C2", 0.4567, 0.1789, 0.4012, 0.0002, 0.0010, 0.0004)]),
+      ("C2", 0.4567, 0.1789, 0.4012, 0.0002, 0.0010, 0.0004),
+      ("C3", 1 / 3, 2 / 3, 0.0812, 0.0005, 0.0005, 0.0007, ON_Z)], None),
     ("hexagonal", "P 63/m", "P 63/m", (7.1, 7.1, 6.3, 90.0, 90.0, 120.0),
-     (0.002, 0.002, 0.003, 0.0, 0.0, 0.0), 3.4, 3.0, 11),
+     (0.002, 0.002, 0.003, 0.0, 0.0, 0.0), 3.4, 3.0,
+     [("O9", 0.3712, 0.0851, 0.25, 0.0004, 0.0005, 0.0006, ON_XY)], 11),
     ("rhombohedral", "R -3", "R -3:H", (9.4, 9.4, 7.7, 90.0, 90.0, 120.0),
-     (0.003, 0.003, 0.002, 0.0, 0.0, 0.0), 3.2, 2.9, 12),
+     (0.003, 0.003, 0.002, 0.0, 0.0, 0.0), 3.2, 2.9,
+     [("S9", 0.0, 0.0, 0.1911, 0.0, 0.0, 0.0006, ON_Z)], 12),
     ("cubic", "P 21 3", "P 21 3", (7.3, 7.3, 7.3, 90.0, 90.0, 90.0),
-     (0.002, 0.002, 0.002, 0.0, 0.0, 0.0), 3.3, 3.0, 13),
+     (0.002, 0.002, 0.002, 0.0, 0.0, 0.0), 3.3, 3.0,
+     [("N9", 0.0871, 0.0871, 0.0871, 0.0004, 0.0004, 0.0004, ON_XXX)], 13),
+    # An atom and its image across the inversion centre: 7.4833(200) A,
+    # twice the s.u. of one end along the distance.
+    ("inversion", "P -1", "P -1", (10.0, 10.0, 10.0, 90.0, 90.0, 90.0), (0.0,) * 6, 7.5, 0.0,
+     [("A", 0.1, 0.2, 0.3, 0.001, 0.001, 0.001)], None),
+    # Images by lattice translations alone: the cell's s.u.s, none from the
+    # coordinates; the angles of the lattice from the cell alone.
+    ("translation", "P 1", "P 1", (4.0, 4.5, 5.0, 90.0, 90.0, 90.0), (0.002, 0.003, 0.004, 0.02, 0.03, 0.01),
+     4.6, 4.6, [("O", 0.1, 0.2, 0.3, 0.001, 0.002, 0.003)], None),
+    # B-A-C, 135.00(11) degrees (A without s.u.).
+    ("angle", "P 1", "P 1", (10.0, 10.0, 10.0, 90.0, 90.0, 90.0), (0.0,) * 6, 1.6, 1.6,
+     [("A", 0.5, 0.5, 0.5, 0.0, 0.0, 0.0), ("B", 0.65, 0.5, 0.5, 0.0002, 0.0002, 0.0002),
+      ("C", 0.4, 0.6, 0.5, 0.0002, 0.0002, 0.0002)], None),
+    # M on the inversion centre between O and its image: O-M-O 180 degrees
+    # and M-O-O 0, both without s.u.
+    ("straight", "P -1", "P -1", (8.1, 9.2, 10.3, 85.0, 95.0, 100.0), (0.002, 0.003, 0.002, 0.02, 0.03, 0.02),
+     2.2, 2.2, [("M", 0.5, 0.5, 0.5, 0.0005, 0.0005, 0.0005, FIXED),
+                ("O", 0.6, 0.55, 0.45, 0.0004, 0.0005, 0.0006)], None),
 ]
+
+IDENTITY = ((1, 0, 0), (0, 1, 0), (0, 0, 1))
 
 
 def orth(b):
@@ -99,14 +132,18 @@ def image(op, y, t):
     return op[0] @ y + op[1] + t
 
 
-def distance_sigma(b, sb, ends):
-    """The distance between two points and its uncertainty; each end is
-    (op, translation, y, s) and lies at image(op, y, translation)."""
-    def d(bv, ys):
-        m = orth(bv)
-        p = [image(e[0], y, e[1]) for e, y in zip(ends, ys)]
-        return np.linalg.norm(m @ (p[1] - p[0]))
-    ys = [np.array(e[2], dtype=float) for e in ends]
+def angle(u, v):
+    a, b = u / np.linalg.norm(u), v / np.linalg.norm(v)
+    return math.degrees(2 * math.atan2(np.linalg.norm(a - b), np.linalg.norm(a + b)))
+
+
+def propagated(b, sb, atoms, points, value):
+    """value(cell constants, positions of the points) and its uncertainty.
+    Each point is (atom, op, translation); an atom's parameters move all of
+    its points together."""
+    def f(bv, ys):
+        return value(orth(bv), [image(op, ys[k], t) for k, op, t in points])
+    y0 = {k: np.array(atoms[k][1:4], dtype=float) for k, _, _ in points}
     var = 0.0
     for k in range(6):
         if sb[k] == 0.0:
@@ -115,15 +152,26 @@ def distance_sigma(b, sb, ends):
         hi, lo = list(b), list(b)
         hi[k] += h
         lo[k] -= h
-        var += ((d(hi, ys) - d(lo, ys)) / (2 * h) * sb[k] * (math.pi / 180 if k >= 3 else 1.0)) ** 2
-    for which in range(2):
-        for a in range(3):
-            up = [y.copy() for y in ys]
-            dn = [y.copy() for y in ys]
-            up[which][a] += STEP
-            dn[which][a] -= STEP
-            var += ((d(b, up) - d(b, dn)) / (2 * STEP) * ends[which][3][a]) ** 2
-    return d(b, ys), math.sqrt(var)
+        # Per angstrom or per degree, as the s.u. is given.
+        var += ((f(hi, y0) - f(lo, y0)) / (2 * h) * sb[k]) ** 2
+    for k in y0:
+        site = np.array(atoms[k][7] if len(atoms[k]) > 7 else IDENTITY, dtype=float)
+        for c in range(3):
+            if not site[:, c].any():
+                continue
+            up, dn = dict(y0), dict(y0)
+            up[k] = y0[k] + STEP * site[:, c]
+            dn[k] = y0[k] - STEP * site[:, c]
+            var += ((f(b, up) - f(b, dn)) / (2 * STEP) * atoms[k][4 + c]) ** 2
+    return f(b, y0), math.sqrt(var)
+
+
+def distance_sigma(b, sb, atoms, p0, p1):
+    return propagated(b, sb, atoms, [p0, p1], lambda m, x: np.linalg.norm(m @ (x[1] - x[0])))
+
+
+def angle_sigma(b, sb, atoms, vertex, p, q):
+    return propagated(b, sb, atoms, [vertex, p, q], lambda m, x: angle(m @ (x[1] - x[0]), m @ (x[2] - x[0])))
 
 
 def random_atoms(seed):
@@ -137,7 +185,8 @@ def random_atoms(seed):
 
 
 def neighbours(b, ops, atoms, i, dmax):
-    """(k, op, translation, position, d) of every image within dmax of atom i."""
+    """(k, op, translation, position, d) of every image within dmax of atom
+    i, the images of one atom on one site taken once."""
     m = orth(b)
     xi = np.array(atoms[i][1:4])
     out = []
@@ -148,49 +197,46 @@ def neighbours(b, ops, atoms, i, dmax):
                 p = image(op, y, np.array(t, dtype=float))
                 d = np.linalg.norm(m @ (p - xi))
                 if d <= 0.01:
-                    assert k == i and d < 1e-9, "an image of another atom on the atom"
+                    assert k == i and d < 1e-4, "an image of another atom on the atom"
                     continue
                 if d <= dmax + MARGIN:
                     assert abs(d - dmax) > MARGIN, f"a distance at the limit: {d}"
+                    if any(u[0] == k and np.linalg.norm(m @ (u[3] - p)) <= 0.01 for u in out):
+                        continue
                     out.append((k, op, np.array(t, dtype=float), p, d))
     for u, v in itertools.combinations(out, 2):
         assert np.linalg.norm(m @ (u[3] - v[3])) > APART, "two images on one site"
     return out
 
 
-def structure_block(name, symbol, gemmi_symbol, b, sb, dmax, dangl, atoms):
-    if isinstance(atoms, int):
-        atoms = random_atoms(atoms)
+def structure_block(name, symbol, gemmi_symbol, b, sb, dmax, dangl, atoms, seed):
+    atoms = [tuple(a[:1]) + tuple(round(v, 6) for v in a[1:7]) + tuple(a[7:]) for a in atoms]
+    if seed is not None:
+        atoms = atoms + random_atoms(seed)
     ops = operators(gemmi_symbol)
     lines = [f"structure {name}", f"group {symbol}", "cell " + " ".join(f"{v:.4f}" for v in b),
              "cell_std " + " ".join(f"{v:.4f}" for v in sb), f"limits {dmax} {dangl}"]
     for a in atoms:
-        lines.append(f"atom {a[0]} " + " ".join(f"{v:.4f}" for v in a[1:4]) + " " +
+        lines.append(f"atom {a[0]} " + " ".join(f"{v:.6f}" for v in a[1:4]) + " " +
                      " ".join(f"{v:.4f}" for v in a[4:7]))
     zero = np.zeros(3)
     identity = (np.eye(3), zero)
-    r = 180.0 / math.pi
-    for i, ai in enumerate(atoms):
-        centre = (identity, zero, ai[1:4], ai[4:7])
+    for i in range(len(atoms)):
+        centre = (i, identity, zero)
         found = []
         for k, op, t, p, _ in neighbours(b, ops, atoms, i, dmax):
-            d, s = distance_sigma(b, sb, [centre, (op, t, atoms[k][1:4], atoms[k][4:7])])
-            found.append((k, op, t, p, d, s))
+            d, s = distance_sigma(b, sb, atoms, centre, (k, op, t))
+            found.append(((k, op, t), p, d, s))
             lines.append(f"dist {i + 1} {k + 1} " + " ".join(f"{v:.6f}" for v in p) + f" {d:.6f} {s:.8f}")
-        near = [f for f in found if f[4] <= dangl]
+        near = [f for f in found if f[2] <= dangl]
         for f in near:
-            assert abs(f[4] - dangl) > MARGIN, "a side at the angle limit"
+            assert abs(f[2] - dangl) > MARGIN, "a side at the angle limit"
         for u, v in itertools.combinations(near, 2):
-            d1, s1, d2, s2 = u[4], u[5], v[4], v[5]
-            d13, s13 = distance_sigma(b, sb, [(u[1], u[2], atoms[u[0]][1:4], atoms[u[0]][4:7]),
-                                              (v[1], v[2], atoms[v[0]][1:4], atoms[v[0]][4:7])])
-            ang_i = math.degrees(math.acos((d1 * d1 + d2 * d2 - d13 * d13) / (2 * d1 * d2)))
-            ang_p = math.degrees(math.acos((d1 * d1 + d13 * d13 - d2 * d2) / (2 * d1 * d13)))
-            ang_q = 180.0 - ang_i - ang_p
-            sig_i = r * math.sqrt((s1 / d1) ** 2 + (s2 / d2) ** 2 + (s13 * d13 / d1 / d2) ** 2)
-            sig_q = r * math.sqrt((s2 / d2) ** 2 + (s13 / d13) ** 2 + (s1 * d1 / d2 / d13) ** 2)
-            sig_p = r * math.sqrt((s13 / d13) ** 2 + (s1 / d1) ** 2 + (s2 * d2 / d1 / d13) ** 2)
-            lines.append(f"angle {i + 1} " + " ".join(f"{v:.6f}" for v in list(u[3]) + list(v[3])) + " " +
+            d13, s13 = distance_sigma(b, sb, atoms, u[0], v[0])
+            ang_i, sig_i = angle_sigma(b, sb, atoms, centre, u[0], v[0])
+            ang_p, sig_p = angle_sigma(b, sb, atoms, u[0], centre, v[0])
+            ang_q, sig_q = angle_sigma(b, sb, atoms, v[0], centre, u[0])
+            lines.append(f"angle {i + 1} " + " ".join(f"{v:.6f}" for v in list(u[1]) + list(v[1])) + " " +
                          " ".join(f"{v:.5f}" for v in (ang_i, ang_p, ang_q)) + " " +
                          " ".join(f"{v:.6f}" for v in (sig_i, sig_p, sig_q)) + f" {d13:.6f} {s13:.8f}")
     lines.append("end")

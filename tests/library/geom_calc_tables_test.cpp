@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -544,7 +545,8 @@ Printed printed(std::string_view text) {
     const std::size_t open = t.find('('), point = t.find('.');
     Printed p;
     p.value = std::stod(t.substr(0, open));
-    const std::size_t decimals = point == std::string::npos || point > open ? 0 : open - point - 1;
+    const std::size_t end = open == std::string::npos ? t.size() : open;
+    const std::size_t decimals = point == std::string::npos || point > end ? 0 : end - point - 1;
     p.unit = std::pow(10.0, -static_cast<double>(decimals));
     if (open != std::string::npos) p.su = std::stoi(t.substr(open + 1)) * p.unit;
     return p;
@@ -552,15 +554,13 @@ Printed printed(std::string_view text) {
 
 }  // namespace
 
-// The uncertainties of the table in groups whose operators mix the axes:
-// each neighbour's from its atom's coordinate uncertainties carried through
-// the operator, against first-order propagation by finite differences.  In
-// P -3 the image -x+y, -x, z of C2, 3.6416 A from C1, has 0.00176 A (its
-// atom's uncertainties as they stand would give 0.0050).  Every neighbour
-// and third side of a triangle is held to the reference closely, and the
-// listing prints each side and angle with the reference's uncertainty (to
-// its last digit).
-TEST(GeomTables, UncertaintiesCarriedThroughTheOperators) {
+// The uncertainties of the table against first-order propagation by finite
+// differences over each atom's own coordinates and the cell constants: in
+// groups whose operators mix the axes, with atoms on special positions, and
+// the cases of the guide.  Every neighbour, angle and third side is held to
+// the reference closely, and the listing prints each side and angle with the
+// reference's uncertainty (to its last digit).
+TEST(GeomTables, UncertaintiesFromEachAtomsOwnErrors) {
     int distances = 0, angles = 0;
     for (const Reference& r : sigma_references()) {
         Fixture f;
@@ -572,6 +572,7 @@ TEST(GeomTables, UncertaintiesCarriedThroughTheOperators) {
         const auto recs =
             test::records_of([&](int u) { calc_dist_angle_sigma(r.dmax, r.dangl, f.cell, f.spg, f.atoms, u); });
         ASSERT_FALSE(err_geom) << r.name;
+        auto close = [](double want) { return 2e-3 * want + 1e-7; };
 
         // Each neighbour of the table: its image, distance and uncertainty.
         const Coordination_Type& c = coord_info;
@@ -591,7 +592,7 @@ TEST(GeomTables, UncertaintiesCarriedThroughTheOperators) {
                 if (c.neighbour_index[e] != d.k || !same_position(image(e), d.x)) continue;
                 ++hits;
                 EXPECT_NEAR(c.neighbour_distance[e], d.d, 2e-5) << r.name << " " << d.i << "-" << d.k;
-                EXPECT_NEAR(c.neighbour_sigma[e], d.s, 2e-3 * d.s) << r.name << " " << d.i << "-" << d.k;
+                EXPECT_NEAR(c.neighbour_sigma[e], d.s, close(d.s)) << r.name << " " << d.i << "-" << d.k;
             }
             EXPECT_EQ(hits, 1) << r.name << " " << d.i << "-" << d.k << " at " << d.x[0] << " " << d.x[1];
             ++distances;
@@ -600,8 +601,6 @@ TEST(GeomTables, UncertaintiesCarriedThroughTheOperators) {
 
         // Each triangle of the listing: around which atom, its two images,
         // and the printed sides and angles.
-        std::array<Mat3f, 6> deriv{};
-        crystal_metrics::get_deriv_orth_cell(f.cell, deriv, "A");
         int atom = 0, triangles = 0;
         for (std::size_t n = 0; n < recs.size(); ++n) {
             if (recs[n].find("Angles around atom:") != std::string::npos) ++atom;
@@ -639,7 +638,24 @@ TEST(GeomTables, UncertaintiesCarriedThroughTheOperators) {
         }
         EXPECT_EQ(triangles, static_cast<int>(r.angles.size())) << r.name;
 
-        // The third sides closely, through the operators of the two images.
+        // The cell in the other Cartesian frame (z along c) gives the same
+        // uncertainties: its derivatives are taken in its own frame.
+        if (r.sl != Vec3f{} || r.sa != Vec3f{}) {
+            const std::vector<float> in_a(c.neighbour_sigma.begin(), c.neighbour_sigma.end());
+            Fixture g = f;
+            crystal_metrics::set_crystal_cell(r.len, r.ang, g.cell, "C", &r.sl, &r.sa);
+            calc_dist_angle_sigma(r.dmax, 0.0F, g.cell, g.spg, g.atoms);
+            for (std::size_t i = 0; i < r.atoms.size(); ++i)
+                for (int n = 0; n < c.neighbour_count[i]; ++n) {
+                    const std::size_t e = c.nb(i, static_cast<std::size_t>(n));
+                    EXPECT_NEAR(c.neighbour_sigma[e], in_a[e], 1e-5 * in_a[e]) << r.name << " in the frame C";
+                }
+            calc_dist_angle_sigma(r.dmax, r.dangl, f.cell, f.spg, f.atoms);
+        }
+
+        // The angles and third sides closely, through the images of the table.
+        detail::Sigma_Model model;
+        detail::sigma_model(f.cell, f.spg, f.atoms, model);
         for (const Reference_Angle& g : r.angles) {
             const std::size_t i = static_cast<std::size_t>(g.i - 1);
             std::size_t ep = 0, eq = 0;
@@ -648,17 +664,47 @@ TEST(GeomTables, UncertaintiesCarriedThroughTheOperators) {
                 if (same_position(image(e), g.p)) ep = e;
                 if (same_position(image(e), g.q)) eq = e;
             }
-            const auto& at_p = r.atoms[static_cast<std::size_t>(c.neighbour_index[ep] - 1)];
-            const auto& at_q = r.atoms[static_cast<std::size_t>(c.neighbour_index[eq] - 1)];
-            float d = 0, s = 0;
-            detail::distance_and_sigma_images(f.cell, deriv, image(eq), image(ep), at_q.x_std, at_p.x_std,
-                                              f.spg.ops[static_cast<std::size_t>(c.neighbour_op[eq] - 1)].rot,
-                                              f.spg.ops[static_cast<std::size_t>(c.neighbour_op[ep] - 1)].rot, d, s);
-            EXPECT_NEAR(d, g.d_pq, 2e-5) << r.name;
-            EXPECT_NEAR(s, g.s_pq, 2e-3 * g.s_pq) << r.name;
+            auto point = [&](std::size_t e) {
+                return detail::sigma_point(f.spg, f.atoms, static_cast<std::size_t>(c.neighbour_index[e] - 1),
+                                           c.neighbour_op[e] - 1, c.neighbour_translation[e]);
+            };
+            const detail::Sigma_Point centre = detail::sigma_point(f.spg, f.atoms, i, 0, {0, 0, 0});
+            const detail::Sigma_Point pp = point(ep), pq = point(eq);
+            EXPECT_NEAR(detail::distance_sigma(model, pq, pp), g.s_pq, close(g.s_pq)) << r.name;
+            EXPECT_NEAR(detail::angle_sigma(model, centre, pp, pq), g.s_i, close(g.s_i)) << r.name;
+            EXPECT_NEAR(detail::angle_sigma(model, pp, centre, pq), g.s_p, close(g.s_p)) << r.name;
+            EXPECT_NEAR(detail::angle_sigma(model, pq, centre, pp), g.s_q, close(g.s_q)) << r.name;
         }
     }
-    EXPECT_GT(distances, 100);
-    EXPECT_GT(angles, 300);
+    EXPECT_GT(distances, 200);
+    EXPECT_GT(angles, 900);
+    deallocate_coordination_type();
+}
+
+// The guide's cases as the listing prints them: an atom and its image across
+// the inversion centre move together (twice one end's s.u., not root 2
+// times); the angle in P 1 from its atoms, not from its sides (135.0(2));
+// a straight angle that symmetry keeps straight has no s.u.
+TEST(GeomTables, WorkedUncertaintiesOfTheGuide) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"inversion", "    1   1   2  (  A  )-(  A  ): 7.48(2)       ( 0  , 0  , 0  )   -0.10000 -0.20000 -0.30000"},
+        {"angle", "    (  B  )-(  A  )-(  C  ): 135.00(11) "},
+        {"straight", "    (  O  )-(  M  )-(  O  ): 180.00000  "},
+        {"straight", "    (  M  )-(  O  )-(  O  ): 0.00000    "},
+        {"translation", "    1   1   1  (  O  )-(  O  ): 4.000(2)      (-1  , 0  , 0  )   -0.90000  0.20000  0.30000"},
+    };
+    const std::vector<Reference> refs = sigma_references();
+    for (const auto& [name, record] : cases) {
+        const auto r = std::find_if(refs.begin(), refs.end(), [&](const Reference& x) { return x.name == name; });
+        ASSERT_NE(r, refs.end()) << name;
+        Fixture f;
+        crystal_metrics::set_crystal_cell(r->len, r->ang, f.cell, "A", &r->sl, &r->sa);
+        crystallographic_symmetry::set_spacegroup(r->group, f.spg);
+        atom_typedef::allocate_atom_list(static_cast<int>(r->atoms.size()), f.atoms);
+        for (std::size_t k = 0; k < r->atoms.size(); ++k) f.atoms.atoms[k] = r->atoms[k];
+        const auto recs =
+            test::records_of([&](int u) { calc_dist_angle_sigma(r->dmax, r->dangl, f.cell, f.spg, f.atoms, u); });
+        EXPECT_NE(std::find(recs.begin(), recs.end(), record), recs.end()) << name << ": " << record;
+    }
     deallocate_coordination_type();
 }

@@ -130,7 +130,8 @@ inline std::vector<std::vector<Trial>> box_trials(float dmax_given, const crysta
 // positions taken from the same atom (x_o first), the distance limits and
 // the capacity.  Row i holds the neighbours of atom i in the order the loops
 // take them; with uncertainties, those of each neighbour's atom carried
-// through its operator.
+// through its operator (the library's propagation: these loops stand for
+// the search, not for the uncertainties).
 inline std::vector<std::vector<Neighbour>> accept(const std::vector<std::vector<Trial>>& trials, float dmax,
                                                   const crystal_metrics::Cell_Type& cell,
                                                   const crystallographic_symmetry::Space_Group_Type& spg,
@@ -138,6 +139,16 @@ inline std::vector<std::vector<Neighbour>> accept(const std::vector<std::vector<
                                                   const Search& p) {
     std::array<Mat3f, 6> deriv{};
     crystal_metrics::get_deriv_orth_cell(cell, deriv, "A");
+    geometry_calc::detail::Sigma_Model model;
+    atom_typedef::Atom_List_Type atoms;
+    if (p.distance == Distance::with_sigma) {
+        atom_typedef::allocate_atom_list(static_cast<int>(x.size()), atoms);
+        for (std::size_t k = 0; k < x.size(); ++k) {
+            atoms.atoms[k].x = x[k];
+            atoms.atoms[k].x_std = x_std[k];
+        }
+        geometry_calc::detail::sigma_model(cell, spg, atoms, model);
+    }
     const double edges = geometry_calc::detail::edge_sum(cell.Cr_Orth_cel);
     // The Cartesian length of a fractional difference, in extended precision.
     auto length = [&](const Vec3f& f) {
@@ -174,9 +185,12 @@ inline std::vector<std::vector<Neighbour>> accept(const std::vector<std::vector<
                 if (!(d > same && (d <= dmax || d <= static_cast<long double>(limit)))) continue;
                 nb.d = static_cast<float>(d);
             } else {
-                geometry_calc::detail::distance_and_sigma_images(
-                    cell, deriv, xo, tr.xr, x_std[i], x_std[static_cast<std::size_t>(tr.k - 1)], Mat3i{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
-                    spg.ops[static_cast<std::size_t>(tr.j - 1)].rot, nb.d, nb.s);
+                const Vec3f none{};
+                geometry_calc::distance_and_sigma(cell, deriv, xo, tr.xr, none, none, nb.d, nb.s);
+                const Mat3i identity{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+                const geometry_calc::detail::Sigma_Point centre{i, &identity, {xo[0], xo[1], xo[2]}};
+                nb.s = static_cast<float>(geometry_calc::detail::distance_sigma(
+                    model, centre, geometry_calc::detail::sigma_point(spg, atoms, static_cast<std::size_t>(tr.k - 1), tr.j - 1, tr.t)));
                 if (!(nb.d > same && (nb.d <= dmax || nb.d <= static_cast<float>(limit)))) continue;
             }
             if (static_cast<int>(rows[i].size()) == p.capacity) {
