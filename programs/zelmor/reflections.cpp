@@ -137,10 +137,17 @@ void make_ref_data(int nref, const Mat3f& G, std::span<Ref_Data_Type> reflection
     io::open_file(fcf_unit, "publish.fcf", io::Access::read);
     std::string record;
     std::size_t line = 0;  // the records read so far
+    bool status_listed = false;
     do {
         read_header_record(record, "_refln_refinement_weight");
         ++line;
+        status_listed = status_listed || starts_with(record, "_refln_observed_status");
     } while (!starts_with(record, "_refln_refinement_weight"));
+    // Without it, the writers' test of F or F squared would end the run
+    // only after some result files were written.
+    if (!status_listed)
+        io::fatal_io_error("publish.fcf: the header has no line '_refln_observed_status' before its line "
+                           "'_refln_refinement_weight'");
 
     const std::size_t rows = count_rows(nref, reflections.size());
     int used = 0;

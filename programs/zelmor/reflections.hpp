@@ -129,7 +129,8 @@ int count_item(const Cif_Lines& lines, std::string_view item, std::string_view m
 // (max(nref, 0) rows, value-initialised by the caller) and writes its
 // messages on standard output.  Used reflections beyond nref are counted,
 // not stored.  The run ends (status 2), naming the line or the counts, at a
-// header without its "_refln_refinement_weight" line, a record cut short or
+// header without its "_refln_refinement_weight" line or without an
+// "_refln_observed_status" line before it, a record cut short or
 // unreadable, a weight that runs past its field, and a list that ends with
 // fewer used reflections than nref.
 void make_ref_data(int nref, const Mat3f& G, std::span<Ref_Data_Type> reflections);
