@@ -402,11 +402,7 @@ void calc_dist_angle_sigma(float dmax, float dangl, const Cell_Type& cell, const
     const std::size_t n = std::min(atom_typedef::held_atoms(a), static_cast<std::size_t>(c.natoms));
     detail::Sigma_Model model;
     detail::sigma_model(cell, spg, a, model);
-    auto image = [&](std::size_t e) {
-        return detail::sigma_point(spg, a, static_cast<std::size_t>(c.neighbour_index[e] - 1), c.neighbour_op[e] - 1,
-                                   c.neighbour_translation[e]);
-    };
-    std::vector<detail::Sigma_Point> points;  // of the neighbours of one atom
+    std::vector<detail::Sigma_Point> points;  // the neighbours of one atom, in their order
     for (std::size_t i = 0; i < n; ++i) {
         const atom_typedef::Atom_Type& at_i = a.atoms[i];
         const Vec3f xo = at_i.x;
@@ -414,12 +410,13 @@ void calc_dist_angle_sigma(float dmax, float dangl, const Cell_Type& cell, const
         const Text<5> name_i = shifted_name(at_i);
         if (print) detail::write_atom_heading(*lun, dmax, name_i, xo, columns_sigma);
         const std::vector<detail::Trial>& neighbours = detail::box_search_neighbours(work, xo, detail::Limits::single);
+        points.clear();
         const bool room = detail::fill_row(i, neighbours, c.max_neighbours, name_i, true, [&](const detail::Trial& t, std::size_t e) {
             const atom_typedef::Atom_Type& at_k = a.atoms[static_cast<std::size_t>(t.k - 1)];
             // d is t.d, the distance the limits were tested on.
             const float d = t.d;
-            const float sd = static_cast<float>(
-                detail::distance_sigma(model, centre, detail::sigma_point(spg, a, static_cast<std::size_t>(t.k - 1), t.j - 1, t.t)));
+            points.push_back(detail::sigma_point(spg, a, static_cast<std::size_t>(t.k - 1), t.j - 1, t.t));
+            const float sd = static_cast<float>(detail::distance_sigma(model, centre, points.back()));
             c.neighbour_sigma[e] = sd;
             if (print) {
                 Text<16> tt;
@@ -436,8 +433,6 @@ void calc_dist_angle_sigma(float dmax, float dangl, const Cell_Type& cell, const
 
         if (lun_cons) detail::restraints_atom(restraints, at_i);
         if (print) detail::write_angle_heading(*lun, name_i, xo);
-        points.clear();
-        for (int e = 0; e < c.neighbour_count[i]; ++e) points.push_back(image(c.nb(i, static_cast<std::size_t>(e))));
         detail::for_each_pair(i, dangl, [&](int p, int q) {
             const std::size_t ep = c.nb(i, static_cast<std::size_t>(p)), eq = c.nb(i, static_cast<std::size_t>(q));
             const float d1 = c.neighbour_distance[ep], d2 = c.neighbour_distance[eq];
