@@ -44,6 +44,12 @@ inline std::string_view trim_left(std::string_view s) noexcept {
 
 inline bool is_blank(std::string_view s) noexcept { return len_trim(s) == 0; }
 
+// The capital of an ASCII letter, any other character as it is: texts of
+// the files read are compared whatever the locale.
+inline constexpr char ascii_upper(char c) noexcept {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
 // Equality ignoring trailing blanks.
 inline bool text_equal(std::string_view a, std::string_view b) noexcept {
     return trim_right(a) == trim_right(b);

@@ -181,7 +181,7 @@ bool lists_the_group(const cs::Space_Group_Type& spg, const std::vector<cs::Sym_
     const char letter = spg.lattice_letter[0];
     if (std::string_view("ABCIRF").find(letter) == std::string_view::npos) return false;
     const std::size_t first = symbol.find_first_not_of(" -");
-    if (first != std::string_view::npos && std::toupper(static_cast<unsigned char>(symbol[first])) != letter)
+    if (first != std::string_view::npos && ascii_upper(symbol[first]) != letter)
         return false;
     const int cosets = spg.multiplicity / std::max(spg.num_lattice_points, 1);
     return n == cosets && distinct(listed, &spg) == cosets;

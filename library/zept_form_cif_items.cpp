@@ -158,7 +158,6 @@ std::string item_words(const Cif_Block& block, std::size_t at) {
     return detail::joined(values);
 }
 
-char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
 // Rewrites the setting suffix of a CIF Hermann-Mauguin symbol into the form
 // the space-group construction reads: origin choices "S"/"Z" (the first and
@@ -171,8 +170,8 @@ std::string setting_suffix(std::string_view symbol) {
     std::string s(trim_right(symbol));
     if (s.empty()) return s;
     const std::size_t n = s.size();
-    const char last = upper(s[n - 1]);
-    const char prev = n >= 2 ? upper(s[n - 2]) : blank;
+    const char last = ascii_upper(s[n - 1]);
+    const char prev = n >= 2 ? ascii_upper(s[n - 2]) : blank;
     if (prev == ':') return s;
     const bool origin = last == 'S' || last == 'Z';
     if (last == '1' && (prev == 'S' || prev == 'Z')) return s.substr(0, n - 2) + ":1";

@@ -20,7 +20,7 @@ namespace detail {
 std::string shelx_keyword(std::string_view word) {
     std::string k(word.substr(0, std::min<std::size_t>(word.size(), 4)));
     k.resize(4, blank);
-    for (char& c : k) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : k) c = ascii_upper(c);
     return k;
 }
 

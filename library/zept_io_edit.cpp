@@ -294,7 +294,6 @@ void edit_g_impl(char* p, int w, int d, T x) {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // The field without its blanks, into `s`.
 void squeeze(std::string_view field, std::string& s) {
@@ -314,7 +313,7 @@ bool parse_special(std::string_view s, T& out) {
     auto same = [&](std::string_view word) {
         if (s.size() != word.size()) return false;
         for (std::size_t i = 0; i < s.size(); ++i)
-            if (upper(s[i]) != word[i]) return false;
+            if (ascii_upper(s[i]) != word[i]) return false;
         return true;
     };
     if (same("INF") || same("INFINITY")) {
@@ -357,7 +356,7 @@ int parse_real_impl(std::string_view field, int d, T& out) {
     // Exponent: a letter E or D with an optional sign, or a sign alone.
     long exponent = 0;
     if (i < n) {
-        const char c = upper(s[i]);
+        const char c = ascii_upper(s[i]);
         if (c == 'E' || c == 'D')
             ++i;
         else if (c != '+' && c != '-')

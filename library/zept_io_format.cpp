@@ -12,7 +12,6 @@ namespace {
 // Deepest nesting of parenthesised groups inside the outer parentheses.
 constexpr int max_group_depth = 32;
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Recursive-descent parser over the format text.  Blanks outside quoted
@@ -25,7 +24,7 @@ struct Parser {
 
     char peek() {
         while (i < s.size() && s[i] == ' ') ++i;
-        return i < s.size() ? upper(s[i]) : '\0';
+        return i < s.size() ? ascii_upper(s[i]) : '\0';
     }
     bool fail(const std::string& what) {
         if (error.empty()) error = what + " at column " + std::to_string(i + 1);

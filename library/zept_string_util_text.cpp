@@ -16,7 +16,6 @@ void init_err_string() {
 
 namespace {
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
 // Moves the leading blanks of p[0, n) to its end.
@@ -32,7 +31,7 @@ void left_adjust(char* p, std::size_t n) {
 
 std::string u_case(std::string_view text) {
     std::string s(text);
-    std::transform(s.begin(), s.end(), s.begin(), upper);
+    std::transform(s.begin(), s.end(), s.begin(), ascii_upper);
     return s;
 }
 
@@ -42,7 +41,7 @@ std::string l_case(std::string_view text) {
     return s;
 }
 
-void ucase(TextRef text) { std::transform(text.p, text.p + text.n, text.p, upper); }
+void ucase(TextRef text) { std::transform(text.p, text.p + text.n, text.p, ascii_upper); }
 void lcase(TextRef text) { std::transform(text.p, text.p + text.n, text.p, lower); }
 
 void cutst(TextRef line1, int* nlong1, std::optional<TextRef> line2, int* nlong2) {

@@ -504,7 +504,7 @@ void get_so_from_hms(int& system, int& centre, int& lattice, int& nops, std::spa
 
     // Left-adjusted, cut to 20 characters, upper case.
     std::string_view v = symbol;
-    v.remove_prefix(std::min(v.find_first_not_of(' '), v.size()));
+    v = trim_left(v);
     Text<20> work = v;
     zept::string_utilities::ucase(work);
 

@@ -21,7 +21,6 @@ constexpr float third = 1.0F / 3.0F;
 constexpr float two_thirds = 2.0F / 3.0F;
 constexpr float centring_tol = 0.0006F;  // sum of absolute differences
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 Vec3f reduced(const Vec3f& v) { return mg::modulo_lat(v); }
 
@@ -95,7 +94,7 @@ void latsym(std::string_view symbol, std::optional<int> count, std::optional<std
     }
     nlat = 1;
     ltr[0] = {0.0F, 0.0F, 0.0F};
-    char letter = upper(c);
+    char letter = ascii_upper(c);
     switch (letter) {
         case 'P': inlat = 1; break;
         case 'A': nlat = 2; inlat = 2; ltr[1] = {0.0F, 0.5F, 0.5F}; break;

@@ -52,7 +52,7 @@ Rows rows_of_code(const Space_Group_Type& spg, int code, int first, int last, st
 template <std::size_t N>
 int row_of_symbol(std::string_view symbol, const std::array<Text<5>, N>& table) {
     std::string_view v = symbol;
-    v.remove_prefix(std::min(v.find_first_not_of(' '), v.size()));
+    v = trim_left(v);
     const Text<5> key = v;
     for (std::size_t k = 0; k < N; ++k)
         if (table[k].view() == key.view()) return static_cast<int>(k) + 1;

@@ -176,7 +176,6 @@ std::string spaced_symbol(std::string_view text) {
 
 std::string catalogue_form(std::string_view adjusted, bool hall_mode);
 
-char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
 // The row of a symbol in any form the catalogue form reads, -1 for none.
 int row_by_symbol(std::string_view text) { return row_by_hm(su::u_case(catalogue_form(text, false))); }
@@ -202,7 +201,7 @@ constexpr std::size_t first_two_origin_e_glide = 21;
 // before it ("F d -3 m S", "Fd-3mS"): the origin choice (S the first, Z the
 // second) or the axes of a rhombohedral group (H hexagonal, R
 // rhombohedral).  No Hermann-Mauguin symbol ends in one of these letters.
-bool suffix_letter(char c) { return std::string_view("SZHR").find(upper(c)) != std::string_view::npos; }
+bool suffix_letter(char c) { return std::string_view("SZHR").find(ascii_upper(c)) != std::string_view::npos; }
 
 // The catalogue symbol of a spelling that other programs write and the
 // catalogue does not: an e-glide symbol of the Tables ("C m c e" is C m c a,
@@ -218,7 +217,7 @@ std::string other_spelling(std::string_view text) {
     const std::size_t before_last = text.find_last_not_of(' ', text.size() - 2);
     const bool trailing =
         suffix_letter(text.back()) && before_last != std::string_view::npos && text[before_last] != ':';
-    const bool h_lattice = upper(text[0]) == 'H';
+    const bool h_lattice = ascii_upper(text[0]) == 'H';
     const bool e_glide = text.find_first_of("eE") != std::string_view::npos;
     if (!trailing && !h_lattice && !e_glide) return {};
 
@@ -227,11 +226,11 @@ std::string other_spelling(std::string_view text) {
     if (const std::size_t colon = base.find(':'); colon != std::string::npos) {
         if (trailing) return {};  // two suffixes
         std::string_view after = trim_right(std::string_view(base).substr(colon + 1));
-        after.remove_prefix(std::min(after.find_first_not_of(' '), after.size()));
+        after = trim_left(after);
         suffix = ":" + su::u_case(after);
         base = trim_right(base.substr(0, colon));
     } else if (trailing) {
-        const char letter = upper(text.back());
+        const char letter = ascii_upper(text.back());
         suffix = std::string(":") + (letter == 'S' ? '1' : letter == 'Z' ? '2' : letter);
     }
     if (h_lattice) {
@@ -244,7 +243,7 @@ std::string other_spelling(std::string_view text) {
     if (e_glide) {
         std::string squeezed;
         for (char c : base)
-            if (c != ' ' && c != '_') squeezed += upper(c);
+            if (c != ' ' && c != '_') squeezed += ascii_upper(c);
         const auto e = std::find_if(e_glides.begin(), e_glides.end(),
                                     [&](const E_Glide& g) { return g.e_symbol == squeezed; });
         if (e == e_glides.end()) return {};
@@ -278,12 +277,12 @@ std::string suffix_fault(std::string_view text) {
     if (cut == std::string_view::npos || cut == 0) return {};
     const std::string_view base = trim_right(text.substr(0, cut));
     std::string_view word = text.substr(cut);
-    word.remove_prefix(std::min(word.find_first_not_of(' '), word.size()));
+    word = trim_left(word);
     if (base.empty() || word.empty()) return {};
     // A further part of a symbol ("P 1 2", "P 2 2 2 m") is no suffix.
     const bool letters =
         std::all_of(word.begin(), word.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
-    const bool plane = word.size() == 1 && std::string_view("ABCDEMN").find(upper(word[0])) != std::string_view::npos;
+    const bool plane = word.size() == 1 && std::string_view("ABCDEMN").find(ascii_upper(word[0])) != std::string_view::npos;
     if (word[0] != ':' && (!letters || plane)) return {};
     if (row_by_symbol(base) < 0) return {};
     const std::string what = " The symbol " + std::string(utf8_head(text, 40)) + " ends in " +
@@ -294,7 +293,7 @@ std::string suffix_fault(std::string_view text) {
     const std::string key = su::u_case(letter);
     if (key == "S" || key == "Z" || key == "1" || key == "2")
         return what + ", an origin choice, but " + std::string(base) + " has one origin";
-    if ((key == "H" || key == "R") && upper(base[0]) == 'H')
+    if ((key == "H" || key == "R") && ascii_upper(base[0]) == 'H')
         return what + ", a choice of axes, but the lattice letter H names the hexagonal axes";
     if (key == "H" || key == "R")
         return what + ", a choice of axes, but " + std::string(base) + " is no rhombohedral group";
@@ -320,7 +319,7 @@ std::string catalogue_form(std::string_view adjusted, bool hall_mode) {
     if (!hall_mode) {
         std::string bare;
         for (char c : text)
-            if (c != ' ') bare += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            if (c != ' ') bare += ascii_upper(c);
         if (bare == "BBMB") return "B A M B";
     }
     // Screw axes written with an underscore ("P 1 2_1/c 1", "P 4_2/m n m")
@@ -346,7 +345,7 @@ std::string catalogue_form(std::string_view adjusted, bool hall_mode) {
     if (const auto colon = text.find(':'); colon != std::string::npos) {
         const std::string base(trim_right(text.substr(0, colon)));
         std::string_view suffix = std::string_view(upper).substr(colon + 1);
-        suffix.remove_prefix(std::min(suffix.find_first_not_of(' '), suffix.size()));
+        suffix = trim_left(suffix);
         const std::string base_upper = su::u_case(base);
         if (suffix == "1" || suffix == "R") form = base + ":" + std::string(suffix);
         else if (suffix == "2" && row_by_hm(base_upper + ":1") >= 0) form = base;
@@ -434,7 +433,7 @@ void store_lattice(Space_Group_Type& spg, const Interpreted& it) {
 std::string catalogue_spelling(std::string_view hall) {
     std::string out = su::l_case(trim_right(hall));
     if (const std::size_t lattice = out.find_first_not_of(" -"); lattice != std::string::npos)
-        out[lattice] = static_cast<char>(std::toupper(static_cast<unsigned char>(out[lattice])));
+        out[lattice] = ascii_upper(out[lattice]);
     if (const std::size_t open = out.find('('); open != std::string::npos && open > 0 && out[open - 1] != ' ')
         out.insert(open, " ");
     return out;
@@ -518,7 +517,7 @@ bool read_it_generators(std::string_view list, Interpreted& it) {
             piece = start == 0 ? list : list.substr(start);
         } else {
             piece = list.substr(start, semi - start);
-            piece.remove_prefix(std::min(piece.find_first_not_of(' '), piece.size()));
+            piece = trim_left(piece);
         }
         if (n < max_interpreted) pieces[n++] = piece;
         if (semi == std::string_view::npos) break;
@@ -1128,8 +1127,7 @@ namespace {
 void construct(std::string_view description, Space_Group_Type& spg, std::optional<CTextSpan> generators,
                std::optional<int> count, std::optional<std::string_view> mode,
                std::optional<std::string_view> force_hall) {
-    std::string_view adjusted = description;
-    adjusted.remove_prefix(std::min(adjusted.find_first_not_of(' '), adjusted.size()));
+    std::string_view adjusted = trim_left(description);
     // The symbol as the catalogue writes it goes every route the catalogue
     // symbol goes; the interpreters then read that form.
     const std::string catalogued = catalogue_form(adjusted, mode && su::u_case(trim_left(*mode)).starts_with("HAL"));
@@ -1145,8 +1143,7 @@ void construct(std::string_view description, Space_Group_Type& spg, std::optiona
     Route route = Route::unknown;
     int row = -1;
     if (mode) {
-        std::string_view m = *mode;
-        m.remove_prefix(std::min(m.find_first_not_of(' '), m.size()));
+        const std::string_view m = trim_left(*mode);
         Text<3> key = m;
         su::ucase(key);
         if (key == "HMS") {

@@ -36,7 +36,7 @@ void wyckoff_orbit(const Space_Group_Type& spg, std::string_view representative,
     if (is_blank(representative) || orbit.size() == 0) return;
 
     std::string_view rep = representative;
-    rep.remove_prefix(std::min(rep.find_first_not_of(' '), rep.size()));
+    rep = trim_left(rep);
     orbit[0] = rep;
     orbit_size = 1;
     // A representative with fixed coordinates is a singular operator text:
