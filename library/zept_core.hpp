@@ -69,6 +69,14 @@ inline std::string padded(std::string_view src, std::size_t n) {
     return s;
 }
 
+// src whole, blank-padded to at least n characters: a column that keeps its
+// width where the text fits and widens where it does not.
+inline std::string padded_whole(std::string_view src, std::size_t n) {
+    std::string s(src);
+    if (s.size() < n) s.resize(n, blank);
+    return s;
+}
+
 // Texts users bring may hold UTF-8 characters beyond ASCII, of two to four
 // bytes.  A message that quotes such a text keeps its characters whole.
 

@@ -48,7 +48,7 @@
 // were given: its capacity max_neighbours costs nothing.  p1_dist fills the
 // caller's record, whose size allocate_atoms_cell fixes, and lists its
 // neighbouring matrix a row at a time.  The restraint file and the CIF loops
-// keep their 500, 1,500 and 6,000 lines of 132 characters.  A search whose
+// keep every line they write until their end, some 100 bytes each.  A search whose
 // storage would pass io::memory_budget (half the machine's memory) sets
 // err_geom, naming dmax and the neighbours an atom would have (its images
 // in the cell times the volume of the sphere of dmax over that of the
@@ -86,6 +86,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -269,14 +270,21 @@ void calc_dist_angle(float dmax, float dangl, const crystal_metrics::Cell_Type& 
 // the errors of the atoms involved (x_std, each atom once however many of
 // its images a distance or angle uses, carried through their operators)
 // and of the cell constants, all independent; an atom on a special position
-// moves only as its site allows (see detail::Sigma_Model), and a distance or
-// angle that symmetry fixes has none.  Given lun_cons, the restraint file
-// "ZEPT_Restraints.tpcr" is written on that unit; given lun_cif, the
-// unit-cell block and the _geom_bond_ and _geom_angle_ loops are written to
-// that open unit.  Besides input that is not finite, it refuses
-// uncertainties so large that those of the table could leave single
-// precision (a distance's uncertainty times its length beyond some 10^12),
-// naming the atom or the cell.
+// moves only as its site allows, the cell only as the group's symmetry ties
+// it (see detail::Sigma_Model), and an angle that symmetry keeps has no
+// uncertainty and the value of its atoms on their sites (180, not
+// 179.99998).  Given lun_cons, the restraint file "ZEPT_Restraints.tpcr" is
+// written on that unit; given lun_cif, the unit-cell block and the
+// _geom_bond_ and _geom_angle_ loops are written to that open unit.  The
+// listing, the restraint file and the CIF block hold every distance and
+// angle found, with labels, values and site codes whole: a column keeps its
+// width where they fit and widens where they do not; a translation beyond
+// four cells gets the code "n_k_l_m" (each T + 5 whole) in the CIF loops and
+// "_n.k_l_m" in the DFIX and AFIX lines; a label that CIF cannot take bare
+// is quoted.  Besides input that is not finite, it refuses uncertainties so
+// large that those of the table could leave single precision (a distance's
+// uncertainty times its length beyond some 10^12), naming the atom or the
+// cell.
 void calc_dist_angle_sigma(float dmax, float dangl, const crystal_metrics::Cell_Type& cell,
                            const crystallographic_symmetry::Space_Group_Type& spg,
                            const atom_typedef::Atom_List_Type& a, std::optional<int> lun = std::nullopt,
@@ -579,54 +587,85 @@ void write_atom_heading(int lun, float dmax, std::string_view name, const Vec3f&
 // The heading of the angles around one atom.
 void write_angle_heading(int lun, std::string_view name, const Vec3f& xo);
 
-// A value with its standard uncertainty, "v(s)", in 20 characters.
+// A value with its standard uncertainty, " v(s)" as setnum_std writes it,
+// whole and without trailing blanks.
 std::string value_text(float v, float s);
 
 // The standard uncertainties of calc_dist_angle_sigma: each distance and
 // angle propagated to first order from the errors of the atoms it involves,
-// each atom once, and of the six cell constants, all independent.  A point
-// is the image R x + t of an atom of the list; its displacement is R times
-// the atom's.  An atom moves as its site allows: on a special position (one
+// each atom once, and of the cell constants, all independent.  A point is
+// the image R x + t of an atom of the list; its displacement is R times the
+// atom's.  An atom moves as its site allows: on a special position (one
 // that other operators of the group map onto itself, within
-// coincident_distance) its displacement keeps it there, the first free
-// coordinates (x before y before z) carrying their x_std, those tied to
-// them following, the fixed ones none.  Worked in double precision.
+// coincident_distance) it stands at the mean of those images, on the site,
+// and moves only along it, the first free coordinates (x before y before z)
+// carrying their x_std, those tied to them following, the fixed ones none.
+// The cell changes as the group's rotations allow: the constants they tie
+// (a = b = c in a cubic cell) move together, the first of them carrying its
+// s.u., and those they fix (angles of 90 and 120 degrees) not at all.
+// Worked in double precision.
+struct Sigma_Site {
+    Vec3d x{};       // the position, on its site
+    int free = 0;    // how many coordinates move freely
+    Mat3d motion{};  // column f: the change of x when free coordinate f moves by one
+    Vec3d std{};     // the s.u. of free coordinate f
+};
+struct Sigma_Cell_Parameter {
+    int constant = 0;               // the free constant (0-based: a, b, c, alpha, beta, gamma)
+    std::array<double, 6> motion{};  // the change of each constant when it moves by one
+    double std = 0.0;               // its s.u. (angles in radians)
+    double unit = 1.0;              // its size (a length) or 1 (an angle)
+};
+// The model's cell is the one the group's rotations keep (the given one
+// when it already is), in double precision.
 struct Sigma_Model {
-    Mat3d orth{};                   // Cr_Orth_cel
-    std::array<Mat3d, 6> deriv{};   // its derivatives, in the cell's own frame
-    std::array<double, 6> cell_std{};  // lengths in angstrom, angles in radians
-    std::vector<Mat3d> errors;      // each atom's displacement: errors[k] times independent unit errors
+    Mat3d orth{};                            // fractional to Cartesian, x along a
+    std::array<Mat3d, 6> deriv{};            // its derivatives (angles per radian)
+    std::vector<Sigma_Cell_Parameter> cell;  // the free constants of the cell
+    bool cell_std = false;                   // whether one of them has an s.u.
+    std::vector<Sigma_Site> sites;           // of each atom
 };
 struct Sigma_Point {
     std::size_t atom = 0;  // 0-based
     const Mat3i* rot = nullptr;
-    Vec3d x{};             // R x_atom + t, fractional
+    Vec3d x{};             // R x_site + t, fractional
 };
+// The site of an atom at x with uncertainties s.
+Sigma_Site sigma_site(const Mat3d& orth, const crystallographic_symmetry::Space_Group_Type& spg, const Vec3f& x,
+                      const Vec3f& s);
 void sigma_model(const crystal_metrics::Cell_Type& cell, const crystallographic_symmetry::Space_Group_Type& spg,
                  const atom_typedef::Atom_List_Type& a, Sigma_Model& m);
-// The image R x + t of atom k (0-based) under operator op (0-based) and
-// lattice translation t.
-Sigma_Point sigma_point(const crystallographic_symmetry::Space_Group_Type& spg, const atom_typedef::Atom_List_Type& a,
-                        std::size_t k, int op, const Vec3f& t);
-// The uncertainty of the distance p0-p1 (angstrom), and of the angle at
-// `vertex` between p and q (degrees).  Where the angle is 0 or 180 degrees
-// its first-order change is that of its bend out of the line, in any
-// direction across it: the uncertainty is the root mean square of that
-// bend's over two perpendicular directions (0 where symmetry keeps it straight).
+// The image R x + t of atom k's site (0-based) under operator op (0-based)
+// and lattice translation t.
+Sigma_Point sigma_point(const Sigma_Model& m, const crystallographic_symmetry::Space_Group_Type& spg, std::size_t k,
+                        int op, const Vec3f& t);
+// The uncertainty of the distance p0-p1 (angstrom).
 double distance_sigma(const Sigma_Model& m, const Sigma_Point& p0, const Sigma_Point& p1);
-double angle_sigma(const Sigma_Model& m, const Sigma_Point& vertex, const Sigma_Point& p, const Sigma_Point& q);
+// The angle at `vertex` between p and q (degrees) from the points, its
+// uncertainty, and whether it is fixed: no free coordinate or constant
+// changes it at first order (symmetry keeps it), when its uncertainty is 0
+// and its value the one of the points on their sites (180, not 179.99998).
+// Where the angle is 0 or 180 degrees its first-order change is that of its
+// bend out of the line, in any direction across it: the uncertainty is the
+// root mean square of that bend's over two perpendicular directions.
+struct Angle_Sigma {
+    double angle = 0.0, sigma = 0.0;
+    bool fixed = true;
+};
+Angle_Sigma angle_sigma(const Sigma_Model& m, const Sigma_Point& vertex, const Sigma_Point& p, const Sigma_Point& q);
 
-// The restraint file and the CIF geometry loops of calc_dist_angle_sigma.
+// The restraint file and the CIF geometry loops of calc_dist_angle_sigma:
+// every line, in the order found.
 struct Restraint_Output {
     int lun = 0;
-    std::vector<int> itnum;                 // catalogue row of each operator's rotation
-    std::vector<Text<132>> dist, dfix, afix;
-    int nr = 0, na = 0;
+    std::vector<int> itnum;  // catalogue row of each operator's rotation
+    std::vector<std::string> dist, dfix, afix;
+    std::set<std::string> distances;  // the labels and printed values of each distance line
+    std::set<std::string> afix_keys;  // the AFIX lines, for the repeat test
 };
 struct Cif_Output {
     int lun = 0;
-    std::vector<Text<132>> bonds, angles;
-    int nb = 0, nc = 0;
+    std::vector<std::string> bonds, angles;
 };
 // What one accepted neighbour or one triangle hands to the two outputs.
 struct Bond_Item {
@@ -637,8 +676,10 @@ struct Bond_Item {
     float d = 0.0F, s = 0.0F;
 };
 struct Angle_Item {
-    const atom_typedef::Atom_Type* atom_i = nullptr;
-    std::string_view name_i, name1, name2;  // shifted names
+    const atom_typedef::Atom_Type* atom_i = nullptr;  // at the vertex
+    const atom_typedef::Atom_Type* atom_p = nullptr;  // the atoms of the two neighbours
+    const atom_typedef::Atom_Type* atom_q = nullptr;
+    std::string_view name_i, name1, name2;  // shifted names of the three
     int op_p = 0, op_q = 0;
     Vec3f t_p{}, t_q{};
     float ang_i = 0, ang_1 = 0, ang_2 = 0, sig_i = 0, sig_1 = 0, sig_2 = 0;

@@ -1,7 +1,9 @@
 // The restraint file "ZEPT_Restraints.tpcr" (independent distances as tables
 // and DFIX lines, angles as AFIX lines) and the CIF unit-cell block with the
 // _geom_bond_ and _geom_angle_ loops, both written from the distance and
-// angle table with uncertainties.
+// angle table with uncertainties.  Every line found is written, with its
+// labels, values and site codes whole: columns keep their widths where
+// these fit and widen where they do not.
 #include "zept_geom_calc.hpp"
 
 #include "zept_io.hpp"
@@ -16,14 +18,36 @@ namespace {
 
 using crystallographic_symmetry::Space_Group_Type;
 
-constexpr int max_restraint_lines = 500;
-constexpr int max_bond_lines = 1500;
-constexpr int max_angle_lines = 6000;
 const std::string equals_line = "#=============================================================================#";
 
-std::string_view label4(const atom_typedef::Atom_Type& at) { return at.label.view().substr(0, 4); }
+// The label of an atom, whole, in at least `width` columns.
+std::string label_field(const atom_typedef::Atom_Type& at, std::size_t width) {
+    return padded_whole(at.label.trimmed(), width);
+}
 
+// A shifted name (leading blanks kept), whole, in at least `width` columns.
+std::string name_field(std::string_view shifted, std::size_t width) { return padded_whole(trim_right(shifted), width); }
+
+// T + 5 of each whole translation, the digits of a site code.
+Vec3i shifted_translation(const Vec3f& t) {
+    return {static_cast<int>(std::lround(t[0] + 5.0F)), static_cast<int>(std::lround(t[1] + 5.0F)),
+            static_cast<int>(std::lround(t[2] + 5.0F))};
+}
+bool single_digits(const Vec3i& k) {
+    return std::all_of(k.begin(), k.end(), [](int v) { return v >= 0 && v <= 9; });
+}
+// "klm", or "k_l_m" when a translation needs more than one digit (beyond
+// four cells either way), so that every translation reads back unambiguous.
+std::string translation_digits(const Vec3i& k) {
+    if (single_digits(k)) return std::to_string(k[0]) + std::to_string(k[1]) + std::to_string(k[2]);
+    return std::to_string(k[0]) + "_" + std::to_string(k[1]) + "_" + std::to_string(k[2]);
+}
+
+// The code after a label in the DFIX and AFIX lines: "_2.655" for operator
+// 2 and translation (1, 0, 0), nothing for operator 1 without one.
 std::string code_of(int op, const Vec3f& t) {
+    const Vec3i k = shifted_translation(t);
+    if (!single_digits(k)) return "_" + std::to_string(op) + "." + translation_digits(k);
     Text<40> code;
     crystallographic_symmetry::write_symtrans_code(op, t, code);
     return std::string(code.trimmed());
@@ -38,25 +62,59 @@ int itnum_of(const Restraint_Output& r, int op) {
     return op >= 1 && static_cast<std::size_t>(op) <= r.itnum.size() ? r.itnum[static_cast<std::size_t>(op - 1)] : 0;
 }
 
-// The text with `more` written right after its last non-blank character.
-Text<132> appended(const Text<132>& text, std::string_view more) { return Text<132>(std::string(text.trimmed()) + std::string(more)); }
-
-// Site code of the CIF loops: " j_klm" after the operator in three columns.
-std::string site_code(int op, const Vec3f& t, std::string_view format) {
-    const io::Format f(format);
-    const auto digit = [](float x) { return static_cast<int>(std::lround(x + 5.0F)); };
-    return io::format_line(f, " ", op, "_", digit(t[0]), digit(t[1]), digit(t[2]), " ?");
+// A value in the fixed field Fw.d, or, where it does not fit, whole in as
+// many columns as it needs after one blank.
+std::string fixed_field(float v, int w, int d) {
+    const std::string text = io::format_line(io::Format("(f" + std::to_string(w) + "." + std::to_string(d) + ")"), v);
+    if (text.find('*') == std::string::npos) return text;
+    const std::string wide = io::format_line(io::Format("(f40." + std::to_string(d) + ")"), v);
+    return " " + std::string(trim_left(wide));
 }
 
-bool zero(const Vec3f& t) { return t[0] == 0.0F && t[1] == 0.0F && t[2] == 0.0F; }
+// A site code of the CIF loops: " j_klm" after the operator in three
+// columns, or blanks and "." for operator 1 without translation.
+std::string site_code(int op, const Vec3f& t, std::string_view identity) {
+    const bool zero = t[0] == 0.0F && t[1] == 0.0F && t[2] == 0.0F;
+    if (zero && op == 1) return std::string(identity);
+    static const io::Format f("(a,i3,a)");
+    return io::format_line(f, " ", op, "_") + translation_digits(shifted_translation(t));
+}
 
-void store_afix(Restraint_Output& r, const Text<132>& text) {
-    const std::size_t under = text.view().find('_');
-    const std::size_t key = under == std::string_view::npos ? text.len_trim() : under + 1;
-    for (int m = r.na; m >= 1; --m)
-        if (r.afix[static_cast<std::size_t>(m - 1)].view().substr(0, key) == text.view().substr(0, key)) return;
-    if (r.na < max_restraint_lines) ++r.na;
-    r.afix[static_cast<std::size_t>(r.na - 1)] = text;
+// A label as one CIF value: quoted where it holds a blank or begins as no
+// bare value may.
+std::string cif_word(std::string_view label) {
+    static constexpr std::string_view reserved[] = {"data_", "loop_", "save_", "global_", "stop_"};
+    bool quote = label.empty() || label.find_first_of(" \t") != std::string_view::npos ||
+                 std::string_view("_#$'\"[];").find(label[0]) != std::string_view::npos;
+    for (std::string_view w : reserved) {
+        std::string head(label.substr(0, w.size()));
+        for (char& ch : head) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        quote = quote || head == w;
+    }
+    if (!quote) return std::string(label);
+    const char q = label.find("' ") == std::string_view::npos && (label.empty() || label.back() != '\'') ? '\'' : '"';
+    return q + std::string(label) + q;
+}
+
+// The CIF name of an atom, moved right as the listing's names are.
+std::string cif_shifted(const atom_typedef::Atom_Type& at) {
+    const std::string w = cif_word(at.label.trimmed());
+    return std::string(w.size() == 1 ? 2 : (w.size() == 2 || w.size() == 3) ? 1 : 0, ' ') + w;
+}
+
+// Whether an AFIX text repeats a stored one: a stored line begins with its
+// key (the text up to its first "_", or all of it).
+bool afix_repeat(const std::set<std::string>& stored, const std::string& text) {
+    const std::size_t under = text.find('_');
+    const std::string key = under == std::string::npos ? text : text.substr(0, under + 1);
+    const auto it = stored.lower_bound(key);
+    return it != stored.end() && it->compare(0, key.size(), key) == 0;
+}
+
+void store_afix(Restraint_Output& r, const std::string& text) {
+    if (afix_repeat(r.afix_keys, text)) return;
+    r.afix.push_back(text);
+    r.afix_keys.insert(text);
 }
 
 }  // namespace
@@ -83,30 +141,29 @@ void restraints_open(Restraint_Output& r, int lun, const Space_Group_Type& spg) 
         else
             crystallographic_symmetry::searchop(spg.ops[j].rot, 1, 24, r.itnum[static_cast<std::size_t>(j)]);
     }
-    r.dist.assign(max_restraint_lines, Text<132>{});
-    r.dfix.assign(max_restraint_lines, Text<132>{});
-    r.afix.assign(max_restraint_lines, Text<132>{});
-    r.nr = 0;
-    r.na = 0;
+    r.dist.clear();
+    r.dfix.clear();
+    r.afix.clear();
+    r.distances.clear();
+    r.afix_keys.clear();
 }
 
 void restraints_bond(Restraint_Output& r, const Space_Group_Type& spg, const Bond_Item& b) {
-    static const io::Format f_dist("(a4,tr2,a4,i5,3f10.5,tr5,2f7.4)");
-    static const io::Format f_dfix("(a,2f9.5,a)");
-    const Text<132> line = io::format_line(f_dist, label4(*b.atom_i), label4(*b.atom_k), itnum_of(r, b.op),
-                                           total_translation(spg, b.op, b.t), b.d, b.s);
-    const std::string_view l = line.view();
-    for (int m = r.nr; m >= 1; --m) {
-        const std::string_view o = r.dist[static_cast<std::size_t>(m - 1)].view();
-        const bool same = l.substr(0, 4) == o.substr(0, 4) && l.substr(6, 4) == o.substr(6, 4);
-        const bool swapped = l.substr(0, 4) == o.substr(6, 4) && l.substr(6, 4) == o.substr(0, 4);
-        if ((same || swapped) && l.substr(50) == o.substr(50)) return;
-    }
-    if (r.nr < max_restraint_lines) ++r.nr;
-    const std::size_t m = static_cast<std::size_t>(r.nr - 1);
-    r.dist[m] = line;
-    const std::string tail = "  " + std::string(b.atom_i->label.trimmed()) + "  " + std::string(b.atom_k->label.trimmed());
-    r.dfix[m] = appended(Text<132>(io::format_line(f_dfix, "DFIX ", b.d, b.s, tail)), code_of(b.op, b.t));
+    static const io::Format f_dist("(a,tr2,a,i5,3f10.5,tr5,a)");
+    static const io::Format f_dfix("(a,2a,a)");
+    const std::string label_i(b.atom_i->label.trimmed()), label_k(b.atom_k->label.trimmed());
+    // A repeat: the same two labels, in either order, with the same distance
+    // and uncertainty as printed.
+    const std::string printed = fixed_field(b.d, 7, 4) + fixed_field(b.s, 7, 4);
+    std::string key = std::min(label_i, label_k) + '\n' + std::max(label_i, label_k) + '\n' + printed;
+    if (!r.distances.insert(std::move(key)).second) return;
+    r.dist.push_back(padded_whole(io::format_line(f_dist, padded_whole(label_i, 4), padded_whole(label_k, 4),
+                                                  itnum_of(r, b.op), total_translation(spg, b.op, b.t), printed),
+                                  132));
+    const std::string tail = "  " + label_i + "  " + label_k;
+    r.dfix.push_back(
+        padded_whole(io::format_line(f_dfix, "DFIX ", fixed_field(b.d, 9, 5), fixed_field(b.s, 9, 5), tail) + code_of(b.op, b.t),
+                     132));
 }
 
 void restraints_atom(const Restraint_Output& r, const atom_typedef::Atom_Type& atom_i) {
@@ -115,25 +172,27 @@ void restraints_atom(const Restraint_Output& r, const atom_typedef::Atom_Type& a
 }
 
 void restraints_angle(Restraint_Output& r, const Space_Group_Type& spg, const Angle_Item& g) {
-    static const io::Format f_pair("(3(a4,tr1),i3,i4,tr1,3f8.4,tr1,3f8.4,2f7.2)");
+    static const io::Format f_pair("(3(a,tr1),i3,i4,tr1,3f8.4,tr1,3f8.4,2f7.2)");
     static const io::Format f_afix("(a,2f9.3,a)");
     const int it_p = itnum_of(r, g.op_p), it_q = itnum_of(r, g.op_q);
     const Vec3f u_p = total_translation(spg, g.op_p, g.t_p), u_q = total_translation(spg, g.op_q, g.t_q);
-    const std::string_view l4 = label4(*g.atom_i);
-    io::write_fmt(r.lun, f_pair, l4, g.name1.substr(0, 4), g.name2.substr(0, 4), it_p, it_q, u_p, u_q, g.ang_1, g.sig_1);
-    io::write_fmt(r.lun, f_pair, l4, g.name2.substr(0, 4), g.name1.substr(0, 4), it_q, it_p, u_q, u_p, g.ang_2, g.sig_2);
+    const std::string l_i = label_field(*g.atom_i, 4), n1 = name_field(g.name1, 4), n2 = name_field(g.name2, 4);
+    io::write_fmt(r.lun, f_pair, l_i, n1, n2, it_p, it_q, u_p, u_q, g.ang_1, g.sig_1);
+    io::write_fmt(r.lun, f_pair, l_i, n2, n1, it_q, it_p, u_q, u_p, g.ang_2, g.sig_2);
 
     const std::string label_i(g.atom_i->label.trimmed());
-    const std::string n1(trim_right(g.name1)), n2(trim_right(g.name2));
+    const std::string t1(trim_right(g.name1)), t2(trim_right(g.name2));
     const std::string code_p = code_of(g.op_p, g.t_p), code_q = code_of(g.op_q, g.t_q);
-    const Text<132> a = appended(Text<132>(io::format_line(f_afix, "AFIX ", g.ang_1, g.sig_1, "  " + label_i + " " + n1)),
-                                 code_p + " " + n2 + code_q);
-    const Text<132> b = appended(Text<132>(io::format_line(f_afix, "AFIX ", g.ang_2, g.sig_2, "  " + label_i + " " + n2)),
-                                 code_q + " " + n1 + code_p);
-    if (r.na == 0) {
-        r.afix[0] = a;
-        r.afix[1] = b;
-        r.na = 2;
+    const std::string a = std::string(trim_right(io::format_line(f_afix, "AFIX ", g.ang_1, g.sig_1, "  " + label_i + " " + t1))) +
+                          code_p + " " + t2 + code_q;
+    const std::string b = std::string(trim_right(io::format_line(f_afix, "AFIX ", g.ang_2, g.sig_2, "  " + label_i + " " + t2))) +
+                          code_q + " " + t1 + code_p;
+    if (r.afix.empty()) {
+        // The first triangle's two lines are both kept.
+        for (const std::string* s : {&a, &b}) {
+            r.afix.push_back(*s);
+            r.afix_keys.insert(*s);
+        }
         return;
     }
     store_afix(r, a);
@@ -143,17 +202,18 @@ void restraints_angle(Restraint_Output& r, const Space_Group_Type& spg, const An
 void restraints_close(const Restraint_Output& r) {
     static const io::Format f_total("(/,a,i5)"), f_list("(a,/)"), f_a("(a)"), f_line("(2x,a)"), f_sep("(/,a)"),
         f_count("(/a,i5)");
-    io::write_fmt(r.lun, f_total, "=> Total number of independent distances: ", r.nr);
+    const int nr = static_cast<int>(r.dist.size()), na = static_cast<int>(r.afix.size());
+    io::write_fmt(r.lun, f_total, "=> Total number of independent distances: ", nr);
     io::write_fmt(r.lun, f_list, "   List of possible restraints: ");
     io::write_fmt(r.lun, f_a, " At1   At2  ITnum     T1        T2        T3          DIST   SIGMA");
-    for (int m = 0; m < r.nr; ++m) io::write_fmt(r.lun, f_line, r.dist[static_cast<std::size_t>(m)]);
+    for (const std::string& line : r.dist) io::write_fmt(r.lun, f_line, line);
     io::write_fmt(r.lun, f_sep, "   ========================================= ");
     io::write_fmt(r.lun, f_a, "   List of possible restraints in QEX format ");
     io::write_fmt(r.lun, f_list, "   ========================================= ");
-    io::write_fmt(r.lun, f_count, "=> Total number of independent distance restraints: ", r.nr);
-    for (int m = 0; m < r.nr; ++m) io::write_fmt(r.lun, f_a, r.dfix[static_cast<std::size_t>(m)]);
-    io::write_fmt(r.lun, f_count, "=> Total number of possible angle restraints: ", r.na);
-    for (int m = 0; m < r.na; ++m) io::write_fmt(r.lun, f_a, r.afix[static_cast<std::size_t>(m)]);
+    io::write_fmt(r.lun, f_count, "=> Total number of independent distance restraints: ", nr);
+    for (const std::string& line : r.dfix) io::write_fmt(r.lun, f_a, line);
+    io::write_fmt(r.lun, f_count, "=> Total number of possible angle restraints: ", na);
+    for (const std::string& line : r.afix) io::write_fmt(r.lun, f_a, padded_whole(line, 132));
     io::close_unit(r.lun);
 }
 
@@ -165,11 +225,9 @@ void cif_open(Cif_Output& c, int lun, const Space_Group_Type& spg) {
     io::write_fmt(lun, f, "#                      UNIT CELL INFORMATION                                  #");
     io::write_fmt(lun, f, equals_line);
     io::write_fmt(lun, f, std::string("_symmetry_cell_setting                ").append(spg.crystal_system.view()));
-    io::write_fmt(lun, f, std::string("_symmetry_space_group_name_H-M       '").append(spg.hm_symbol.view()).append("'"));
-    // Catalogue symbols keep the 16 columns the item has always had.
-    std::string hall(spg.hall_symbol.trimmed());
-    hall.resize(std::max<std::size_t>(hall.size(), 16), ' ');
-    io::write_fmt(lun, f, std::string("_symmetry_space_group_name_Hall      '").append(hall).append("'"));
+    // The symbols whole, without the padding of their fields.
+    io::write_fmt(lun, f, std::string("_symmetry_space_group_name_H-M       '").append(spg.hm_symbol.trimmed()).append("'"));
+    io::write_fmt(lun, f, std::string("_symmetry_space_group_name_Hall      '").append(spg.hall_symbol.trimmed()).append("'"));
     io::write_fmt(lun, f, " ");
     io::write_fmt(lun, f, "loop_");
     io::write_fmt(lun, f, "    _symmetry_equiv_pos_as_xyz   #<--must include 'x,y,z'");
@@ -179,43 +237,37 @@ void cif_open(Cif_Output& c, int lun, const Space_Group_Type& spg) {
     io::write_fmt(lun, f, equals_line);
     io::write_fmt(lun, f, "#                       MOLECULAR GEOMETRY                                    #");
     io::write_fmt(lun, f, equals_line);
-    c.bonds.assign(max_bond_lines, Text<132>{});
-    c.angles.assign(max_angle_lines, Text<132>{});
-    c.nb = 0;
-    c.nc = 0;
+    c.bonds.clear();
+    c.angles.clear();
 }
 
 void cif_bond(Cif_Output& c, const Bond_Item& b) {
-    if (c.nb >= max_bond_lines) return;
-    const std::string code = (!zero(b.t) || b.op != 1) ? site_code(b.op, b.t, "(a,i3, a, 3i1,a)") : "       . ?";
-    c.bonds[static_cast<std::size_t>(c.nb++)] = std::string(label4(*b.atom_i)) + "  " + std::string(label4(*b.atom_k)) +
-                                               " " + value_text(b.d, b.s).substr(0, 12) + Text<12>(code).str();
+    c.bonds.push_back(padded_whole(cif_word(b.atom_i->label.trimmed()), 4) + "  " +
+                      padded_whole(cif_word(b.atom_k->label.trimmed()), 4) + " " +
+                      padded_whole(value_text(b.d, b.s), 12) + site_code(b.op, b.t, "       .") + " ?");
 }
 
 void cif_angle(Cif_Output& c, const Angle_Item& g) {
-    if (c.nc >= max_angle_lines) return;
-    const Text<12> code1((!zero(g.t_p) || g.op_p != 1) ? site_code(g.op_p, g.t_p, "(a,i3, a, 3I1)") : "       .");
-    const Text<12> code3((!zero(g.t_q) || g.op_q != 1) ? site_code(g.op_q, g.t_q, "(a,i3, a, 3I1,a)") : "  .  ?");
-    c.angles[static_cast<std::size_t>(c.nc++)] = std::string(g.name1.substr(0, 4)) + " " + std::string(g.name_i.substr(0, 4)) +
-                                                " " + std::string(g.name2.substr(0, 5)) +
-                                                value_text(g.ang_i, g.sig_i).substr(0, 12) + " " +
-                                                std::string(code1.trimmed()) + " " + std::string(code3.trimmed());
+    c.angles.push_back(padded_whole(cif_shifted(*g.atom_p), 4) + " " + padded_whole(cif_shifted(*g.atom_i), 4) + " " +
+                       padded_whole(cif_shifted(*g.atom_q), 5) + padded_whole(value_text(g.ang_i, g.sig_i), 12) + " " +
+                       site_code(g.op_p, g.t_p, "       .") + " " +
+                       (g.op_q == 1 && g.t_q == Vec3f{} ? std::string("  .  ?") : site_code(g.op_q, g.t_q, "") + " ?"));
 }
 
 void cif_close(const Cif_Output& c) {
     static const io::Format f("(a)");
-    if (c.nb > 0) {
+    if (!c.bonds.empty()) {
         for (const char* line : {"loop_", "   _geom_bond_atom_site_label_1", "   _geom_bond_atom_site_label_2",
                                  "   _geom_bond_distance", "   _geom_bond_site_symmetry_2", "   _geom_bond_publ_flag"})
             io::write_fmt(c.lun, f, line);
-        for (int m = 0; m < c.nb; ++m) io::write_fmt(c.lun, f, c.bonds[static_cast<std::size_t>(m)].trimmed());
+        for (const std::string& line : c.bonds) io::write_fmt(c.lun, f, trim_right(line));
     }
-    if (c.nc > 0) {
+    if (!c.angles.empty()) {
         for (const char* line : {"", "loop_", "   _geom_angle_atom_site_label_1", "   _geom_angle_atom_site_label_2",
                                  "   _geom_angle_atom_site_label_3", "   _geom_angle", "   _geom_angle_site_symmetry_1",
                                  "   _geom_angle_site_symmetry_3", "   _geom_angle_publ_flag"})
             io::write_fmt(c.lun, f, line);
-        for (int m = 0; m < c.nc; ++m) io::write_fmt(c.lun, f, c.angles[static_cast<std::size_t>(m)].trimmed());
+        for (const std::string& line : c.angles) io::write_fmt(c.lun, f, trim_right(line));
     }
 }
 

@@ -665,15 +665,15 @@ TEST(GeomTables, UncertaintiesFromEachAtomsOwnErrors) {
                 if (same_position(image(e), g.q)) eq = e;
             }
             auto point = [&](std::size_t e) {
-                return detail::sigma_point(f.spg, f.atoms, static_cast<std::size_t>(c.neighbour_index[e] - 1),
+                return detail::sigma_point(model, f.spg, static_cast<std::size_t>(c.neighbour_index[e] - 1),
                                            c.neighbour_op[e] - 1, c.neighbour_translation[e]);
             };
-            const detail::Sigma_Point centre = detail::sigma_point(f.spg, f.atoms, i, 0, {0, 0, 0});
+            const detail::Sigma_Point centre = detail::sigma_point(model, f.spg, i, 0, {0, 0, 0});
             const detail::Sigma_Point pp = point(ep), pq = point(eq);
             EXPECT_NEAR(detail::distance_sigma(model, pq, pp), g.s_pq, close(g.s_pq)) << r.name;
-            EXPECT_NEAR(detail::angle_sigma(model, centre, pp, pq), g.s_i, close(g.s_i)) << r.name;
-            EXPECT_NEAR(detail::angle_sigma(model, pp, centre, pq), g.s_p, close(g.s_p)) << r.name;
-            EXPECT_NEAR(detail::angle_sigma(model, pq, centre, pp), g.s_q, close(g.s_q)) << r.name;
+            EXPECT_NEAR(detail::angle_sigma(model, centre, pp, pq).sigma, g.s_i, close(g.s_i)) << r.name;
+            EXPECT_NEAR(detail::angle_sigma(model, pp, centre, pq).sigma, g.s_p, close(g.s_p)) << r.name;
+            EXPECT_NEAR(detail::angle_sigma(model, pq, centre, pp).sigma, g.s_q, close(g.s_q)) << r.name;
         }
     }
     EXPECT_GT(distances, 200);

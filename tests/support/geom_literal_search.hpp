@@ -188,9 +188,9 @@ inline std::vector<std::vector<Neighbour>> accept(const std::vector<std::vector<
                 const Vec3f none{};
                 geometry_calc::distance_and_sigma(cell, deriv, xo, tr.xr, none, none, nb.d, nb.s);
                 const Mat3i identity{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-                const geometry_calc::detail::Sigma_Point centre{i, &identity, {xo[0], xo[1], xo[2]}};
+                const geometry_calc::detail::Sigma_Point centre{i, &identity, model.sites[i].x};
                 nb.s = static_cast<float>(geometry_calc::detail::distance_sigma(
-                    model, centre, geometry_calc::detail::sigma_point(spg, atoms, static_cast<std::size_t>(tr.k - 1), tr.j - 1, tr.t)));
+                    model, centre, geometry_calc::detail::sigma_point(model, spg, static_cast<std::size_t>(tr.k - 1), tr.j - 1, tr.t)));
                 if (!(nb.d > same && (nb.d <= dmax || nb.d <= static_cast<float>(limit)))) continue;
             }
             if (static_cast<int>(rows[i].size()) == p.capacity) {
