@@ -684,7 +684,11 @@ TEST(GeomTables, UncertaintiesFromEachAtomsOwnErrors) {
 // The guide's cases as the listing prints them: an atom and its image across
 // the inversion centre move together (twice one end's s.u., not root 2
 // times); the angle in P 1 from its atoms, not from its sides (135.0(2));
-// a straight angle that symmetry keeps straight has no s.u.
+// a straight angle that symmetry keeps straight has no s.u.; an atom on
+// x, 2x, 0 moves with the s.u. of x (1.73(4) from the s.u. of y, or none
+// where y has none); three atoms on a line of the group make 180 degrees
+// (179.9994(3) from their written coordinates); a cubic cell has one length
+// (2.36559(5) and 109.471(2) from three).
 TEST(GeomTables, WorkedUncertaintiesOfTheGuide) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"inversion", "    1   1   2  (  A  )-(  A  ): 7.48(2)       ( 0  , 0  , 0  )   -0.10000 -0.20000 -0.30000"},
@@ -692,6 +696,14 @@ TEST(GeomTables, WorkedUncertaintiesOfTheGuide) {
         {"straight", "    (  O  )-(  M  )-(  O  ): 180.00000  "},
         {"straight", "    (  M  )-(  O  )-(  O  ): 0.00000    "},
         {"translation", "    1   1   1  (  O  )-(  O  ): 4.000(2)      (-1  , 0  , 0  )   -0.90000  0.20000  0.30000"},
+        // Sites x, 2x, 0: each atom moves along (1, 2, 0) with the s.u. of its x.
+        {"site_x2x", "    1   2   1  ( C1  )-( C2  ): 1.73(5)       ( 0  , 0  , 0  )    0.30000  0.60000  0.00000"},
+        // Three atoms on one line of the group, y written off 2x: exactly straight.
+        {"axis", "    (  A  )-(  B  )-(  C  ): 180.00000  "},
+        // One cell length: its s.u. counts once for a, b and c together, and
+        // no angle depends on it.
+        {"fluorite", "    1   2   1  ( Ca  )-(  F  ): 2.36559(9)    ( 0  , 0  , 0  )    0.25000  0.25000  0.25000"},
+        {"fluorite", "    (  F  )-( Ca  )-(  F  ): 109.47122  "},
     };
     const std::vector<Reference> refs = sigma_references();
     for (const auto& [name, record] : cases) {
