@@ -3,7 +3,7 @@
 file(READ ${GUIDE} guide)
 file(GLOB programs ${EXAMPLES}/*.cpp)
 set(outputs space_group space_group_unknown read_cif read_cif_missing niggli formatter settings
-            bonds_and_angles)
+            bonds_and_angles bond_table_cif)
 list(TRANSFORM outputs PREPEND ${EXAMPLES}/expected/)
 list(TRANSFORM outputs APPEND .out)
 foreach(file ${programs} ${outputs})
