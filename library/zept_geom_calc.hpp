@@ -609,6 +609,7 @@ struct Sigma_Site {
     int free = 0;    // how many coordinates move freely
     Mat3d motion{};  // column f: the change of x when free coordinate f moves by one
     Vec3d std{};     // the s.u. of free coordinate f
+    bool general = false;  // on no special position: x, y, z free as they are
 };
 struct Sigma_Cell_Parameter {
     int constant = 0;               // the free constant (0-based: a, b, c, alpha, beta, gamma)

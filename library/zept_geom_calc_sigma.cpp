@@ -104,9 +104,14 @@ bool refused_uncertainties(const detail::Box_Search& s, const Cell_Type& cell, c
 }  // namespace
 
 std::string detail::value_text(float v, float s) {
-    Text<40> t;
+    // Twenty characters hold nearly every value; a text that fills them may
+    // have been cut, and is written again in room enough.
+    Text<20> t;
     string_utilities::setnum_std(v, s, t);
-    return std::string(t.trimmed());
+    if (t.len_trim() < t.size()) return std::string(t.trimmed());
+    Text<64> wide;
+    string_utilities::setnum_std(v, s, wide);
+    return std::string(wide.trimmed());
 }
 
 void distance_and_sigma(const Cell_Type& cell, const std::array<Mat3f, 6>& deriv, const Vec3f& x0, const Vec3f& x1,

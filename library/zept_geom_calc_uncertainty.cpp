@@ -319,6 +319,7 @@ Sigma_Site sigma_site(const Mat3d& orth, const Space_Group_Type& spg, const Vec3
     std::array<int, 3> index{};
     Square<3> motion{};
     site.free = free_coordinates<3>(p, 3, index, motion);
+    site.general = n <= 1;
     for (int f = 0; f < site.free; ++f) {
         site.std[f] = s[index[f]];
         for (int i = 0; i < 3; ++i) site.motion[i][f] = motion[i][f];
@@ -380,13 +381,17 @@ Variance variance(const Sigma_Model& m, std::span<const Arm> arms, bool want_fix
     double atom_ref = 0.0;
     for (std::size_t k = 0; k < n; ++k) {
         const Sigma_Site& s = m.sites[atoms[k]];
-        for (int f = 0; f < s.free; ++f) {
-            for (int j = 0; j < 3; ++j) {
-                g[k][f] += grad[k][j] * s.motion[j][f];
-                scale[k][f] += part[k][j] * std::fabs(s.motion[j][f]);
-            }
-            atom_ref = std::max(atom_ref, scale[k][f]);
+        if (s.general) {
+            g[k] = grad[k];
+            scale[k] = part[k];
+        } else {
+            for (int f = 0; f < s.free; ++f)
+                for (int j = 0; j < 3; ++j) {
+                    g[k][f] += grad[k][j] * s.motion[j][f];
+                    scale[k][f] += part[k][j] * std::fabs(s.motion[j][f]);
+                }
         }
+        for (int f = 0; f < s.free; ++f) atom_ref = std::max(atom_ref, scale[k][f]);
     }
     for (std::size_t k = 0; k < n; ++k) {
         const Sigma_Site& s = m.sites[atoms[k]];
@@ -459,16 +464,18 @@ Angle_Sigma angle_sigma(const Sigma_Model& m, const Sigma_Point& vertex, const S
     };
     const Vec3d u = arm(p), w = arm(q);
     const double lu = std::sqrt(dot3(u, u)), lw = std::sqrt(dot3(w, w)), uw = dot3(u, w);
-    // The angle itself from the points, exact where they lie on one line.
     Angle_Sigma out;
-    {
+    // The angle itself from the points, exact where they lie on one line:
+    // wanted only where symmetry fixes it.
+    auto fixed_angle = [&] {
+        if (!out.fixed) return;
         Vec3d a{}, b{};
         for (int i = 0; i < 3; ++i) {
             a[i] = u[i] / lu - w[i] / lw;
             b[i] = u[i] / lu + w[i] / lw;
         }
         out.angle = degrees * 2.0 * std::atan2(std::sqrt(dot3(a, a)), std::sqrt(dot3(b, b)));
-    }
+    };
     // The parts of w across u and of u across w.
     Vec3d wu{}, uu{};
     for (int i = 0; i < 3; ++i) {
@@ -486,6 +493,7 @@ Angle_Sigma angle_sigma(const Sigma_Model& m, const Sigma_Point& vertex, const S
         const Variance v = variance(m, arms, true);
         out.sigma = degrees * std::sqrt(v.var);
         out.fixed = v.fixed;
+        fixed_angle();
         return out;
     }
     // A straight angle (or one of 0): its bend across the line, in each of
@@ -513,6 +521,7 @@ Angle_Sigma angle_sigma(const Sigma_Model& m, const Sigma_Point& vertex, const S
         out.fixed = out.fixed && v.fixed;
     }
     out.sigma = degrees * std::sqrt(0.5 * var);
+    fixed_angle();
     return out;
 }
 
