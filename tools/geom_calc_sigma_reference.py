@@ -71,11 +71,13 @@ ON_XY = ((1, 0, 0), (0, 1, 0), (0, 0, 0))         # x,y,1/4
 ON_XXX = ((1, 0, 0), (1, 0, 0), (1, 0, 0))        # x,x,x
 ON_XX0 = ((1, 0, 0), (1, 0, 0), (0, 0, 0))        # x,x,0
 ON_X2X0 = ((1, 0, 0), (2, 0, 0), (0, 0, 0))       # x,2x,0: y follows x
+ON_XZ = ((1, 0, 0), (0, 0, 0), (0, 0, 1))         # x,1/4,z
 FIXED = ((0, 0, 0), (0, 0, 0), (0, 0, 0))         # an inversion centre
 
 # Free cell constants (index of a, b, c, alpha, beta, gamma and the motion
 # of all six), as crystal symmetry ties them.
 TRICLINIC = [(k, tuple(1 if j == k else 0 for j in range(6))) for k in range(6)]
+MONOCLINIC_B = [(0, (1, 0, 0, 0, 0, 0)), (1, (0, 1, 0, 0, 0, 0)), (2, (0, 0, 1, 0, 0, 0)), (4, (0, 0, 0, 0, 1, 0))]
 MONOCLINIC_C = [(0, (1, 0, 0, 0, 0, 0)), (1, (0, 1, 0, 0, 0, 0)), (2, (0, 0, 1, 0, 0, 0)), (5, (0, 0, 0, 0, 0, 1))]
 HEXAGONAL = [(0, (1, 1, 0, 0, 0, 0)), (2, (0, 0, 1, 0, 0, 0))]
 TETRAGONAL = HEXAGONAL
@@ -144,6 +146,12 @@ STRUCTURES = [
     # Rhombohedral axes: one length and one angle.
     ("rhombohedral_axes", "R -3:R", "R -3:R", (5.4, 5.4, 5.4, 56.0, 56.0, 56.0),
      (0.002, 0.002, 0.002, 0.03, 0.03, 0.03), RHOMBOHEDRAL, 3.0, 3.0, [], 14),
+    # Atoms on the mirror plane y = 1/4: the angle between a bond in the plane
+    # and the lattice translation b across it stays 90 degrees.
+    ("mirror", "P 1 21/m 1", "P 1 21/m 1", (6.0, 3.0, 8.0, 90.0, 100.0, 90.0), (0.002, 0.001, 0.003, 0.02, 0.03, 0.02),
+     MONOCLINIC_B, 3.1, 3.1,
+     [("A", 0.1, 0.25, 0.2, 0.0004, 0.0009, 0.0005, ON_XZ), ("B", 0.3, 0.25, 0.35, 0.0005, 0.0009, 0.0004, ON_XZ)],
+     None),
     # Monoclinic with c unique: gamma moves, alpha and beta do not.
     ("monoclinic_c", "P 1 1 21/b", "P 1 1 21/b", (6.1, 7.2, 8.3, 90.0, 90.0, 104.0),
      (0.002, 0.003, 0.004, 0.02, 0.03, 0.04), MONOCLINIC_C, 3.0, 3.0, [], 15),
