@@ -4,9 +4,9 @@
 #include "zept_geom_calc.hpp"
 
 #include <algorithm>
-#include <numeric>
 #include <cmath>
 #include <numbers>
+#include <numeric>
 #include <span>
 
 namespace zept::geometry_calc::detail {
@@ -79,8 +79,11 @@ bool invert(Square<N>& a, int n) {
 // `taken` and the orthonormal vectors in `basis`.
 template <int N>
 int independent(const Square<N>& v, int n, std::array<int, N>& taken, Square<N>& basis) {
+    auto length = [n](const std::array<double, N>& w) {
+        return std::sqrt(std::inner_product(w.begin(), w.begin() + n, w.begin(), 0.0));
+    };
     double largest = 0.0;
-    for (int i = 0; i < n; ++i) largest = std::max(largest, std::sqrt(std::inner_product(v[i].begin(), v[i].begin() + n, v[i].begin(), 0.0)));
+    for (int i = 0; i < n; ++i) largest = std::max(largest, length(v[i]));
     int r = 0;
     for (int i = 0; i < n; ++i) {
         std::array<double, N> w = v[i];
@@ -89,7 +92,7 @@ int independent(const Square<N>& v, int n, std::array<int, N>& taken, Square<N>&
                 const double c = std::inner_product(w.begin(), w.begin() + n, basis[k].begin(), 0.0);
                 for (int j = 0; j < n; ++j) w[j] -= c * basis[k][j];
             }
-        const double len = std::sqrt(std::inner_product(w.begin(), w.begin() + n, w.begin(), 0.0));
+        const double len = length(w);
         if (!(len > dependent * largest)) continue;
         for (int j = 0; j < n; ++j) basis[r][j] = w[j] / len;
         taken[r++] = i;
@@ -103,7 +106,8 @@ int independent(const Square<N>& v, int n, std::array<int, N>& taken, Square<N>&
 // of a, b, c, alpha, beta, gamma) that can move is the one that moves.
 // Returns their number r; index[f] is free coordinate f, and column f of
 // motion (n by r) the change of every coordinate when free coordinate f
-// moves by one and the others do not.
+// moves by one and the others do not.  -1 when p is too far from a
+// projector to tell.
 template <int N>
 int free_coordinates(const Square<N>& p, int n, std::array<int, N>& index, Square<N>& motion) {
     // An orthonormal basis of the motions, from the columns of p.
@@ -118,12 +122,12 @@ int free_coordinates(const Square<N>& p, int n, std::array<int, N>& index, Squar
         for (int f = 0; f < r; ++f) rows[i][f] = span[f][i];
     std::array<int, N> taken{};
     const int free = independent<N>(rows, n, taken, row_span);
-    if (free != r) return 0;
+    if (free != r) return -1;
     // motion = V V(F,:)^-1, V the basis as columns.
     Square<N> vf{};
     for (int f = 0; f < r; ++f)
         for (int g = 0; g < r; ++g) vf[f][g] = span[g][taken[f]];
-    if (!invert<N>(vf, r)) return 0;
+    if (!invert<N>(vf, r)) return -1;
     motion = {};
     for (int i = 0; i < n; ++i)
         for (int f = 0; f < r; ++f)
@@ -145,7 +149,9 @@ double exact_translation(float t) {
     return std::fabs(static_cast<double>(t) * 48.0 - k) < 1.0e-3 ? k / 48.0 : static_cast<double>(t);
 }
 
-int operator_count(const Space_Group_Type& spg) { return std::clamp(spg.multiplicity, 0, crystallographic_symmetry::max_ops); }
+int operator_count(const Space_Group_Type& spg) {
+    return std::clamp(spg.multiplicity, 0, crystallographic_symmetry::max_ops);
+}
 
 // The metric as (G11, G22, G33, G23, G13, G12), in the order of the cell
 // constants a, b, c, alpha, beta, gamma that they follow.
@@ -155,10 +161,6 @@ std::array<double, 6> metric_of(const std::array<double, 6>& p) {
     return {p[0] * p[0], p[1] * p[1], p[2] * p[2], p[1] * p[2] * std::cos(p[3]), p[0] * p[2] * std::cos(p[4]),
             p[0] * p[1] * std::cos(p[5])};
 }
-
-}  // namespace
-
-namespace {
 
 // The cell as the group keeps it, in double precision: Cr_Orth_cel (x
 // along a: distances and angles are the same in every Cartesian frame) and
@@ -319,7 +321,15 @@ Sigma_Site sigma_site(const Mat3d& orth, const Space_Group_Type& spg, const Vec3
     std::array<int, 3> index{};
     Square<3> motion{};
     site.free = free_coordinates<3>(p, 3, index, motion);
-    site.general = n <= 1;
+    site.general = n <= 1 || site.free < 0;
+    if (site.free < 0) {
+        // Operators that keep the atom but make no site (it lies between
+        // two, within the tolerance of each): it moves as it is written.
+        site.x = xd;
+        site.free = 3;
+        index = {0, 1, 2};
+        motion = Square<3>{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    }
     for (int f = 0; f < site.free; ++f) {
         site.std[f] = s[index[f]];
         for (int i = 0; i < 3; ++i) site.motion[i][f] = motion[i][f];
