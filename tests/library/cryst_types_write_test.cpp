@@ -1,13 +1,13 @@
 // Printing of a unit cell, compared to the character with the blocks that
 // gfortran writes for the same values and record formats
 // (tools/gen_cryst_types_write_cell.f90).
+#include "unit_records.hpp"
 #include "zept_cryst_types.hpp"
 #include "zept_io.hpp"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -36,24 +36,13 @@ cm::Cell_Type sample_cell() {
     return c;
 }
 
-std::vector<std::string> lines_of(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::string> out;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        out.push_back(line);
-    }
-    return out;
-}
-
 std::vector<std::string> printed(const cm::Cell_Type& c) {
     const std::string path =
         (std::filesystem::temp_directory_path() / ("zept_cell_print_" + std::to_string(::getpid()))).string();
     io::open_file(31, path, io::Access::replace);
     cm::write_crystal_cell(c, 31);
     io::close_unit(31);
-    auto out = lines_of(path);
+    auto out = zept::test::file_records(path);
     std::filesystem::remove(path);
     return out;
 }
@@ -67,7 +56,7 @@ void expect_lines(const std::vector<std::string>& got, const std::vector<std::st
 
 TEST(CellPrinting, BlockMatchesTheReferenceToTheCharacter) {
     EXPECT_EQ(printed(sample_cell()).size(), 36U);  // 26 records and 10 empty ones
-    expect_lines(printed(sample_cell()), lines_of(std::string(ZEPT_TEST_DATA) + "/cryst_types_write_cell_A.txt"));
+    expect_lines(printed(sample_cell()), zept::test::file_records(std::string(ZEPT_TEST_DATA) + "/cryst_types_write_cell_A.txt"));
 }
 
 TEST(CellPrinting, LowerCaseFrameWideValuesAndNotANumber) {
@@ -79,7 +68,7 @@ TEST(CellPrinting, LowerCaseFrameWideValuesAndNotANumber) {
     c.rec_cell_volume = 1.0F / 12345678.0F;
     c.GD[0][0] = std::numeric_limits<float>::quiet_NaN();
     c.cell[1] = 123456789.0F;
-    expect_lines(printed(c), lines_of(std::string(ZEPT_TEST_DATA) + "/cryst_types_write_cell_a_lower.txt"));
+    expect_lines(printed(c), zept::test::file_records(std::string(ZEPT_TEST_DATA) + "/cryst_types_write_cell_a_lower.txt"));
 }
 
 TEST(CellPrinting, WithoutAUnitTheBlockGoesToStandardOutput) {

@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -27,18 +26,8 @@ using zept::crystallographic_symmetry::Space_Group_Type;
 
 namespace {
 
-std::vector<std::string> lines_of_file(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::vector<std::string> r;
-    for (std::string line; std::getline(f, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        r.push_back(line);
-    }
-    return r;
-}
-
 std::vector<std::string> golden(const std::string& name) {
-    return lines_of_file(formats_data(name));
+    return zept::test::file_records(formats_data(name));
 }
 
 Cell_Type test_cell() {
@@ -86,7 +75,7 @@ struct TempName {
     // The records written, with the file closed first.
     std::vector<std::string> records() const {
         io::close_unit(io::unit_of_file(path));
-        return lines_of_file(path);
+        return zept::test::file_records(path);
     }
 };
 

@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <set>
 
 using namespace zept;
@@ -44,16 +43,6 @@ Structure structure(std::string_view group, const Vec3f& len, const Vec3f& ang, 
     return f;
 }
 
-std::vector<std::string> records(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::vector<std::string> out;
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        out.push_back(line);
-    }
-    return out;
-}
-
 // The three outputs of one call, the CIF block after the caller's data_ line.
 struct Written {
     std::vector<std::string> listing, restraints, cif;
@@ -66,8 +55,8 @@ Written written(const Structure& f, float dmax, float dangl) {
     w.listing = test::records_of([&](int u) { calc_dist_angle_sigma(dmax, dangl, f.cell, f.spg, f.atoms, u, 46, 47); });
     io::close_unit(47);
     EXPECT_FALSE(err_geom) << err_geom_mess.trimmed();
-    w.restraints = records("ZEPT_Restraints.tpcr");
-    w.cif = records("geometry.cif");
+    w.restraints = test::file_records("ZEPT_Restraints.tpcr");
+    w.cif = test::file_records("geometry.cif");
     return w;
 }
 
@@ -127,6 +116,15 @@ std::size_t count_with(const std::vector<std::string>& lines, std::string_view p
     return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
         return l.find(part) != std::string::npos;
     }));
+}
+
+// The count a line of the restraint file that begins with `heading` gives;
+// -1 without one.
+int total(const std::vector<std::string>& lines, std::string_view heading) {
+    for (const std::string& l : lines)
+        if (l.rfind(heading, 0) == 0) return std::stoi(l.substr(heading.size()));
+    ADD_FAILURE() << "no line " << heading;
+    return -1;
 }
 
 }  // namespace
@@ -237,22 +235,15 @@ TEST(GeomPublish, EveryDistanceAndAngleIsWritten) {
 
     // The restraint file lists every independent distance it counts: one
     // table line and one DFIX line each, and every AFIX line it counts.
-    const auto at = std::find_if(w.restraints.begin(), w.restraints.end(), [](const std::string& l) {
-        return l.rfind("=> Total number of independent distances:", 0) == 0;
-    });
-    ASSERT_NE(at, w.restraints.end());
-    const int nr = std::stoi(at->substr(at->find(':') + 1));
+    const int nr = total(w.restraints, "=> Total number of independent distances:");
     EXPECT_GT(nr, 500);
     EXPECT_EQ(count_with(w.restraints, "DFIX "), static_cast<std::size_t>(nr));
     std::set<std::string> dfix;
     for (const std::string& l : w.restraints)
         if (l.rfind("DFIX ", 0) == 0) dfix.insert(l);
     EXPECT_EQ(dfix.size(), static_cast<std::size_t>(nr)) << "a DFIX line repeated";
-    const auto angles = std::find_if(w.restraints.begin(), w.restraints.end(), [](const std::string& l) {
-        return l.rfind("=> Total number of possible angle restraints:", 0) == 0;
-    });
-    ASSERT_NE(angles, w.restraints.end());
-    EXPECT_EQ(count_with(w.restraints, "AFIX "), static_cast<std::size_t>(std::stoi(angles->substr(angles->find(':') + 1))));
+    EXPECT_EQ(count_with(w.restraints, "AFIX "),
+              static_cast<std::size_t>(total(w.restraints, "=> Total number of possible angle restraints:")));
     deallocate_coordination_type();
 }
 

@@ -47,6 +47,18 @@ inline std::vector<std::string> file_text_lines(const std::string& path) {
     return lines;
 }
 
+// The lines of a text file without their ends, LF or CR LF: a file the
+// library wrote, or a golden one.
+inline std::vector<std::string> file_records(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) {
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        lines.push_back(l);
+    }
+    return lines;
+}
+
 // Runs `write` on `unit` connected to a fresh file and returns the records.
 inline std::vector<std::string> records_of(const std::function<void(int)>& write, int unit = 41) {
     const std::string path = temp_path("records.txt");
