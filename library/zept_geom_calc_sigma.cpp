@@ -4,13 +4,13 @@
 
 #include "zept_io.hpp"
 #include "zept_math_3d.hpp"
-#include "zept_math_gen.hpp"
 #include "zept_string_util.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <span>
-#include <utility>
+#include <string>
+#include <vector>
 
 namespace zept::geometry_calc {
 
