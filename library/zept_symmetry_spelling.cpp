@@ -1,7 +1,9 @@
 // The spellings of a Hermann-Mauguin symbol that the construction reads:
 // the catalogue's symbol with or without its blanks, screw axes with
-// underscores, the e-glide symbols of the Tables, the setting letters that
-// ICSD writes after a symbol, and the lattice letter H.
+// underscores, the e-glide symbols of the Tables, the setting codes that ICSD
+// and older CIFs write after a symbol, and the lattice letter H.  Every route
+// that reads a symbol (the construction, and through it the file builders and
+// the CIF reader's symbol) reads it here, so that each gives one verdict.
 #include "zept_string_util.hpp"
 #include "zept_sym_table.hpp"
 #include "zept_symmetry.hpp"
@@ -93,31 +95,53 @@ constexpr std::array<E_Glide, 24> e_glides = {{
 }};
 constexpr std::size_t first_two_origin_e_glide = 21;
 
-// A trailing letter that ICSD writes for a setting, with or without a blank
-// before it ("F d -3 m S", "Fd-3mS"): the origin choice (S the first, Z the
-// second) or the axes of a rhombohedral group (H hexagonal, R
-// rhombohedral).  No Hermann-Mauguin symbol ends in one of these letters.
-bool suffix_letter(char c) { return std::string_view("SZHR").find(ascii_upper(c)) != npos; }
+// A setting code at the end of a symbol, as ICSD and older CIFs write it,
+// with or without a blank before it: S and Z for the first and the second
+// origin, H and R for hexagonal and rhombohedral axes, and the older
+// compound codes S1 and Z1 (the first origin), HR, HS and HZ (hexagonal
+// axes), RS and RZ (rhombohedral axes).  No Hermann-Mauguin symbol ends in
+// one of these letters; a suffix after a colon is no code.
+struct Setting_Code {
+    std::size_t at = npos;  // where the code begins; npos when there is none
+    char suffix = 0;        // the suffix it stands for: '1', '2', 'H' or 'R'
+};
+
+Setting_Code setting_code(std::string_view text) {
+    text = trim_right(text);
+    const std::size_t n = text.size();
+    if (n < 2) return {};
+    const char last = ascii_upper(text[n - 1]);
+    const char prev = ascii_upper(text[n - 2]);
+    const auto in = [](char c, std::string_view set) { return set.find(c) != npos; };
+    Setting_Code code;
+    if (last == '1' && in(prev, "SZ")) code = {n - 2, '1'};
+    else if (in(last, "SZR") && prev == 'H') code = {n - 2, 'H'};
+    else if (in(last, "SZ") && prev == 'R') code = {n - 2, 'R'};
+    else if (in(last, "SZHR")) code = {n - 1, last == 'S' ? '1' : last == 'Z' ? '2' : last};
+    else return {};
+    const std::size_t before = code.at == 0 ? npos : text.find_last_not_of(' ', code.at - 1);
+    return before == npos || text[before] == ':' ? Setting_Code{} : code;
+}
 
 // The catalogue symbol of a spelling that other programs write and the
 // catalogue does not: an e-glide symbol of the Tables ("C m c e" is C m c a,
-// "C c c e :1" C c c a:1), a trailing ICSD setting letter ("F d -3 m S" is
-// F d -3 m:1, "R -3 m H" R -3 m on hexagonal axes), or the lattice letter H
-// for a rhombohedral group on hexagonal axes ("H 3", "H32").  Empty for any
-// other text, and for a suffix that chooses nothing in the group it follows
-// ("P 21/c S"), which the construction then refuses naming it.  A catalogue
-// symbol has none of these marks and is returned at once.
+// "C c c e :1" C c c a:1), a trailing setting code ("F d -3 m S" is
+// F d -3 m:1, "R -3 m H" and "R -3 m HR" R -3 m on hexagonal axes), or the
+// lattice letter H for a rhombohedral group on hexagonal axes ("H 3",
+// "H32").  Empty for any other text, and for a suffix that chooses nothing
+// in the group it follows ("P 21/c S"), which the construction then refuses
+// naming it.  A catalogue symbol has none of these marks and is returned at
+// once.
 std::string other_spelling(std::string_view text) {
     text = trim_right(text);
     if (text.size() < 2) return {};
-    const std::size_t before_last = text.find_last_not_of(' ', text.size() - 2);
-    const bool trailing =
-        suffix_letter(text.back()) && before_last != npos && text[before_last] != ':';
+    const Setting_Code code = setting_code(text);
+    const bool trailing = code.at != npos;
     const bool h_lattice = ascii_upper(text[0]) == 'H';
     const bool e_glide = text.find_first_of("eE") != npos;
     if (!trailing && !h_lattice && !e_glide) return {};
 
-    std::string base(trim_right(trailing ? text.substr(0, text.size() - 1) : text));
+    std::string base(trim_right(trailing ? text.substr(0, code.at) : text));
     std::string suffix;  // ":1", ":2", ":H" or ":R", or as written after a colon
     if (const std::size_t colon = base.find(':'); colon != std::string::npos) {
         if (trailing) return {};  // two suffixes
@@ -127,8 +151,7 @@ std::string other_spelling(std::string_view text) {
         suffix.insert(suffix.begin(), ':');
         base = trim_right(base.substr(0, colon));
     } else if (trailing) {
-        const char letter = ascii_upper(text.back());
-        suffix = std::string(":") + (letter == 'S' ? '1' : letter == 'Z' ? '2' : letter);
+        suffix = std::string(":") + code.suffix;
     }
     if (h_lattice) {
         if (!suffix.empty() && suffix != ":H") return {};
@@ -165,14 +188,16 @@ std::string other_spelling(std::string_view text) {
 
 // Why a symbol that the catalogue reads, followed by a word, is refused:
 // the word names no setting, or chooses between settings the group does not
-// have ("P 21/c S", "P n n n Q", "P 21/c :1", "R -3 :Q").  Empty when the
-// text is no such symbol.
+// have ("P 21/c S", "P 21/c S1", "P n n n Q", "P 21/c :1", "R -3 :Q").
+// Empty when the text is no such symbol.
 std::string detail::suffix_fault(std::string_view text) {
     text = trim_right(text);
     std::size_t cut = text.find(':');
-    if (cut == npos) cut = text.rfind(' ');
-    // Without a blank or a colon only a setting letter can be told apart.
-    if (cut == npos && text.size() > 1 && suffix_letter(text.back())) cut = text.size() - 1;
+    // A setting code after a symbol, with or without a blank; else the last
+    // word.
+    const Setting_Code code = cut == npos ? setting_code(text) : Setting_Code{};
+    const bool coded = code.at != npos && row_by_symbol(trim_right(text.substr(0, code.at))) >= 0;
+    if (cut == npos) cut = coded ? code.at : text.rfind(' ');
     if (cut == npos || cut == 0) return {};
     const std::string_view base = trim_right(text.substr(0, cut));
     std::string_view word = text.substr(cut);
@@ -182,14 +207,14 @@ std::string detail::suffix_fault(std::string_view text) {
     const bool letters =
         std::all_of(word.begin(), word.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
     const bool plane = word.size() == 1 && std::string_view("ABCDEMN").find(ascii_upper(word[0])) != npos;
-    if (word[0] != ':' && (!letters || plane)) return {};
+    if (!coded && word[0] != ':' && (!letters || plane)) return {};
     if (row_by_symbol(base) < 0) return {};
     const std::string what = " The symbol " + std::string(utf8_head(text, 40)) + " ends in " +
                              std::string(utf8_head(word, 20));
     std::string_view letter = word;
     if (letter.size() > 1 && letter[0] == ':')
         letter.remove_prefix(std::min(letter.find_first_not_of(": "), letter.size()));
-    const std::string key = su::u_case(letter);
+    const std::string key = coded ? std::string(1, code.suffix) : su::u_case(letter);
     if (key == "S" || key == "Z" || key == "1" || key == "2")
         return what + ", an origin choice, but " + std::string(base) + " has one origin";
     if ((key == "H" || key == "R") && ascii_upper(base[0]) == 'H')
@@ -253,6 +278,18 @@ std::string detail::catalogue_form(std::string_view adjusted, bool hall_mode) {
         form = text.substr(0, 1) + " " + text.substr(1);
     }
     return !form.empty() && row_by_hm(su::u_case(form)) >= 0 ? form : text;
+}
+
+std::string detail::setting_suffix_form(std::string_view text) {
+    const std::string_view written = trim_right(text);
+    const Setting_Code code = setting_code(written);
+    // A trailing H, the axes a symbol names without a suffix, stays as
+    // written; so does a code that chooses nothing in its group, which the
+    // construction then refuses quoting the text.
+    const bool lone_h = code.suffix == 'H' && code.at + 1 == written.size();
+    if (code.at != npos && tab::spgr_info.empty()) tab::set_spgr_info();
+    if (code.at == npos || lone_h || other_spelling(written).empty()) return std::string(written);
+    return std::string(written.substr(0, code.at)) + ':' + code.suffix;
 }
 
 }  // namespace zept::crystallographic_symmetry
