@@ -411,6 +411,10 @@ void read_cell(TextRef line, Vec<float, 6>& celda);
 
 // The space-group text after `spgr` (`subg` for a subgroup), else after `spaceg`.
 void read_file_spg(CTextSpan filevar, int n_ini, int n_end, TextRef spg, bool subgroup = false);
+namespace detail {
+// read_file_spg, giving the line the text stands on (0 when there is none).
+int file_spg(CTextSpan filevar, int n_ini, int n_end, TextRef spg, bool subgroup = false);
+}  // namespace detail
 
 // A 3x3 matrix, row by row, and an origin shift: the 12 numbers of `trans`,
 // all finite.  Unchanged on failure.
@@ -605,9 +609,9 @@ bool atoms_in_range(std::span<const atom_typedef::Atom_Type> atoms);
 // group is back at its defaults, number 0 and symbols "unknown", whatever
 // was built before the failure.
 void drop_group_on_failure(crystallographic_symmetry::Space_Group_Type& spgr);
-// The failure of a space-group symbol that builds no group, with the reason
-// the symmetry module gives (`why`).
-void fail_symbol(std::string_view why);
+// The failure of the space-group symbol on line `line` of a file, which
+// builds no group, with the reason the symmetry module gives (`why`).
+void fail_symbol(int line, std::string_view why);
 // Called just after set_crystal_cell of the six constants (a, b, c, alpha,
 // beta, gamma): false, with the error set and the constants named, when
 // they close no lattice (a constant not finite, a length or an angle of zero

@@ -130,7 +130,9 @@ void drop_group_on_failure(cs::Space_Group_Type& spgr) {
     spgr = defaults;
 }
 
-void fail_symbol(std::string_view why) { fail(" => No space group from the symbol:", why); }
+void fail_symbol(int line, std::string_view why) {
+    fail(" => No space group from line " + std::to_string(line) + ":", why);
+}
 
 }  // namespace detail
 
@@ -230,11 +232,12 @@ void cif_structure(CTextSpan file_dat, int nlines, cm::Cell_Type& celda, cs::Spa
 
     // As wide as the record's Hall symbol: a change of basis makes one long.
     decltype(cs::Space_Group_Type::hall_symbol) symbol;
-    detail::cif_hm(block, line, symbol);
+    int symbol_line = 0;
+    detail::cif_hm(block, symbol_line, symbol);
     // A Hall symbol is read as one: "P 2" is P 1 1 2 as a Hall symbol, P 1 2 1
     // as a Hermann-Mauguin one.
     const bool hall = symbol.is_blank();
-    if (hall) detail::cif_hall(block, line, symbol);
+    if (hall) detail::cif_hall(block, symbol_line, symbol);
     std::array<Text<60>, cs::max_ops> ops;
     int nops = 0;
     std::string fault;
@@ -256,7 +259,7 @@ void cif_structure(CTextSpan file_dat, int nlines, cm::Cell_Type& celda, cs::Spa
         if (hall) cs::set_spacegroup(detail::adjusted(symbol), spgr, std::nullopt, std::nullopt, "HAL");
         else cs::set_spacegroup(detail::adjusted(symbol), spgr);
         built = !cs::err_symm && spgr.multiplicity > 0 && holds_all(spgr, listed);
-        if (!built && nops == 0) return detail::fail_symbol(cs::err_symm_mess.trimmed());
+        if (!built && nops == 0) return detail::fail_symbol(symbol_line, cs::err_symm_mess.trimmed());
     }
     if (!built) {
         cs::set_spacegroup("", spgr, CTextSpan(ops), nops, "GEN");
@@ -389,7 +392,7 @@ void qex_structure(CTextSpan file_dat, int nlines, cm::Cell_Type& celda, cs::Spa
     read_file_cellt(file_dat, first, last, celda, ctype);
     if (err_form) return;
     decltype(cs::Space_Group_Type::hall_symbol) symbol;  // a Hall symbol may be long
-    read_file_spg(file_dat, first, last, symbol);
+    const int symbol_line = detail::file_spg(file_dat, first, last, symbol);
     if (err_form) return;
     cs::set_spacegroup(detail::adjusted(symbol), spgr);
     // As from a SHELX file, the atoms are read when the symbol names no
@@ -409,7 +412,7 @@ void qex_structure(CTextSpan file_dat, int nlines, cm::Cell_Type& celda, cs::Spa
             return;
         }
     }
-    if (no_group) detail::fail_symbol(why.trimmed());
+    if (no_group) detail::fail_symbol(symbol_line, why.trimmed());
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ void init_err_form() {
 }
 
 namespace su = string_utilities;
+namespace cs = crystallographic_symmetry;
 
 namespace detail {
 
@@ -159,29 +160,6 @@ std::string item_words(const Cif_Block& block, std::size_t at) {
 }
 
 
-// Rewrites the setting suffix of a CIF Hermann-Mauguin symbol into the form
-// the space-group construction reads: origin choices "S"/"Z" (the first and
-// the second; "S1"/"Z1" the first) and the axes "H"/"R" after a rhombohedral
-// symbol.  Each becomes a suffix, never dropped, so that the construction
-// refuses one that chooses nothing in the group.  A suffix already in that
-// form (":R", ":2") stays as written, and so does a trailing "H", which the
-// construction reads as it is.
-std::string setting_suffix(std::string_view symbol) {
-    std::string s(trim_right(symbol));
-    if (s.empty()) return s;
-    const std::size_t n = s.size();
-    const char last = ascii_upper(s[n - 1]);
-    const char prev = n >= 2 ? ascii_upper(s[n - 2]) : blank;
-    if (prev == ':') return s;
-    const bool origin = last == 'S' || last == 'Z';
-    if (last == '1' && (prev == 'S' || prev == 'Z')) return s.substr(0, n - 2) + ":1";
-    if ((origin || last == 'R') && prev == 'H') return s.substr(0, n - 2) + ":H";
-    if (origin && prev == 'R') return s.substr(0, n - 2) + ":R";
-    if (origin) return s.substr(0, n - 1) + (last == 'S' ? ":1" : ":2");
-    if (last == 'R') return s.substr(0, n - 1) + ":R";
-    return s;
-}
-
 // The number of atoms that follows an element symbol.  It begins with a
 // digit or a point: the number reader also takes a lone exponent letter ("e"
 // reads as 0), which would turn Fe into F with no atoms.
@@ -230,7 +208,7 @@ std::string symbol_of(const Cif_Block& block, std::size_t at, bool hm) {
     const Cif_Token* value = detail::item_value(block, at);
     if (!value || blank_value(*value)) return {};
     const std::string text = detail::value_text(*value);
-    return hm ? setting_suffix(text) : hall_spaced(text);
+    return hm ? cs::detail::setting_suffix_form(text) : hall_spaced(text);
 }
 
 // The first of the names present in the block: its token, or npos.

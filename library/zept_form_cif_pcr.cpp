@@ -152,6 +152,7 @@ void pcr_structure(CTextSpan file_dat, int nlines, cm::Cell_Type& celda, cs::Spa
 
     bool no_group = false;
     Text<150> why;
+    int symbol_line = 0;
     if (const int line = b.find(b.first, [&](int i) {
             return Block::content(b.at(i)) && b.at(i).find("<--Space") != std::string_view::npos;
         })) {
@@ -160,13 +161,14 @@ void pcr_structure(CTextSpan file_dat, int nlines, cm::Cell_Type& celda, cs::Spa
         const std::string symbol(detail::adjusted(text.substr(0, text.find("<--Space"))));
         if (symbol.empty()) return fail(" => Problems reading Space group on PCR file ");
         cs::set_spacegroup(symbol, spgr);
+        symbol_line = line;
         no_group = cs::err_symm;
         why = cs::err_symm_mess;
     }
     // As from a SHELX file, the atoms are read when the symbol names no
     // group, without site multiplicities.
     pcr_atoms(b, spgr, atm_list);
-    if (no_group && !err_form) detail::fail_symbol(why.trimmed());
+    if (no_group && !err_form) detail::fail_symbol(symbol_line, why.trimmed());
 }
 
 }  // namespace

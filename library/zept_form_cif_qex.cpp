@@ -98,12 +98,18 @@ void read_cell(TextRef line, Vec<float, 6>& celda) {
     celda = v;
 }
 
-void read_file_spg(CTextSpan filevar, int n_ini, int n_end, TextRef spg, bool subgroup) {
+int detail::file_spg(CTextSpan filevar, int n_ini, int n_end, TextRef spg, bool subgroup) {
     init_err_form();
     int start = n_ini;
     su::read_key_strval(filevar, start, n_end, subgroup ? "subg" : "spgr", spg);
     if (is_blank(spg)) su::read_key_strval(filevar, start, n_end, "spaceg", spg);
-    if (is_blank(spg)) fail(" Problems reading the Space Group symbol/number");
+    if (!is_blank(spg)) return start;
+    fail(" Problems reading the Space Group symbol/number");
+    return 0;
+}
+
+void read_file_spg(CTextSpan filevar, int n_ini, int n_end, TextRef spg, bool subgroup) {
+    detail::file_spg(filevar, n_ini, n_end, spg, subgroup);
 }
 
 void read_file_transf(CTextSpan filevar, int n_ini, int n_end, Mat3f& matrix, Vec3f& origin) {

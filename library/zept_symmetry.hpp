@@ -517,6 +517,25 @@ bool identify_setting(Space_Group_Type& spg, bool keep_hall = false,
 // set_spacegroup on the route "GEN" from the operators themselves, which no
 // text need spell.
 void set_spacegroup_gen(std::span<const Sym_Op_Type> generators, Space_Group_Type& spg);
+// The first catalogue row (0-based, -1 for none) whose Hermann-Mauguin
+// symbol, or whose Hall symbol, is the whole text, given in upper case.
+int row_by_hm(std::string_view symbol);
+int row_by_hall(std::string_view symbol);
+// The spellings of a Hermann-Mauguin symbol, one reading for every route.
+// The catalogue's form of a symbol in any spelling set_spacegroup reads
+// ("P21/c", "C m c e", "F d -3 m S", "R 3 HR", "H 3", "R -3 :H"); any other
+// text as it is, and a Hall symbol as it is when `hall_mode` says the text is
+// one.
+std::string catalogue_form(std::string_view text, bool hall_mode);
+// Why a symbol that the catalogue reads, followed by a word or a setting
+// code that chooses no setting of its group, is refused, quoting the text;
+// empty when the text is no such symbol.
+std::string suffix_fault(std::string_view text);
+// The text with a setting code at its end written as the suffix it stands
+// for ("P n n n Z" as "P n n n :2", "R 3 HR" as "R 3 :H"), as the CIF reader
+// hands a symbol on; the text as written when the code chooses nothing in
+// its group ("P m n b S"), so that the refusal quotes it.
+std::string setting_suffix_form(std::string_view text);
 }  // namespace detail
 
 // ---------------------------------------------------------------------------

@@ -1,7 +1,8 @@
-// The space-group construction driver: chooses a route for the description,
-// lets its interpreter build the reduced set, and completes the record with
-// the catalogue data, the inversion and centring images, the operator texts,
-// Laue class, point group and the special Wyckoff positions.
+// The space-group construction driver: reads the description's spelling
+// (zept_symmetry_spelling.cpp), chooses a route for it, lets its interpreter
+// build the reduced set, and completes the record with the catalogue data,
+// the inversion and centring images, the operator texts, Laue class, point
+// group and the special Wyckoff positions.
 #include "zept_io.hpp"
 #include "zept_math_3d.hpp"
 #include "zept_math_gen.hpp"
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -94,8 +94,9 @@ private:
     std::size_t filled_ = 0;
 };
 
-// Catalogue rows (0-based, -1 for none), the first that matches.
-int row_by_hm(std::string_view work) {
+}  // namespace
+
+int detail::row_by_hm(std::string_view work) {
     // The whole text: a catalogue symbol followed by more is no symbol of it.
     if (len_trim(work) > 12) return -1;
     const Text<12> key = work.substr(0, std::min<std::size_t>(work.size(), 12));
@@ -104,7 +105,7 @@ int row_by_hm(std::string_view work) {
     return -1;
 }
 
-int row_by_hall(std::string_view text) {
+int detail::row_by_hall(std::string_view text) {
     // The whole text: a catalogue symbol followed by more is another symbol.
     if (len_trim(text) > 16) return -1;
     static First_Rows by_hall;  // the catalogue's Hall symbols in upper case
@@ -113,6 +114,8 @@ int row_by_hall(std::string_view text) {
     });
     return row ? static_cast<int>(*row) : -1;
 }
+
+namespace {
 
 bool built_from_hall(int row) {
     return std::find(hall_built.begin(), hall_built.end(), tab::spgr_info[row].hm_symbol.trimmed()) !=
@@ -123,237 +126,6 @@ int row_by_number(int number) {
     for (std::size_t k = 0; k < tab::spgr_info.size(); ++k)
         if (tab::spgr_info[k].number == number) return static_cast<int>(k);
     return -1;
-}
-
-// The catalogue symbol that a symbol written without its blanks names
-// ("P21/c", "P2_1/c", "Fd-3m:1", "R-3m:H"): the one setting whose symbol,
-// blanks removed, it equals (":2" and ":H" being the settings the catalogue
-// writes without a suffix), in the case a user writes it ("P 21/c").  Empty
-// when the text has blanks or no setting or several match.
-std::string spaced_symbol(std::string_view text) {
-    if (text.empty()) return {};
-    std::string key;
-    const std::size_t colon = text.find(':');
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        // Blanks around the suffix's colon are the suffix's ("Fd-3m :1").
-        const bool by_colon =
-            colon != std::string_view::npos && text.find_first_not_of(' ', std::min(i, colon)) == colon;
-        if (c == ' ' && !by_colon && i <= colon) return {};
-        if (c != '_' && c != ' ') key += c;
-    }
-    key = su::u_case(key);
-    // A catalogue symbol without its blanks equals k.
-    auto squeezed_equal = [](std::string_view symbol, std::string_view k) {
-        std::size_t j = 0;
-        for (char c : symbol) {
-            if (c == ' ') continue;
-            if (j == k.size() || k[j] != c) return false;
-            ++j;
-        }
-        return j == k.size();
-    };
-    auto rows_of = [&](std::string_view k) {
-        std::vector<int> rows;
-        for (std::size_t r = 0; r < tab::spgr_info.size(); ++r)
-            if (squeezed_equal(tab::spgr_info[r].hm_symbol.view(), k)) rows.push_back(static_cast<int>(r));
-        return rows;
-    };
-    const std::size_t n = key.size();
-    if (n > 2 && key[n - 2] == ':' && (key[n - 1] == '2' || key[n - 1] == 'H')) {
-        const std::string base = key.substr(0, n - 2);
-        if (!rows_of(base + (key[n - 1] == '2' ? ":1" : ":R")).empty()) key = base;
-    }
-    const std::vector<int> rows = rows_of(key);
-    if (rows.empty()) return {};
-    for (int r : rows)
-        if (tab::spgr_info[r].hall_symbol != tab::spgr_info[rows[0]].hall_symbol) return {};
-    std::string symbol(tab::spgr_info[rows[0]].hm_symbol.trimmed());
-    for (std::size_t i = 1; i < symbol.size(); ++i)
-        symbol[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(symbol[i])));
-    return symbol;
-}
-
-std::string catalogue_form(std::string_view adjusted, bool hall_mode);
-
-
-// The row of a symbol in any form the catalogue form reads, -1 for none.
-int row_by_symbol(std::string_view text) { return row_by_hm(su::u_case(catalogue_form(text, false))); }
-
-// The settings of the five groups whose glide letter e the Tables introduced
-// in 2002, as the Tables list them (blanks removed), and the catalogue symbol
-// with the older letter that names the same operators; only Ccce has two
-// origins.
-struct E_Glide {
-    std::string_view e_symbol;
-    std::string_view symbol;
-};
-constexpr std::array<E_Glide, 24> e_glides = {{
-    {"CMCE", "C m c a"}, {"CCME", "C c m b"}, {"AEMA", "A b m a"}, {"AEAM", "A c a m"}, {"BBEM", "B b c m"},
-    {"BMEB", "B m a b"}, {"AEM2", "A b m 2"}, {"BME2", "B m a 2"}, {"B2EM", "B 2 c m"}, {"C2ME", "C 2 m b"},
-    {"CM2E", "C m 2 a"}, {"AE2M", "A c 2 m"}, {"AEA2", "A b a 2"}, {"BBE2", "B b a 2"}, {"B2EB", "B 2 c b"},
-    {"C2CE", "C 2 c b"}, {"CC2E", "C c 2 a"}, {"AE2A", "A c 2 a"}, {"CMME", "C m m a"}, {"AEMM", "A b m m"},
-    {"BMEM", "B m c m"}, {"CCCE", "C c c a"}, {"AEAA", "A b a a"}, {"BBEB", "B b c b"},
-}};
-constexpr std::size_t first_two_origin_e_glide = 21;
-
-// A trailing letter that ICSD writes for a setting, with or without a blank
-// before it ("F d -3 m S", "Fd-3mS"): the origin choice (S the first, Z the
-// second) or the axes of a rhombohedral group (H hexagonal, R
-// rhombohedral).  No Hermann-Mauguin symbol ends in one of these letters.
-bool suffix_letter(char c) { return std::string_view("SZHR").find(ascii_upper(c)) != std::string_view::npos; }
-
-// The catalogue symbol of a spelling that other programs write and the
-// catalogue does not: an e-glide symbol of the Tables ("C m c e" is C m c a,
-// "C c c e :1" C c c a:1), a trailing ICSD setting letter ("F d -3 m S" is
-// F d -3 m:1, "R -3 m H" R -3 m on hexagonal axes), or the lattice letter H
-// for a rhombohedral group on hexagonal axes ("H 3", "H32").  Empty for any
-// other text, and for a suffix that chooses nothing in the group it follows
-// ("P 21/c S"), which the construction then refuses naming it.  A catalogue
-// symbol has none of these marks and is returned at once.
-std::string other_spelling(std::string_view text) {
-    text = trim_right(text);
-    if (text.size() < 2) return {};
-    const std::size_t before_last = text.find_last_not_of(' ', text.size() - 2);
-    const bool trailing =
-        suffix_letter(text.back()) && before_last != std::string_view::npos && text[before_last] != ':';
-    const bool h_lattice = ascii_upper(text[0]) == 'H';
-    const bool e_glide = text.find_first_of("eE") != std::string_view::npos;
-    if (!trailing && !h_lattice && !e_glide) return {};
-
-    std::string base(trim_right(trailing ? text.substr(0, text.size() - 1) : text));
-    std::string suffix;  // ":1", ":2", ":H" or ":R", or as written after a colon
-    if (const std::size_t colon = base.find(':'); colon != std::string::npos) {
-        if (trailing) return {};  // two suffixes
-        std::string_view after = trim_right(std::string_view(base).substr(colon + 1));
-        after = trim_left(after);
-        suffix = ":" + su::u_case(after);
-        base = trim_right(base.substr(0, colon));
-    } else if (trailing) {
-        const char letter = ascii_upper(text.back());
-        suffix = std::string(":") + (letter == 'S' ? '1' : letter == 'Z' ? '2' : letter);
-    }
-    if (h_lattice) {
-        if (!suffix.empty() && suffix != ":H") return {};
-        base[0] = 'R';
-        suffix = ":H";
-    }
-    const bool origin_suffix = suffix == ":1" || suffix == ":2";
-    const bool axes_suffix = suffix == ":H" || suffix == ":R";
-    if (e_glide) {
-        std::string squeezed;
-        for (char c : base)
-            if (c != ' ' && c != '_') squeezed += ascii_upper(c);
-        const auto e = std::find_if(e_glides.begin(), e_glides.end(),
-                                    [&](const E_Glide& g) { return g.e_symbol == squeezed; });
-        if (e == e_glides.end()) return {};
-        const bool two_origins = static_cast<std::size_t>(e - e_glides.begin()) >= first_two_origin_e_glide;
-        if (!suffix.empty() && !(origin_suffix && two_origins)) return {};
-        base = e->symbol;
-    }
-    // A suffix must choose between settings of the group: an origin choice
-    // one of the groups with two (the catalogue's ":1" rows of some other
-    // settings, such as P M N B:1, are no origin choice of the Tables).
-    if (origin_suffix) {
-        const int first = row_by_symbol(base + ":1");
-        if (first < 0 || !tab::spgr_info[first].setting_choice.view().starts_with('1')) return {};
-    }
-    if (axes_suffix && row_by_symbol(base + ":R") < 0) return {};
-    if (!suffix.empty() && !origin_suffix && !axes_suffix) return {};
-    std::string form = catalogue_form(base + suffix, false);
-    return row_by_hm(su::u_case(form)) >= 0 ? form : std::string();
-}
-
-// Why a symbol that the catalogue reads, followed by a word, is refused:
-// the word names no setting, or chooses between settings the group does not
-// have ("P 21/c S", "P n n n Q", "P 21/c :1", "R -3 :Q").  Empty when the
-// text is no such symbol.
-std::string suffix_fault(std::string_view text) {
-    text = trim_right(text);
-    std::size_t cut = text.find(':');
-    if (cut == std::string_view::npos) cut = text.rfind(' ');
-    // Without a blank or a colon only a setting letter can be told apart.
-    if (cut == std::string_view::npos && text.size() > 1 && suffix_letter(text.back())) cut = text.size() - 1;
-    if (cut == std::string_view::npos || cut == 0) return {};
-    const std::string_view base = trim_right(text.substr(0, cut));
-    std::string_view word = text.substr(cut);
-    word = trim_left(word);
-    if (base.empty() || word.empty()) return {};
-    // A further part of a symbol ("P 1 2", "P 2 2 2 m") is no suffix.
-    const bool letters =
-        std::all_of(word.begin(), word.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
-    const bool plane = word.size() == 1 && std::string_view("ABCDEMN").find(ascii_upper(word[0])) != std::string_view::npos;
-    if (word[0] != ':' && (!letters || plane)) return {};
-    if (row_by_symbol(base) < 0) return {};
-    const std::string what = " The symbol " + std::string(utf8_head(text, 40)) + " ends in " +
-                             std::string(utf8_head(word, 20));
-    std::string_view letter = word;
-    if (letter.size() > 1 && letter[0] == ':')
-        letter.remove_prefix(std::min(letter.find_first_not_of(": "), letter.size()));
-    const std::string key = su::u_case(letter);
-    if (key == "S" || key == "Z" || key == "1" || key == "2")
-        return what + ", an origin choice, but " + std::string(base) + " has one origin";
-    if ((key == "H" || key == "R") && ascii_upper(base[0]) == 'H')
-        return what + ", a choice of axes, but the lattice letter H names the hexagonal axes";
-    if (key == "H" || key == "R")
-        return what + ", a choice of axes, but " + std::string(base) + " is no rhombohedral group";
-    return what + ", which names no setting (S, Z, :1 or :2 an origin, H, R, :H or :R the axes)";
-}
-
-// The form the catalogue gives a symbol that CIF files write with a setting
-// suffix ("R -3 :H", "F d -3 m :2", "I 41/a c d :1", the suffix in either
-// case and with blanks around the colon): the first origin choice and
-// rhombohedral axes as ":1" and ":R" right after the symbol, the second origin
-// choice and hexagonal axes without a suffix.  Compact triclinic symbols
-// ("P1", "P-1") get their blank, and other compact symbols the catalogue's
-// blanks unless the text is to be read as a Hall symbol.  The Tables'
-// spelling of a setting that the catalogue spells otherwise gets the
-// catalogue's.  Any other text is returned as it is.
-std::string catalogue_form(std::string_view adjusted, bool hall_mode) {
-    std::string text(trim_right(adjusted));
-    if (!hall_mode)
-        if (std::string other = other_spelling(text); !other.empty() && row_by_hall(su::u_case(text)) < 0)
-            return other;
-    // "B b m b", group 66 in the bca setting as the Tables, cctbx, gemmi and
-    // database CIFs write it, is the catalogue's "B A M B".
-    if (!hall_mode) {
-        std::string bare;
-        for (char c : text)
-            if (c != ' ') bare += ascii_upper(c);
-        if (bare == "BBMB") return "B A M B";
-    }
-    // Screw axes written with an underscore ("P 1 2_1/c 1", "P 4_2/m n m")
-    // are the symbol without it, where that is one of the catalogue; a Hall
-    // symbol has no underscore.
-    if (!hall_mode) {
-        std::string plain;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            const bool subscript = text[i] == '_' && i > 0 && i + 1 < text.size() &&
-                                   std::isdigit(static_cast<unsigned char>(text[i - 1])) &&
-                                   std::isdigit(static_cast<unsigned char>(text[i + 1]));
-            if (!subscript) plain += text[i];
-        }
-        if (plain.size() != text.size())
-            if (std::string form = catalogue_form(plain, false); row_by_hm(su::u_case(form)) >= 0) return form;
-    }
-    // Catalogue symbols have blanks between their parts.
-    const bool compact = trim_right(std::string_view(text).substr(0, text.find(':'))).find(' ') == std::string::npos;
-    if (!hall_mode && compact && row_by_hm(su::u_case(text)) < 0)
-        if (std::string spaced = spaced_symbol(text); !spaced.empty()) text = spaced;
-    const std::string upper = su::u_case(text);
-    std::string form;
-    if (const auto colon = text.find(':'); colon != std::string::npos) {
-        const std::string base(trim_right(text.substr(0, colon)));
-        std::string_view suffix = std::string_view(upper).substr(colon + 1);
-        suffix = trim_left(suffix);
-        const std::string base_upper = su::u_case(base);
-        if (suffix == "1" || suffix == "R") form = base + ":" + std::string(suffix);
-        else if (suffix == "2" && row_by_hm(base_upper + ":1") >= 0) form = base;
-        else if (suffix == "H" && row_by_hm(base_upper + ":R") >= 0) form = base;
-    } else if (upper.size() >= 2 && (upper.substr(1) == "1" || upper.substr(1) == "-1")) {
-        form = text.substr(0, 1) + " " + text.substr(1);
-    }
-    return !form.empty() && row_by_hm(su::u_case(form)) >= 0 ? form : text;
 }
 
 // Reads the first count texts given as operators.  More texts than the
@@ -747,7 +519,7 @@ std::optional<Kept_Positions> kept_positions(std::string_view hall) {
     const std::vector<detail::Representative>* read = nullptr;  // or those as read
     // A catalogue setting listed in the Wyckoff table: its row, as the
     // completion finds it.
-    const int r = row_by_hall(base);
+    const int r = detail::row_by_hall(base);
     if (const tab::Wyckoff_Info_Type* w = r >= 0 ? catalogue_wyckoff(r) : nullptr) {
         read = &read_representatives(*w);
         constexpr std::string_view letters = "PABCIRF";
@@ -1130,7 +902,8 @@ void construct(std::string_view description, Space_Group_Type& spg, std::optiona
     std::string_view adjusted = trim_left(description);
     // The symbol as the catalogue writes it goes every route the catalogue
     // symbol goes; the interpreters then read that form.
-    const std::string catalogued = catalogue_form(adjusted, mode && su::u_case(trim_left(*mode)).starts_with("HAL"));
+    const bool hall_mode = mode && su::u_case(trim_left(*mode)).starts_with("HAL");
+    const std::string catalogued = detail::catalogue_form(adjusted, hall_mode);
     if (catalogued != trim_right(adjusted)) {
         description = catalogued;
         adjusted = catalogued;
@@ -1148,19 +921,19 @@ void construct(std::string_view description, Space_Group_Type& spg, std::optiona
         su::ucase(key);
         if (key == "HMS") {
             route = Route::hms;
-            row = row_by_hm(whole);
+            row = detail::row_by_hm(whole);
             if (row >= 0 && built_from_hall(row)) {
                 route = Route::hal;
                 work = tab::spgr_info[row].hall_symbol;
             }
         } else if (key == "HAL") {
             route = Route::hal;
-            row = row_by_hall(whole);
+            row = detail::row_by_hall(whole);
         } else if (key == "ITC") {
             route = Route::itc;
             std::int32_t number = 0;
             if (io::read_text_free(work.view().substr(0, 12), number) == io::iostat_ok) row = row_by_number(number);
-            else row = row_by_hm(whole);
+            else row = detail::row_by_hm(whole);
         } else if (key == "GEN") {
             route = Route::gen;
         } else if (key == "FIX") {
@@ -1179,13 +952,13 @@ void construct(std::string_view description, Space_Group_Type& spg, std::optiona
             row = row_by_number(ivalue[0]);
             work = tab::spgr_info[row].hall_symbol;
             route = Route::hal;
-        } else if ((row = row_by_hm(whole)) >= 0) {
+        } else if ((row = detail::row_by_hm(whole)) >= 0) {
             route = Route::hms;
             if (force_hall || built_from_hall(row)) {
                 route = Route::hal;
                 work = tab::spgr_info[row].hall_symbol;
             }
-        } else if ((row = row_by_hall(whole)) >= 0) {
+        } else if ((row = detail::row_by_hall(whole)) >= 0) {
             route = Route::hal;
         } else {
             route = generators ? Route::gen : Route::hal;
@@ -1202,7 +975,7 @@ void construct(std::string_view description, Space_Group_Type& spg, std::optiona
     // A suffix names a catalogue setting or nothing: the symbol before it is
     // not read alone.
     if (route == Route::hms && row < 0 && whole.find(':') != std::string::npos) {
-        const std::string fault = suffix_fault(adjusted);
+        const std::string fault = detail::suffix_fault(adjusted);
         detail::set_error(fault.empty() ? " The symbol " + std::string(utf8_head(trim_right(adjusted), 40)) +
                                               " has a suffix that names no setting of the catalogue"
                                         : fault);
@@ -1239,7 +1012,7 @@ void construct(std::string_view description, Space_Group_Type& spg, std::optiona
             // A text found nowhere in the catalogue that fails as a Hall
             // symbol: say so in the user's terms.
             if (err_symm && row < 0 && !mode && !is_blank(adjusted)) {
-                if (const std::string fault = suffix_fault(adjusted); !fault.empty()) detail::set_error(fault);
+                if (const std::string fault = detail::suffix_fault(adjusted); !fault.empty()) detail::set_error(fault);
                 else
                     detail::set_error(" The symbol " + std::string(trim_right(utf8_head(adjusted, 20))) +
                                       " is neither a space-group symbol of the catalogue nor a valid Hall symbol");

@@ -449,8 +449,8 @@ TEST(CifBuilder, SymmetryThatBuildsNoGroupIsAnError) {
         {{"_symmetry_space_group_name_H-M 'P 21/c'", "loop_", "_symmetry_equiv_pos_as_xyz", "see the text", ""},
          " => Symmetry operator not understood: see"},
         {{"_symmetry_space_group_name_H-M 'P21/x'"},
-         " => No space group from the symbol: The symbol P21/x is neither a space-group symbol of the catalogue "
-         "nor a valid Hall symbol"},
+         " => No space group from line 2: The symbol P21/x is neither a space-group symbol of the catalogue nor a "
+         "valid Hall symbol"},
         {{"loop_", "_space_group_symop_operation_xyz", "x,y,z", "x-y,x,z", "x,-z,y", ""},
          " => The symmetry operators give no space group: The operators generate no group within the capacity of a "
          "record (192 operators, centrings included)"},

@@ -134,7 +134,7 @@ TEST(CifItems, HermannMauguinSymbolAndItsSettingSuffix) {
         {"'F d -3 m Z1'", "F d -3 m :1"},
         {"'P 1'", "P 1"},
         {"'P 1 21/c 1 '", "P 1 21/c 1"},
-        {"'R'", ":R"},                  // a one-character symbol counts a blank before it
+        {"'R'", "R"},                   // no symbol before the letter: nothing to choose
         {"'P 21 21 21' # comment", "P 21 21 21"},
     };
     for (const auto& c : cases) {

@@ -2,7 +2,7 @@
 // texts read whole or refused on every route that reads them, symbols that
 // name no group, and the space group of a failed build at its defaults.
 // The verdicts on texts and symbols are cctbx's.
-#include "form_lines.hpp"
+#include "structure_files.hpp"
 #include "symmetry_fixture.hpp"
 #include "unit_records.hpp"
 #include "zept_form_cif.hpp"
@@ -18,33 +18,8 @@ using namespace zept::io_formats;
 using namespace zept::test;
 namespace cs = zept::crystallographic_symmetry;
 using zept::Text;
-using zept::atom_typedef::Atom_List_Type;
-using zept::crystal_metrics::Cell_Type;
 
 namespace {
-
-struct Structure {
-    Cell_Type cell;
-    cs::Space_Group_Type spg;
-    Atom_List_Type atoms;
-};
-
-using Build = void (*)(const Lines&, Structure&);
-
-void cif(const Lines& l, Structure& s) { readn_set_xtal_cif(l, last(l), s.cell, s.spg, s.atoms); }
-void shx(const Lines& l, Structure& s) { readn_set_xtal_shx(l, last(l), s.cell, s.spg, s.atoms); }
-void qex(const Lines& l, Structure& s) { readn_set_xtal_qex(l, last(l), s.cell, s.spg, s.atoms); }
-void pcr(const Lines& l, Structure& s) { readn_set_xtal_pcr(l, last(l), s.cell, s.spg, s.atoms); }
-
-// The structure a builder makes of a file, its group record holding P 21/c
-// before the call, so that what a failure leaves shows.
-Structure built(Build build, const std::vector<std::string>& text) {
-    Structure s;
-    cs::set_spacegroup("P 21/c", s.spg);
-    init_err_form();
-    build(to_lines(text), s);
-    return s;
-}
 
 void expect_defaults(const cs::Space_Group_Type& g) {
     EXPECT_EQ(g.number, 0);
@@ -53,32 +28,6 @@ void expect_defaults(const cs::Space_Group_Type& g) {
     EXPECT_EQ(g.multiplicity, 0);
     EXPECT_EQ(g.num_lattice_points, 0);
     EXPECT_EQ(g.wyckoff.num_positions, 0);
-}
-
-const std::vector<std::string> cif_atoms = {cubic_cif_cell("5"), "loop_", "_atom_site_label", "_atom_site_fract_x",
-                                            "_atom_site_fract_y", "_atom_site_fract_z", "C1 0.1 0.2 0.3"};
-
-std::vector<std::string> cif_file(const std::vector<std::string>& symmetry) {
-    std::vector<std::string> text = {"data_x"};
-    text.insert(text.end(), symmetry.begin(), symmetry.end());
-    text.insert(text.end(), cif_atoms.begin(), cif_atoms.end());
-    return text;
-}
-
-std::vector<std::string> shx_file(const std::vector<std::string>& symm) {
-    std::vector<std::string> text = {"TITL x", "CELL 0.71073 5 6 7 90 90 90", "LATT -1"};
-    text.insert(text.end(), symm.begin(), symm.end());
-    text.insert(text.end(), {"SFAC C", "C1 1 0.1 0.2 0.3 11 0.02", "END"});
-    return text;
-}
-
-std::vector<std::string> qex_file(const std::string& symbol) {
-    return {"Title x", "Cell 5 6 7 90 90 90", "Spgr " + symbol, "Atom C1 C 0.1 0.2 0.3 1.0"};
-}
-
-std::vector<std::string> pcr_file(const std::string& symbol) {
-    return {"! PHASE number: 1", "!  a b c alpha beta gamma", "5 6 7 90 90 90", symbol + " <--Space group symbol",
-            "!Nat", "1", "!Atom Typ X Y Z Biso Occ", "C1 C 0.1 0.2 0.3 1.0 1.0", "0 0 0 0 0"};
 }
 
 }  // namespace
@@ -126,22 +75,13 @@ TEST(Builders, OperatorTextsAreReadWholeOrRefusedOnEveryRoute) {
 
 // A symbol that names no group (cctbx reads it neither as a Hermann-Mauguin
 // nor as a Hall symbol) is an error of every builder that reads symbols,
-// whose message quotes it; the atoms are read all the same, and the group
-// record is at its defaults.  A symbol that names one builds the group of
-// cctbx's number.
+// whose message quotes it and names its line; the atoms are read all the
+// same, and the group record is at its defaults.  A symbol that names one
+// builds the group of cctbx's number.
 TEST(Builders, SymbolsThatNameNoGroupAreAnError) {
-    const struct Kind {
-        const char* name;
-        Build build;
-        std::vector<std::string> (*file)(const std::string& symbol);
-    } kinds[] = {
-        {"CIF", cif, [](const std::string& s) { return cif_file({"_symmetry_space_group_name_H-M '" + s + "'"}); }},
-        {"QEX", qex, qex_file},
-        {"PCR", pcr, pcr_file},
-    };
     const auto rows = symmetry_fixture::rows("symmetry_symbol_verdicts.tsv");
     ASSERT_GT(rows.size(), 5U);
-    for (const Kind& k : kinds)
+    for (const Symbol_File& k : symbol_files)
         for (const auto& row : rows) {
             SCOPED_TRACE(std::string(k.name) + " " + row[0]);
             const Structure s = built(k.build, k.file(row[0]));
@@ -152,8 +92,7 @@ TEST(Builders, SymbolsThatNameNoGroupAreAnError) {
                 continue;
             }
             EXPECT_TRUE(err_form);
-            EXPECT_TRUE(err_form_mess.trimmed().starts_with(" => No space group from the symbol:"))
-                << err_form_mess.trimmed();
+            EXPECT_TRUE(err_form_mess.trimmed().starts_with(no_group_from_line(k.line))) << err_form_mess.trimmed();
             EXPECT_NE(err_form_mess.trimmed().find(row[0]), std::string_view::npos) << err_form_mess.trimmed();
             expect_defaults(s.spg);
             EXPECT_EQ(s.atoms.atoms[0].label, "C1");
@@ -214,7 +153,7 @@ TEST(Builders, AFailedBuildLeavesTheGroupAtItsDefaults) {
     cs::set_spacegroup("P 21/c", crystal.space_group);
     readn_set_xtal_structure_molcr(file.path, crystal);
     EXPECT_TRUE(err_form);
-    EXPECT_TRUE(err_form_mess.trimmed().starts_with(" => No space group from the symbol:"));
+    EXPECT_TRUE(err_form_mess.trimmed().starts_with(no_group_from_line(3)));
     expect_defaults(crystal.space_group);
 }
 
