@@ -531,6 +531,9 @@ std::string catalogue_form(std::string_view text, bool hall_mode);
 // code that chooses no setting of its group, is refused, quoting the text;
 // empty when the text is no such symbol.
 std::string suffix_fault(std::string_view text);
+// The start of a refusal of a symbol: " The symbol 'P 21/c S'", the text as
+// written (its first n bytes, whole UTF-8 characters) between quotes.
+std::string the_symbol(std::string_view text, std::size_t n);
 // The text with a setting code at its end written as the suffix it stands
 // for ("P n n n Z" as "P n n n :2", "R 3 HR" as "R 3 :H"), as the CIF reader
 // hands a symbol on; the text as written when the code chooses nothing in

@@ -739,8 +739,7 @@ void finish(Space_Group_Type& spg, Interpreted& it, Route route, int row, std::s
         const Space_Group_Type completed = completed_copy(spg, it);
         if (!one_group(completed)) {
             if (route == Route::hms) {
-                detail::set_error(" The symbol " + std::string(trim_right(utf8_head(adjusted, 20))) +
-                                  " names no space group: its operators are no group");
+                detail::set_error(detail::the_symbol(adjusted, 20) + " names no space group: its operators are no group");
                 return;
             }
             close_from_operators(spg, it, completed, work);
@@ -968,7 +967,7 @@ void construct(std::string_view description, Space_Group_Type& spg, std::optiona
     // The interpreters of Hermann-Mauguin symbols and the generator tables
     // read a symbol of 20 characters: a longer text is not cut to fit.
     if ((route == Route::hms || route == Route::itc) && whole.size() > work.size()) {
-        detail::set_error(" The symbol " + std::string(utf8_head(trim_right(adjusted), 40)) + " is longer than the " +
+        detail::set_error(detail::the_symbol(trim_right(adjusted), 40) + " is longer than the " +
                           std::to_string(work.size()) + " characters of a Hermann-Mauguin symbol");
         return;
     }
@@ -976,7 +975,7 @@ void construct(std::string_view description, Space_Group_Type& spg, std::optiona
     // not read alone.
     if (route == Route::hms && row < 0 && whole.find(':') != std::string::npos) {
         const std::string fault = detail::suffix_fault(adjusted);
-        detail::set_error(fault.empty() ? " The symbol " + std::string(utf8_head(trim_right(adjusted), 40)) +
+        detail::set_error(fault.empty() ? detail::the_symbol(trim_right(adjusted), 40) +
                                               " has a suffix that names no setting of the catalogue"
                                         : fault);
         return;
@@ -1014,7 +1013,7 @@ void construct(std::string_view description, Space_Group_Type& spg, std::optiona
             if (err_symm && row < 0 && !mode && !is_blank(adjusted)) {
                 if (const std::string fault = detail::suffix_fault(adjusted); !fault.empty()) detail::set_error(fault);
                 else
-                    detail::set_error(" The symbol " + std::string(trim_right(utf8_head(adjusted, 20))) +
+                    detail::set_error(detail::the_symbol(adjusted, 20) +
                                       " is neither a space-group symbol of the catalogue nor a valid Hall symbol");
             }
             break;

@@ -190,6 +190,10 @@ std::string other_spelling(std::string_view text) {
 // the word names no setting, or chooses between settings the group does not
 // have ("P 21/c S", "P 21/c S1", "P n n n Q", "P 21/c :1", "R -3 :Q").
 // Empty when the text is no such symbol.
+std::string detail::the_symbol(std::string_view text, std::size_t n) {
+    return " The symbol '" + std::string(trim_right(utf8_head(text, n))) + "'";
+}
+
 std::string detail::suffix_fault(std::string_view text) {
     text = trim_right(text);
     std::size_t cut = text.find(':');
@@ -209,8 +213,7 @@ std::string detail::suffix_fault(std::string_view text) {
     const bool plane = word.size() == 1 && std::string_view("ABCDEMN").find(ascii_upper(word[0])) != npos;
     if (!coded && word[0] != ':' && (!letters || plane)) return {};
     if (row_by_symbol(base) < 0) return {};
-    const std::string what = " The symbol " + std::string(utf8_head(text, 40)) + " ends in " +
-                             std::string(utf8_head(word, 20));
+    const std::string what = the_symbol(text, 40) + " ends in " + std::string(utf8_head(word, 20));
     std::string_view letter = word;
     if (letter.size() > 1 && letter[0] == ':')
         letter.remove_prefix(std::min(letter.find_first_not_of(": "), letter.size()));

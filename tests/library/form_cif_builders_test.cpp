@@ -229,7 +229,7 @@ TEST(Builders, SymbolsAsDatabasesWriteThemBuildTheGroupTheyMean) {
             ASSERT_EQ(s.atoms.natoms, 1);
             EXPECT_EQ(s.atoms.atoms[0].mult, c.mult);
         } else {
-            const std::string why = " The symbol P n n n Q ends in Q, which names no setting";
+            const std::string why = " The symbol 'P n n n Q' ends in Q, which names no setting";
             EXPECT_EQ(s.spg.multiplicity, 0);
             for (const std::string& e : {cif_error, qex_error, pcr_error}) {
                 EXPECT_NE(e.find(why), std::string::npos) << e;
@@ -449,7 +449,7 @@ TEST(CifBuilder, SymmetryThatBuildsNoGroupIsAnError) {
         {{"_symmetry_space_group_name_H-M 'P 21/c'", "loop_", "_symmetry_equiv_pos_as_xyz", "see the text", ""},
          " => Symmetry operator not understood: see"},
         {{"_symmetry_space_group_name_H-M 'P21/x'"},
-         " => No space group from line 2: The symbol P21/x is neither a space-group symbol of the catalogue nor a "
+         " => No space group from line 2: The symbol 'P21/x' is neither a space-group symbol of the catalogue nor a "
          "valid Hall symbol"},
         {{"loop_", "_space_group_symop_operation_xyz", "x,y,z", "x-y,x,z", "x,-z,y", ""},
          " => The symmetry operators give no space group: The operators generate no group within the capacity of a "

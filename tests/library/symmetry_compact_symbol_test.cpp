@@ -28,7 +28,7 @@ TEST(CompactSymbol, BuildsTheGroupCctbxOrGemmiFind) {
         const bool by_cctbx = f[1] != "-", by_gemmi = f[3] != "-";
         if (cs::err_symm) {
             ++refused;
-            EXPECT_EQ(cs::err_symm_mess.trimmed(), " The symbol " + f[0] +
+            EXPECT_EQ(cs::err_symm_mess.trimmed(), " The symbol '" + f[0] + "'" +
                                                        " is neither a space-group symbol of the catalogue nor a "
                                                        "valid Hall symbol");
             continue;
@@ -72,7 +72,7 @@ TEST(CompactSymbol, TheSameRecordAsTheSymbolWithItsBlanks) {
     // text is no Hall symbol either.
     fx::built("P 3_1 2");
     EXPECT_EQ(cs::err_symm_mess.trimmed(),
-              " The symbol P 3_1 2 is neither a space-group symbol of the catalogue nor a valid Hall symbol");
+              " The symbol 'P 3_1 2' is neither a space-group symbol of the catalogue nor a valid Hall symbol");
     // Read as a Hall symbol when asked for one.
     fx::built("P21/c");
     cs::Space_Group_Type g;

@@ -142,7 +142,7 @@ TEST(GroupRecords, SymbolsAreTheGroupCctbxOrGemmiReadsOrAreRefused) {
         const auto g = fx::built(f[1]);
         if (cs::err_symm) {
             EXPECT_EQ(cs::err_symm_mess.trimmed(),
-                      " The symbol " + f[1] + " is neither a space-group symbol of the catalogue nor a valid Hall symbol");
+                      " The symbol '" + f[1] + "' is neither a space-group symbol of the catalogue nor a valid Hall symbol");
             EXPECT_TRUE(f[2] == "-" || f[5] == "no" || f[1] == "P 1c");
             continue;
         }

@@ -95,7 +95,7 @@ TEST(SetSpaceGroup, HermannMauguinSymbolOfTheCatalogue) {
     for (const char* text : {"P 21/c                XYZ", "P 1 21/c 1  XYZ"}) {
         expect_no_operators(build(text));
         EXPECT_EQ(cs::err_symm_mess.trimmed(),
-                  " The symbol " + std::string(text) +
+                  " The symbol '" + std::string(text) + "'" +
                       " ends in XYZ, which names no setting (S, Z, :1 or :2 an origin, H, R, :H or :R the axes)");
     }
 }
@@ -392,13 +392,13 @@ TEST(SetSpaceGroup, FailuresLeaveTheRecordAtItsDefaults) {
         const char* message;
     } cases[] = {
         {"not a group", {}, nullptr,
-         " The symbol not a group is neither a space-group symbol of the catalogue nor a valid Hall symbol"},
+         " The symbol 'not a group' is neither a space-group symbol of the catalogue nor a valid Hall symbol"},
         // A Hall text refused does not stay in the record.
         {"P 2 (X,Y", {}, "HAL", nullptr},
         {"P 2 (x,y", {}, nullptr, nullptr},
         // A Hermann-Mauguin symbol that is no catalogue row, on its route.
         {"P 2/E", {}, "HMS", " The symbol: E is not allowed"},
-        {"A -3", {}, "HMS", " The symbol A -3 names no space group: its operators are no group"},
+        {"A -3", {}, "HMS", " The symbol 'A -3' names no space group: its operators are no group"},
         {"P 21/x", {}, "ITC", nullptr},
         // Generators that close into no group, a list that is none, and
         // operators whose texts a record cannot hold.
@@ -604,7 +604,7 @@ TEST(SetSpaceGroup, TextsNoRouteReadsFailWithAMessage) {
         SCOPED_TRACE(text);
         const auto g = build(text);
         EXPECT_TRUE(cs::err_symm);
-        EXPECT_EQ(cs::err_symm_mess.trimmed(), " The symbol " + std::string(text) +
+        EXPECT_EQ(cs::err_symm_mess.trimmed(), " The symbol '" + std::string(text) + "'" +
                                                    " is neither a space-group symbol of the catalogue nor a valid "
                                                    "Hall symbol");
         expect_no_operators(g);

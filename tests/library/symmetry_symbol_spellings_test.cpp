@@ -73,26 +73,26 @@ TEST(SymbolSpellings, AWordThatNamesNoSettingIsRefusedAndNamed) {
         const char* mode;
         std::string message;
     } cases[] = {
-        {"P 21/c S", "", " The symbol P 21/c S ends in S, an origin choice, but P 21/c has one origin"},
-        {"P21/cS", "", " The symbol P21/cS ends in S, an origin choice, but P21/c has one origin"},
-        {"P 21/c Z", "", " The symbol P 21/c Z ends in Z, an origin choice, but P 21/c has one origin"},
-        {"P 21/c :1", "", " The symbol P 21/c :1 ends in :1, an origin choice, but P 21/c has one origin"},
+        {"P 21/c S", "", " The symbol 'P 21/c S' ends in S, an origin choice, but P 21/c has one origin"},
+        {"P21/cS", "", " The symbol 'P21/cS' ends in S, an origin choice, but P21/c has one origin"},
+        {"P 21/c Z", "", " The symbol 'P 21/c Z' ends in Z, an origin choice, but P 21/c has one origin"},
+        {"P 21/c :1", "", " The symbol 'P 21/c :1' ends in :1, an origin choice, but P 21/c has one origin"},
         // The catalogue's P M N B:1 is no origin choice of the Tables.
-        {"P m n b S", "", " The symbol P m n b S ends in S, an origin choice, but P m n b has one origin"},
-        {"C c m e :1", "", " The symbol C c m e :1 ends in :1, an origin choice, but C c m e has one origin"},
-        {"R -3 m S", "", " The symbol R -3 m S ends in S, an origin choice, but R -3 m has one origin"},
-        {"P 21/c H", "", " The symbol P 21/c H ends in H, a choice of axes, but P 21/c is no rhombohedral group"},
-        {"H 3 :R", "", " The symbol H 3 :R ends in :R, a choice of axes, but the lattice letter H names the hexagonal axes"},
-        {"P n n n Q", "", " The symbol P n n n Q ends in Q" + none},
-        {"P n n n :Q", "", " The symbol P n n n :Q ends in :Q" + none},
-        {"F d -3 m S Q", "", " The symbol F d -3 m S Q ends in Q" + none},
-        {"P 1 21/c 1  Q", "", " The symbol P 1 21/c 1  Q ends in Q" + none},
-        {"P n n n:Q", "HMS", " The symbol P n n n:Q ends in :Q" + none},
-        {"P 21/c:1", "HMS", " The symbol P 21/c:1 ends in :1, an origin choice, but P 21/c has one origin"},
+        {"P m n b S", "", " The symbol 'P m n b S' ends in S, an origin choice, but P m n b has one origin"},
+        {"C c m e :1", "", " The symbol 'C c m e :1' ends in :1, an origin choice, but C c m e has one origin"},
+        {"R -3 m S", "", " The symbol 'R -3 m S' ends in S, an origin choice, but R -3 m has one origin"},
+        {"P 21/c H", "", " The symbol 'P 21/c H' ends in H, a choice of axes, but P 21/c is no rhombohedral group"},
+        {"H 3 :R", "", " The symbol 'H 3 :R' ends in :R, a choice of axes, but the lattice letter H names the hexagonal axes"},
+        {"P n n n Q", "", " The symbol 'P n n n Q' ends in Q" + none},
+        {"P n n n :Q", "", " The symbol 'P n n n :Q' ends in :Q" + none},
+        {"F d -3 m S Q", "", " The symbol 'F d -3 m S Q' ends in Q" + none},
+        {"P 1 21/c 1  Q", "", " The symbol 'P 1 21/c 1  Q' ends in Q" + none},
+        {"P n n n:Q", "HMS", " The symbol 'P n n n:Q' ends in :Q" + none},
+        {"P 21/c:1", "HMS", " The symbol 'P 21/c:1' ends in :1, an origin choice, but P 21/c has one origin"},
         {"P 1 21/c 1          Q", "HMS",
-         " The symbol P 1 21/c 1          Q is longer than the 20 characters of a Hermann-Mauguin symbol"},
+         " The symbol 'P 1 21/c 1          Q' is longer than the 20 characters of a Hermann-Mauguin symbol"},
         {"P 1 21/c 1          Q", "ITC",
-         " The symbol P 1 21/c 1          Q is longer than the 20 characters of a Hermann-Mauguin symbol"},
+         " The symbol 'P 1 21/c 1          Q' is longer than the 20 characters of a Hermann-Mauguin symbol"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
