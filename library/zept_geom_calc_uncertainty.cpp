@@ -3,6 +3,8 @@
 // and the first-order propagation of both into a distance or an angle.
 #include "zept_geom_calc.hpp"
 
+#include "zept_math_3d.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -33,12 +35,6 @@ template <int N>
 using Square = std::array<std::array<double, N>, N>;
 
 double dot3(const Vec3d& a, const Vec3d& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
-Vec3d to_cartesian(const Mat3d& m, const Vec3d& x) {
-    Vec3d c{};
-    for (int i = 0; i < 3; ++i) c[i] = m[i][0] * x[0] + m[i][1] * x[1] + m[i][2] * x[2];
-    return c;
-}
 
 // Gauss-Jordan inverse of the leading n by n block of a, with partial
 // pivoting; false when a pivot vanishes beside the largest element.
@@ -300,7 +296,7 @@ Sigma_Site sigma_site(const Mat3d& orth, const Space_Group_Type& spg, const Vec3
             y[i] -= lattice;
             d[i] -= lattice;
         }
-        const Vec3d c = to_cartesian(orth, d);
+        const Vec3d c = math_3d::mat_vec(orth, d);
         if (std::sqrt(dot3(c, c)) > static_cast<double>(coincident_distance)) continue;
         ++n;
         for (int i = 0; i < 3; ++i) {
@@ -416,7 +412,7 @@ Variance variance(const Sigma_Model& m, std::span<const Arm> arms, bool want_fix
     for (const Arm& a : arms) {
         const Vec3d delta{a.to->x[0] - a.from->x[0], a.to->x[1] - a.from->x[1], a.to->x[2] - a.from->x[2]};
         for (int k = 0; k < 6; ++k) {
-            const double d = dot3(a.grad, to_cartesian(m.deriv[k], delta));
+            const double d = dot3(a.grad, math_3d::mat_vec(m.deriv[k], delta));
             cell[k] += d;
             cell_part[k] += std::fabs(d);
         }
@@ -461,7 +457,7 @@ Sigma_Point sigma_point(const Sigma_Model& m, const Space_Group_Type& spg, std::
 }
 
 double distance_sigma(const Sigma_Model& m, const Sigma_Point& p0, const Sigma_Point& p1) {
-    const Vec3d v = to_cartesian(m.orth, {p1.x[0] - p0.x[0], p1.x[1] - p0.x[1], p1.x[2] - p0.x[2]});
+    const Vec3d v = math_3d::mat_vec(m.orth, {p1.x[0] - p0.x[0], p1.x[1] - p0.x[1], p1.x[2] - p0.x[2]});
     const double d = std::sqrt(dot3(v, v));
     const Arm arm{&p0, &p1, {v[0] / d, v[1] / d, v[2] / d}};
     return std::sqrt(variance(m, std::span(&arm, 1), false).var);
@@ -470,7 +466,7 @@ double distance_sigma(const Sigma_Model& m, const Sigma_Point& p0, const Sigma_P
 Angle_Sigma angle_sigma(const Sigma_Model& m, const Sigma_Point& vertex, const Sigma_Point& p, const Sigma_Point& q) {
     constexpr double degrees = 180.0 / std::numbers::pi;
     auto arm = [&](const Sigma_Point& e) {
-        return to_cartesian(m.orth, {e.x[0] - vertex.x[0], e.x[1] - vertex.x[1], e.x[2] - vertex.x[2]});
+        return math_3d::mat_vec(m.orth, {e.x[0] - vertex.x[0], e.x[1] - vertex.x[1], e.x[2] - vertex.x[2]});
     };
     const Vec3d u = arm(p), w = arm(q);
     const double lu = std::sqrt(dot3(u, u)), lw = std::sqrt(dot3(w, w)), uw = dot3(u, w);
