@@ -186,14 +186,14 @@ std::string other_spelling(std::string_view text) {
 
 }  // namespace
 
-// Why a symbol that the catalogue reads, followed by a word, is refused:
-// the word names no setting, or chooses between settings the group does not
-// have ("P 21/c S", "P 21/c S1", "P n n n Q", "P 21/c :1", "R -3 :Q").
-// Empty when the text is no such symbol.
 std::string detail::the_symbol(std::string_view text, std::size_t n) {
     return " The symbol '" + std::string(trim_right(utf8_head(text, n))) + "'";
 }
 
+// Why a symbol that the catalogue reads, followed by a word, is refused:
+// the word names no setting, or chooses between settings the group does not
+// have ("P 21/c S", "P 21/c S1", "P n n n Q", "P 21/c :1", "R -3 :Q").
+// Empty when the text is no such symbol.
 std::string detail::suffix_fault(std::string_view text) {
     text = trim_right(text);
     std::size_t cut = text.find(':');
