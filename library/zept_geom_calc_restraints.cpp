@@ -62,13 +62,22 @@ int itnum_of(const Restraint_Output& r, int op) {
     return op >= 1 && static_cast<std::size_t>(op) <= r.itnum.size() ? r.itnum[static_cast<std::size_t>(op - 1)] : 0;
 }
 
-// A value in the fixed field Fw.d, or, where it does not fit, whole in as
-// many columns as it needs after one blank.
-std::string fixed_field(float v, int w, int d) {
-    const std::string text = io::format_line(io::Format("(f" + std::to_string(w) + "." + std::to_string(d) + ")"), v);
+// A value in the fixed field of `field`, or, where it does not fit, whole
+// in as many columns as `wide` gives it after one blank.
+std::string fixed_field(float v, const io::Format& field, const io::Format& wide) {
+    const std::string text = io::format_line(field, v);
     if (text.find('*') == std::string::npos) return text;
-    const std::string wide = io::format_line(io::Format("(f40." + std::to_string(d) + ")"), v);
-    return " " + std::string(trim_left(wide));
+    return " " + std::string(trim_left(io::format_line(wide, v)));
+}
+// The distance and its s.u. in the columns of the distance table (F7.4) and
+// of a DFIX line (F9.5).
+std::string table_field(float v) {
+    static const io::Format field("(f7.4)"), wide("(f40.4)");
+    return fixed_field(v, field, wide);
+}
+std::string dfix_field(float v) {
+    static const io::Format field("(f9.5)"), wide("(f40.5)");
+    return fixed_field(v, field, wide);
 }
 
 // A site code of the CIF loops: " j_klm" after the operator in three
@@ -154,7 +163,7 @@ void restraints_bond(Restraint_Output& r, const Space_Group_Type& spg, const Bon
     const std::string label_i(b.atom_i->label.trimmed()), label_k(b.atom_k->label.trimmed());
     // A repeat: the same two labels, in either order, with the same distance
     // and uncertainty as printed.
-    const std::string printed = fixed_field(b.d, 7, 4) + fixed_field(b.s, 7, 4);
+    const std::string printed = table_field(b.d) + table_field(b.s);
     std::string key = std::min(label_i, label_k) + '\n' + std::max(label_i, label_k) + '\n' + printed;
     if (!r.distances.insert(std::move(key)).second) return;
     r.dist.push_back(padded_whole(io::format_line(f_dist, padded_whole(label_i, 4), padded_whole(label_k, 4),
@@ -162,7 +171,7 @@ void restraints_bond(Restraint_Output& r, const Space_Group_Type& spg, const Bon
                                   132));
     const std::string tail = "  " + label_i + "  " + label_k;
     r.dfix.push_back(
-        padded_whole(io::format_line(f_dfix, "DFIX ", fixed_field(b.d, 9, 5), fixed_field(b.s, 9, 5), tail) + code_of(b.op, b.t),
+        padded_whole(io::format_line(f_dfix, "DFIX ", dfix_field(b.d), dfix_field(b.s), tail) + code_of(b.op, b.t),
                      132));
 }
 
