@@ -19,9 +19,12 @@ namespace io = zept::io_formats;
 using namespace zept::test;
 
 // What a route made of a symbol: the Hall symbol of the group it built, or
-// "refused:" and the message.
+// "refused:" and the message, the group left at its defaults (a route that
+// refuses and leaves operators behind says so).
 std::string verdict(bool refused, const cs::Space_Group_Type& g, std::string_view message) {
-    return refused ? "refused:" + std::string(message) : std::string(g.hall_symbol.trimmed());
+    if (!refused) return std::string(g.hall_symbol.trimmed());
+    const bool defaults = g.multiplicity == 0 && g.hall_symbol == "unknown";
+    return (defaults ? "refused:" : "refused with a group left:") + std::string(message);
 }
 
 }  // namespace
