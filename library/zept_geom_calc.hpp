@@ -587,6 +587,9 @@ void write_atom_heading(int lun, float dmax, std::string_view name, const Vec3f&
 // The heading of the angles around one atom.
 void write_angle_heading(int lun, std::string_view name, const Vec3f& xo);
 
+// A name moved right when short, as the table with uncertainties shows it:
+// one character gets two blanks in front, two or three characters one.
+std::string shifted(std::string_view name);
 // A value with its standard uncertainty, " v(s)" as setnum_std writes it,
 // whole and without trailing blanks.
 std::string value_text(float v, float s);

@@ -106,10 +106,7 @@ std::string cif_word(std::string_view label) {
 }
 
 // The CIF name of an atom, moved right as the listing's names are.
-std::string cif_shifted(const atom_typedef::Atom_Type& at) {
-    const std::string w = cif_word(at.label.trimmed());
-    return std::string(w.size() == 1 ? 2 : (w.size() == 2 || w.size() == 3) ? 1 : 0, ' ') + w;
-}
+std::string cif_shifted(const atom_typedef::Atom_Type& at) { return shifted(cif_word(at.label.trimmed())); }
 
 // Whether an AFIX text repeats a stored one: a stored line begins with its
 // key (the text up to its first "_", or all of it).

@@ -25,15 +25,8 @@ using crystallographic_symmetry::Space_Group_Type;
 constexpr std::string_view columns_sigma =
     " Orig. extr. p.equiv.           Distance       tx   ty   tz        x_ext    y_ext    z_ext";
 
-// The label moved right when short, as the listing has always shown it (a
-// name of one character gets two blanks in front, of two or three
-// characters one), in at least five columns; a longer label whole.
-std::string shifted_name(const atom_typedef::Atom_Type& at) {
-    const std::string_view n = at.label.trimmed();
-    std::string s(n.size() == 1 ? 2 : (n.size() == 2 || n.size() == 3) ? 1 : 0, ' ');
-    s.append(n);
-    return padded_whole(s, 5);
-}
+// The label shifted, in at least five columns; a longer label whole.
+std::string shifted_name(const atom_typedef::Atom_Type& at) { return padded_whole(detail::shifted(at.label.trimmed()), 5); }
 
 constexpr Mat3i identity{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
 
@@ -102,6 +95,10 @@ bool refused_uncertainties(const detail::Box_Search& s, const Cell_Type& cell, c
 }
 
 }  // namespace
+
+std::string detail::shifted(std::string_view name) {
+    return std::string(name.size() == 1 ? 2 : (name.size() == 2 || name.size() == 3) ? 1 : 0, ' ').append(name);
+}
 
 std::string detail::value_text(float v, float s) {
     // Twenty characters hold nearly every value; a text that fills them may
