@@ -234,7 +234,7 @@ void calc_dist_angle_sigma(float dmax, float dangl, const Cell_Type& cell, const
             if (d13 < 0.0001F) return;
             const detail::Sigma_Point &pp = points[static_cast<std::size_t>(p)], &pq = points[static_cast<std::size_t>(q)];
             const float s13 = static_cast<float>(detail::distance_sigma(model, pq, pp));
-            const detail::Angle_Sigma at_i_ = detail::angle_sigma(model, centre, pp, pq);
+            const detail::Angle_Sigma at_vertex = detail::angle_sigma(model, centre, pp, pq);
             const detail::Angle_Sigma at_q = detail::angle_sigma(model, pq, centre, pp);
             const detail::Angle_Sigma at_p = detail::angle_sigma(model, pp, centre, pq);
             // An angle that symmetry keeps takes the value of its atoms on
@@ -242,10 +242,10 @@ void calc_dist_angle_sigma(float dmax, float dangl, const Cell_Type& cell, const
             auto value = [](const detail::Angle_Sigma& g, float single) {
                 return g.fixed ? static_cast<float>(g.angle) : single;
             };
-            const float ang_i = value(at_i_, detail::angle_at(cell.Cr_Orth_cel, xo, xp, xq));
+            const float ang_i = value(at_vertex, detail::angle_at(cell.Cr_Orth_cel, xo, xp, xq));
             const float ang_2 = value(at_q, detail::angle_at(cell.Cr_Orth_cel, xq, xo, xp));
             const float ang_1 = value(at_p, (180.0F - ang_2) - ang_i);
-            const auto sig_i = static_cast<float>(at_i_.sigma), sig_2 = static_cast<float>(at_q.sigma),
+            const auto sig_i = static_cast<float>(at_vertex.sigma), sig_2 = static_cast<float>(at_q.sigma),
                        sig_1 = static_cast<float>(at_p.sigma);
             if (print) {
                 io::write_fmt(*lun, f_triangle, "     Atm-1   Atm-2   Atm-3           ",
