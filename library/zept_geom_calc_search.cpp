@@ -186,7 +186,8 @@ void image_trials(const Box_Search& s, const Vec3f& xj, const Vec3f& c, const Ve
                 const long double d = std::sqrt(sum);
                 tr.d = static_cast<float>(d);
                 const auto allowance = [&] {
-                    return dmax_allowance(s.edge_sum, s.sizes[static_cast<std::size_t>(tr.k - 1)], size_o);
+                    return s.allowance_scale *
+                           dmax_allowance(s.edge_sum, s.sizes[static_cast<std::size_t>(tr.k - 1)], size_o);
                 };
                 if (limits == Limits::extended ? !within_limits(d, s.dmax, allowance)
                                                : !within_limits(tr.d, s.dmax, allowance))
@@ -485,8 +486,9 @@ bool refused_atom(std::string_view name, const Vec3f& x, std::string_view what) 
 }
 
 void setup_box_search(Box_Search& s, const Mat3f& orth, const Vec3f& spacing, float dmax, const Vec3i& range,
-                      int nops, std::span<const Vec3f> centrings) {
+                      int nops, std::span<const Vec3f> centrings, double allowance_scale) {
     s.orth = orth;
+    s.allowance_scale = allowance_scale;
     s.spacing = spacing;
     s.dmax = dmax;
     s.range = range;
@@ -527,7 +529,7 @@ void setup_box_search(Box_Search& s, const Mat3f& orth, const Vec3f& spacing, fl
         s.sizes[k] = coordinate_size(s.base[k * static_cast<std::size_t>(s.nops)]);
         largest_size = std::max(largest_size, s.sizes[k]);
     }
-    const double allowance = dmax_allowance(s.edge_sum, largest_size, largest_size);
+    const double allowance = allowance_scale * dmax_allowance(s.edge_sum, largest_size, largest_size);
     s.box = dmax;
     if (std::isfinite(allowance) && std::isfinite(dmax))
         s.box = std::nextafter(static_cast<float>(static_cast<double>(dmax) + allowance),
@@ -598,7 +600,8 @@ Search_Work& search_work() {
 
 Search_Work& table_search(float dmax, const crystal_metrics::Cell_Type& cell,
                           const crystallographic_symmetry::Space_Group_Type& spg,
-                          const atom_typedef::Atom_List_Type& a, const Vec3i& range, int nops, bool lattice_points) {
+                          const atom_typedef::Atom_List_Type& a, const Vec3i& range, int nops, bool lattice_points,
+                          const std::vector<Vec3f>* sites) {
     Search_Work& w = search_work();
     Box_Search& s = w.search;
     nops = std::clamp(nops, 0, crystallographic_symmetry::max_ops);
@@ -610,9 +613,12 @@ Search_Work& table_search(float dmax, const crystal_metrics::Cell_Type& cell,
     for (std::size_t k = 0; k < n; ++k)
         for (int j = 0; j < nops; ++j)
             s.base[k * static_cast<std::size_t>(nops) + static_cast<std::size_t>(j)] =
-                crystallographic_symmetry::applyso(spg.ops[j], a.atoms[k].x);
+                crystallographic_symmetry::applyso(spg.ops[j], sites ? (*sites)[k] : a.atoms[k].x);
+    // Positions formed again from the sites may differ from these by their
+    // rounding: the search reaches twice as far beyond dmax.
     setup_box_search(s, cell.Cr_Orth_cel, plane_spacings(cell), dmax, range, nops,
-                     std::span<const Vec3f>(spg.centring_vectors.data(), static_cast<std::size_t>(nlat)));
+                     std::span<const Vec3f>(spg.centring_vectors.data(), static_cast<std::size_t>(nlat)),
+                     sites ? 2.0 : 1.0);
     return w;
 }
 

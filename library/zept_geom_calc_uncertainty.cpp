@@ -343,28 +343,33 @@ struct Arm {
     Vec3d grad{};
 };
 
-struct Variance {
-    double var = 0.0;
-    bool fixed = true;  // no free coordinate or constant changes it at first order
+// The first-order terms of a quantity whose arms are given: the terms of
+// one atom (at both ends, or through several images) add before they are
+// squared, as do those of constants the cell ties.  Each term comes with
+// the sum of the magnitudes it adds up from (its scale); a term far below
+// the largest scale of its kind (the reference) is rounding: the same
+// motion seen through two images, or the change of an angle of a cubic
+// cell with its one length.  The cell's terms are formed only when asked.
+struct Terms {
+    std::size_t n = 0;  // atoms
+    std::array<std::size_t, 4> atoms{};
+    std::array<std::array<double, 3>, 4> g{}, scale{};  // per free coordinate
+    double atom_ref = 0.0;  // per unit of a coordinate
+    std::array<double, 6> gc{}, sc{};                   // per free constant
+    double cell_ref = 0.0;  // per relative change of a length or per radian
 };
 
-// The variance of the quantity whose arms are given: the terms of one atom
-// (at both ends, or through several images) add before they are squared,
-// as do those of constants the cell ties.  Whether it is fixed is asked only
-// of angles: the cell's terms are then formed even without uncertainties
-// when the atoms' all vanish.
-Variance variance(const Sigma_Model& m, std::span<const Arm> arms, bool want_fixed) {
-    std::array<std::size_t, 4> atoms{};
+Terms atom_terms(const Sigma_Model& m, std::span<const Arm> arms) {
+    Terms t;
     std::array<Vec3d, 4> grad{}, part{};
-    std::size_t n = 0;
     auto add = [&](const Sigma_Point& p, const Vec3d& gf, double sign) {
         std::size_t k = 0;
-        while (k < n && atoms[k] != p.atom) ++k;
-        if (k == n) {
-            atoms[n] = p.atom;
-            grad[n] = {};
-            part[n] = {};
-            ++n;
+        while (k < t.n && t.atoms[k] != p.atom) ++k;
+        if (k == t.n) {
+            t.atoms[t.n] = p.atom;
+            grad[t.n] = {};
+            part[t.n] = {};
+            ++t.n;
         }
         for (int j = 0; j < 3; ++j) {
             // Through the rotation: d(R x)/dx = R.
@@ -379,35 +384,24 @@ Variance variance(const Sigma_Model& m, std::span<const Arm> arms, bool want_fix
         add(*a.to, gf, 1.0);
         add(*a.from, gf, -1.0);
     }
-    // A change is rounding when it is below `cancelled` of the largest term
-    // of its kind: per unit of a coordinate for the atoms, per relative
-    // change of a length or per radian for the cell.
-    Variance v;
-    std::array<std::array<double, 3>, 4> g{}, scale{};
-    double atom_ref = 0.0;
-    for (std::size_t k = 0; k < n; ++k) {
-        const Sigma_Site& s = m.sites[atoms[k]];
+    for (std::size_t k = 0; k < t.n; ++k) {
+        const Sigma_Site& s = m.sites[t.atoms[k]];
         if (s.general) {
-            g[k] = grad[k];
-            scale[k] = part[k];
+            t.g[k] = grad[k];
+            t.scale[k] = part[k];
         } else {
             for (int f = 0; f < s.free; ++f)
                 for (int j = 0; j < 3; ++j) {
-                    g[k][f] += grad[k][j] * s.motion[j][f];
-                    scale[k][f] += part[k][j] * std::fabs(s.motion[j][f]);
+                    t.g[k][f] += grad[k][j] * s.motion[j][f];
+                    t.scale[k][f] += part[k][j] * std::fabs(s.motion[j][f]);
                 }
         }
-        for (int f = 0; f < s.free; ++f) atom_ref = std::max(atom_ref, scale[k][f]);
+        for (int f = 0; f < s.free; ++f) t.atom_ref = std::max(t.atom_ref, t.scale[k][f]);
     }
-    for (std::size_t k = 0; k < n; ++k) {
-        const Sigma_Site& s = m.sites[atoms[k]];
-        for (int f = 0; f < s.free; ++f) {
-            if (!(std::fabs(g[k][f]) > cancelled * std::max(scale[k][f], atom_ref))) continue;
-            v.fixed = false;
-            v.var += (g[k][f] * s.std[f]) * (g[k][f] * s.std[f]);
-        }
-    }
-    if (!m.cell_std && !(want_fixed && v.fixed)) return v;
+    return t;
+}
+
+void cell_terms(const Sigma_Model& m, std::span<const Arm> arms, Terms& t) {
     std::array<double, 6> cell{}, cell_part{};
     for (const Arm& a : arms) {
         const Vec3d delta{a.to->x[0] - a.from->x[0], a.to->x[1] - a.from->x[1], a.to->x[2] - a.from->x[2]};
@@ -417,23 +411,69 @@ Variance variance(const Sigma_Model& m, std::span<const Arm> arms, bool want_fix
             cell_part[k] += std::fabs(d);
         }
     }
-    std::array<double, 6> gc{}, sc{};
-    double cell_ref = 0.0;
     for (std::size_t f = 0; f < m.cell.size(); ++f) {
         const Sigma_Cell_Parameter& c = m.cell[f];
         for (int k = 0; k < 6; ++k) {
-            gc[f] += c.motion[k] * cell[k];
-            sc[f] += std::fabs(c.motion[k]) * cell_part[k];
+            t.gc[f] += c.motion[k] * cell[k];
+            t.sc[f] += std::fabs(c.motion[k]) * cell_part[k];
         }
-        cell_ref = std::max(cell_ref, sc[f] * c.unit);
+        t.cell_ref = std::max(t.cell_ref, t.sc[f] * c.unit);
     }
+}
+
+struct Variance {
+    double var = 0.0;
+    bool fixed = true;  // no free coordinate or constant changes it at first order
+};
+
+void add_atom_terms(const Sigma_Model& m, const Terms& t, double atom_ref, Variance& v) {
+    for (std::size_t k = 0; k < t.n; ++k) {
+        const Sigma_Site& s = m.sites[t.atoms[k]];
+        for (int f = 0; f < s.free; ++f) {
+            if (!(std::fabs(t.g[k][f]) > cancelled * std::max(t.scale[k][f], atom_ref))) continue;
+            v.fixed = false;
+            v.var += (t.g[k][f] * s.std[f]) * (t.g[k][f] * s.std[f]);
+        }
+    }
+}
+
+void add_cell_terms(const Sigma_Model& m, const Terms& t, double cell_ref, Variance& v) {
     for (std::size_t f = 0; f < m.cell.size(); ++f) {
         const Sigma_Cell_Parameter& c = m.cell[f];
-        if (!(std::fabs(gc[f]) > cancelled * std::max(sc[f], cell_ref / c.unit))) continue;
+        if (!(std::fabs(t.gc[f]) > cancelled * std::max(t.sc[f], cell_ref / c.unit))) continue;
         v.fixed = false;
-        v.var += (gc[f] * c.std) * (gc[f] * c.std);
+        v.var += (t.gc[f] * c.std) * (t.gc[f] * c.std);
     }
+}
+
+// The variance of the quantity whose arms are given.  Whether it is fixed
+// is asked only of angles: the cell's terms are then formed even without
+// uncertainties when the atoms' all vanish.
+Variance variance(const Sigma_Model& m, std::span<const Arm> arms, bool want_fixed) {
+    Terms t = atom_terms(m, arms);
+    Variance v;
+    add_atom_terms(m, t, t.atom_ref, v);
+    if (!m.cell_std && !(want_fixed && v.fixed)) return v;
+    cell_terms(m, arms, t);
+    add_cell_terms(m, t, t.cell_ref, v);
     return v;
+}
+
+// The Cartesian vector from `from` to `to`.
+Vec3d arm_of(const Sigma_Model& m, const Sigma_Point& from, const Sigma_Point& to) {
+    return math_3d::mat_vec(m.orth, {to.x[0] - from.x[0], to.x[1] - from.x[1], to.x[2] - from.x[2]});
+}
+
+// The angle in degrees between u and v: 2 atan2(|a - b|, |a + b|) of their
+// unit vectors, exact near 0 and 180 degrees where an arc cosine is not.
+double angle_of(const Vec3d& u, const Vec3d& w) {
+    const double lu = std::sqrt(dot3(u, u)), lw = std::sqrt(dot3(w, w));
+    Vec3d a{}, b{};
+    for (int i = 0; i < 3; ++i) {
+        a[i] = u[i] / lu - w[i] / lw;
+        b[i] = u[i] / lu + w[i] / lw;
+    }
+    return 180.0 / std::numbers::pi * 2.0 * std::atan2(std::sqrt(dot3(a, a)), std::sqrt(dot3(b, b)));
 }
 
 }  // namespace
@@ -450,14 +490,25 @@ Sigma_Point sigma_point(const Sigma_Model& m, const Space_Group_Type& spg, std::
     const auto& o = spg.ops[static_cast<std::size_t>(op)];
     const Vec3d& x = m.sites[k].x;
     Sigma_Point p{k, &o.rot, {}};
+    // The translation too as the fraction it stands for: it holds the
+    // centring vectors of the listings (2/3 in an R lattice).
     for (int i = 0; i < 3; ++i)
         p.x[i] = o.rot[i][0] * x[0] + o.rot[i][1] * x[1] + o.rot[i][2] * x[2] + exact_translation(o.tr[i]) +
-                 static_cast<double>(t[i]);
+                 exact_translation(t[i]);
     return p;
 }
 
+double point_distance(const Sigma_Model& m, const Sigma_Point& p0, const Sigma_Point& p1) {
+    const Vec3d v = arm_of(m, p0, p1);
+    return std::sqrt(dot3(v, v));
+}
+
+double point_angle(const Sigma_Model& m, const Sigma_Point& vertex, const Sigma_Point& p, const Sigma_Point& q) {
+    return angle_of(arm_of(m, vertex, p), arm_of(m, vertex, q));
+}
+
 double distance_sigma(const Sigma_Model& m, const Sigma_Point& p0, const Sigma_Point& p1) {
-    const Vec3d v = math_3d::mat_vec(m.orth, {p1.x[0] - p0.x[0], p1.x[1] - p0.x[1], p1.x[2] - p0.x[2]});
+    const Vec3d v = arm_of(m, p0, p1);
     const double d = std::sqrt(dot3(v, v));
     const Arm arm{&p0, &p1, {v[0] / d, v[1] / d, v[2] / d}};
     return std::sqrt(variance(m, std::span(&arm, 1), false).var);
@@ -465,23 +516,10 @@ double distance_sigma(const Sigma_Model& m, const Sigma_Point& p0, const Sigma_P
 
 Angle_Sigma angle_sigma(const Sigma_Model& m, const Sigma_Point& vertex, const Sigma_Point& p, const Sigma_Point& q) {
     constexpr double degrees = 180.0 / std::numbers::pi;
-    auto arm = [&](const Sigma_Point& e) {
-        return math_3d::mat_vec(m.orth, {e.x[0] - vertex.x[0], e.x[1] - vertex.x[1], e.x[2] - vertex.x[2]});
-    };
-    const Vec3d u = arm(p), w = arm(q);
+    const Vec3d u = arm_of(m, vertex, p), w = arm_of(m, vertex, q);
     const double lu = std::sqrt(dot3(u, u)), lw = std::sqrt(dot3(w, w)), uw = dot3(u, w);
     Angle_Sigma out;
-    // The angle itself from the points, exact where they lie on one line:
-    // wanted only where symmetry fixes it.
-    auto fixed_angle = [&] {
-        if (!out.fixed) return;
-        Vec3d a{}, b{};
-        for (int i = 0; i < 3; ++i) {
-            a[i] = u[i] / lu - w[i] / lw;
-            b[i] = u[i] / lu + w[i] / lw;
-        }
-        out.angle = degrees * 2.0 * std::atan2(std::sqrt(dot3(a, a)), std::sqrt(dot3(b, b)));
-    };
+    out.angle = angle_of(u, w);
     // The parts of w across u and of u across w.
     Vec3d wu{}, uu{};
     for (int i = 0; i < 3; ++i) {
@@ -499,11 +537,13 @@ Angle_Sigma angle_sigma(const Sigma_Model& m, const Sigma_Point& vertex, const S
         const Variance v = variance(m, arms, true);
         out.sigma = degrees * std::sqrt(v.var);
         out.fixed = v.fixed;
-        fixed_angle();
         return out;
     }
     // A straight angle (or one of 0): its bend across the line, in each of
-    // two directions perpendicular to it.
+    // two directions perpendicular to it.  Both are judged against one
+    // reference: along a direction in which nothing can move (across a
+    // plane that holds every atom), every term is rounding, and only the
+    // other direction's terms show it as such.
     const Vec3d a{u[0] / lu, u[1] / lu, u[2] / lu};
     const int s = std::fabs(a[0]) <= std::fabs(a[1]) && std::fabs(a[0]) <= std::fabs(a[2]) ? 0
                   : std::fabs(a[1]) <= std::fabs(a[2])                                 ? 1
@@ -515,19 +555,30 @@ Angle_Sigma angle_sigma(const Sigma_Model& m, const Sigma_Point& vertex, const S
     for (double& v : n1) v /= l1;
     const Vec3d n2{a[1] * n1[2] - a[2] * n1[1], a[2] * n1[0] - a[0] * n1[2], a[0] * n1[1] - a[1] * n1[0]};
     const double sense = uw < 0.0 ? 1.0 : -1.0;
-    double var = 0.0;
-    for (const Vec3d& nv : {n1, n2}) {
-        std::array<Arm, 2> arms{Arm{&vertex, &p, {}}, Arm{&vertex, &q, {}}};
+    std::array<std::array<Arm, 2>, 2> bends{};
+    std::array<Terms, 2> terms{};
+    double atom_ref = 0.0, cell_ref = 0.0;
+    for (int b = 0; b < 2; ++b) {
+        const Vec3d& nv = b == 0 ? n1 : n2;
+        bends[b] = {Arm{&vertex, &p, {}}, Arm{&vertex, &q, {}}};
         for (int i = 0; i < 3; ++i) {
-            arms[0].grad[i] = nv[i] / lu;
-            arms[1].grad[i] = sense * nv[i] / lw;
+            bends[b][0].grad[i] = nv[i] / lu;
+            bends[b][1].grad[i] = sense * nv[i] / lw;
         }
-        const Variance v = variance(m, arms, true);
+        terms[b] = atom_terms(m, bends[b]);
+        cell_terms(m, bends[b], terms[b]);
+        atom_ref = std::max(atom_ref, terms[b].atom_ref);
+        cell_ref = std::max(cell_ref, terms[b].cell_ref);
+    }
+    double var = 0.0;
+    for (const Terms& t : terms) {
+        Variance v;
+        add_atom_terms(m, t, atom_ref, v);
+        add_cell_terms(m, t, cell_ref, v);
         var += v.var;
         out.fixed = out.fixed && v.fixed;
     }
     out.sigma = degrees * std::sqrt(0.5 * var);
-    fixed_angle();
     return out;
 }
 

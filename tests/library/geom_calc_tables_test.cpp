@@ -531,9 +531,13 @@ std::vector<Reference> sigma_references() {
     return out;
 }
 
-bool same_position(const Vec3f& a, const Vec3f& b) {
-    return std::fabs(a[0] - b[0]) < 2e-5F && std::fabs(a[1] - b[1]) < 2e-5F && std::fabs(a[2] - b[2]) < 2e-5F;
+bool same_position(const Vec3f& a, const Vec3f& b, float tol = 2e-5F) {
+    return std::fabs(a[0] - b[0]) < tol && std::fabs(a[1] - b[1]) < tol && std::fabs(a[2] - b[2]) < tol;
 }
+// A position the listing prints, on its site, against the reference's as
+// written: they differ by as much as the file's rounding moved the atom off
+// its site (5e-5 in the worked cases), far less than images lie apart.
+bool listed_position(const Vec3f& listed, const Vec3f& written) { return same_position(listed, written, 2e-4F); }
 
 // A printed "value(su)": the value and its uncertainty, and the unit of the
 // last digit printed.
@@ -614,8 +618,8 @@ TEST(GeomTables, UncertaintiesFromEachAtomsOwnErrors) {
             const Reference_Angle* g = nullptr;
             bool swapped = false;
             for (const Reference_Angle& h : r.angles)
-                if (h.i == atom && ((same_position(h.p, p) && same_position(h.q, q)) ||
-                                    (swapped = same_position(h.p, q) && same_position(h.q, p)))) {
+                if (h.i == atom && ((listed_position(p, h.p) && listed_position(q, h.q)) ||
+                                    (swapped = listed_position(q, h.p) && listed_position(p, h.q)))) {
                     g = &h;
                     break;
                 }
