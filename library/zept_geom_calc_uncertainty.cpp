@@ -347,9 +347,15 @@ struct Arm {
 // one atom (at both ends, or through several images) add before they are
 // squared, as do those of constants the cell ties.  Each term comes with
 // the sum of the magnitudes it adds up from (its scale); a term far below
-// the largest scale of its kind (the reference) is rounding: the same
-// motion seen through two images, or the change of an angle of a cubic
-// cell with its one length.  The cell's terms are formed only when asked.
+// its scale, or below the reference of its kind, is rounding: the same
+// motion seen through two images, the change of an angle of a cubic cell
+// with its one length, or a motion along a site at right angles to the
+// quantity's change.  The reference is the largest change that moving any
+// coordinate by one, or changing any length by its size or any angle by a
+// radian, could make, whether the site or the cell's ties allow it or not:
+// so a quantity that nothing allowed changes (a straight angle bent across
+// the plane that holds its atoms) is fixed however its terms round.  The
+// cell's terms are formed only when asked.
 struct Terms {
     std::size_t n = 0;  // atoms
     std::array<std::size_t, 4> atoms{};
@@ -386,6 +392,7 @@ Terms atom_terms(const Sigma_Model& m, std::span<const Arm> arms) {
     }
     for (std::size_t k = 0; k < t.n; ++k) {
         const Sigma_Site& s = m.sites[t.atoms[k]];
+        for (int j = 0; j < 3; ++j) t.atom_ref = std::max(t.atom_ref, part[k][j]);
         if (s.general) {
             t.g[k] = grad[k];
             t.scale[k] = part[k];
@@ -396,7 +403,6 @@ Terms atom_terms(const Sigma_Model& m, std::span<const Arm> arms) {
                     t.scale[k][f] += part[k][j] * std::fabs(s.motion[j][f]);
                 }
         }
-        for (int f = 0; f < s.free; ++f) t.atom_ref = std::max(t.atom_ref, t.scale[k][f]);
     }
     return t;
 }
@@ -405,6 +411,9 @@ void cell_terms(const Sigma_Model& m, std::span<const Arm> arms, Terms& t) {
     std::array<double, 6> cell{}, cell_part{};
     for (const Arm& a : arms) {
         const Vec3d delta{a.to->x[0] - a.from->x[0], a.to->x[1] - a.from->x[1], a.to->x[2] - a.from->x[2]};
+        // Scaling the cell by 1 + e changes the arm by e times itself.
+        const Vec3d arm = math_3d::mat_vec(m.orth, delta);
+        t.cell_ref += std::sqrt(dot3(a.grad, a.grad) * dot3(arm, arm));
         for (int k = 0; k < 6; ++k) {
             const double d = dot3(a.grad, math_3d::mat_vec(m.deriv[k], delta));
             cell[k] += d;
@@ -426,36 +435,28 @@ struct Variance {
     bool fixed = true;  // no free coordinate or constant changes it at first order
 };
 
-void add_atom_terms(const Sigma_Model& m, const Terms& t, double atom_ref, Variance& v) {
-    for (std::size_t k = 0; k < t.n; ++k) {
-        const Sigma_Site& s = m.sites[t.atoms[k]];
-        for (int f = 0; f < s.free; ++f) {
-            if (!(std::fabs(t.g[k][f]) > cancelled * std::max(t.scale[k][f], atom_ref))) continue;
-            v.fixed = false;
-            v.var += (t.g[k][f] * s.std[f]) * (t.g[k][f] * s.std[f]);
-        }
-    }
-}
-
-void add_cell_terms(const Sigma_Model& m, const Terms& t, double cell_ref, Variance& v) {
-    for (std::size_t f = 0; f < m.cell.size(); ++f) {
-        const Sigma_Cell_Parameter& c = m.cell[f];
-        if (!(std::fabs(t.gc[f]) > cancelled * std::max(t.sc[f], cell_ref / c.unit))) continue;
-        v.fixed = false;
-        v.var += (t.gc[f] * c.std) * (t.gc[f] * c.std);
-    }
-}
-
 // The variance of the quantity whose arms are given.  Whether it is fixed
 // is asked only of angles: the cell's terms are then formed even without
 // uncertainties when the atoms' all vanish.
 Variance variance(const Sigma_Model& m, std::span<const Arm> arms, bool want_fixed) {
     Terms t = atom_terms(m, arms);
     Variance v;
-    add_atom_terms(m, t, t.atom_ref, v);
+    for (std::size_t k = 0; k < t.n; ++k) {
+        const Sigma_Site& s = m.sites[t.atoms[k]];
+        for (int f = 0; f < s.free; ++f) {
+            if (!(std::fabs(t.g[k][f]) > cancelled * std::max(t.scale[k][f], t.atom_ref))) continue;
+            v.fixed = false;
+            v.var += (t.g[k][f] * s.std[f]) * (t.g[k][f] * s.std[f]);
+        }
+    }
     if (!m.cell_std && !(want_fixed && v.fixed)) return v;
     cell_terms(m, arms, t);
-    add_cell_terms(m, t, t.cell_ref, v);
+    for (std::size_t f = 0; f < m.cell.size(); ++f) {
+        const Sigma_Cell_Parameter& c = m.cell[f];
+        if (!(std::fabs(t.gc[f]) > cancelled * std::max(t.sc[f], t.cell_ref / c.unit))) continue;
+        v.fixed = false;
+        v.var += (t.gc[f] * c.std) * (t.gc[f] * c.std);
+    }
     return v;
 }
 
@@ -540,10 +541,7 @@ Angle_Sigma angle_sigma(const Sigma_Model& m, const Sigma_Point& vertex, const S
         return out;
     }
     // A straight angle (or one of 0): its bend across the line, in each of
-    // two directions perpendicular to it.  Both are judged against one
-    // reference: along a direction in which nothing can move (across a
-    // plane that holds every atom), every term is rounding, and only the
-    // other direction's terms show it as such.
+    // two directions perpendicular to it.
     const Vec3d a{u[0] / lu, u[1] / lu, u[2] / lu};
     const int s = std::fabs(a[0]) <= std::fabs(a[1]) && std::fabs(a[0]) <= std::fabs(a[2]) ? 0
                   : std::fabs(a[1]) <= std::fabs(a[2])                                 ? 1
@@ -555,26 +553,14 @@ Angle_Sigma angle_sigma(const Sigma_Model& m, const Sigma_Point& vertex, const S
     for (double& v : n1) v /= l1;
     const Vec3d n2{a[1] * n1[2] - a[2] * n1[1], a[2] * n1[0] - a[0] * n1[2], a[0] * n1[1] - a[1] * n1[0]};
     const double sense = uw < 0.0 ? 1.0 : -1.0;
-    std::array<std::array<Arm, 2>, 2> bends{};
-    std::array<Terms, 2> terms{};
-    double atom_ref = 0.0, cell_ref = 0.0;
-    for (int b = 0; b < 2; ++b) {
-        const Vec3d& nv = b == 0 ? n1 : n2;
-        bends[b] = {Arm{&vertex, &p, {}}, Arm{&vertex, &q, {}}};
-        for (int i = 0; i < 3; ++i) {
-            bends[b][0].grad[i] = nv[i] / lu;
-            bends[b][1].grad[i] = sense * nv[i] / lw;
-        }
-        terms[b] = atom_terms(m, bends[b]);
-        cell_terms(m, bends[b], terms[b]);
-        atom_ref = std::max(atom_ref, terms[b].atom_ref);
-        cell_ref = std::max(cell_ref, terms[b].cell_ref);
-    }
     double var = 0.0;
-    for (const Terms& t : terms) {
-        Variance v;
-        add_atom_terms(m, t, atom_ref, v);
-        add_cell_terms(m, t, cell_ref, v);
+    for (const Vec3d& nv : {n1, n2}) {
+        std::array<Arm, 2> arms{Arm{&vertex, &p, {}}, Arm{&vertex, &q, {}}};
+        for (int i = 0; i < 3; ++i) {
+            arms[0].grad[i] = nv[i] / lu;
+            arms[1].grad[i] = sense * nv[i] / lw;
+        }
+        const Variance v = variance(m, arms, true);
         var += v.var;
         out.fixed = out.fixed && v.fixed;
     }
