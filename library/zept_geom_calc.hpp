@@ -65,8 +65,12 @@
 // routines without an error state give results that are NaN or infinite
 // for such input, as each one says.
 //
-// Coordinates, distances and angles are single precision.  The angles of the
-// tables and listings, of angle_uvr, angle_uvi and the torsion functions are
+// Coordinates, distances and angles are single precision.  The distance
+// tables (calc_dist_angle, calc_dist_angle_sigma, print_distances) take
+// each atom on its site (detail::Sigma_Model) and form their distances and
+// angles in double precision from those positions, so that what symmetry
+// makes equal prints equal; the caller's atom list is not changed.  The
+// angles of angle_uvr, angle_uvi and the torsion functions are
 // formed from their two vectors in extended precision (detail::angle_ext),
 // the angle of a rotation matrix from its skew part and trace, so that they
 // are right to 0.001 degree near 0 and 180 as elsewhere: the arc cosine of
@@ -252,7 +256,9 @@ void distance_and_sigma(const crystal_metrics::Cell_Type& cell, const std::array
                         const Vec3f& x1, const Vec3f& s0, const Vec3f& s1, float& dis, float& sigma);
 
 // The neighbours of every atom within dmax into coord_info (index, operator,
-// distance and translation plus centring), and the listing of the angles of the
+// distance and translation plus centring), each atom on its site (see the
+// top; a site split from its image by more than coincident_distance stays
+// as written), and the listing of the angles of the
 // triangles whose two sides are at most dangl (none when dangl <= 0.001; two
 // neighbours on one site make no triangle).  The operators are the
 // reduced set, with their inversion images in a centric group, each with
@@ -272,8 +278,8 @@ void calc_dist_angle(float dmax, float dangl, const crystal_metrics::Cell_Type& 
 // and of the cell constants, all independent; an atom on a special position
 // moves only as its site allows, the cell only as the group's symmetry ties
 // it (see detail::Sigma_Model), and an angle that symmetry keeps has no
-// uncertainty and the value of its atoms on their sites (180, not
-// 179.99998).  Given lun_cons, the restraint file "ZEPT_Restraints.tpcr" is
+// uncertainty; every value comes from the atoms on their sites, as in
+// calc_dist_angle (180, not 179.99998).  Given lun_cons, the restraint file "ZEPT_Restraints.tpcr" is
 // written on that unit; given lun_cif, the unit-cell block and the
 // _geom_bond_ and _geom_angle_ loops are written to that open unit.  The
 // listing, the restraint file and the CIF block hold every distance and
@@ -482,9 +488,10 @@ bool refused_list_input(float dmax, const crystal_metrics::Cell_Type& cell, cons
         dmax, cell, atom_typedef::held_atoms(a), [&](std::size_t k) -> const Vec3f& { return a.atoms[k].x; }, name);
 }
 // The distance the limits coincident_distance and dmax are tested on: the
-// extended one of the tables without uncertainties, or that rounded to
-// single precision, which distance_and_sigma gives.
-enum class Limits { extended, single };
+// extended one, that rounded to single precision (which distance_and_sigma
+// gives), or, for the tables that form every distance again from the atoms
+// on their sites, its square summed in double precision (d is then left 0).
+enum class Limits { extended, single, squared };
 // What the searches work in: the cell list and the neighbours found.  It is
 // kept from one search to the next, so that repeated searches take no new
 // memory from the system, and released by deallocate_coordination_type.
@@ -632,6 +639,12 @@ struct Sigma_Model {
     std::vector<Sigma_Cell_Parameter> cell;  // the free constants of the cell
     bool cell_std = false;                   // whether one of them has an s.u.
     std::vector<Sigma_Site> sites;           // of each atom
+    // The group's operators, the translation as the fractions it stands for.
+    struct Op {
+        Mat3d rot{};
+        Vec3d tr{};
+    };
+    std::vector<Op> ops;
 };
 struct Sigma_Point {
     std::size_t atom = 0;  // 0-based

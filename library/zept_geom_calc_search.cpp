@@ -180,15 +180,27 @@ void image_trials(const Box_Search& s, const Vec3f& xj, const Vec3f& c, const Ve
                 const double quick = static_cast<double>(v[0]) * v[0] + static_cast<double>(v[1]) * v[1] +
                                      static_cast<double>(v[2]) * v[2];
                 if (quick > beyond) continue;
+                const auto allowance = [&] {
+                    return s.allowance_scale *
+                           dmax_allowance(s.edge_sum, s.sizes[static_cast<std::size_t>(tr.k - 1)], size_o);
+                };
+                if (limits == Limits::squared) {
+                    constexpr double near = static_cast<double>(coincident_distance) * coincident_distance;
+                    const double dm = s.dmax;
+                    if (!(quick > near)) continue;
+                    if (!(quick <= dm * dm)) {
+                        const double limit = dm + allowance();
+                        if (!(quick <= limit * limit)) continue;
+                    }
+                    tr.d = 0.0F;
+                    out.push_back(tr);
+                    continue;
+                }
                 // The extended dot product of crystal_metrics, term by term.
                 long double sum = 0.0L;
                 for (int a = 0; a < 3; ++a) sum += static_cast<long double>(v[a]) * v[a];
                 const long double d = std::sqrt(sum);
                 tr.d = static_cast<float>(d);
-                const auto allowance = [&] {
-                    return s.allowance_scale *
-                           dmax_allowance(s.edge_sum, s.sizes[static_cast<std::size_t>(tr.k - 1)], size_o);
-                };
                 if (limits == Limits::extended ? !within_limits(d, s.dmax, allowance)
                                                : !within_limits(tr.d, s.dmax, allowance))
                     continue;

@@ -195,7 +195,7 @@ void calc_dist_angle_sigma(float dmax, float dangl, const Cell_Type& cell, const
         const detail::Sigma_Point centre{i, &identity, model.sites[i].x};
         const std::string& name_i = names[i];
         if (print) detail::write_atom_heading(*lun, dmax, name_i, xo, columns_sigma);
-        detail::box_search_neighbours(work, xo, detail::Limits::single);
+        detail::box_search_neighbours(work, xo, detail::Limits::squared);
         std::vector<detail::Trial>& neighbours = work.neighbours;
         detail::site_neighbours(model, spg, work.search, i, neighbours, points, distances);
         sigmas.clear();

@@ -59,42 +59,6 @@ void write_neighbour(int lun, int i, int k, int j, std::string_view name_i, std:
 
 namespace detail {
 
-namespace {
-Vec3f rounded(const Vec3d& x) { return {static_cast<float>(x[0]), static_cast<float>(x[1]), static_cast<float>(x[2])}; }
-}  // namespace
-
-std::vector<Vec3f> search_sites(const Sigma_Model& m) {
-    std::vector<Vec3f> x(m.sites.size());
-    for (std::size_t k = 0; k < x.size(); ++k) x[k] = rounded(m.sites[k].x);
-    return x;
-}
-
-void site_neighbours(const Sigma_Model& m, const Space_Group_Type& spg, const Box_Search& s, std::size_t i,
-                     std::vector<Trial>& trials, std::vector<Sigma_Point>& points, std::vector<double>& distances) {
-    const Sigma_Point centre{i, &identity, m.sites[i].x};
-    const float size_o = coordinate_size(rounded(m.sites[i].x));
-    points.clear();
-    distances.clear();
-    std::size_t kept = 0;
-    for (const Trial& t : trials) {
-        const std::size_t k = static_cast<std::size_t>(t.k - 1);
-        const Sigma_Point p = sigma_point(m, spg, k, t.j - 1, t.t);
-        const double d = point_distance(m, centre, p);
-        // The limits of the search, on the exact distance: what symmetry
-        // makes equal is taken or left alike.
-        if (!(d > static_cast<double>(coincident_distance))) continue;
-        if (!(d <= static_cast<double>(s.dmax)) &&
-            !(d <= static_cast<double>(s.dmax) + dmax_allowance(s.edge_sum, s.sizes[k], size_o)))
-            continue;
-        trials[kept] = t;
-        trials[kept].d = static_cast<float>(d);
-        ++kept;
-        points.push_back(p);
-        distances.push_back(d);
-    }
-    trials.resize(kept);
-}
-
 void write_operator_header(int lun, const Space_Group_Type& spg, std::string_view first) {
     static const io::Format f_symm("(a,i2,a,a)");
     static const io::Format f_line("(a)");
@@ -163,7 +127,7 @@ void calc_dist_angle(float dmax, float dangl, const Cell_Type& cell, const Space
         const Vec3f& xo = sites[i];
         const std::string_view name_i = name5(a.atoms[i]);
         if (print) detail::write_atom_heading(*lun, dmax, name_i, xo, columns_plain);
-        detail::box_search_neighbours(work, xo, detail::Limits::extended);
+        detail::box_search_neighbours(work, xo, detail::Limits::squared);
         std::vector<detail::Trial>& neighbours = work.neighbours;
         detail::site_neighbours(model, spg, work.search, i, neighbours, points, distances);
         std::size_t m = 0;
@@ -213,7 +177,7 @@ void print_distances(int lun, float dmax, const Cell_Type& cell, const Space_Gro
         const Vec3f& xo = sites[i];
         const std::string_view name_i = name5(a.atoms[i]);
         detail::write_atom_heading(lun, dmax, name_i, xo, columns_plain);
-        detail::box_search_neighbours(work, xo, detail::Limits::extended);
+        detail::box_search_neighbours(work, xo, detail::Limits::squared);
         detail::site_neighbours(model, spg, work.search, i, work.neighbours, points, distances);
         for (std::size_t m = 0; m < work.neighbours.size(); ++m) {
             const detail::Trial& t = work.neighbours[m];

@@ -36,6 +36,8 @@ using Square = std::array<std::array<double, N>, N>;
 
 double dot3(const Vec3d& a, const Vec3d& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
+Vec3f rounded(const Vec3d& x) { return {static_cast<float>(x[0]), static_cast<float>(x[1]), static_cast<float>(x[2])}; }
+
 // Gauss-Jordan inverse of the leading n by n block of a, with partial
 // pivoting; false when a pivot vanishes beside the largest element.
 template <int N>
@@ -136,13 +138,22 @@ int free_coordinates(const Square<N>& p, int n, std::array<int, N>& index, Squar
     return r;
 }
 
+// The nearest whole number (halves to even) of v, |v| < 2^51, without a
+// call: the sites and the images of every table round many numbers.
+inline double nearest_whole(double v) {
+    constexpr double shift = 0x1.8p52;
+    return (v + shift) - shift;
+}
+
 // An operator's translation as the fraction it stands for: the group
 // record keeps 2/3 as 0.666667, which would lift a position off the
 // symmetry that holds it.  Translations that are no multiple of 1/48 are
-// taken as they are.
-double exact_translation(float t) {
-    const double k = std::nearbyint(static_cast<double>(t) * 48.0);
-    return std::fabs(static_cast<double>(t) * 48.0 - k) < 1.0e-3 ? k / 48.0 : static_cast<double>(t);
+// taken as they are; a lattice translation is its own fraction.
+inline double exact_translation(float t) {
+    const double v = t;
+    if (!(std::fabs(v) < 0x1p40) || v == nearest_whole(v)) return v;
+    const double k = nearest_whole(v * 48.0);
+    return std::fabs(v * 48.0 - k) < 1.0e-3 ? k / 48.0 : v;
 }
 
 int operator_count(const Space_Group_Type& spg) {
@@ -279,45 +290,95 @@ void cell_model(const Cell_Type& cell, const Space_Group_Type& spg, Sigma_Model&
 
 }  // namespace
 
-Sigma_Site sigma_site(const Mat3d& orth, const Space_Group_Type& spg, const Vec3f& x, const Vec3f& s) {
+namespace {
+
+// The group's operators in double precision, the translations as the
+// fractions they stand for (exact_translation), once.
+std::vector<Sigma_Model::Op> exact_operators(const Space_Group_Type& spg) {
+    std::vector<Sigma_Model::Op> ops(static_cast<std::size_t>(operator_count(spg)));
+    for (std::size_t o = 0; o < ops.size(); ++o)
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j) ops[o].rot[i][j] = spg.ops[o].rot[i][j];
+            ops[o].tr[i] = exact_translation(spg.ops[o].tr[i]);
+        }
+    return ops;
+}
+
+// The distances between the lattice planes of each axis, of the cell whose
+// matrix is orth: a position that differs by f along axis a lies at least
+// f times that far off.
+Vec3d plane_spacings(const Mat3d& orth) {
+    auto column = [&](int c) { return Vec3d{orth[0][c], orth[1][c], orth[2][c]}; };
+    auto cross = [](const Vec3d& u, const Vec3d& v) {
+        return Vec3d{u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+    };
+    const double volume = std::fabs(dot3(column(0), cross(column(1), column(2))));
+    Vec3d spacing{};
+    for (int a = 0; a < 3; ++a) {
+        const Vec3d n = cross(column((a + 1) % 3), column((a + 2) % 3));
+        spacing[a] = volume / std::sqrt(dot3(n, n));
+    }
+    return spacing;
+}
+
+Sigma_Site site_of(const Mat3d& orth, const Vec3d& spacing, std::span<const Sigma_Model::Op> ops, const Vec3f& x,
+                   const Vec3f& s) {
     Sigma_Site site;
     const Vec3d xd{x[0], x[1], x[2]};
     site.x = xd;
     Square<3> p{};
     Vec3d sum{};
     int n = 0;
-    for (int o = 0; o < operator_count(spg); ++o) {
-        const auto& op = spg.ops[static_cast<std::size_t>(o)];
+    for (const Sigma_Model::Op& op : ops) {
+        if (&op == ops.data() && op.rot == Mat3d{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}} && op.tr == Vec3d{}) {
+            // The identity, first in every group: the atom itself.
+            ++n;
+            for (int i = 0; i < 3; ++i) {
+                sum[i] += xd[i];
+                p[i][i] += 1.0;
+            }
+            continue;
+        }
         Vec3d y{}, d{};
         for (int i = 0; i < 3; ++i) {
-            y[i] = op.rot[i][0] * xd[0] + op.rot[i][1] * xd[1] + op.rot[i][2] * xd[2] + exact_translation(op.tr[i]);
+            y[i] = op.rot[i][0] * xd[0] + op.rot[i][1] * xd[1] + op.rot[i][2] * xd[2] + op.tr[i];
             d[i] = y[i] - xd[i];
-            const double lattice = std::nearbyint(d[i]);
+            const double lattice = std::fabs(d[i]) < 0x1p50 ? nearest_whole(d[i]) : std::nearbyint(d[i]);
             y[i] -= lattice;
             d[i] -= lattice;
         }
+        constexpr double tau = coincident_distance;
+        if (std::fabs(d[0]) * spacing[0] > tau || std::fabs(d[1]) * spacing[1] > tau ||
+            std::fabs(d[2]) * spacing[2] > tau)
+            continue;  // most images, at once
         const Vec3d c = math_3d::mat_vec(orth, d);
-        if (std::sqrt(dot3(c, c)) > static_cast<double>(coincident_distance)) continue;
+        if (!(dot3(c, c) <= tau * tau)) continue;
         ++n;
         for (int i = 0; i < 3; ++i) {
             sum[i] += y[i];
             for (int j = 0; j < 3; ++j) p[i][j] += op.rot[i][j];
         }
     }
-    if (n > 1) {
-        // On the site: the mean of the images that fall on the atom, which
-        // every operator of the site keeps.
-        for (int i = 0; i < 3; ++i) {
-            site.x[i] = sum[i] / n;
-            for (int j = 0; j < 3; ++j) p[i][j] /= n;
+    if (n <= 1) {
+        // A general position: x, y and z move freely, as they are written.
+        site.general = true;
+        site.free = 3;
+        for (int f = 0; f < 3; ++f) {
+            site.std[f] = s[f];
+            site.motion[f][f] = 1.0;
         }
-    } else {
-        p = Square<3>{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+        return site;
+    }
+    // On the site: the mean of the images that fall on the atom, which
+    // every operator of the site keeps.
+    for (int i = 0; i < 3; ++i) {
+        site.x[i] = sum[i] / n;
+        for (int j = 0; j < 3; ++j) p[i][j] /= n;
     }
     std::array<int, 3> index{};
     Square<3> motion{};
     site.free = free_coordinates<3>(p, 3, index, motion);
-    site.general = n <= 1 || site.free < 0;
+    site.general = site.free < 0;
     if (site.free < 0) {
         // Operators that keep the atom but make no site (it lies between
         // two, within the tolerance of each): it moves as it is written.
@@ -331,6 +392,12 @@ Sigma_Site sigma_site(const Mat3d& orth, const Space_Group_Type& spg, const Vec3
         for (int i = 0; i < 3; ++i) site.motion[i][f] = motion[i][f];
     }
     return site;
+}
+
+}  // namespace
+
+Sigma_Site sigma_site(const Mat3d& orth, const Space_Group_Type& spg, const Vec3f& x, const Vec3f& s) {
+    return site_of(orth, plane_spacings(orth), exact_operators(spg), x, s);
 }
 
 namespace {
@@ -482,21 +549,70 @@ double angle_of(const Vec3d& u, const Vec3d& w) {
 void sigma_model(const Cell_Type& cell, const Space_Group_Type& spg, const atom_typedef::Atom_List_Type& a,
                  Sigma_Model& m) {
     cell_model(cell, spg, m);
+    m.ops = exact_operators(spg);
     const std::size_t n = atom_typedef::held_atoms(a);
-    m.sites.resize(n);
-    for (std::size_t k = 0; k < n; ++k) m.sites[k] = sigma_site(m.orth, spg, a.atoms[k].x, a.atoms[k].x_std);
+    m.sites.clear();
+    m.sites.reserve(n);
+    const Vec3d spacing = plane_spacings(m.orth);
+    for (std::size_t k = 0; k < n; ++k) m.sites.push_back(site_of(m.orth, spacing, m.ops, a.atoms[k].x, a.atoms[k].x_std));
 }
 
 Sigma_Point sigma_point(const Sigma_Model& m, const Space_Group_Type& spg, std::size_t k, int op, const Vec3f& t) {
-    const auto& o = spg.ops[static_cast<std::size_t>(op)];
+    const Sigma_Model::Op& o = m.ops[static_cast<std::size_t>(op)];
     const Vec3d& x = m.sites[k].x;
-    Sigma_Point p{k, &o.rot, {}};
+    Sigma_Point p{k, &spg.ops[static_cast<std::size_t>(op)].rot, {}};
     // The translation too as the fraction it stands for: it holds the
     // centring vectors of the listings (2/3 in an R lattice).
     for (int i = 0; i < 3; ++i)
-        p.x[i] = o.rot[i][0] * x[0] + o.rot[i][1] * x[1] + o.rot[i][2] * x[2] + exact_translation(o.tr[i]) +
-                 exact_translation(t[i]);
+        p.x[i] = o.rot[i][0] * x[0] + o.rot[i][1] * x[1] + o.rot[i][2] * x[2] + o.tr[i] + exact_translation(t[i]);
     return p;
+}
+
+std::vector<Vec3f> search_sites(const Sigma_Model& m) {
+    std::vector<Vec3f> x(m.sites.size());
+    for (std::size_t k = 0; k < x.size(); ++k) x[k] = rounded(m.sites[k].x);
+    return x;
+}
+
+void site_neighbours(const Sigma_Model& m, const Space_Group_Type& spg, const Box_Search& s, std::size_t i,
+                     std::vector<Trial>& trials, std::vector<Sigma_Point>& points, std::vector<double>& distances) {
+    const Vec3d xo = m.sites[i].x;
+    const float size_o = coordinate_size(rounded(xo));
+    const double dmax = s.dmax;
+    // The model's cell matrix is upper triangular (x along a).
+    const Mat3d& g = m.orth;
+    points.resize(trials.size());
+    distances.resize(trials.size());
+    std::size_t kept = 0;
+    for (std::size_t n = 0; n < trials.size(); ++n) {
+        const Trial& t = trials[n];
+        const std::size_t k = static_cast<std::size_t>(t.k - 1);
+        // sigma_point and point_distance, written out: a table forms one for
+        // every neighbour.
+        const Sigma_Model::Op& o = m.ops[static_cast<std::size_t>(t.j - 1)];
+        const Vec3d& x = m.sites[k].x;
+        Vec3d y{}, delta{};
+        for (int a = 0; a < 3; ++a) {
+            // Without a centring vector the translation is whole.
+            const double tt = t.L == 1 ? static_cast<double>(t.t[a]) : exact_translation(t.t[a]);
+            y[a] = o.rot[a][0] * x[0] + o.rot[a][1] * x[1] + o.rot[a][2] * x[2] + o.tr[a] + tt;
+            delta[a] = y[a] - xo[a];
+        }
+        const Vec3d v{g[0][0] * delta[0] + g[0][1] * delta[1] + g[0][2] * delta[2], g[1][1] * delta[1] + g[1][2] * delta[2],
+                      g[2][2] * delta[2]};
+        const double d = std::sqrt(dot3(v, v));
+        // The limits of the search, on the exact distance: what symmetry
+        // makes equal is taken or left alike.
+        if (!(d > static_cast<double>(coincident_distance))) continue;
+        if (!(d <= dmax) && !(d <= dmax + dmax_allowance(s.edge_sum, s.sizes[k], size_o))) continue;
+        if (kept != n) trials[kept] = t;
+        trials[kept].d = static_cast<float>(d);
+        points[kept] = {k, &spg.ops[static_cast<std::size_t>(t.j - 1)].rot, y};
+        distances[kept++] = d;
+    }
+    trials.resize(kept);
+    points.resize(kept);
+    distances.resize(kept);
 }
 
 double point_distance(const Sigma_Model& m, const Sigma_Point& p0, const Sigma_Point& p1) {
