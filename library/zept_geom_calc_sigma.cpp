@@ -99,10 +99,10 @@ std::string detail::value_text(double v, double s) {
     // Twenty characters hold nearly every value; a text that fills them may
     // have been cut, and is written again in room enough.
     Text<20> t;
-    string_utilities::setnum_std(v, s, t);
+    string_utilities::setnum_std_dp(v, s, t);
     if (t.len_trim() < t.size()) return std::string(t.trimmed());
     Text<64> wide;
-    string_utilities::setnum_std(v, s, wide);
+    string_utilities::setnum_std_dp(v, s, wide);
     return std::string(wide.trimmed());
 }
 

@@ -103,7 +103,7 @@ void getnum_std(std::string_view line, std::span<float> value, std::span<float> 
 void setnum_std(float value, float std_, TextRef line);
 // The same of a value and s.u. formed in double precision, whose digits the
 // text then carries where single precision would not hold them.
-void setnum_std(double value, double std_, TextRef line);
+void setnum_std_dp(double value, double std_, TextRef line);
 
 namespace detail {
 // The form of a number word, which the file readers check before the

@@ -419,6 +419,6 @@ void setnum_std_in(Real value, Real std_, TextRef line) {
 }  // namespace
 
 void setnum_std(float value, float std_, TextRef line) { setnum_std_in(value, std_, line); }
-void setnum_std(double value, double std_, TextRef line) { setnum_std_in(value, std_, line); }
+void setnum_std_dp(double value, double std_, TextRef line) { setnum_std_in(value, std_, line); }
 
 }  // namespace zept::string_utilities
