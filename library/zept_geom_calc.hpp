@@ -488,10 +488,10 @@ bool refused_list_input(float dmax, const crystal_metrics::Cell_Type& cell, cons
         dmax, cell, atom_typedef::held_atoms(a), [&](std::size_t k) -> const Vec3f& { return a.atoms[k].x; }, name);
 }
 // The distance the limits coincident_distance and dmax are tested on: the
-// extended one, that rounded to single precision (which distance_and_sigma
-// gives), or, for the tables that form every distance again from the atoms
-// on their sites, its square summed in double precision (d is then left 0).
-enum class Limits { extended, single, squared };
+// extended one, or, for the tables that form every distance again from the
+// atoms on their sites, its square summed in double precision (d is then
+// left 0).
+enum class Limits { extended, squared };
 // What the searches work in: the cell list and the neighbours found.  It is
 // kept from one search to the next, so that repeated searches take no new
 // memory from the system, and released by deallocate_coordination_type.
@@ -536,9 +536,6 @@ const std::vector<Trial>& box_search_neighbours(Search_Work& w, const Vec3f& xo,
 // degrees where an arc cosine does not.  A vector of zero length gives NaN.
 long double angle_ext(std::span<const long double> u, std::span<const long double> v,
                       std::optional<MatView<const float>> g = std::nullopt);
-// The angle in degrees at `vertex` between the directions to p and to q, all
-// three in fractional coordinates of the cell whose matrix is orth.
-float angle_at(const Mat3f& orth, const Vec3f& vertex, const Vec3f& p, const Vec3f& q);
 
 // Room in coord_info for n entries of row i (0-based), from the entry it
 // returns on: a row keeps its entries while it has room, and moves to the

@@ -201,9 +201,7 @@ void image_trials(const Box_Search& s, const Vec3f& xj, const Vec3f& c, const Ve
                 for (int a = 0; a < 3; ++a) sum += static_cast<long double>(v[a]) * v[a];
                 const long double d = std::sqrt(sum);
                 tr.d = static_cast<float>(d);
-                if (limits == Limits::extended ? !within_limits(d, s.dmax, allowance)
-                                               : !within_limits(tr.d, s.dmax, allowance))
-                    continue;
+                if (!within_limits(d, s.dmax, allowance)) continue;
                 out.push_back(tr);
             }
 }
