@@ -65,8 +65,12 @@
 // routines without an error state give results that are NaN or infinite
 // for such input, as each one says.
 //
-// Coordinates, distances and angles are single precision.  The angles of the
-// tables and listings, of angle_uvr, angle_uvi and the torsion functions are
+// Coordinates, distances and angles are single precision.  The distance
+// tables (calc_dist_angle, calc_dist_angle_sigma, print_distances) take
+// each atom on its site (detail::Sigma_Model) and form their distances and
+// angles in double precision from those positions, so that what symmetry
+// makes equal prints equal; the caller's atom list is not changed.  The
+// angles of angle_uvr, angle_uvi and the torsion functions are
 // formed from their two vectors in extended precision (detail::angle_ext),
 // the angle of a rotation matrix from its skew part and trace, so that they
 // are right to 0.001 degree near 0 and 180 as elsewhere: the arc cosine of
@@ -252,7 +256,9 @@ void distance_and_sigma(const crystal_metrics::Cell_Type& cell, const std::array
                         const Vec3f& x1, const Vec3f& s0, const Vec3f& s1, float& dis, float& sigma);
 
 // The neighbours of every atom within dmax into coord_info (index, operator,
-// distance and translation plus centring), and the listing of the angles of the
+// distance and translation plus centring), each atom on its site (see the
+// top; a site split from its image by more than coincident_distance stays
+// as written), and the listing of the angles of the
 // triangles whose two sides are at most dangl (none when dangl <= 0.001; two
 // neighbours on one site make no triangle).  The operators are the
 // reduced set, with their inversion images in a centric group, each with
@@ -272,8 +278,8 @@ void calc_dist_angle(float dmax, float dangl, const crystal_metrics::Cell_Type& 
 // and of the cell constants, all independent; an atom on a special position
 // moves only as its site allows, the cell only as the group's symmetry ties
 // it (see detail::Sigma_Model), and an angle that symmetry keeps has no
-// uncertainty and the value of its atoms on their sites (180, not
-// 179.99998).  Given lun_cons, the restraint file "ZEPT_Restraints.tpcr" is
+// uncertainty; every value comes from the atoms on their sites, as in
+// calc_dist_angle (180, not 179.99998).  Given lun_cons, the restraint file "ZEPT_Restraints.tpcr" is
 // written on that unit; given lun_cif, the unit-cell block and the
 // _geom_bond_ and _geom_angle_ loops are written to that open unit.  The
 // listing, the restraint file and the CIF block hold every distance and
@@ -387,6 +393,7 @@ struct Box_Search {
     std::vector<float> sizes;  // coordinate_size of each atom (its base position under the first operator)
     float dmax = 0.0F;
     float box = 0.0F;  // half-width of the box: dmax and the largest rounding allowance
+    double allowance_scale = 1.0;  // times which the search takes the rounding allowance
     std::optional<std::size_t> far;  // the first position single precision does not hold
     Vec3i range{};  // translations -range..range for positions too far out for the box
     int nops = 1;
@@ -422,7 +429,7 @@ struct Box_Search {
 
 // The cell list of s from the positions s.base already holds, and s.far.
 void setup_box_search(Box_Search& s, const Mat3f& orth, const Vec3f& spacing, float dmax, const Vec3i& range,
-                      int nops, std::span<const Vec3f> centrings);
+                      int nops, std::span<const Vec3f> centrings, double allowance_scale = 1.0);
 // The sum of the lengths of the cell edges, the columns of orth.
 double edge_sum(const Mat3f& orth);
 // The largest magnitude of the coordinates of x (those that are numbers).
@@ -481,9 +488,10 @@ bool refused_list_input(float dmax, const crystal_metrics::Cell_Type& cell, cons
         dmax, cell, atom_typedef::held_atoms(a), [&](std::size_t k) -> const Vec3f& { return a.atoms[k].x; }, name);
 }
 // The distance the limits coincident_distance and dmax are tested on: the
-// extended one of the tables without uncertainties, or that rounded to
-// single precision, which distance_and_sigma gives.
-enum class Limits { extended, single };
+// extended one, or, for the tables that form every distance again from the
+// atoms on their sites, its square summed in double precision (d is then
+// left 0).
+enum class Limits { extended, squared };
 // What the searches work in: the cell list and the neighbours found.  It is
 // kept from one search to the next, so that repeated searches take no new
 // memory from the system, and released by deallocate_coordination_type.
@@ -506,10 +514,14 @@ struct Search_Work {
 Search_Work& search_work();
 // The search of the tables and listings of an atom list, set up in
 // search_work(): the first nops operators, with the group's lattice points
-// or without.
+// or without.  Its atoms stand where the list writes them, or, given
+// `sites`, at those positions; then the search takes every image that the
+// rounding allowance brings within dmax twice over, for site_neighbours
+// to judge from the exact positions.
 Search_Work& table_search(float dmax, const crystal_metrics::Cell_Type& cell,
                           const crystallographic_symmetry::Space_Group_Type& spg,
-                          const atom_typedef::Atom_List_Type& a, const Vec3i& range, int nops, bool lattice_points);
+                          const atom_typedef::Atom_List_Type& a, const Vec3i& range, int nops, bool lattice_points,
+                          const std::vector<Vec3f>* sites = nullptr);
 // The neighbours of xo in w.search, in the order of the loops, into
 // w.neighbours: the trials that pass the box test and the distance limits
 // (farther than coincident_distance from x_o, and within dmax give or take
@@ -524,9 +536,6 @@ const std::vector<Trial>& box_search_neighbours(Search_Work& w, const Vec3f& xo,
 // degrees where an arc cosine does not.  A vector of zero length gives NaN.
 long double angle_ext(std::span<const long double> u, std::span<const long double> v,
                       std::optional<MatView<const float>> g = std::nullopt);
-// The angle in degrees at `vertex` between the directions to p and to q, all
-// three in fractional coordinates of the cell whose matrix is orth.
-float angle_at(const Mat3f& orth, const Vec3f& vertex, const Vec3f& p, const Vec3f& q);
 
 // Room in coord_info for n entries of row i (0-based), from the entry it
 // returns on: a row keeps its entries while it has room, and moves to the
@@ -563,15 +572,14 @@ bool fill_row(std::size_t i, std::span<const Trial> neighbours, int room, std::s
     return !full;
 }
 
-// Calls f(p, q) for every pair p < q of the neighbours (0-based) of row i
-// whose distances lie between 0.001 and dangl.
+// Calls f(p, q) for every pair p < q of the neighbours (0-based) of a row,
+// of the given distances, that lie between 0.001 and dangl.
 template <class F>
-void for_each_pair(std::size_t i, float dangl, F&& f) {
-    const Coordination_Type& c = coord_info;
-    const int n = c.neighbour_count[i];
+void for_each_pair(std::span<const double> distances, float dangl, F&& f) {
+    const int n = static_cast<int>(distances.size());
     auto within = [&](int m) {
-        const float d = c.neighbour_distance[c.nb(i, static_cast<std::size_t>(m))];
-        return d >= 0.001F && d <= dangl;
+        const double d = distances[static_cast<std::size_t>(m)];
+        return d >= 0.001 && d <= static_cast<double>(dangl);
     };
     for (int p = 0; p < n; ++p)
         if (within(p))
@@ -592,7 +600,7 @@ void write_angle_heading(int lun, std::string_view name, const Vec3f& xo);
 std::string shifted(std::string_view name);
 // A value with its standard uncertainty, " v(s)" as setnum_std writes it,
 // whole and without trailing blanks.
-std::string value_text(float v, float s);
+std::string value_text(double v, double s);
 
 // The standard uncertainties of calc_dist_angle_sigma: each distance and
 // angle propagated to first order from the errors of the atoms it involves,
@@ -628,6 +636,12 @@ struct Sigma_Model {
     std::vector<Sigma_Cell_Parameter> cell;  // the free constants of the cell
     bool cell_std = false;                   // whether one of them has an s.u.
     std::vector<Sigma_Site> sites;           // of each atom
+    // The group's operators, the translation as the fractions it stands for.
+    struct Op {
+        Mat3d rot{};
+        Vec3d tr{};
+    };
+    std::vector<Op> ops;
 };
 struct Sigma_Point {
     std::size_t atom = 0;  // 0-based
@@ -643,15 +657,32 @@ void sigma_model(const crystal_metrics::Cell_Type& cell, const crystallographic_
 // and lattice translation t.
 Sigma_Point sigma_point(const Sigma_Model& m, const crystallographic_symmetry::Space_Group_Type& spg, std::size_t k,
                         int op, const Vec3f& t);
+// The distance p0-p1 (angstrom) and the angle at `vertex` between p and q
+// (degrees), in double precision from the points on their sites.
+double point_distance(const Sigma_Model& m, const Sigma_Point& p0, const Sigma_Point& p1);
+double point_angle(const Sigma_Model& m, const Sigma_Point& vertex, const Sigma_Point& p, const Sigma_Point& q);
+// The positions the tables search their atoms at: each on its site,
+// rounded to single precision.
+std::vector<Vec3f> search_sites(const Sigma_Model& m);
+// The neighbours of atom i (0-based) that the tables take, from the trials
+// of its search: each image formed again in double precision from the
+// atoms on their sites (operator j, the trial's translation t), and taken
+// when its distance lies beyond coincident_distance and within dmax give or
+// take dmax_allowance, as the search judges its own.  Those taken stay in
+// `trials`, in order, d their distance rounded; their points and distances
+// in double precision are in `points` and `distances`.
+void site_neighbours(const Sigma_Model& m, const crystallographic_symmetry::Space_Group_Type& spg,
+                     const Box_Search& s, std::size_t i, std::vector<Trial>& trials,
+                     std::vector<Sigma_Point>& points, std::vector<double>& distances);
 // The uncertainty of the distance p0-p1 (angstrom).
 double distance_sigma(const Sigma_Model& m, const Sigma_Point& p0, const Sigma_Point& p1);
-// The angle at `vertex` between p and q (degrees) from the points, its
-// uncertainty, and whether it is fixed: no free coordinate or constant
-// changes it at first order (symmetry keeps it), when its uncertainty is 0
-// and its value the one of the points on their sites (180, not 179.99998).
-// Where the angle is 0 or 180 degrees its first-order change is that of its
-// bend out of the line, in any direction across it: the uncertainty is the
-// root mean square of that bend's over two perpendicular directions.
+// The angle at `vertex` between p and q (point_angle), its uncertainty, and
+// whether it is fixed: no free coordinate or constant changes it at first
+// order (symmetry keeps it), when its uncertainty is 0.  Where the angle is
+// 0 or 180 degrees its first-order change is that of its bend out of the
+// line, in any direction across it: the uncertainty is the root mean square
+// of that bend's over two perpendicular directions, and a bend in which
+// nothing can move (across a plane that holds the atoms) is fixed too.
 struct Angle_Sigma {
     double angle = 0.0, sigma = 0.0;
     bool fixed = true;
@@ -677,7 +708,7 @@ struct Bond_Item {
     const atom_typedef::Atom_Type* atom_k = nullptr;
     int op = 0;
     Vec3f t{};
-    float d = 0.0F, s = 0.0F;
+    double d = 0.0, s = 0.0;
 };
 struct Angle_Item {
     const atom_typedef::Atom_Type* atom_i = nullptr;  // at the vertex
@@ -686,7 +717,7 @@ struct Angle_Item {
     std::string_view name_i, name1, name2;  // shifted names of the three
     int op_p = 0, op_q = 0;
     Vec3f t_p{}, t_q{};
-    float ang_i = 0, ang_1 = 0, ang_2 = 0, sig_i = 0, sig_1 = 0, sig_2 = 0;
+    double ang_i = 0, ang_1 = 0, ang_2 = 0, sig_i = 0, sig_1 = 0, sig_2 = 0;
 };
 void restraints_open(Restraint_Output& r, int lun, const crystallographic_symmetry::Space_Group_Type& spg);
 void restraints_bond(Restraint_Output& r, const crystallographic_symmetry::Space_Group_Type& spg, const Bond_Item& b);

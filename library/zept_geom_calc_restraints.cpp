@@ -64,18 +64,18 @@ int itnum_of(const Restraint_Output& r, int op) {
 
 // A value in the fixed field of `field`, or, where it does not fit, whole
 // in as many columns as `wide` gives it after one blank.
-std::string fixed_field(float v, const io::Format& field, const io::Format& wide) {
+std::string fixed_field(double v, const io::Format& field, const io::Format& wide) {
     const std::string text = io::format_line(field, v);
     if (text.find('*') == std::string::npos) return text;
     return " " + std::string(trim_left(io::format_line(wide, v)));
 }
 // The distance and its s.u. in the columns of the distance table (F7.4) and
 // of a DFIX line (F9.5).
-std::string table_field(float v) {
+std::string table_field(double v) {
     static const io::Format field("(f7.4)"), wide("(f40.4)");
     return fixed_field(v, field, wide);
 }
-std::string dfix_field(float v) {
+std::string dfix_field(double v) {
     static const io::Format field("(f9.5)"), wide("(f40.5)");
     return fixed_field(v, field, wide);
 }

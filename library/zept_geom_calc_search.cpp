@@ -180,17 +180,28 @@ void image_trials(const Box_Search& s, const Vec3f& xj, const Vec3f& c, const Ve
                 const double quick = static_cast<double>(v[0]) * v[0] + static_cast<double>(v[1]) * v[1] +
                                      static_cast<double>(v[2]) * v[2];
                 if (quick > beyond) continue;
+                const auto allowance = [&] {
+                    return s.allowance_scale *
+                           dmax_allowance(s.edge_sum, s.sizes[static_cast<std::size_t>(tr.k - 1)], size_o);
+                };
+                if (limits == Limits::squared) {
+                    constexpr double near = static_cast<double>(coincident_distance) * coincident_distance;
+                    const double dm = s.dmax;
+                    if (!(quick > near)) continue;
+                    if (!(quick <= dm * dm)) {
+                        const double limit = dm + allowance();
+                        if (!(quick <= limit * limit)) continue;
+                    }
+                    tr.d = 0.0F;
+                    out.push_back(tr);
+                    continue;
+                }
                 // The extended dot product of crystal_metrics, term by term.
                 long double sum = 0.0L;
                 for (int a = 0; a < 3; ++a) sum += static_cast<long double>(v[a]) * v[a];
                 const long double d = std::sqrt(sum);
                 tr.d = static_cast<float>(d);
-                const auto allowance = [&] {
-                    return dmax_allowance(s.edge_sum, s.sizes[static_cast<std::size_t>(tr.k - 1)], size_o);
-                };
-                if (limits == Limits::extended ? !within_limits(d, s.dmax, allowance)
-                                               : !within_limits(tr.d, s.dmax, allowance))
-                    continue;
+                if (!within_limits(d, s.dmax, allowance)) continue;
                 out.push_back(tr);
             }
 }
@@ -485,8 +496,9 @@ bool refused_atom(std::string_view name, const Vec3f& x, std::string_view what) 
 }
 
 void setup_box_search(Box_Search& s, const Mat3f& orth, const Vec3f& spacing, float dmax, const Vec3i& range,
-                      int nops, std::span<const Vec3f> centrings) {
+                      int nops, std::span<const Vec3f> centrings, double allowance_scale) {
     s.orth = orth;
+    s.allowance_scale = allowance_scale;
     s.spacing = spacing;
     s.dmax = dmax;
     s.range = range;
@@ -527,7 +539,7 @@ void setup_box_search(Box_Search& s, const Mat3f& orth, const Vec3f& spacing, fl
         s.sizes[k] = coordinate_size(s.base[k * static_cast<std::size_t>(s.nops)]);
         largest_size = std::max(largest_size, s.sizes[k]);
     }
-    const double allowance = dmax_allowance(s.edge_sum, largest_size, largest_size);
+    const double allowance = allowance_scale * dmax_allowance(s.edge_sum, largest_size, largest_size);
     s.box = dmax;
     if (std::isfinite(allowance) && std::isfinite(dmax))
         s.box = std::nextafter(static_cast<float>(static_cast<double>(dmax) + allowance),
@@ -598,7 +610,8 @@ Search_Work& search_work() {
 
 Search_Work& table_search(float dmax, const crystal_metrics::Cell_Type& cell,
                           const crystallographic_symmetry::Space_Group_Type& spg,
-                          const atom_typedef::Atom_List_Type& a, const Vec3i& range, int nops, bool lattice_points) {
+                          const atom_typedef::Atom_List_Type& a, const Vec3i& range, int nops, bool lattice_points,
+                          const std::vector<Vec3f>* sites) {
     Search_Work& w = search_work();
     Box_Search& s = w.search;
     nops = std::clamp(nops, 0, crystallographic_symmetry::max_ops);
@@ -610,9 +623,12 @@ Search_Work& table_search(float dmax, const crystal_metrics::Cell_Type& cell,
     for (std::size_t k = 0; k < n; ++k)
         for (int j = 0; j < nops; ++j)
             s.base[k * static_cast<std::size_t>(nops) + static_cast<std::size_t>(j)] =
-                crystallographic_symmetry::applyso(spg.ops[j], a.atoms[k].x);
+                crystallographic_symmetry::applyso(spg.ops[j], sites ? (*sites)[k] : a.atoms[k].x);
+    // Positions formed again from the sites may differ from these by their
+    // rounding: the search reaches twice as far beyond dmax.
     setup_box_search(s, cell.Cr_Orth_cel, plane_spacings(cell), dmax, range, nops,
-                     std::span<const Vec3f>(spg.centring_vectors.data(), static_cast<std::size_t>(nlat)));
+                     std::span<const Vec3f>(spg.centring_vectors.data(), static_cast<std::size_t>(nlat)),
+                     sites ? 2.0 : 1.0);
     return w;
 }
 

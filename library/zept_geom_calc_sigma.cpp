@@ -30,11 +30,6 @@ std::string shifted_name(const atom_typedef::Atom_Type& at) { return padded_whol
 
 constexpr Mat3i identity{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
 
-// The third side of a triangle, from x0 to x1, as distance_and_sigma forms it.
-float third_side(const Mat3f& orth, const Vec3f& x0, const Vec3f& x1) {
-    return crystal_metrics::detail::length_ext(mat_vec(orth, Vec3f{x1[0] - x0[0], x1[1] - x0[1], x1[2] - x0[2]}));
-}
-
 // Whether the standard uncertainties are so large that an uncertainty of
 // the table could leave single precision; err_geom then names the atom or
 // the cell whose part is the larger.  Every distance of the search, a
@@ -100,14 +95,14 @@ std::string detail::shifted(std::string_view name) {
     return std::string(name.size() == 1 ? 2 : (name.size() == 2 || name.size() == 3) ? 1 : 0, ' ').append(name);
 }
 
-std::string detail::value_text(float v, float s) {
+std::string detail::value_text(double v, double s) {
     // Twenty characters hold nearly every value; a text that fills them may
     // have been cut, and is written again in room enough.
     Text<20> t;
-    string_utilities::setnum_std(v, s, t);
+    string_utilities::setnum_std_dp(v, s, t);
     if (t.len_trim() < t.size()) return std::string(t.trimmed());
     Text<64> wide;
-    string_utilities::setnum_std(v, s, wide);
+    string_utilities::setnum_std_dp(v, s, wide);
     return std::string(wide.trimmed());
 }
 
@@ -168,11 +163,12 @@ void calc_dist_angle_sigma(float dmax, float dangl, const Cell_Type& cell, const
     allocate_coordination_type(a.natoms, spg.multiplicity, dmax, max_coor);
     std::array<Mat3f, 6> deriv{};
     crystal_metrics::get_deriv_orth_cell(cell, deriv, "A");
-    detail::Search_Work& work =
-        detail::table_search(dmax, cell, spg, a, detail::ranges_rounded(dmax, cell, 1.5F), spg.multiplicity, false);
-    if (detail::refused(work.search, name, atom_typedef::held_atoms(a))) return;
     detail::Sigma_Model model;
     detail::sigma_model(cell, spg, a, model);
+    const std::vector<Vec3f> sites = detail::search_sites(model);
+    detail::Search_Work& work = detail::table_search(dmax, cell, spg, a, detail::ranges_rounded(dmax, cell, 1.5F),
+                                                     spg.multiplicity, false, &sites);
+    if (detail::refused(work.search, name, atom_typedef::held_atoms(a))) return;
     if (refused_uncertainties(work.search, cell, deriv, spg, a, model.cell)) return;
     detail::Restraint_Output restraints;
     detail::Cif_Output cif;
@@ -192,21 +188,24 @@ void calc_dist_angle_sigma(float dmax, float dangl, const Cell_Type& cell, const
     std::vector<std::string> names(n);
     for (std::size_t k = 0; k < n; ++k) names[k] = shifted_name(a.atoms[k]);
     std::vector<detail::Sigma_Point> points;  // the neighbours of one atom, in their order
+    std::vector<double> distances, sigmas;
     for (std::size_t i = 0; i < n; ++i) {
         const atom_typedef::Atom_Type& at_i = a.atoms[i];
-        const Vec3f xo = at_i.x;
+        const Vec3f& xo = sites[i];
         const detail::Sigma_Point centre{i, &identity, model.sites[i].x};
         const std::string& name_i = names[i];
         if (print) detail::write_atom_heading(*lun, dmax, name_i, xo, columns_sigma);
-        const std::vector<detail::Trial>& neighbours = detail::box_search_neighbours(work, xo, detail::Limits::single);
-        points.clear();
+        detail::box_search_neighbours(work, xo, detail::Limits::squared);
+        std::vector<detail::Trial>& neighbours = work.neighbours;
+        detail::site_neighbours(model, spg, work.search, i, neighbours, points, distances);
+        sigmas.clear();
         const bool room = detail::fill_row(i, neighbours, c.max_neighbours, name_i, true, [&](const detail::Trial& t, std::size_t e) {
             const std::size_t k = static_cast<std::size_t>(t.k - 1);
-            // d is t.d, the distance the limits were tested on.
-            const float d = t.d;
-            points.push_back(detail::sigma_point(model, spg, k, t.j - 1, t.t));
-            const float sd = static_cast<float>(detail::distance_sigma(model, centre, points.back()));
-            c.neighbour_sigma[e] = sd;
+            const std::size_t m = sigmas.size();
+            const double d = distances[m];
+            const double sd = detail::distance_sigma(model, centre, points[m]);
+            sigmas.push_back(sd);
+            c.neighbour_sigma[e] = static_cast<float>(sd);
             if (print) {
                 Text<16> tt;
                 string_utilities::frac_trans_1dig(t.t, tt);
@@ -222,44 +221,34 @@ void calc_dist_angle_sigma(float dmax, float dangl, const Cell_Type& cell, const
 
         if (lun_cons) detail::restraints_atom(restraints, at_i);
         if (print) detail::write_angle_heading(*lun, name_i, xo);
-        detail::for_each_pair(i, dangl, [&](int p, int q) {
-            const std::size_t ep = c.nb(i, static_cast<std::size_t>(p)), eq = c.nb(i, static_cast<std::size_t>(q));
-            const float d1 = c.neighbour_distance[ep], d2 = c.neighbour_distance[eq];
-            const float s1 = c.neighbour_sigma[ep], s2 = c.neighbour_sigma[eq];
+        detail::for_each_pair(distances, dangl, [&](int p, int q) {
+            const auto up = static_cast<std::size_t>(p), uq = static_cast<std::size_t>(q);
+            const std::size_t ep = c.nb(i, up), eq = c.nb(i, uq);
             const std::string& name1 = names[static_cast<std::size_t>(c.neighbour_index[ep] - 1)];
             const std::string& name2 = names[static_cast<std::size_t>(c.neighbour_index[eq] - 1)];
-            const Vec3f& xp = neighbours[static_cast<std::size_t>(p)].xr;
-            const Vec3f& xq = neighbours[static_cast<std::size_t>(q)].xr;
-            const float d13 = third_side(cell.Cr_Orth_cel, xq, xp);
-            if (d13 < 0.0001F) return;
-            const detail::Sigma_Point &pp = points[static_cast<std::size_t>(p)], &pq = points[static_cast<std::size_t>(q)];
-            const float s13 = static_cast<float>(detail::distance_sigma(model, pq, pp));
+            const detail::Sigma_Point &pp = points[up], &pq = points[uq];
+            const double d13 = detail::point_distance(model, pq, pp);
+            if (d13 < 0.0001) return;
+            const double s13 = detail::distance_sigma(model, pq, pp);
             const detail::Angle_Sigma at_vertex = detail::angle_sigma(model, centre, pp, pq);
             const detail::Angle_Sigma at_q = detail::angle_sigma(model, pq, centre, pp);
             const detail::Angle_Sigma at_p = detail::angle_sigma(model, pp, centre, pq);
-            // An angle that symmetry keeps takes the value of its atoms on
-            // their sites, with no uncertainty.
-            auto value = [](const detail::Angle_Sigma& g, float single) {
-                return g.fixed ? static_cast<float>(g.angle) : single;
-            };
-            const float ang_i = value(at_vertex, detail::angle_at(cell.Cr_Orth_cel, xo, xp, xq));
-            const float ang_2 = value(at_q, detail::angle_at(cell.Cr_Orth_cel, xq, xo, xp));
-            const float ang_1 = value(at_p, (180.0F - ang_2) - ang_i);
-            const auto sig_i = static_cast<float>(at_vertex.sigma), sig_2 = static_cast<float>(at_q.sigma),
-                       sig_1 = static_cast<float>(at_p.sigma);
             if (print) {
                 io::write_fmt(*lun, f_triangle, "     Atm-1   Atm-2   Atm-3           ",
-                              padded_whole(" d12 =" + detail::value_text(d1, s1), 21),
-                              padded_whole("  d23 =" + detail::value_text(d2, s2), 21),
+                              padded_whole(" d12 =" + detail::value_text(distances[up], sigmas[up]), 21),
+                              padded_whole("  d23 =" + detail::value_text(distances[uq], sigmas[uq]), 21),
                               padded_whole("   d13 =" + detail::value_text(d13, s13), 21));
-                io::write_fmt(*lun, f_angles, name1, name_i, name2, padded_whole(detail::value_text(ang_i, sig_i), 12),
-                              name_i, name2, name1, padded_whole(detail::value_text(ang_2, sig_2), 12), name_i, name1,
-                              name2, padded_whole(detail::value_text(ang_1, sig_1), 12), name1, xp, name2, xq);
+                io::write_fmt(*lun, f_angles, name1, name_i, name2,
+                              padded_whole(detail::value_text(at_vertex.angle, at_vertex.sigma), 12), name_i, name2,
+                              name1, padded_whole(detail::value_text(at_q.angle, at_q.sigma), 12), name_i, name1, name2,
+                              padded_whole(detail::value_text(at_p.angle, at_p.sigma), 12), name1, neighbours[up].xr,
+                              name2, neighbours[uq].xr);
             }
             const detail::Angle_Item g{&at_i, &a.atoms[static_cast<std::size_t>(c.neighbour_index[ep] - 1)],
                                        &a.atoms[static_cast<std::size_t>(c.neighbour_index[eq] - 1)], name_i, name1, name2,
                                        c.neighbour_op[ep], c.neighbour_op[eq], c.neighbour_translation[ep],
-                                       c.neighbour_translation[eq], ang_i, ang_1, ang_2, sig_i, sig_1, sig_2};
+                                       c.neighbour_translation[eq], at_vertex.angle, at_p.angle, at_q.angle,
+                                       at_vertex.sigma, at_p.sigma, at_q.sigma};
             if (lun_cons) detail::restraints_angle(restraints, spg, g);
             if (lun_cif) detail::cif_angle(cif, g);
         });

@@ -36,15 +36,18 @@ int listing_ops(const Space_Group_Type& spg) {
 }
 
 // The search of the table and the listing: the operators of the listings,
-// with the lattice points.
+// with the lattice points, the atoms on their sites.
 detail::Search_Work& listing_search(float dmax, const Cell_Type& cell, const Space_Group_Type& spg,
-                                    const Atom_List_Type& a) {
-    return detail::table_search(dmax, cell, spg, a, detail::ranges_rounded(dmax, cell, 1.0F), listing_ops(spg), true);
+                                    const Atom_List_Type& a, const std::vector<Vec3f>& sites) {
+    return detail::table_search(dmax, cell, spg, a, detail::ranges_rounded(dmax, cell, 1.0F), listing_ops(spg), true,
+                                &sites);
 }
+
+constexpr Mat3i identity{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
 
 std::string_view name5(const atom_typedef::Atom_Type& at) { return at.label.view().substr(0, 5); }
 
-void write_neighbour(int lun, int i, int k, int j, std::string_view name_i, std::string_view name_k, float d,
+void write_neighbour(int lun, int i, int k, int j, std::string_view name_i, std::string_view name_k, double d,
                      const Vec3f& t, const Vec3f& xr) {
     static const io::Format f(R"((" ",3I4,"  (",a,")-(",a,"):",f9.4,"   ",a,"  ",3F8.4))");
     Text<16> tt;
@@ -108,47 +111,52 @@ void calc_dist_angle(float dmax, float dangl, const Cell_Type& cell, const Space
         detail::refused_list_input(dmax, cell, a, name))
         return allocate_coordination_type(a.natoms, spg.multiplicity, 0.0F, max_coor);
     allocate_coordination_type(a.natoms, spg.multiplicity, dmax, max_coor);
-    detail::Search_Work& work = listing_search(dmax, cell, spg, a);
+    detail::Sigma_Model model;
+    detail::sigma_model(cell, spg, a, model);
+    const std::vector<Vec3f> sites = detail::search_sites(model);
+    detail::Search_Work& work = listing_search(dmax, cell, spg, a, sites);
     if (detail::refused(work.search, name, atom_typedef::held_atoms(a))) return;
     if (with_inversion_images(spg) && print) detail::write_operator_header(*lun, spg, "(/,a)");
     if (a.natoms <= 0) return;
 
     Coordination_Type& c = coord_info;
     const std::size_t n = std::min(atom_typedef::held_atoms(a), static_cast<std::size_t>(c.natoms));
+    std::vector<detail::Sigma_Point> points;  // the neighbours of one atom, in their order
+    std::vector<double> distances;
     for (std::size_t i = 0; i < n; ++i) {
-        const Vec3f xo = a.atoms[i].x;
+        const Vec3f& xo = sites[i];
         const std::string_view name_i = name5(a.atoms[i]);
         if (print) detail::write_atom_heading(*lun, dmax, name_i, xo, columns_plain);
-        const std::vector<detail::Trial>& neighbours =
-            detail::box_search_neighbours(work, xo, detail::Limits::extended);
+        detail::box_search_neighbours(work, xo, detail::Limits::squared);
+        std::vector<detail::Trial>& neighbours = work.neighbours;
+        detail::site_neighbours(model, spg, work.search, i, neighbours, points, distances);
+        std::size_t m = 0;
         const bool room = detail::fill_row(i, neighbours, c.max_neighbours, name_i, true, [&](const detail::Trial& t, std::size_t) {
             if (print)
-                write_neighbour(*lun, static_cast<int>(i) + 1, t.k, t.j, name_i, name5(a.atoms[t.k - 1]), t.d, t.t,
-                                t.xr);
+                write_neighbour(*lun, static_cast<int>(i) + 1, t.k, t.j, name_i, name5(a.atoms[t.k - 1]), distances[m],
+                                t.t, t.xr);
+            ++m;
         });
         if (!room) return;
         // The angles are only printed.
         if (!(dangl > 0.001F) || !print) continue;
 
         detail::write_angle_heading(*lun, name_i, xo);
-        detail::for_each_pair(i, dangl, [&](int p, int q) {
+        const detail::Sigma_Point centre{i, &identity, model.sites[i].x};
+        detail::for_each_pair(distances, dangl, [&](int p, int q) {
             const std::size_t ep = c.nb(i, static_cast<std::size_t>(p)), eq = c.nb(i, static_cast<std::size_t>(q));
-            const float d1 = c.neighbour_distance[ep], d2 = c.neighbour_distance[eq];
             const std::string_view name1 = name5(a.atoms[c.neighbour_index[ep] - 1]);
             const std::string_view name2 = name5(a.atoms[c.neighbour_index[eq] - 1]);
-            const Vec3f& xp = neighbours[static_cast<std::size_t>(p)].xr;
-            const Vec3f& xq = neighbours[static_cast<std::size_t>(q)].xr;
-            const Vec3f w = math_3d::mat_vec(cell.Cr_Orth_cel, {xq[0] - xp[0], xq[1] - xp[1], xq[2] - xp[2]});
-            const long double d13 = std::sqrt(crystal_metrics::detail::dot_ext(w, w));
+            const detail::Sigma_Point &pp = points[static_cast<std::size_t>(p)], &pq = points[static_cast<std::size_t>(q)];
+            const double d13 = detail::point_distance(model, pq, pp);
             // Two atoms of the list on one site: no triangle (its angles would be 0/0).
-            if (d13 < 0.0001F) return;
-            const float ang_i = detail::angle_at(cell.Cr_Orth_cel, xo, xp, xq);
-            const float ang_2 = detail::angle_at(cell.Cr_Orth_cel, xq, xo, xp);
-            const float ang_1 = (180.0F - ang_2) - ang_i;
-            io::write_fmt(*lun, f_triangle, "     Atm-1   Atm-2   Atm-3            d12 =", d1, "  d23 =", d2,
-                          "   d13 =", static_cast<double>(d13));
-            io::write_fmt(*lun, f_angles, name1, name_i, name2, ang_i, name_i, name2, name1, ang_2, name_i, name1,
-                          name2, ang_1, name1, xp, name2, xq);
+            if (d13 < 0.0001) return;
+            io::write_fmt(*lun, f_triangle, "     Atm-1   Atm-2   Atm-3            d12 =", distances[static_cast<std::size_t>(p)],
+                          "  d23 =", distances[static_cast<std::size_t>(q)], "   d13 =", d13);
+            io::write_fmt(*lun, f_angles, name1, name_i, name2, detail::point_angle(model, centre, pp, pq), name_i, name2,
+                          name1, detail::point_angle(model, pq, centre, pp), name_i, name1, name2,
+                          detail::point_angle(model, pp, centre, pq), name1, neighbours[static_cast<std::size_t>(p)].xr,
+                          name2, neighbours[static_cast<std::size_t>(q)].xr);
         });
     }
 }
@@ -156,16 +164,26 @@ void calc_dist_angle(float dmax, float dangl, const Cell_Type& cell, const Space
 void print_distances(int lun, float dmax, const Cell_Type& cell, const Space_Group_Type& spg, const Atom_List_Type& a) {
     auto name = [&](std::size_t k) { return name5(a.atoms[k]); };
     if (detail::refused_list_input(dmax, cell, a, name)) return;
-    detail::Search_Work& work = listing_search(dmax, cell, spg, a);
+    detail::Sigma_Model model;
+    detail::sigma_model(cell, spg, a, model);
+    const std::vector<Vec3f> sites = detail::search_sites(model);
+    detail::Search_Work& work = listing_search(dmax, cell, spg, a, sites);
     if (detail::refused(work.search, name)) return;
     if (with_inversion_images(spg)) detail::write_operator_header(lun, spg, "(a)");
     const std::size_t n = atom_typedef::held_atoms(a);
+    std::vector<detail::Sigma_Point> points;
+    std::vector<double> distances;
     for (std::size_t i = 0; i < n; ++i) {
-        const Vec3f xo = a.atoms[i].x;
+        const Vec3f& xo = sites[i];
         const std::string_view name_i = name5(a.atoms[i]);
         detail::write_atom_heading(lun, dmax, name_i, xo, columns_plain);
-        for (const detail::Trial& t : detail::box_search_neighbours(work, xo, detail::Limits::extended))
-            write_neighbour(lun, static_cast<int>(i) + 1, t.k, t.j, name_i, name5(a.atoms[t.k - 1]), t.d, t.t, t.xr);
+        detail::box_search_neighbours(work, xo, detail::Limits::squared);
+        detail::site_neighbours(model, spg, work.search, i, work.neighbours, points, distances);
+        for (std::size_t m = 0; m < work.neighbours.size(); ++m) {
+            const detail::Trial& t = work.neighbours[m];
+            write_neighbour(lun, static_cast<int>(i) + 1, t.k, t.j, name_i, name5(a.atoms[t.k - 1]), distances[m], t.t,
+                            t.xr);
+        }
     }
 }
 

@@ -36,6 +36,8 @@ using Square = std::array<std::array<double, N>, N>;
 
 double dot3(const Vec3d& a, const Vec3d& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
+Vec3f rounded(const Vec3d& x) { return {static_cast<float>(x[0]), static_cast<float>(x[1]), static_cast<float>(x[2])}; }
+
 // Gauss-Jordan inverse of the leading n by n block of a, with partial
 // pivoting; false when a pivot vanishes beside the largest element.
 template <int N>
@@ -136,13 +138,22 @@ int free_coordinates(const Square<N>& p, int n, std::array<int, N>& index, Squar
     return r;
 }
 
+// The nearest whole number (halves to even) of v, |v| < 2^51, without a
+// call: the sites and the images of every table round many numbers.
+inline double nearest_whole(double v) {
+    constexpr double shift = 0x1.8p52;
+    return (v + shift) - shift;
+}
+
 // An operator's translation as the fraction it stands for: the group
 // record keeps 2/3 as 0.666667, which would lift a position off the
 // symmetry that holds it.  Translations that are no multiple of 1/48 are
-// taken as they are.
-double exact_translation(float t) {
-    const double k = std::nearbyint(static_cast<double>(t) * 48.0);
-    return std::fabs(static_cast<double>(t) * 48.0 - k) < 1.0e-3 ? k / 48.0 : static_cast<double>(t);
+// taken as they are; a lattice translation is its own fraction.
+inline double exact_translation(float t) {
+    const double v = t;
+    if (!(std::fabs(v) < 0x1p40) || v == nearest_whole(v)) return v;
+    const double k = nearest_whole(v * 48.0);
+    return std::fabs(v * 48.0 - k) < 1.0e-3 ? k / 48.0 : v;
 }
 
 int operator_count(const Space_Group_Type& spg) {
@@ -279,45 +290,95 @@ void cell_model(const Cell_Type& cell, const Space_Group_Type& spg, Sigma_Model&
 
 }  // namespace
 
-Sigma_Site sigma_site(const Mat3d& orth, const Space_Group_Type& spg, const Vec3f& x, const Vec3f& s) {
+namespace {
+
+// The group's operators in double precision, the translations as the
+// fractions they stand for (exact_translation), once.
+std::vector<Sigma_Model::Op> exact_operators(const Space_Group_Type& spg) {
+    std::vector<Sigma_Model::Op> ops(static_cast<std::size_t>(operator_count(spg)));
+    for (std::size_t o = 0; o < ops.size(); ++o)
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j) ops[o].rot[i][j] = spg.ops[o].rot[i][j];
+            ops[o].tr[i] = exact_translation(spg.ops[o].tr[i]);
+        }
+    return ops;
+}
+
+// The distances between the lattice planes of each axis, of the cell whose
+// matrix is orth: a position that differs by f along axis a lies at least
+// f times that far off.
+Vec3d plane_spacings(const Mat3d& orth) {
+    auto column = [&](int c) { return Vec3d{orth[0][c], orth[1][c], orth[2][c]}; };
+    auto cross = [](const Vec3d& u, const Vec3d& v) {
+        return Vec3d{u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+    };
+    const double volume = std::fabs(dot3(column(0), cross(column(1), column(2))));
+    Vec3d spacing{};
+    for (int a = 0; a < 3; ++a) {
+        const Vec3d n = cross(column((a + 1) % 3), column((a + 2) % 3));
+        spacing[a] = volume / std::sqrt(dot3(n, n));
+    }
+    return spacing;
+}
+
+Sigma_Site site_of(const Mat3d& orth, const Vec3d& spacing, std::span<const Sigma_Model::Op> ops, const Vec3f& x,
+                   const Vec3f& s) {
     Sigma_Site site;
     const Vec3d xd{x[0], x[1], x[2]};
     site.x = xd;
     Square<3> p{};
     Vec3d sum{};
     int n = 0;
-    for (int o = 0; o < operator_count(spg); ++o) {
-        const auto& op = spg.ops[static_cast<std::size_t>(o)];
+    for (const Sigma_Model::Op& op : ops) {
+        if (&op == ops.data() && op.rot == Mat3d{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}} && op.tr == Vec3d{}) {
+            // The identity, first in every group: the atom itself.
+            ++n;
+            for (int i = 0; i < 3; ++i) {
+                sum[i] += xd[i];
+                p[i][i] += 1.0;
+            }
+            continue;
+        }
         Vec3d y{}, d{};
         for (int i = 0; i < 3; ++i) {
-            y[i] = op.rot[i][0] * xd[0] + op.rot[i][1] * xd[1] + op.rot[i][2] * xd[2] + exact_translation(op.tr[i]);
+            y[i] = op.rot[i][0] * xd[0] + op.rot[i][1] * xd[1] + op.rot[i][2] * xd[2] + op.tr[i];
             d[i] = y[i] - xd[i];
-            const double lattice = std::nearbyint(d[i]);
+            const double lattice = std::fabs(d[i]) < 0x1p50 ? nearest_whole(d[i]) : std::nearbyint(d[i]);
             y[i] -= lattice;
             d[i] -= lattice;
         }
+        constexpr double tau = coincident_distance;
+        if (std::fabs(d[0]) * spacing[0] > tau || std::fabs(d[1]) * spacing[1] > tau ||
+            std::fabs(d[2]) * spacing[2] > tau)
+            continue;  // most images, at once
         const Vec3d c = math_3d::mat_vec(orth, d);
-        if (std::sqrt(dot3(c, c)) > static_cast<double>(coincident_distance)) continue;
+        if (!(dot3(c, c) <= tau * tau)) continue;
         ++n;
         for (int i = 0; i < 3; ++i) {
             sum[i] += y[i];
             for (int j = 0; j < 3; ++j) p[i][j] += op.rot[i][j];
         }
     }
-    if (n > 1) {
-        // On the site: the mean of the images that fall on the atom, which
-        // every operator of the site keeps.
-        for (int i = 0; i < 3; ++i) {
-            site.x[i] = sum[i] / n;
-            for (int j = 0; j < 3; ++j) p[i][j] /= n;
+    if (n <= 1) {
+        // A general position: x, y and z move freely, as they are written.
+        site.general = true;
+        site.free = 3;
+        for (int f = 0; f < 3; ++f) {
+            site.std[f] = s[f];
+            site.motion[f][f] = 1.0;
         }
-    } else {
-        p = Square<3>{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+        return site;
+    }
+    // On the site: the mean of the images that fall on the atom, which
+    // every operator of the site keeps.
+    for (int i = 0; i < 3; ++i) {
+        site.x[i] = sum[i] / n;
+        for (int j = 0; j < 3; ++j) p[i][j] /= n;
     }
     std::array<int, 3> index{};
     Square<3> motion{};
     site.free = free_coordinates<3>(p, 3, index, motion);
-    site.general = n <= 1 || site.free < 0;
+    site.general = site.free < 0;
     if (site.free < 0) {
         // Operators that keep the atom but make no site (it lies between
         // two, within the tolerance of each): it moves as it is written.
@@ -333,6 +394,12 @@ Sigma_Site sigma_site(const Mat3d& orth, const Space_Group_Type& spg, const Vec3
     return site;
 }
 
+}  // namespace
+
+Sigma_Site sigma_site(const Mat3d& orth, const Space_Group_Type& spg, const Vec3f& x, const Vec3f& s) {
+    return site_of(orth, plane_spacings(orth), exact_operators(spg), x, s);
+}
+
 namespace {
 
 // One arm of a quantity: its first-order change is grad . d(M (to - from)),
@@ -343,28 +410,39 @@ struct Arm {
     Vec3d grad{};
 };
 
-struct Variance {
-    double var = 0.0;
-    bool fixed = true;  // no free coordinate or constant changes it at first order
+// The first-order terms of a quantity whose arms are given: the terms of
+// one atom (at both ends, or through several images) add before they are
+// squared, as do those of constants the cell ties.  Each term comes with
+// the sum of the magnitudes it adds up from (its scale); a term far below
+// its scale, or below the reference of its kind, is rounding: the same
+// motion seen through two images, the change of an angle of a cubic cell
+// with its one length, or a motion along a site at right angles to the
+// quantity's change.  The reference is the largest change that moving any
+// coordinate by one, or changing any length by its size or any angle by a
+// radian, could make, whether the site or the cell's ties allow it or not:
+// so a quantity that nothing allowed changes (a straight angle bent across
+// the plane that holds its atoms) is fixed however its terms round.  The
+// cell's terms are formed only when asked.
+struct Terms {
+    std::size_t n = 0;  // atoms
+    std::array<std::size_t, 4> atoms{};
+    std::array<std::array<double, 3>, 4> g{}, scale{};  // per free coordinate
+    double atom_ref = 0.0;  // per unit of a coordinate
+    std::array<double, 6> gc{}, sc{};                   // per free constant
+    double cell_ref = 0.0;  // per relative change of a length or per radian
 };
 
-// The variance of the quantity whose arms are given: the terms of one atom
-// (at both ends, or through several images) add before they are squared,
-// as do those of constants the cell ties.  Whether it is fixed is asked only
-// of angles: the cell's terms are then formed even without uncertainties
-// when the atoms' all vanish.
-Variance variance(const Sigma_Model& m, std::span<const Arm> arms, bool want_fixed) {
-    std::array<std::size_t, 4> atoms{};
+Terms atom_terms(const Sigma_Model& m, std::span<const Arm> arms) {
+    Terms t;
     std::array<Vec3d, 4> grad{}, part{};
-    std::size_t n = 0;
     auto add = [&](const Sigma_Point& p, const Vec3d& gf, double sign) {
         std::size_t k = 0;
-        while (k < n && atoms[k] != p.atom) ++k;
-        if (k == n) {
-            atoms[n] = p.atom;
-            grad[n] = {};
-            part[n] = {};
-            ++n;
+        while (k < t.n && t.atoms[k] != p.atom) ++k;
+        if (k == t.n) {
+            t.atoms[t.n] = p.atom;
+            grad[t.n] = {};
+            part[t.n] = {};
+            ++t.n;
         }
         for (int j = 0; j < 3; ++j) {
             // Through the rotation: d(R x)/dx = R.
@@ -379,61 +457,91 @@ Variance variance(const Sigma_Model& m, std::span<const Arm> arms, bool want_fix
         add(*a.to, gf, 1.0);
         add(*a.from, gf, -1.0);
     }
-    // A change is rounding when it is below `cancelled` of the largest term
-    // of its kind: per unit of a coordinate for the atoms, per relative
-    // change of a length or per radian for the cell.
-    Variance v;
-    std::array<std::array<double, 3>, 4> g{}, scale{};
-    double atom_ref = 0.0;
-    for (std::size_t k = 0; k < n; ++k) {
-        const Sigma_Site& s = m.sites[atoms[k]];
+    for (std::size_t k = 0; k < t.n; ++k) {
+        const Sigma_Site& s = m.sites[t.atoms[k]];
+        for (int j = 0; j < 3; ++j) t.atom_ref = std::max(t.atom_ref, part[k][j]);
         if (s.general) {
-            g[k] = grad[k];
-            scale[k] = part[k];
+            t.g[k] = grad[k];
+            t.scale[k] = part[k];
         } else {
             for (int f = 0; f < s.free; ++f)
                 for (int j = 0; j < 3; ++j) {
-                    g[k][f] += grad[k][j] * s.motion[j][f];
-                    scale[k][f] += part[k][j] * std::fabs(s.motion[j][f]);
+                    t.g[k][f] += grad[k][j] * s.motion[j][f];
+                    t.scale[k][f] += part[k][j] * std::fabs(s.motion[j][f]);
                 }
         }
-        for (int f = 0; f < s.free; ++f) atom_ref = std::max(atom_ref, scale[k][f]);
     }
-    for (std::size_t k = 0; k < n; ++k) {
-        const Sigma_Site& s = m.sites[atoms[k]];
-        for (int f = 0; f < s.free; ++f) {
-            if (!(std::fabs(g[k][f]) > cancelled * std::max(scale[k][f], atom_ref))) continue;
-            v.fixed = false;
-            v.var += (g[k][f] * s.std[f]) * (g[k][f] * s.std[f]);
-        }
-    }
-    if (!m.cell_std && !(want_fixed && v.fixed)) return v;
+    return t;
+}
+
+void cell_terms(const Sigma_Model& m, std::span<const Arm> arms, Terms& t) {
     std::array<double, 6> cell{}, cell_part{};
     for (const Arm& a : arms) {
         const Vec3d delta{a.to->x[0] - a.from->x[0], a.to->x[1] - a.from->x[1], a.to->x[2] - a.from->x[2]};
+        // Scaling the cell by 1 + e changes the arm by e times itself.
+        const Vec3d arm = math_3d::mat_vec(m.orth, delta);
+        t.cell_ref += std::sqrt(dot3(a.grad, a.grad) * dot3(arm, arm));
         for (int k = 0; k < 6; ++k) {
             const double d = dot3(a.grad, math_3d::mat_vec(m.deriv[k], delta));
             cell[k] += d;
             cell_part[k] += std::fabs(d);
         }
     }
-    std::array<double, 6> gc{}, sc{};
-    double cell_ref = 0.0;
     for (std::size_t f = 0; f < m.cell.size(); ++f) {
         const Sigma_Cell_Parameter& c = m.cell[f];
         for (int k = 0; k < 6; ++k) {
-            gc[f] += c.motion[k] * cell[k];
-            sc[f] += std::fabs(c.motion[k]) * cell_part[k];
+            t.gc[f] += c.motion[k] * cell[k];
+            t.sc[f] += std::fabs(c.motion[k]) * cell_part[k];
         }
-        cell_ref = std::max(cell_ref, sc[f] * c.unit);
+        t.cell_ref = std::max(t.cell_ref, t.sc[f] * c.unit);
     }
+}
+
+struct Variance {
+    double var = 0.0;
+    bool fixed = true;  // no free coordinate or constant changes it at first order
+};
+
+// The variance of the quantity whose arms are given.  Whether it is fixed
+// is asked only of angles: the cell's terms are then formed even without
+// uncertainties when the atoms' all vanish.
+Variance variance(const Sigma_Model& m, std::span<const Arm> arms, bool want_fixed) {
+    Terms t = atom_terms(m, arms);
+    Variance v;
+    for (std::size_t k = 0; k < t.n; ++k) {
+        const Sigma_Site& s = m.sites[t.atoms[k]];
+        for (int f = 0; f < s.free; ++f) {
+            if (!(std::fabs(t.g[k][f]) > cancelled * std::max(t.scale[k][f], t.atom_ref))) continue;
+            v.fixed = false;
+            v.var += (t.g[k][f] * s.std[f]) * (t.g[k][f] * s.std[f]);
+        }
+    }
+    if (!m.cell_std && !(want_fixed && v.fixed)) return v;
+    cell_terms(m, arms, t);
     for (std::size_t f = 0; f < m.cell.size(); ++f) {
         const Sigma_Cell_Parameter& c = m.cell[f];
-        if (!(std::fabs(gc[f]) > cancelled * std::max(sc[f], cell_ref / c.unit))) continue;
+        if (!(std::fabs(t.gc[f]) > cancelled * std::max(t.sc[f], t.cell_ref / c.unit))) continue;
         v.fixed = false;
-        v.var += (gc[f] * c.std) * (gc[f] * c.std);
+        v.var += (t.gc[f] * c.std) * (t.gc[f] * c.std);
     }
     return v;
+}
+
+// The Cartesian vector from `from` to `to`.
+Vec3d arm_of(const Sigma_Model& m, const Sigma_Point& from, const Sigma_Point& to) {
+    return math_3d::mat_vec(m.orth, {to.x[0] - from.x[0], to.x[1] - from.x[1], to.x[2] - from.x[2]});
+}
+
+// The angle in degrees between u and v: 2 atan2(|a - b|, |a + b|) of their
+// unit vectors, exact near 0 and 180 degrees where an arc cosine is not.
+double angle_of(const Vec3d& u, const Vec3d& w) {
+    const double lu = std::sqrt(dot3(u, u)), lw = std::sqrt(dot3(w, w));
+    Vec3d a{}, b{};
+    for (int i = 0; i < 3; ++i) {
+        a[i] = u[i] / lu - w[i] / lw;
+        b[i] = u[i] / lu + w[i] / lw;
+    }
+    return 180.0 / std::numbers::pi * 2.0 * std::atan2(std::sqrt(dot3(a, a)), std::sqrt(dot3(b, b)));
 }
 
 }  // namespace
@@ -441,23 +549,83 @@ Variance variance(const Sigma_Model& m, std::span<const Arm> arms, bool want_fix
 void sigma_model(const Cell_Type& cell, const Space_Group_Type& spg, const atom_typedef::Atom_List_Type& a,
                  Sigma_Model& m) {
     cell_model(cell, spg, m);
+    m.ops = exact_operators(spg);
     const std::size_t n = atom_typedef::held_atoms(a);
-    m.sites.resize(n);
-    for (std::size_t k = 0; k < n; ++k) m.sites[k] = sigma_site(m.orth, spg, a.atoms[k].x, a.atoms[k].x_std);
+    m.sites.clear();
+    m.sites.reserve(n);
+    const Vec3d spacing = plane_spacings(m.orth);
+    for (std::size_t k = 0; k < n; ++k) m.sites.push_back(site_of(m.orth, spacing, m.ops, a.atoms[k].x, a.atoms[k].x_std));
 }
 
 Sigma_Point sigma_point(const Sigma_Model& m, const Space_Group_Type& spg, std::size_t k, int op, const Vec3f& t) {
-    const auto& o = spg.ops[static_cast<std::size_t>(op)];
+    const Sigma_Model::Op& o = m.ops[static_cast<std::size_t>(op)];
     const Vec3d& x = m.sites[k].x;
-    Sigma_Point p{k, &o.rot, {}};
+    Sigma_Point p{k, &spg.ops[static_cast<std::size_t>(op)].rot, {}};
+    // The translation too as the fraction it stands for: it holds the
+    // centring vectors of the listings (2/3 in an R lattice).
     for (int i = 0; i < 3; ++i)
-        p.x[i] = o.rot[i][0] * x[0] + o.rot[i][1] * x[1] + o.rot[i][2] * x[2] + exact_translation(o.tr[i]) +
-                 static_cast<double>(t[i]);
+        p.x[i] = o.rot[i][0] * x[0] + o.rot[i][1] * x[1] + o.rot[i][2] * x[2] + o.tr[i] + exact_translation(t[i]);
     return p;
 }
 
+std::vector<Vec3f> search_sites(const Sigma_Model& m) {
+    std::vector<Vec3f> x(m.sites.size());
+    for (std::size_t k = 0; k < x.size(); ++k) x[k] = rounded(m.sites[k].x);
+    return x;
+}
+
+void site_neighbours(const Sigma_Model& m, const Space_Group_Type& spg, const Box_Search& s, std::size_t i,
+                     std::vector<Trial>& trials, std::vector<Sigma_Point>& points, std::vector<double>& distances) {
+    const Vec3d xo = m.sites[i].x;
+    const float size_o = coordinate_size(rounded(xo));
+    const double dmax = s.dmax;
+    // The model's cell matrix is upper triangular (x along a).
+    const Mat3d& g = m.orth;
+    points.resize(trials.size());
+    distances.resize(trials.size());
+    std::size_t kept = 0;
+    for (std::size_t n = 0; n < trials.size(); ++n) {
+        const Trial& t = trials[n];
+        const std::size_t k = static_cast<std::size_t>(t.k - 1);
+        // sigma_point and point_distance, written out: a table forms one for
+        // every neighbour.
+        const Sigma_Model::Op& o = m.ops[static_cast<std::size_t>(t.j - 1)];
+        const Vec3d& x = m.sites[k].x;
+        Vec3d y{}, delta{};
+        for (int a = 0; a < 3; ++a) {
+            // Without a centring vector the translation is whole.
+            const double tt = t.L == 1 ? static_cast<double>(t.t[a]) : exact_translation(t.t[a]);
+            y[a] = o.rot[a][0] * x[0] + o.rot[a][1] * x[1] + o.rot[a][2] * x[2] + o.tr[a] + tt;
+            delta[a] = y[a] - xo[a];
+        }
+        const Vec3d v{g[0][0] * delta[0] + g[0][1] * delta[1] + g[0][2] * delta[2], g[1][1] * delta[1] + g[1][2] * delta[2],
+                      g[2][2] * delta[2]};
+        const double d = std::sqrt(dot3(v, v));
+        // The limits of the search, on the exact distance: what symmetry
+        // makes equal is taken or left alike.
+        if (!(d > static_cast<double>(coincident_distance))) continue;
+        if (!(d <= dmax) && !(d <= dmax + dmax_allowance(s.edge_sum, s.sizes[k], size_o))) continue;
+        if (kept != n) trials[kept] = t;
+        trials[kept].d = static_cast<float>(d);
+        points[kept] = {k, &spg.ops[static_cast<std::size_t>(t.j - 1)].rot, y};
+        distances[kept++] = d;
+    }
+    trials.resize(kept);
+    points.resize(kept);
+    distances.resize(kept);
+}
+
+double point_distance(const Sigma_Model& m, const Sigma_Point& p0, const Sigma_Point& p1) {
+    const Vec3d v = arm_of(m, p0, p1);
+    return std::sqrt(dot3(v, v));
+}
+
+double point_angle(const Sigma_Model& m, const Sigma_Point& vertex, const Sigma_Point& p, const Sigma_Point& q) {
+    return angle_of(arm_of(m, vertex, p), arm_of(m, vertex, q));
+}
+
 double distance_sigma(const Sigma_Model& m, const Sigma_Point& p0, const Sigma_Point& p1) {
-    const Vec3d v = math_3d::mat_vec(m.orth, {p1.x[0] - p0.x[0], p1.x[1] - p0.x[1], p1.x[2] - p0.x[2]});
+    const Vec3d v = arm_of(m, p0, p1);
     const double d = std::sqrt(dot3(v, v));
     const Arm arm{&p0, &p1, {v[0] / d, v[1] / d, v[2] / d}};
     return std::sqrt(variance(m, std::span(&arm, 1), false).var);
@@ -465,23 +633,10 @@ double distance_sigma(const Sigma_Model& m, const Sigma_Point& p0, const Sigma_P
 
 Angle_Sigma angle_sigma(const Sigma_Model& m, const Sigma_Point& vertex, const Sigma_Point& p, const Sigma_Point& q) {
     constexpr double degrees = 180.0 / std::numbers::pi;
-    auto arm = [&](const Sigma_Point& e) {
-        return math_3d::mat_vec(m.orth, {e.x[0] - vertex.x[0], e.x[1] - vertex.x[1], e.x[2] - vertex.x[2]});
-    };
-    const Vec3d u = arm(p), w = arm(q);
+    const Vec3d u = arm_of(m, vertex, p), w = arm_of(m, vertex, q);
     const double lu = std::sqrt(dot3(u, u)), lw = std::sqrt(dot3(w, w)), uw = dot3(u, w);
     Angle_Sigma out;
-    // The angle itself from the points, exact where they lie on one line:
-    // wanted only where symmetry fixes it.
-    auto fixed_angle = [&] {
-        if (!out.fixed) return;
-        Vec3d a{}, b{};
-        for (int i = 0; i < 3; ++i) {
-            a[i] = u[i] / lu - w[i] / lw;
-            b[i] = u[i] / lu + w[i] / lw;
-        }
-        out.angle = degrees * 2.0 * std::atan2(std::sqrt(dot3(a, a)), std::sqrt(dot3(b, b)));
-    };
+    out.angle = angle_of(u, w);
     // The parts of w across u and of u across w.
     Vec3d wu{}, uu{};
     for (int i = 0; i < 3; ++i) {
@@ -499,7 +654,6 @@ Angle_Sigma angle_sigma(const Sigma_Model& m, const Sigma_Point& vertex, const S
         const Variance v = variance(m, arms, true);
         out.sigma = degrees * std::sqrt(v.var);
         out.fixed = v.fixed;
-        fixed_angle();
         return out;
     }
     // A straight angle (or one of 0): its bend across the line, in each of
@@ -527,7 +681,6 @@ Angle_Sigma angle_sigma(const Sigma_Model& m, const Sigma_Point& vertex, const S
         out.fixed = out.fixed && v.fixed;
     }
     out.sigma = degrees * std::sqrt(0.5 * var);
-    fixed_angle();
     return out;
 }
 

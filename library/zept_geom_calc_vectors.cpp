@@ -79,15 +79,6 @@ long double detail::angle_ext(std::span<const long double> u, std::span<const lo
     return 2.0L * std::atan2(dn, sn) * degrees_per_radian;
 }
 
-float detail::angle_at(const Mat3f& orth, const Vec3f& vertex, const Vec3f& p, const Vec3f& q) {
-    auto cartesian = [&](const Vec3f& x) {
-        Vec<long double, 3> f{};
-        for (int a = 0; a < 3; ++a) f[a] = static_cast<long double>(x[a]) - vertex[a];
-        return math_3d::detail::mat_vec<long double>(orth, f);
-    };
-    return static_cast<float>(angle_ext(cartesian(p), cartesian(q)));
-}
-
 float distance_sc(const Vec3f& u, const Vec3f& v, std::optional<std::string_view> mode) {
     Vec3f d{};
     const char m = !mode ? 'C' : (mode->empty() ? ' ' : (*mode)[0]);

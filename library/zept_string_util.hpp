@@ -101,6 +101,9 @@ void getnum_std(std::string_view line, std::span<float> value, std::span<float> 
 
 // `value` with its s.u. `std_` in the same convention, as text.
 void setnum_std(float value, float std_, TextRef line);
+// The same of a value and s.u. formed in double precision, whose digits the
+// text then carries where single precision would not hold them.
+void setnum_std_dp(double value, double std_, TextRef line);
 
 namespace detail {
 // The form of a number word, which the file readers check before the

@@ -371,15 +371,16 @@ std::string_view left_adjusted(std::string_view s) {
     return f == std::string_view::npos ? std::string_view() : s.substr(f);
 }
 
-}  // namespace
-
-void setnum_std(float value, float std_, TextRef line) {
+// One text for both precisions: a value formed in double keeps the digits
+// its s.u. asks for, which its single-precision rounding may not hold.
+template <class Real>
+void setnum_std_in(Real value, Real std_, TextRef line) {
     // A negative s.u. is taken by its magnitude; one that is not a number or
     // infinite has no digits to show, and the value is written alone.
-    const float su = std::fabs(std_);
-    if (su < 1.0e-7F || !std::isfinite(su)) {
+    const Real su = std::fabs(std_);
+    if (su < static_cast<Real>(1.0e-7F) || !std::isfinite(su)) {
         static const io::Format f14("(f14.5)");
-        const std::string text = std::fabs(value) <= 999999.0F ? io::format_line(f14, value) : io::format_free(value);
+        const std::string text = std::fabs(value) <= static_cast<Real>(999999.0F) ? io::format_line(f14, value) : io::format_free(value);
         put_signed(left_adjusted(text), line);
         return;
     }
@@ -393,10 +394,11 @@ void setnum_std(float value, float std_, TextRef line) {
     }
     const float digits = static_cast<float>(s);
 
-    // The width is that of the value's shortest text; when that cannot hold
+    // The width is that of the value's shortest text (in single precision,
+    // whose text is short in either); when that cannot hold
     // the decimals the s.u. asks for, the value is written in the width it
     // needs rather than lost to asterisks.
-    const std::size_t w = len_trim(padded(io::format_free(value), 20));
+    const std::size_t w = len_trim(padded(io::format_free(static_cast<float>(value)), 20));
     const io::Format f("(f" + std::to_string(w) + "." + std::to_string(n) + ")");
     std::string text = io::format_line(f, value);
     if (text.find('*') != std::string::npos) {
@@ -413,5 +415,10 @@ void setnum_std(float value, float std_, TextRef line) {
     append_trimmed(line, ns.empty() || static_cast<long>(ns.size()) > room ? "*)" : ns + ")");
     put_signed(pack_string(line.view()), line);
 }
+
+}  // namespace
+
+void setnum_std(float value, float std_, TextRef line) { setnum_std_in(value, std_, line); }
+void setnum_std_dp(double value, double std_, TextRef line) { setnum_std_in(value, std_, line); }
 
 }  // namespace zept::string_utilities

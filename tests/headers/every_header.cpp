@@ -110,7 +110,8 @@ void geometry() {
     using namespace geometry_calc::detail;
     const std::vector<Trial> near(2);
     (void)fill_row(0, near, 4, "C1", true, [](const Trial&, std::size_t) {});
-    for_each_pair(0, 2.5F, [](int, int) {});
+    const std::vector<double> distances{1.5, 2.0};
+    for_each_pair(distances, 2.5F, [](int, int) {});
 }
 
 void molecules() {

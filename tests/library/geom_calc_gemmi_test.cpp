@@ -162,6 +162,23 @@ double distance_tolerance(const Reference& r) {
     return 16.0 * FLT_EPSILON * (static_cast<double>(r.len[0]) + r.len[1] + r.len[2]);
 }
 
+// The distance tables take an atom on a special position at its site,
+// gemmi the coordinates as written: their distances may differ by as much
+// as two atoms lie from their sites (0 where the file writes the sites
+// exactly, as most do).
+double site_tolerance(const Reference& r, const Structure& s) {
+    detail::Sigma_Model model;
+    detail::sigma_model(s.cell, s.spg, s.atoms, model);
+    double shift = 0.0;
+    for (std::size_t k = 0; k < r.x.size(); ++k) {
+        const Vec3d& x = model.sites[k].x;
+        shift = std::max(shift, static_cast<double>(distance_fr(
+                                    r.x[k], {static_cast<float>(x[0]), static_cast<float>(x[1]), static_cast<float>(x[2])},
+                                    s.cell)));
+    }
+    return distance_tolerance(r) + 2.0 * shift;
+}
+
 // Every angle is formed from its two vectors, right to 0.001 degree near 0
 // and 180 as elsewhere; the listing prints three decimals.
 constexpr double angle_tolerance = 0.001;
@@ -282,8 +299,9 @@ void expect_tables_of_every_operator(const Reference& r, const Structure& s) {
 
     calc_dist_angle_sigma(r.dmax, 0.0F, s.cell, s.spg, s.atoms);
     EXPECT_FALSE(err_geom) << r.name;
-    for (std::size_t i = 0; i < r.x.size(); ++i) expect_same_row(r, i, table_row(i), tol, "table with uncertainties");
-    expect_operators_reach_neighbours(r, s, tol, "table with uncertainties");
+    const double on_sites = site_tolerance(r, s);
+    for (std::size_t i = 0; i < r.x.size(); ++i) expect_same_row(r, i, table_row(i), on_sites, "table with uncertainties");
+    expect_operators_reach_neighbours(r, s, on_sites, "table with uncertainties");
 }
 
 TEST(GeomGemmi, TablesOfEveryOperatorGiveGemmisNeighbours) {
@@ -299,7 +317,7 @@ TEST(GeomGemmi, TablesOfEveryOperatorGiveGemmisNeighbours) {
 // reference: its rows, the operators it keeps, and the angles of its
 // listing at the atom and at both neighbours of every pair within dangl.
 void expect_table_and_angles(const Reference& r, const Structure& s) {
-    const double tol = distance_tolerance(r);
+    const double tol = site_tolerance(r, s);
     const auto records = test::records_of([&](int u) { calc_dist_angle(r.dmax, r.dangl, s.cell, s.spg, s.atoms, u); });
     EXPECT_FALSE(err_geom) << r.name;
     for (std::size_t i = 0; i < r.x.size(); ++i) expect_same_row(r, i, table_row(i), tol, "distance table");

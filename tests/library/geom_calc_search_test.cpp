@@ -88,6 +88,11 @@ int expect_searches_as_loops(const Structure& s, const std::string& what, bool l
     const auto x = positions(s);
     const auto sx = uncertainties(s);
     const int natoms = s.atoms.natoms;
+    // The distance tables take the atoms on their sites.
+    detail::Sigma_Model model;
+    detail::sigma_model(s.cell, s.spg, s.atoms, model);
+    const std::vector<Vec3f> sites = detail::search_sites(model);
+    const auto boxed_sites = geom_literal::box_trials(s.dmax, s.cell, s.spg, sites, loops(s, s.spg.multiplicity));
 
     // The coordination table and the table with uncertainties: every
     // operator, no lattice points; their loops differ only after the box
@@ -110,10 +115,11 @@ int expect_searches_as_loops(const Structure& s, const std::string& what, bool l
     // error set: the loops' rows up to it, that row cut to the capacity.
     geom_literal::Search lst = loops(s, listing_ops(s.spg));
     lst.nlat = s.spg.num_lattice_points;
+    lst.sites = &model;
     auto rows_lst = geom_literal::accept(lst.nops == every.nops && lst.nlat == 1
-                                             ? boxed
-                                             : geom_literal::box_trials(s.dmax, s.cell, s.spg, x, lst),
-                                         s.dmax, s.cell, s.spg, x, sx, lst);
+                                             ? boxed_sites
+                                             : geom_literal::box_trials(s.dmax, s.cell, s.spg, sites, lst),
+                                         s.dmax, s.cell, s.spg, sites, sx, lst);
     bool full = false;
     for (auto& row : rows_lst) {
         if (full) row.clear();
@@ -130,7 +136,8 @@ int expect_searches_as_loops(const Structure& s, const std::string& what, bool l
     geom_literal::Search sig = every;
     sig.distance = geom_literal::Distance::with_sigma;
     sig.capacity = cap;
-    const auto rows_sig = geom_literal::accept(boxed, s.dmax, s.cell, s.spg, x, sx, sig);
+    sig.sites = &model;
+    const auto rows_sig = geom_literal::accept(boxed_sites, s.dmax, s.cell, s.spg, sites, sx, sig);
     calc_dist_angle_sigma(s.dmax, 0.0F, s.cell, s.spg, s.atoms);
     expect_table(rows_sig, true, what + " table with uncertainties");
     if (::testing::Test::HasFatalFailure()) return 0;
@@ -150,7 +157,7 @@ int expect_searches_as_loops(const Structure& s, const std::string& what, bool l
                 loops.push_back(io::format_line(f, static_cast<int>(i) + 1, nb.k, nb.j,
                                                 s.atoms.atoms[i].label.view().substr(0, 5),
                                                 s.atoms.atoms[static_cast<std::size_t>(nb.k - 1)].label.view().substr(0, 5),
-                                                nb.d, tt, nb.xr));
+                                                nb.exact, tt, nb.xr));
             }
         EXPECT_EQ(mine, loops) << what;
     }
@@ -270,7 +277,11 @@ TEST(GeomSearch, AtomsFarOutsideTheCellGetAllTheirNeighbours) {
         if (seed % 3 == 0) s.atoms.atoms[1].x = {150.25F, 0.5F, -99.5F};  // beyond the grid
         geom_literal::Search sig = loops(s, s.spg.multiplicity);
         sig.distance = geom_literal::Distance::with_sigma;
-        const auto rows = geom_literal::search(s.dmax, s.cell, s.spg, positions(s), uncertainties(s), sig);
+        detail::Sigma_Model model;
+        detail::sigma_model(s.cell, s.spg, s.atoms, model);
+        sig.sites = &model;
+        const auto rows =
+            geom_literal::search(s.dmax, s.cell, s.spg, detail::search_sites(model), uncertainties(s), sig);
         calc_dist_angle_sigma(s.dmax, 0.0F, s.cell, s.spg, s.atoms);
         expect_table(rows, true, s.symbol + " seed " + std::to_string(seed));
     }
@@ -408,9 +419,12 @@ TEST(GeomSearch, CloseSitesInLargeCellsAreListedByEveryTable) {
                 const int k = first + static_cast<int>(n);
                 const float d = distance_fr(s.atoms.atoms[0].x, s.atoms.atoms[static_cast<std::size_t>(k - 1)].x, s.cell);
                 EXPECT_NEAR(d, std::hypot(c.offsets[n][0], c.offsets[n][1], c.offsets[n][2]), 1e-4);
-                EXPECT_EQ(from_atom(0, k), std::vector<float>{d}) << s.symbol << " " << what << " site " << n + 1;
-                EXPECT_EQ(from_atom(static_cast<std::size_t>(k - 1), 1), std::vector<float>{d})
-                    << s.symbol << " " << what << " site " << n + 1;
+                // Once each way, at its distance (the tables form it in double
+                // precision, so it may differ from d in its last bit).
+                for (const std::vector<float>& found : {from_atom(0, k), from_atom(static_cast<std::size_t>(k - 1), 1)}) {
+                    ASSERT_EQ(found.size(), 1U) << s.symbol << " " << what << " site " << n + 1;
+                    EXPECT_NEAR(found[0], d, 2e-7) << s.symbol << " " << what << " site " << n + 1;
+                }
             }
             if (counts.empty()) {
                 for (int i = 0; i < s.atoms.natoms; ++i) counts.push_back(coord_info.neighbour_count[static_cast<std::size_t>(i)]);

@@ -1,6 +1,7 @@
 // The coordination table, the distance with its uncertainty, the distance and
 // angle tables and their listings, the restraint file and the CIF loops:
 // worked examples, an uncertainty against finite differences, golden files.
+#include "geom_references.hpp"
 #include "scratch_dir.hpp"
 #include "unit_records.hpp"
 #include "zept_geom_calc.hpp"
@@ -461,79 +462,20 @@ TEST(GeomTables, RefusedSearchesWriteNothing) {
 
 namespace {
 
-// The structures of tools/geom_calc_sigma_reference.py with their
-// distances and angles, uncertainties propagated by finite differences.
-struct Reference_Distance {
-    int i = 0, k = 0;
-    Vec3f x{};
-    double d = 0, s = 0;
-};
-struct Reference_Angle {
-    int i = 0;
-    Vec3f p{}, q{};
-    double a_i = 0, a_p = 0, a_q = 0, s_i = 0, s_p = 0, s_q = 0, d_pq = 0, s_pq = 0;
-};
-struct Reference {
-    std::string name, group;
-    Vec3f len{}, ang{}, sl{}, sa{};
-    float dmax = 0, dangl = 0;
-    std::vector<atom_typedef::Atom_Type> atoms;
-    std::vector<Reference_Distance> dist;
-    std::vector<Reference_Angle> angles;
-};
-
-std::vector<Reference> sigma_references() {
-    std::vector<Reference> out;
-    for (const std::string& line : golden("sigma_through_operators.txt")) {
-        std::istringstream in(line);
-        std::string key;
-        in >> key;
-        auto vec = [&](Vec3f& v) { in >> v[0] >> v[1] >> v[2]; };
-        if (key == "structure") {
-            out.emplace_back();
-            in >> out.back().name;
-            continue;
-        }
-        Reference& r = out.back();
-        if (key == "group") {
-            r.group = line.substr(6);
-        } else if (key == "cell") {
-            vec(r.len);
-            vec(r.ang);
-        } else if (key == "cell_std") {
-            vec(r.sl);
-            vec(r.sa);
-        } else if (key == "limits") {
-            in >> r.dmax >> r.dangl;
-        } else if (key == "atom") {
-            atom_typedef::Atom_Type a;
-            std::string label;
-            in >> label;
-            a.label = label;
-            vec(a.x);
-            vec(a.x_std);
-            r.atoms.push_back(a);
-        } else if (key == "dist") {
-            Reference_Distance d;
-            in >> d.i >> d.k;
-            vec(d.x);
-            in >> d.d >> d.s;
-            r.dist.push_back(d);
-        } else if (key == "angle") {
-            Reference_Angle g;
-            in >> g.i;
-            vec(g.p);
-            vec(g.q);
-            in >> g.a_i >> g.a_p >> g.a_q >> g.s_i >> g.s_p >> g.s_q >> g.d_pq >> g.s_pq;
-            r.angles.push_back(g);
-        }
-    }
-    return out;
+std::vector<geom_references::Reference> sigma_references() {
+    return geom_references::read(std::string(ZEPT_TEST_DATA) + "/geometry/sigma_through_operators.txt");
 }
+using geom_references::Reference;
+using geom_references::Reference_Angle;
+using geom_references::Reference_Distance;
 
-bool same_position(const Vec3f& a, const Vec3f& b) {
-    return std::fabs(a[0] - b[0]) < 2e-5F && std::fabs(a[1] - b[1]) < 2e-5F && std::fabs(a[2] - b[2]) < 2e-5F;
+bool same_position(const Vec3f& a, const Vec3f& b, float tol = 2e-5F) {
+    return std::fabs(a[0] - b[0]) < tol && std::fabs(a[1] - b[1]) < tol && std::fabs(a[2] - b[2]) < tol;
 }
+// A position the listing prints, on its site, against the reference's as
+// written: they differ by as much as the file's rounding moved the atom off
+// its site (5e-5 in the worked cases), far less than images lie apart.
+bool listed_position(const Vec3f& listed, const Vec3f& written) { return same_position(listed, written, 2e-4F); }
 
 // A printed "value(su)": the value and its uncertainty, and the unit of the
 // last digit printed.
@@ -614,8 +556,8 @@ TEST(GeomTables, UncertaintiesFromEachAtomsOwnErrors) {
             const Reference_Angle* g = nullptr;
             bool swapped = false;
             for (const Reference_Angle& h : r.angles)
-                if (h.i == atom && ((same_position(h.p, p) && same_position(h.q, q)) ||
-                                    (swapped = same_position(h.p, q) && same_position(h.q, p)))) {
+                if (h.i == atom && ((listed_position(p, h.p) && listed_position(q, h.q)) ||
+                                    (swapped = listed_position(q, h.p) && listed_position(p, h.q)))) {
                     g = &h;
                     break;
                 }

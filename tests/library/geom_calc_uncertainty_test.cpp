@@ -120,3 +120,35 @@ TEST(GeomUncertainty, AtomsMoveAlongTheirSites) {
         for (int i = 0; i < 3; ++i) EXPECT_NEAR(s.x[i], c.on_site[i], 1e-7) << c.group;
     }
 }
+
+// A straight angle on a two-fold axis in the plane z = 1/12 of R -3 c, the
+// axis along a, along a + b and along b: its atoms move only along the
+// axis, so neither bend across the line changes it, though across the
+// plane every term of the sum is rounding.  It is fixed in every
+// orientation, exactly 180 degrees with no s.u.
+TEST(GeomUncertainty, StraightAngleOnAnAxisIsFixedInEveryOrientation) {
+    struct Axis {
+        const char* along;
+        Vec3f fe, o3, o4, s;
+    };
+    const std::vector<Axis> axes = {
+        {"a", {0.16F, 0.3333F, 0.0833F}, {-0.06F, 0.33333F, 0.0833F}, {0.3822F, 0.3334F, 0.08334F}, {0.0002F, 0, 0}},
+        {"a + b", {0.2F, 0.8667F, 0.0833F}, {-0.02F, 0.64667F, 0.0833F}, {0.4223F, 1.0889F, 0.08334F}, {0.0002F, 0, 0}},
+        {"b", {0.6667F, 0.84F, 0.0833F}, {0.66667F, 0.62F, 0.0833F}, {0.6666F, 1.0622F, 0.08334F}, {0, 0.0002F, 0}},
+    };
+    for (const Axis& x : axes) {
+        const detail::Sigma_Model m =
+            model_of("R -3 c", {9, 9, 73.7F}, {90, 90, 120}, {{x.fe, x.s}, {x.o3, x.s}, {x.o4, x.s}});
+        crystallographic_symmetry::Space_Group_Type spg;
+        crystallographic_symmetry::set_spacegroup("R -3 c", spg);
+        auto at = [&](std::size_t k) { return detail::sigma_point(m, spg, k, 0, {0, 0, 0}); };
+        for (std::size_t k = 0; k < 3; ++k) EXPECT_EQ(m.sites[k].free, 1) << x.along;
+        const detail::Angle_Sigma g = detail::angle_sigma(m, at(0), at(1), at(2));
+        EXPECT_TRUE(g.fixed) << "axis along " << x.along;
+        EXPECT_EQ(g.sigma, 0.0) << "axis along " << x.along;
+        EXPECT_DOUBLE_EQ(g.angle, 180.0) << "axis along " << x.along;
+        // The angle at an end of the line: 0, fixed too.
+        const detail::Angle_Sigma end = detail::angle_sigma(m, at(1), at(0), at(2));
+        EXPECT_TRUE(end.fixed && end.sigma == 0.0 && end.angle < 1e-9) << "axis along " << x.along;
+    }
+}

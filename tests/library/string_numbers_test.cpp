@@ -240,7 +240,34 @@ TEST(SetnumStd, WritesValueAndUncertainty) {
         zept::Text<20> line("old");
         setnum_std(c.value, c.su, line);
         EXPECT_EQ(line.trimmed(), c.text) << c.value << " " << c.su;
+        // The same text from the same numbers in double precision.
+        zept::Text<20> dp("old");
+        setnum_std_dp(c.value, c.su, dp);
+        EXPECT_EQ(dp.trimmed(), c.text) << c.value << " " << c.su;
     }
+}
+
+// A value formed in double precision keeps the digits its s.u. asks for,
+// which single precision would not hold (its spacing at 175 is 1.5e-5).
+TEST(SetnumStd, DoublePrecisionCarriesTheDigitsItHolds) {
+    struct Case {
+        double value, su;
+        std::string text;
+    } cases[] = {
+        {175.8113294, 1.8e-5, " 175.811329(18)"},
+        {60.2023704, 1.8e-5, " 60.202370(18)"},
+        {131.13345049, 5e-6, " 131.133450(5)"},
+        {180.0, 0.0, " 180.00000"},
+        {2.9450055, 1.2e-4, " 2.94501(12)"},
+    };
+    for (const auto& c : cases) {
+        zept::Text<20> line;
+        setnum_std_dp(c.value, c.su, line);
+        EXPECT_EQ(line.trimmed(), c.text) << c.value << " " << c.su;
+    }
+    zept::Text<20> single;
+    setnum_std(175.8113294F, 1.8e-5F, single);
+    EXPECT_EQ(single.trimmed(), " 175.811325(18)");  // the float's rounding, not the value
 }
 
 TEST(SetnumStd, CutsAtTheEndOfTheText) {

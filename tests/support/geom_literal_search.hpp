@@ -29,6 +29,7 @@ struct Neighbour {
     int k = 0, j = 0;
     Vec3f t{}, xr{};
     float d = 0.0F, s = 0.0F;
+    double exact = 0.0;  // on sites: the distance in double precision, which the listing prints
 };
 
 enum class Distance { extended, with_sigma };
@@ -45,6 +46,11 @@ struct Search {
     // some lattice point): the same trials pass, and a wide range costs
     // little.  Off, every translation reaches the innermost loop.
     bool axis_first = false;
+    // The tables' atoms on their sites: the positions are this model's
+    // sites rounded, the search reaches twice the allowance beyond dmax, and
+    // a neighbour it takes is kept when its distance from the sites in
+    // double precision lies within the limits.
+    const geometry_calc::detail::Sigma_Model* sites = nullptr;
 };
 
 // A translation range that holds every translation the box lets through:
@@ -127,7 +133,8 @@ inline std::vector<std::vector<Trial>> box_trials(float dmax_given, const crysta
 }
 
 // The rows of the loops from their trials: the repeat test against the
-// positions taken from the same atom (x_o first), the distance limits and
+// positions taken from the same atom (x_o first), the distance limits (on
+// sites, those of the search and then those of the exact distance) and
 // the capacity.  Row i holds the neighbours of atom i in the order the loops
 // take them; with uncertainties, those of each neighbour's atom carried
 // through its operator (the library's propagation: these loops stand for
@@ -141,7 +148,9 @@ inline std::vector<std::vector<Neighbour>> accept(const std::vector<std::vector<
     crystal_metrics::get_deriv_orth_cell(cell, deriv, "A");
     geometry_calc::detail::Sigma_Model model;
     atom_typedef::Atom_List_Type atoms;
-    if (p.distance == Distance::with_sigma) {
+    if (p.sites) {
+        model = *p.sites;
+    } else if (p.distance == Distance::with_sigma) {
         atom_typedef::allocate_atom_list(static_cast<int>(x.size()), atoms);
         for (std::size_t k = 0; k < x.size(); ++k) {
             atoms.atoms[k].x = x[k];
@@ -175,11 +184,16 @@ inline std::vector<std::vector<Neighbour>> accept(const std::vector<std::vector<
             };
             if (std::any_of(list.begin() + 1, list.end(), again)) continue;
             // x_o itself, and the limit at dmax with its allowance.
-            const double limit = static_cast<double>(dmax) +
-                                 geometry_calc::detail::dmax_allowance(
-                                     edges, geometry_calc::detail::coordinate_size(x[static_cast<std::size_t>(tr.k - 1)]),
-                                     geometry_calc::detail::coordinate_size(xo));
+            const double allowance = geometry_calc::detail::dmax_allowance(
+                edges, geometry_calc::detail::coordinate_size(x[static_cast<std::size_t>(tr.k - 1)]),
+                geometry_calc::detail::coordinate_size(xo));
+            const double limit = static_cast<double>(dmax) + (p.sites ? 2.0 : 1.0) * allowance;
             Neighbour nb{tr.k, tr.j, tr.t, tr.xr, 0.0F, 0.0F};
+            const Mat3i identity{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+            const geometry_calc::detail::Sigma_Point centre{i, &identity, model.sites.empty() ? Vec3d{} : model.sites[i].x};
+            auto point = [&] {
+                return geometry_calc::detail::sigma_point(model, spg, static_cast<std::size_t>(tr.k - 1), tr.j - 1, tr.t);
+            };
             if (p.distance == Distance::extended) {
                 const long double d = length({tr.xr[0] - xo[0], tr.xr[1] - xo[1], tr.xr[2] - xo[2]});
                 if (!(d > same && (d <= dmax || d <= static_cast<long double>(limit)))) continue;
@@ -187,17 +201,23 @@ inline std::vector<std::vector<Neighbour>> accept(const std::vector<std::vector<
             } else {
                 const Vec3f none{};
                 geometry_calc::distance_and_sigma(cell, deriv, xo, tr.xr, none, none, nb.d, nb.s);
-                const Mat3i identity{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-                const geometry_calc::detail::Sigma_Point centre{i, &identity, model.sites[i].x};
-                nb.s = static_cast<float>(geometry_calc::detail::distance_sigma(
-                    model, centre, geometry_calc::detail::sigma_point(model, spg, static_cast<std::size_t>(tr.k - 1), tr.j - 1, tr.t)));
+                nb.s = static_cast<float>(geometry_calc::detail::distance_sigma(model, centre, point()));
                 if (!(nb.d > same && (nb.d <= dmax || nb.d <= static_cast<float>(limit)))) continue;
+            }
+            if (p.sites) {
+                // Taken by the search: a later trial that repeats it is dropped,
+                // whatever its exact distance.
+                list.push_back(tr.xr);
+                nb.exact = geometry_calc::detail::point_distance(model, centre, point());
+                if (!(nb.exact > same && (nb.exact <= dmax || nb.exact <= static_cast<double>(dmax) + allowance)))
+                    continue;
+                nb.d = static_cast<float>(nb.exact);
             }
             if (static_cast<int>(rows[i].size()) == p.capacity) {
                 if (p.row_only) break;
                 return rows;
             }
-            list.push_back(tr.xr);
+            if (!p.sites) list.push_back(tr.xr);
             rows[i].push_back(nb);
         }
     }
