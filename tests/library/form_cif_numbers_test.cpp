@@ -594,7 +594,8 @@ TEST(NumberWords, CifRefusesNumbersBeyondSinglePrecisionAndNaN) {
     };
     for (const auto& w : words) {
         SCOPED_TRACE(w.word);
-        const std::string word = "'" + std::string(w.word) + "'";
+        std::string word = "'";
+        word.append(w.word).append("'");
         const Lines items =
             to_lines({"_cell_length_a " + std::string(w.word), "_diffrn_radiation_wavelength " + std::string(w.word),
                       "_cell_formula_units_Z " + std::string(w.word)});
