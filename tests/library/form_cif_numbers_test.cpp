@@ -457,7 +457,10 @@ TEST(NumberWords, KeywordReadersMoleculesAndFreeAtoms) {
     } words[] = {{"1.2.3", "is no number"},  {"0.35e-", "is no number"}, {"+0.5", "is no number"},
                  {"nan", "is no number"},    {"-Infinity", "is no number"}, {"1e39", "is beyond single precision"},
                  {"-3.5e38", "is beyond single precision"}};
-    for (const auto& [w, why] : words) {
+    for (const auto& word : words) {
+        // Named, not bound: clang 14 cannot capture a structured binding.
+        const std::string& w = word.word;
+        const std::string& why = word.why;
         SCOPED_TRACE(w);
         const std::string quoted = "'" + w + "'";
         const auto named = [&](const std::string& before, const std::string& after) {
