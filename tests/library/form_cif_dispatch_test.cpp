@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 using namespace zept::io_formats;
 using namespace zept::test;
@@ -79,18 +80,9 @@ TEST(FileList, LinesNarrowerThanTheMinimumAndLongerThanTheMaximum) {
 // and "contains nothing" only of one that is empty; each leaves nothing read.
 TEST(StructureFiles, FileThatCannotBeReadOrIsEmptyIsNamedAsSuch) {
     TempFile empty("empty.txt", "");
-    TempFile plain("plain.txt", "x\n");
-    const std::string dir = temp_path("dir");
-    std::filesystem::create_directory(dir);
-    struct Case {
-        std::string path;
-        std::string message;
-    } cases[] = {
-        {empty.path, "The file " + empty.path + " contains nothing"},
-        {temp_path("nonexist.cif"), "The file " + temp_path("nonexist.cif") + " does not exist"},
-        {dir, "The file " + dir + " is a directory"},
-        {plain.path + "/x", "The file " + plain.path + "/x cannot be read: Not a directory"},
-    };
+    Unreadable_Paths unreadable;
+    std::vector<Unreadable_Paths::Case> cases = unreadable.cases;
+    cases.push_back({empty.path, "The file " + empty.path + " contains nothing"});
     using Read = std::function<void(const std::string&)>;
     const std::pair<const char*, Read> readers[] = {
         {"file_to_filelist",
@@ -129,7 +121,6 @@ TEST(StructureFiles, FileThatCannotBeReadOrIsEmptyIsNamedAsSuch) {
             EXPECT_TRUE(err_form);
             EXPECT_EQ(err_form_mess.trimmed(), c.message);
         }
-    std::filesystem::remove(dir);
 
     // The message is cut to its 150 characters.
     const std::string long_name = temp_path(std::string(200, 'n'));

@@ -2,6 +2,7 @@
 // feed, CR LF, empty files), files that cannot be read and why, whole-file
 // reads into arrays of any size, files their owner already has open, and
 // keyword lookup over a range of lines.
+#include "unit_records.hpp"
 #include "zept_io.hpp"
 #include "zept_string_util.hpp"
 
@@ -98,19 +99,9 @@ TEST(ReadingLines, NeverWritesPastTheArrayOrTheCount) {
 // Each whole-file reader says why a file cannot be read, and leaves its
 // outputs as they were or empty; an empty file is read without complaint.
 TEST(LineFiles, FileThatCannotBeReadIsNamedWithTheReason) {
-    TempFile plain("plain.txt", "x\n");
-    const std::string dir = temp_path("dir");
-    std::filesystem::create_directory(dir);
-    struct Case {
-        std::string path;
-        std::string message;
-    } cases[] = {
-        {temp_path("missing.txt"), "The file " + temp_path("missing.txt") + " does not exist"},
-        {dir, "The file " + dir + " is a directory"},
-        {dir + "/", "The file " + dir + "/ is a directory"},
-        {plain.path + "/x", "The file " + plain.path + "/x cannot be read: Not a directory"},
-        {"", "The file  does not exist"},
-    };
+    const zept::test::Unreadable_Paths unreadable;
+    auto cases = unreadable.cases;
+    cases.push_back({"", "The file  does not exist"});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         init_err_string();
@@ -136,7 +127,6 @@ TEST(LineFiles, FileThatCannotBeReadIsNamedWithTheReason) {
         EXPECT_EQ(err_string_mess.trimmed(), c.message);
         EXPECT_TRUE(lines.empty());
     }
-    std::filesystem::remove(dir);
 
     TempFile empty("empty.txt", "");
     init_err_string();
