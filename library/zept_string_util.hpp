@@ -160,9 +160,10 @@ float su_of_word(std::string_view word);
 void get_logunit(int& lun);
 
 // The readers of whole files below set the error state when a file cannot
-// be read, with a message that names it and says why: "The file NAME does not exist", "The file NAME is a directory" or
-// "The file NAME cannot be read: " and the system's reason (an empty file is
-// read as one without records).  readable_file checks that alone.
+// be read, with a message that names it and says why: "The file NAME does
+// not exist", "The file NAME is a directory" or "The file NAME cannot be
+// read: " and the system's reason (an empty file is read as one without
+// records).  readable_file checks that alone.
 bool readable_file(std::string_view filename);
 
 // The number of records of a text file; 0 for an empty file or one that

@@ -107,7 +107,8 @@ bool read_publish_cif(Cif_Lines& lines);
 // What kept read_publish_cif from giving lines, for the message that ends
 // the run: "publish.cif holds no records", why it cannot be read, that a
 // line is too long, or that the file breaks the CIF grammar, each of the
-// last two with the line that names where ("... (A quoted value is not closed: the one opened on line 18)").
+// last two with the line that names where ("... (A quoted value is not
+// closed: the one opened on line 18)").
 std::string_view publish_cif_failure();
 // The reciprocal metric tensor of the cell, the Hermann-Mauguin symbol of
 // the file and the space group it builds.  A cell constant that is missing
