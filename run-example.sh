@@ -16,7 +16,7 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq cmake ninja-build g++
 fi
 
-echo "Building zelmor and dovuredo (about 2½ minutes on 2 cores the first time; log in build/programs.log)..."
+echo "Building zelmor and dovuredo (2½ to 4½ minutes on 2 cores the first time; log in build/programs.log)..."
 mkdir -p build
 # The build tool's own progress ([done/all] and the file at hand) shows on the
 # screen while the log keeps everything.

@@ -8,8 +8,9 @@
 #             and its tests;
 #   fuzz      a short smoke run of each fuzz target of the readers
 #             (fuzz/README.md), when clang 14 and its libFuzzer are there.
+# The library and the programs are built with -Werror (ZEPT_WERROR).
 # It ends with one line that gives each stage's tests passed and failed and
-# its time, and names the stages that failed.  A stage whose tests fail does
+# its time, names a stage skipped and why, and names the stages that failed.  A stage whose tests fail does
 # not stop the later ones; a build that fails does.
 #
 #   ./test.sh           every stage
@@ -37,7 +38,7 @@ minutes() { printf '%dm%02ds' $(($1 / 60)) $(($1 % 60)); }
 
 summary=()   # one entry a stage
 failed=()    # the stages that failed
-stopped=false
+stopped=""  # the stage whose build failed, which stops the later ones
 
 # stage NAME [-S source] build-dir cmake-options...: configure, build, test,
 # and add the stage's entry to the summary.  Fails when the build fails.
@@ -77,11 +78,11 @@ stage() {
 # run_stage NAME COMMAND...: runs the stage unless a build before it failed.
 run_stage() {
   local name=$1; shift
-  if $stopped; then summary+=("$name not run"); return; fi
-  "$@" || stopped=true
+  if [[ -n $stopped ]]; then summary+=("$name not run: the $stopped build failed"); return; fi
+  "$@" || stopped=$name
 }
 
-release() { stage release build/release -DCMAKE_BUILD_TYPE=Release; }
+release() { stage release build/release -DCMAKE_BUILD_TYPE=Release -DZEPT_WERROR=ON; }
 
 examples() {
   if ! cmake --install build/release --prefix "$installed/prefix" >/dev/null; then
@@ -93,17 +94,18 @@ examples() {
 
 sanitize() {
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    stage sanitize build/sanitize -DCMAKE_BUILD_TYPE=Debug -DZEPT_SANITIZE=ON -DZEPT_BUILD_BENCH=OFF
+    stage sanitize build/sanitize -DCMAKE_BUILD_TYPE=Debug -DZEPT_SANITIZE=ON -DZEPT_BUILD_BENCH=OFF -DZEPT_WERROR=ON
 }
 
 fuzz() {
   if command -v clang++-14 >/dev/null &&
      [[ -e "$(clang++-14 -print-resource-dir)/lib/linux/libclang_rt.fuzzer-x86_64.a" ]]; then
     stage fuzz build/fuzz -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++-14 -DZEPT_FUZZ=ON \
-      -DZEPT_BUILD_TESTS=OFF -DZEPT_BUILD_BENCH=OFF
+      -DZEPT_BUILD_TESTS=OFF -DZEPT_BUILD_BENCH=OFF -DZEPT_WERROR=ON
   else
-    echo "clang++-14 or its libFuzzer runtime (libclang-rt-14-dev) is missing: the fuzz targets are not run" >&2
-    summary+=("fuzz skipped (no clang++-14 with libFuzzer)")
+    local why="no clang++-14 with libFuzzer (apt-get install clang-14 libclang-rt-14-dev)"
+    echo "fuzz skipped: $why" >&2
+    summary+=("fuzz skipped: $why")
   fi
 }
 

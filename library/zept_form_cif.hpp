@@ -633,8 +633,10 @@ struct File_List_Type {
 // Reads a structure file and builds its cell, space group and atoms with the
 // builder of its kind: `mode` "cif", "pcr" or "shx" (its first three
 // characters, in any case), any other or none a QEX file.  The error state is
-// cleared first; an empty or missing file sets it ("The file ... contains
-// nothing"), as does a line longer than 2048 characters (named by its
+// cleared first; a file that cannot be read sets it with the reason ("The
+// file ... does not exist", "... is a directory", "... cannot be read: " and
+// the system's words), an empty file sets it ("The file ... contains
+// nothing"), and so does a line longer than 2048 characters (named by its
 // number; no line is cut).  The lines of the file go to `file_list` when
 // given, the job description of a QEX file to `job_info`.
 void readn_set_xtal_structure_split(std::string_view filename, crystal_metrics::Cell_Type& celda,
@@ -684,9 +686,9 @@ void readn_set_xtal_structure_molcr(std::string_view filename, molecular_crystal
 void readn_set_xtal_qex_molec(CTextSpan file_dat, int nlines, molecular_crystals::Molecular_Crystal_Type& molcrys);
 
 // Reads the file into `file_list` (emptied first), TABs as blanks, every line
-// whole.  An empty or missing file sets the error state ("The file ...
-// contains nothing"), as does a line longer than 2048 characters (the
-// message names it); the state is not cleared first.
+// whole.  A file that cannot be read or is empty sets the error state, as
+// for readn_set_xtal_structure_split, and so does a line longer than 2048
+// characters (the message names it); the state is not cleared first.
 void file_to_filelist(std::string_view filename, File_List_Type& file_list);
 
 // ---------------------------------------------------------------------------

@@ -14,12 +14,18 @@ namespace su = string_utilities;
 namespace {
 
 // The lines of a structure file, each whole; none, with the error state set,
-// when the file is empty or missing or holds a line too long to hold.  Its
-// values are separated by blanks for the readers, by TABs too in files
+// when the file cannot be read, is empty or holds a line too long to hold.
+// Its values are separated by blanks for the readers, by TABs too in files
 // written by some programs or edited by hand: each TAB becomes a blank.
 void structure_lines(std::string_view filename, su::Line_Array& lines) {
     const std::string_view name = trim_right(filename);
     su::init_err_string();
+    // Checked first: that message names the file, those of its lines do not.
+    if (!su::readable_file(name)) {
+        detail::fail(su::err_string_mess.trimmed());
+        lines = su::Line_Array{};
+        return;
+    }
     su::read_line_array(name, lines);
     if (su::err_string) {
         detail::fail("The file " + std::string(name) + ": ", su::err_string_mess.trimmed());

@@ -47,7 +47,13 @@ std::string translation_digits(const Vec3i& k) {
 // 2 and translation (1, 0, 0), nothing for operator 1 without one.
 std::string code_of(int op, const Vec3f& t) {
     const Vec3i k = shifted_translation(t);
-    if (!single_digits(k)) return "_" + std::to_string(op) + "." + translation_digits(k);
+    if (!single_digits(k)) {
+        std::string code = "_";  // appended, not "_" + ...: g++ 12 warns falsely on that at -O2
+        code += std::to_string(op);
+        code += '.';
+        code += translation_digits(k);
+        return code;
+    }
     Text<40> code;
     crystallographic_symmetry::write_symtrans_code(op, t, code);
     return std::string(code.trimmed());
@@ -67,7 +73,9 @@ int itnum_of(const Restraint_Output& r, int op) {
 std::string fixed_field(double v, const io::Format& field, const io::Format& wide) {
     const std::string text = io::format_line(field, v);
     if (text.find('*') == std::string::npos) return text;
-    return " " + std::string(trim_left(io::format_line(wide, v)));
+    std::string whole = " ";
+    whole += trim_left(io::format_line(wide, v));
+    return whole;
 }
 // The distance and its s.u. in the columns of the distance table (F7.4) and
 // of a DFIX line (F9.5).

@@ -72,9 +72,15 @@ bool is_connected(int unit);
 // The unit a file is connected on, or -1 when it is not connected.
 int unit_of_file(std::string_view filename);
 // Connects `filename` to `unit`; a unit already connected is closed first.
-// Returns the status; fatal when it fails and the plain form is used.
+// Returns the status; fatal when it fails and the plain form is used, with
+// a message that names the file and says why.  A directory is refused for
+// reading (errno EISDIR).
 void open_file(int unit, std::string_view filename, Access access);
 int try_open_file(int unit, std::string_view filename, Access access);
+// Why a file could not be opened for reading, from the errno of the attempt:
+// "does not exist", "is a directory", or "cannot be read: " and the system's
+// reason.
+std::string why_unreadable(int error);
 // Flushes and disconnects; closing a unit that is not connected does nothing.
 // The standard units stay connected.
 void close_unit(int unit);

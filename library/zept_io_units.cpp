@@ -233,22 +233,36 @@ int read_one(Unit& u, std::string& record) {
 }
 
 int open_unit(int unit, std::string_view filename, Access access) {
-    if (unit < 0) return iostat_error;
     close_unit(unit);
-    if (Unit* u = table().find(unit); u != nullptr && u->console) return iostat_error;
+    // No unit to connect: the standard units stay what they are.
+    if (Unit* u = table().find(unit); unit < 0 || (u != nullptr && u->console)) {
+        errno = EBADF;
+        return iostat_error;
+    }
     const std::string name = file_name(filename);
-    if (name.empty()) return iostat_error;
+    if (name.empty()) {
+        errno = ENOENT;  // as the system says of an empty path
+        return iostat_error;
+    }
     int flags = access == Access::read ? O_RDONLY : (O_WRONLY | O_CREAT | O_TRUNC);
     int fd = ::open(name.c_str(), flags | O_CLOEXEC, 0644);
     if (fd < 0) return iostat_error;
+    struct stat st{};
+    const bool known = ::fstat(fd, &st) == 0;
+    // A directory opens for reading but fails at its first read: refused
+    // here, so that its opener learns what it is.
+    if (known && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        errno = EISDIR;
+        return iostat_error;
+    }
     auto u = std::make_unique<Unit>();
     u->number = unit;
     u->fd = fd;
     u->owns_fd = true;
     u->reading = access == Access::read;
     u->name = name;
-    struct stat st{};
-    if (::fstat(fd, &st) == 0) {
+    if (known) {
         u->dev = st.st_dev;
         u->ino = st.st_ino;
         // A file shorter than a chunk is read whole into a buffer of its
@@ -327,10 +341,25 @@ int unit_of_file(std::string_view filename) {
 
 int try_open_file(int unit, std::string_view filename, Access access) { return open_unit(unit, filename, access); }
 
+std::string why_unreadable(int error) {
+    if (error == ENOENT) return "does not exist";
+    if (error == EISDIR) return "is a directory";
+    std::string why = "cannot be read: ";
+    why += std::strerror(error);
+    return why;
+}
+
 void open_file(int unit, std::string_view filename, Access access) {
-    if (open_unit(unit, filename, access) != iostat_ok)
-        fatal_io_error("cannot open file '" + file_name(filename) + "' on unit " + std::to_string(unit) + ": " +
-                       std::strerror(errno));
+    if (open_unit(unit, filename, access) == iostat_ok) return;
+    const int error = errno;
+    std::string what = "the file '" + file_name(filename) + "' ";
+    if (access == Access::read) {
+        what += why_unreadable(error);
+    } else {
+        what += "cannot be written: ";
+        what += std::strerror(error);
+    }
+    fatal_io_error(what);
 }
 
 void close_unit(int unit) {

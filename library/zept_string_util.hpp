@@ -24,8 +24,8 @@
 namespace zept::string_utilities {
 
 // ---------------------------------------------------------------------------
-// Error state of the module, set by getword, getnum, getnum_std,
-// reading_lines and numcol_from_numfmt.
+// Error state of the module, set by getword, getnum, getnum_std, the readers
+// of whole files and numcol_from_numfmt.
 
 extern bool err_string;
 extern Text<150> err_string_mess;
@@ -162,11 +162,19 @@ float su_of_word(std::string_view word);
 // The lowest unit from 1 to 499 that is not connected, or -1.
 void get_logunit(int& lun);
 
-// The number of records of a text file; 0 for a missing or empty file.
+// The readers of whole files below set the error state when a file cannot
+// be read, with a message that names it and says why: "The file NAME does
+// not exist", "The file NAME is a directory" or "The file NAME cannot be
+// read: " and the system's reason (an empty file is read as one without
+// records).  readable_file checks that alone.
+bool readable_file(std::string_view filename);
+
+// The number of records of a text file; 0 for an empty file or one that
+// cannot be read.  The error state is not cleared first.
 void number_lines(std::string_view filename, int& n);
 
-// Records 1 to n of a text file into lines[0..n-1], cut or blank-padded.  A
-// missing file sets the error state; at most lines.size() records are read.
+// Records 1 to n of a text file into lines[0..n-1], cut or blank-padded; at
+// most lines.size() records are read.  The error state is cleared first.
 void reading_lines(std::string_view filename, int n, TextSpan lines);
 
 // The lines of a text file, each held whole: every line of the array is as
@@ -196,10 +204,11 @@ private:
     std::vector<char> text_;
 };
 
-// Every record of a text file into `lines`, each whole.  A missing file
-// leaves no lines.  A record longer than Line_Array::max_width sets the error
-// state with a message that names its line (no lines are kept); the state is
-// not cleared first.
+// Every record of a text file into `lines`, each whole.  A file that cannot
+// be read leaves no lines.  A record longer than Line_Array::max_width, or
+// one the system fails to read, sets the error state with a message that
+// names its line ("Line 3 is longer than 2048 characters"; no lines are
+// kept); the state is not cleared first.
 void read_line_array(std::string_view filename, Line_Array& lines);
 
 // Keyword readers: search lines n_ini to n_end of `filevar` for the first line

@@ -3,7 +3,9 @@
 #include "zept_io.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -19,22 +21,62 @@ struct Connection {
     bool owned = true;
 };
 
-Connection connect(std::string_view filename) {
-    Connection c;
+// Sets the error state to what keeps a file from being read.
+void refuse_file(std::string_view filename, int error) {
+    std::string why = "The file ";
+    why.append(trim_right(filename));
+    why.push_back(' ');
+    why.append(io::why_unreadable(error));
+    err_string = true;
+    err_string_mess = why;
+}
+
+// False, with the error state set, when the file cannot be opened.
+bool connect(std::string_view filename, Connection& c) {
     c.unit = io::unit_of_file(filename);
     c.owned = c.unit < 0;
-    if (c.owned) {
-        get_logunit(c.unit);
-        io::open_file(c.unit, filename, io::Access::read);
-    } else {
+    if (!c.owned) {
         io::rewind_unit(c.unit);
+        return true;
     }
-    return c;
+    get_logunit(c.unit);
+    if (c.unit < 0) {
+        refuse_file(filename, EMFILE);  // every unit is taken
+        return false;
+    }
+    if (io::try_open_file(c.unit, filename, io::Access::read) == io::iostat_ok) return true;
+    refuse_file(filename, errno);
+    return false;
 }
 
 void release(const Connection& c) {
     if (c.owned) io::close_unit(c.unit);
     else io::rewind_unit(c.unit);
+}
+
+// Hands every record of a file to `take`.  False, with the error state set,
+// when the file cannot be opened or a record cannot be read.
+template <class Take>
+bool each_record(std::string_view filename, Take take) {
+    Connection file;
+    if (!connect(filename, file)) return false;
+    std::string record;
+    std::size_t count = 0;
+    int status = io::iostat_ok;
+    while ((status = io::try_read_record(file.unit, record)) == io::iostat_ok) {
+        ++count;
+        take(record);
+    }
+    const int error = errno;
+    release(file);
+    if (status == io::iostat_end) return true;
+    std::string why = "Line ";
+    why.append(std::to_string(count + 1));
+    why.append(" cannot be read: ");
+    why.append(std::strerror(error));
+    err_string = true;
+    err_string_mess = why;
+    return false;
 }
 
 // The search the keyword readers share.  Returns the 1-based index of the
@@ -77,21 +119,20 @@ void get_logunit(int& lun) {
 
 void number_lines(std::string_view filename, int& n) {
     n = 0;
-    if (!io::file_exists(filename)) return;
-    const Connection file = connect(filename);
-    std::string record;
-    while (io::try_read_record(file.unit, record) == io::iostat_ok) ++n;
+    if (!each_record(filename, [&n](const std::string&) { ++n; })) n = 0;
+}
+
+bool readable_file(std::string_view filename) {
+    Connection file;
+    if (!connect(filename, file)) return false;
     release(file);
+    return true;
 }
 
 void reading_lines(std::string_view filename, int n, TextSpan lines) {
     init_err_string();
-    if (!io::file_exists(filename)) {
-        err_string = true;
-        err_string_mess = "Not exist the file";
-        return;
-    }
-    const Connection file = connect(filename);
+    Connection file;
+    if (!connect(filename, file)) return;
     // Never more records than the array holds.
     const std::size_t count = std::min(static_cast<std::size_t>(std::max(n, 0)), lines.size());
     std::string record;
@@ -111,16 +152,13 @@ void Line_Array::resize(std::size_t count) { text_.resize(count * width_, blank)
 
 void read_line_array(std::string_view filename, Line_Array& lines) {
     lines = Line_Array{};
-    if (!io::file_exists(filename)) return;
-    const Connection file = connect(filename);
     std::vector<std::string> records;
     std::size_t width = Line_Array::min_width;
-    std::string record;
-    while (io::try_read_record(file.unit, record) == io::iostat_ok) {
+    const bool read = each_record(filename, [&](const std::string& record) {
         width = std::max(width, record.size());
         records.push_back(record);
-    }
-    release(file);
+    });
+    if (!read) return;
     if (width > Line_Array::max_width) {
         const auto longer = std::find_if(records.begin(), records.end(),
                                          [](const std::string& r) { return r.size() > Line_Array::max_width; });

@@ -45,7 +45,9 @@ template <class Bytes>
 }
 
 #if defined(__x86_64__)
-[[gnu::target("avx512bw")]] std::size_t count_line_feeds_avx512(const char* p, std::size_t n) {
+// With VL as well: clang 14 cannot compile the lanes' sum at -O3 for AVX-512
+// BW alone (a crash in its code generator), and every processor with BW has VL.
+[[gnu::target("avx512bw,avx512vl")]] std::size_t count_line_feeds_avx512(const char* p, std::size_t n) {
     return count_line_feeds_by<Bytes64>(p, n);
 }
 [[gnu::target("avx2")]] std::size_t count_line_feeds_avx2(const char* p, std::size_t n) {
@@ -272,7 +274,7 @@ std::size_t count_line_feeds(const char* p, std::size_t n) {
 #if defined(__x86_64__)
     static const bool bw = [] {
         __builtin_cpu_init();
-        return __builtin_cpu_supports("avx512bw") != 0;
+        return __builtin_cpu_supports("avx512bw") != 0 && __builtin_cpu_supports("avx512vl") != 0;
     }();
     if (bw) return count_line_feeds_avx512(p, n);
     if (widest_instruction_set() != Instruction_Set::generic) return count_line_feeds_avx2(p, n);

@@ -42,6 +42,13 @@ bool refuse(std::string_view what, const std::string& why) {
 
 bool read_publish_cif(Cif_Lines& lines) {
     su::init_err_string();
+    // Present but not readable (no permission, say): the message names the
+    // file and the system's reason.
+    if (!su::readable_file("publish.cif")) {
+        failure = su::err_string_mess.trimmed();
+        io::write_record(io::stdout_unit, "Error: " + failure + ".");
+        return false;
+    }
     su::read_line_array("publish.cif", lines);
     if (su::err_string)
         return refuse("publish.cif has a line too long to read", std::string(su::err_string_mess.trimmed()));

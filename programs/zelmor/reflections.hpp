@@ -99,13 +99,16 @@ bool input_present(std::string_view file, std::string_view message);
 inline constexpr int status_input_missing = 1;
 
 // Reads publish.cif into lines; false, after "Error: cif contains nothing.",
-// when the file holds no records, and after a message that names the line
-// when one is too long to hold or where the file breaks the CIF grammar.
+// when the file holds no records, after "Error: The file publish.cif cannot
+// be read: " and the system's reason when it cannot be opened, and after a
+// message that names the line when one is too long to hold or where the file
+// breaks the CIF grammar.
 bool read_publish_cif(Cif_Lines& lines);
 // What kept read_publish_cif from giving lines, for the message that ends
-// the run: "publish.cif holds no records", that a line is too long, or that
-// the file breaks the CIF grammar, each of the last two with the line that
-// names where ("... (A quoted value is not closed: the one opened on line 18)").
+// the run: "publish.cif holds no records", why it cannot be read, that a
+// line is too long, or that the file breaks the CIF grammar, each of the
+// last two with the line that names where ("... (A quoted value is not
+// closed: the one opened on line 18)").
 std::string_view publish_cif_failure();
 // The reciprocal metric tensor of the cell, the Hermann-Mauguin symbol of
 // the file and the space group it builds.  A cell constant that is missing

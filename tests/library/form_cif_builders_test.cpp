@@ -1068,7 +1068,7 @@ TEST(Dispatcher, ModesAndFileLists) {
     const std::string missing = formats_data("missing.qex");
     readn_set_xtal_structure_split(missing, s.cell, s.spg, s.atoms, std::nullopt, std::nullopt, &job, &list);
     EXPECT_TRUE(err_form);
-    EXPECT_EQ(err_form_mess.trimmed(), "The file " + missing + " contains nothing");
+    EXPECT_EQ(err_form_mess.trimmed(), "The file " + missing + " does not exist");
     EXPECT_EQ(list.nlines, 0);
     EXPECT_EQ(s.atoms.natoms, 0);
     EXPECT_EQ(job.num_patterns, 0);

@@ -1,12 +1,18 @@
-// Whole files: file lists of present, empty and missing files.
+// Whole files: file lists of present files, and every reader of a file by
+// name given one that is empty or cannot be read.
 #include "unit_records.hpp"
 #include "zept_form_cif.hpp"
+#include "zept_molecules.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace zept::io_formats;
 using namespace zept::test;
@@ -70,19 +76,52 @@ TEST(FileList, LinesNarrowerThanTheMinimumAndLongerThanTheMaximum) {
     EXPECT_TRUE(list.line.empty());
 }
 
-TEST(FileList, EmptyOrMissingFileContainsNothing) {
+// Every reader of a structure file by name says why a file cannot be read,
+// and "contains nothing" only of one that is empty; each leaves nothing read.
+TEST(StructureFiles, FileThatCannotBeReadOrIsEmptyIsNamedAsSuch) {
     TempFile empty("empty.txt", "");
-    for (const std::string& name : {empty.path, temp_path("missing.txt")}) {
-        File_List_Type list;
-        list.nlines = 2;
-        list.line.resize(2);
-        init_err_form();
-        file_to_filelist(name + "  ", list);
-        EXPECT_TRUE(err_form);
-        EXPECT_EQ(err_form_mess.trimmed(), "The file " + name + " contains nothing");
-        EXPECT_EQ(list.nlines, 0);
-        EXPECT_TRUE(list.line.empty());
-    }
+    Unreadable_Paths unreadable;
+    std::vector<Unreadable_Paths::Case> cases = unreadable.cases;
+    cases.push_back({empty.path, "The file " + empty.path + " contains nothing"});
+    using Read = std::function<void(const std::string&)>;
+    const std::pair<const char*, Read> readers[] = {
+        {"file_to_filelist",
+         [](const std::string& name) {
+             File_List_Type list;
+             list.nlines = 2;
+             list.line.resize(2);
+             init_err_form();
+             file_to_filelist(name, list);
+             EXPECT_EQ(list.nlines, 0);
+             EXPECT_TRUE(list.line.empty());
+         }},
+        {"readn_set_xtal_structure_split",
+         [](const std::string& name) {
+             zept::crystal_metrics::Cell_Type cell;
+             zept::crystallographic_symmetry::Space_Group_Type spg;
+             zept::atom_typedef::Atom_List_Type atoms;
+             File_List_Type list;
+             list.nlines = 2;
+             readn_set_xtal_structure_split(name, cell, spg, atoms, "cif", std::nullopt, nullptr, &list);
+             EXPECT_EQ(list.nlines, 0);
+             EXPECT_EQ(atoms.natoms, 0);
+         }},
+        {"readn_set_xtal_structure_molcr",
+         [](const std::string& name) {
+             zept::molecular_crystals::Molecular_Crystal_Type crystal;
+             crystal.num_free_atoms = 3;
+             readn_set_xtal_structure_molcr(name, crystal);
+             EXPECT_EQ(crystal.num_free_atoms, 0);
+         }},
+    };
+    for (const auto& [reader, read] : readers)
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(reader) + " of " + c.path);
+            read(c.path + "  ");
+            EXPECT_TRUE(err_form);
+            EXPECT_EQ(err_form_mess.trimmed(), c.message);
+        }
+
     // The message is cut to its 150 characters.
     const std::string long_name = temp_path(std::string(200, 'n'));
     File_List_Type list;

@@ -206,7 +206,7 @@ TEST(MolecularCrystal, Failures) {
     job.num_patterns = 2;
     readn_set_xtal_structure_molcr(missing + "  ", x, std::nullopt, std::nullopt, &job, &list);
     EXPECT_TRUE(err_form);
-    EXPECT_EQ(err_form_mess.trimmed(), "The file " + missing + " contains nothing");
+    EXPECT_EQ(err_form_mess.trimmed(), "The file " + missing + " does not exist");
     EXPECT_EQ(x.num_free_atoms, 0);
     EXPECT_EQ(list.nlines, 0);
     EXPECT_EQ(job.num_patterns, 0);

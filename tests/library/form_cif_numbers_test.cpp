@@ -457,7 +457,10 @@ TEST(NumberWords, KeywordReadersMoleculesAndFreeAtoms) {
     } words[] = {{"1.2.3", "is no number"},  {"0.35e-", "is no number"}, {"+0.5", "is no number"},
                  {"nan", "is no number"},    {"-Infinity", "is no number"}, {"1e39", "is beyond single precision"},
                  {"-3.5e38", "is beyond single precision"}};
-    for (const auto& [w, why] : words) {
+    for (const auto& word : words) {
+        // Named, not bound: clang 14 cannot capture a structured binding.
+        const std::string& w = word.word;
+        const std::string& why = word.why;
         SCOPED_TRACE(w);
         const std::string quoted = "'" + w + "'";
         const auto named = [&](const std::string& before, const std::string& after) {
@@ -594,7 +597,8 @@ TEST(NumberWords, CifRefusesNumbersBeyondSinglePrecisionAndNaN) {
     };
     for (const auto& w : words) {
         SCOPED_TRACE(w.word);
-        const std::string word = "'" + std::string(w.word) + "'";
+        std::string word = "'";
+        word.append(w.word).append("'");
         const Lines items =
             to_lines({"_cell_length_a " + std::string(w.word), "_diffrn_radiation_wavelength " + std::string(w.word),
                       "_cell_formula_units_Z " + std::string(w.word)});

@@ -267,8 +267,8 @@ TEST(Uncertainties, CifNumbersWithAnExponentScaleTheirSu) {
         const std::string su = digits(1 + static_cast<int>(random() % 2));
         const std::size_t point = mantissa.size() - static_cast<std::size_t>(decimals);
         std::string word = mantissa.substr(0, point) + (decimals > 0 || random() % 2 ? "." : "") + mantissa.substr(point);
-        word += (random() % 2 ? "e" : "E") + std::string(exponent >= 0 && random() % 2 ? "+" : "") +
-                std::to_string(exponent) + "(" + su + ")";
+        word.append(random() % 2 ? "e" : "E").append(exponent >= 0 && random() % 2 ? "+" : "");
+        word.append(std::to_string(exponent)).append("(").append(su).append(")");
         // The point moved by the exponent: zeros in front, or after the
         // digits and after the s.u.
         const int plain_decimals = decimals - exponent;
@@ -280,9 +280,9 @@ TEST(Uncertainties, CifNumbersWithAnExponentScaleTheirSu) {
         } else if (plain_decimals > 0) {
             if (static_cast<std::size_t>(plain_decimals) >= plain.size())
                 plain.insert(0, static_cast<std::size_t>(plain_decimals) - plain.size() + 1, '0');
-            plain.insert(plain.size() - static_cast<std::size_t>(plain_decimals), ".");
+            plain.insert(plain.size() - static_cast<std::size_t>(plain_decimals), 1, '.');
         }
-        plain += "(" + plain_su + ")";
+        plain.append("(").append(plain_su).append(")");
         SCOPED_TRACE(word + " as " + plain);
         float value = 0.0F, s = 0.0F;
         ASSERT_TRUE(detail::number_and_su(word, value, s));

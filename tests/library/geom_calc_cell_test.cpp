@@ -41,7 +41,7 @@ TEST(GeomCell, OneAtomInACubicCell) {
     const auto [cell, spg] = cubic_p1(3);
     for (const char* label : {"O_1", "O1"}) {
         auto ac = one_atom(label);
-        const auto recs = test::records_of([&](int u) { p1_dist(3.5F, cell, spg, ac, u); });
+        const auto recs = test::records_of([&, &cell = cell, &spg = spg](int u) { p1_dist(3.5F, cell, spg, ac, u); });
         EXPECT_FALSE(err_geom);
         ASSERT_EQ(ac.neighbour_count[0], 6);
         const std::vector<Vec3f> steps{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}, {0, 0, 1}, {0, 1, 0}, {1, 0, 0}};
@@ -85,7 +85,7 @@ TEST(GeomCell, TooManyNeighbours) {
     ac.num_pairs = 77;
     ac.neighbour_count[0] = 5;
     // Limit 12; 18 neighbours within 2.0: the search ends at the 13th, listed.
-    const auto recs = test::records_of([&](int u) { p1_dist(2.0F, cell, spg, ac, u); });
+    const auto recs = test::records_of([&, &cell = cell, &spg = spg](int u) { p1_dist(2.0F, cell, spg, ac, u); });
     EXPECT_TRUE(err_geom);
     EXPECT_EQ(err_geom_mess, "Too many connected atoms! in sub. P1_dist");
     EXPECT_EQ(std::count_if(recs.begin(), recs.end(), [](const std::string& r) { return r.find(")-(") != std::string::npos; }), 13);

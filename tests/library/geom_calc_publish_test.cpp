@@ -221,7 +221,7 @@ TEST(GeomPublish, EveryDistanceAndAngleIsWritten) {
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
             for (int k = 0; k < 3; ++k)
-                grid.push_back({"C" + std::to_string(grid.size() + 1),
+                grid.push_back({std::string("C").append(std::to_string(grid.size() + 1)),
                                 {static_cast<float>(i) / 3.0F, static_cast<float>(j) / 3.0F, static_cast<float>(k) / 3.0F},
                                 {0.0001F * static_cast<float>(i + 1), 0.0001F * static_cast<float>(j + 1), 0.0001F}});
     const Structure f = structure("P 1", {3.0F, 3.0F, 3.0F}, {90, 90, 90}, grid);

@@ -649,7 +649,7 @@ TEST(GeomTables, WorkedUncertaintiesOfTheGuide) {
     };
     const std::vector<Reference> refs = sigma_references();
     for (const auto& [name, record] : cases) {
-        const auto r = std::find_if(refs.begin(), refs.end(), [&](const Reference& x) { return x.name == name; });
+        const auto r = std::find_if(refs.begin(), refs.end(), [&name = name](const Reference& x) { return x.name == name; });
         ASSERT_NE(r, refs.end()) << name;
         Fixture f;
         crystal_metrics::set_crystal_cell(r->len, r->ang, f.cell, "A", &r->sl, &r->sa);

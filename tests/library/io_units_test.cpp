@@ -154,7 +154,22 @@ TEST(Units, PromptReachesTheConsoleBeforeTheAnswerIsRead) {
 TEST(UnitsDeathTest, UncheckedErrorsEndTheProcessWithStatusTwo) {
     const std::string path = temp_path("death.txt");
     write_bytes(path, "only\n");
-    EXPECT_EXIT(io::open_file(40, path + ".missing", io::Access::read), testing::ExitedWithCode(2), "zept_units_");
+    const std::string dir = std::filesystem::temp_directory_path().string();
+    // The file named, and why it cannot be opened.
+    const struct {
+        std::string name;
+        io::Access access;
+        std::string message;
+    } refusals[] = {
+        {path + ".missing", io::Access::read, "the file '" + path + ".missing' does not exist"},
+        {dir, io::Access::read, "the file '" + dir + "' is a directory"},
+        {path + "/x", io::Access::read, "the file '" + path + "/x' cannot be read: Not a directory"},
+        {path + "/x", io::Access::replace, "the file '" + path + "/x' cannot be written: Not a directory"},
+    };
+    for (const auto& r : refusals) {
+        EXPECT_EXIT(io::open_file(40, r.name, r.access), testing::ExitedWithCode(2), "Input/output error: " + r.message);
+        EXPECT_EQ(io::try_open_file(40, r.name, r.access), io::iostat_error) << r.name;
+    }
     EXPECT_EXIT(
         {
             io::open_file(40, path, io::Access::read);

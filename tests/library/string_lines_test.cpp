@@ -1,7 +1,8 @@
 // Line files and keyword readers: record counts (a last line without a line
-// feed, CR LF, empty and missing files), whole-file reads into arrays of any
-// size, files their owner already has open, and keyword lookup over a range
-// of lines.
+// feed, CR LF, empty files), files that cannot be read and why, whole-file
+// reads into arrays of any size, files their owner already has open, and
+// keyword lookup over a range of lines.
+#include "unit_records.hpp"
 #include "zept_io.hpp"
 #include "zept_string_util.hpp"
 
@@ -9,6 +10,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -60,9 +62,6 @@ TEST(NumberLines, CountsRecordsEndedByLineFeeds) {
         TempFile f("count.txt", c.bytes);
         EXPECT_EQ(count_of(f.path), c.n) << c.bytes;
     }
-    err_string = false;
-    EXPECT_EQ(count_of(temp_path("missing.txt")), 0);
-    EXPECT_FALSE(err_string);
     int lun = 0;
     get_logunit(lun);
     EXPECT_EQ(lun, 1);  // every unit the readers took is free again
@@ -97,14 +96,78 @@ TEST(ReadingLines, NeverWritesPastTheArrayOrTheCount) {
     EXPECT_FALSE(err_string);
 }
 
-TEST(ReadingLines, MissingFileSetsTheFlag) {
-    std::array<Text<4>, 1> lines{Text<4>("old")};
-    reading_lines(temp_path("missing.txt"), 1, lines);
+// Each whole-file reader says why a file cannot be read, and leaves its
+// outputs as they were or empty; an empty file is read without complaint.
+TEST(LineFiles, FileThatCannotBeReadIsNamedWithTheReason) {
+    const zept::test::Unreadable_Paths unreadable;
+    auto cases = unreadable.cases;
+    cases.push_back({"", "The file  does not exist"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        init_err_string();
+        EXPECT_FALSE(readable_file(c.path + "  "));
+        EXPECT_TRUE(err_string);
+        EXPECT_EQ(err_string_mess.trimmed(), c.message);
+
+        init_err_string();
+        int n = 7;
+        number_lines(c.path, n);
+        EXPECT_EQ(n, 0);
+        EXPECT_EQ(err_string_mess.trimmed(), c.message);
+
+        std::array<Text<4>, 1> fixed{Text<4>("old")};
+        reading_lines(c.path, 1, fixed);
+        EXPECT_EQ(err_string_mess.trimmed(), c.message);
+        EXPECT_EQ(fixed[0], "old");
+
+        init_err_string();
+        Line_Array lines;
+        lines.assign(2);
+        read_line_array(c.path, lines);
+        EXPECT_EQ(err_string_mess.trimmed(), c.message);
+        EXPECT_TRUE(lines.empty());
+    }
+
+    TempFile empty("empty.txt", "");
+    init_err_string();
+    EXPECT_TRUE(readable_file(empty.path));
+    Line_Array lines;
+    read_line_array(empty.path, lines);
+    EXPECT_FALSE(err_string);
+    EXPECT_TRUE(lines.empty());
+    int lun = 0;
+    get_logunit(lun);
+    EXPECT_EQ(lun, 1);  // every unit the readers took is free again
+}
+
+// Root reads a file whatever its permissions: the child that reads it runs
+// as nobody.
+TEST(LineFilesDeathTest, FileWithoutReadPermissionIsNamedWithTheReason) {
+    TempFile f("locked.txt", "x\n");
+    std::filesystem::permissions(f.path, std::filesystem::perms::none);
+    EXPECT_EXIT(
+        {
+            if (::geteuid() == 0 && ::setuid(65534) != 0) std::_Exit(3);
+            init_err_string();
+            Line_Array lines;
+            read_line_array(f.path, lines);
+            std::fprintf(stderr, "%s\n", std::string(err_string_mess.trimmed()).c_str());
+            std::_Exit(err_string && lines.empty() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "The file " + f.path + " cannot be read: Permission denied");
+}
+
+// A read that fails after the opening (the first page of this process's
+// memory is never mapped) names the line it stopped at.
+TEST(LineFiles, RecordTheSystemFailsToReadIsNamedByItsLine) {
+    init_err_string();
+    Line_Array lines;
+    read_line_array("/proc/self/mem", lines);
     EXPECT_TRUE(err_string);
-    EXPECT_EQ(err_string_mess, "Not exist the file");
-    EXPECT_EQ(lines[0], "old");
-    int n = 0;
-    number_lines("", n);
+    EXPECT_EQ(err_string_mess.trimmed(), "Line 1 cannot be read: Input/output error");
+    EXPECT_TRUE(lines.empty());
+    int n = 7;
+    number_lines("/proc/self/mem", n);
     EXPECT_EQ(n, 0);
 }
 
@@ -319,10 +382,6 @@ TEST(LineArray, EveryLineWhole) {
     const zept::CTextSpan span = lines;
     EXPECT_EQ(span.width, 304U);
     EXPECT_EQ(span[3].substr(0, 4), "last");
-
-    read_line_array(temp_path("no_such_file.txt"), lines);
-    EXPECT_FALSE(err_string);
-    EXPECT_TRUE(lines.empty());
 
     TempFile long_line("line_array_long.txt", "a\n" + std::string(Line_Array::max_width + 1, 'x') + "\n");
     read_line_array(long_line.path, lines);

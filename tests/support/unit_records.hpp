@@ -32,6 +32,31 @@ struct Temp_Lines_File {
     ~Temp_Lines_File() { std::filesystem::remove(path); }
 };
 
+// Paths that cannot be read, each with the message the readers of whole
+// files give: one that does not exist, a directory (with and without its
+// slash), one below a plain file.  What they need is removed at the end of
+// the scope.
+struct Unreadable_Paths {
+    struct Case {
+        std::string path;
+        std::string message;
+    };
+    Temp_Lines_File plain{"unreadable_plain.txt", {"x"}};
+    std::string dir = temp_path("unreadable_dir");
+    std::vector<Case> cases;
+    Unreadable_Paths() {
+        std::filesystem::create_directory(dir);
+        const std::string missing = temp_path("nonexist.cif");
+        cases = {{missing, "The file " + missing + " does not exist"},
+                 {dir, "The file " + dir + " is a directory"},
+                 {dir + "/", "The file " + dir + "/ is a directory"},
+                 {plain.path + "/x", "The file " + plain.path + "/x cannot be read: Not a directory"}};
+    }
+    Unreadable_Paths(const Unreadable_Paths&) = delete;
+    Unreadable_Paths& operator=(const Unreadable_Paths&) = delete;
+    ~Unreadable_Paths() { std::filesystem::remove(dir); }
+};
+
 inline std::string file_bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
