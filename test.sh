@@ -10,8 +10,9 @@
 #             (fuzz/README.md), when clang 14 and its libFuzzer are there.
 # The library and the programs are built with -Werror (ZEPT_WERROR).
 # It ends with one line that gives each stage's tests passed and failed and
-# its time, names a stage skipped and why, and names the stages that failed.  A stage whose tests fail does
-# not stop the later ones; a build that fails does.
+# its time, names a stage skipped and why, and names the stages that failed.
+# A stage whose tests fail does not stop the later ones; a build that fails
+# does.
 #
 #   ./test.sh           every stage
 #   ./test.sh --quick   the release stage alone
