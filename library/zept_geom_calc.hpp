@@ -669,11 +669,11 @@ std::vector<Vec3f> search_sites(const Sigma_Model& m);
 // atoms on their sites (operator j, the trial's translation t), and taken
 // when its distance lies beyond coincident_distance and within dmax give or
 // take dmax_allowance, as the search judges its own.  Those taken stay in
-// `trials`, in order, d their distance rounded; their points and distances
-// in double precision are in `points` and `distances`.
+// `trials`, in order, d their distance rounded; their distances in double
+// precision are in `distances`, their points in `points` when given.
 void site_neighbours(const Sigma_Model& m, const crystallographic_symmetry::Space_Group_Type& spg,
                      const Box_Search& s, std::size_t i, std::vector<Trial>& trials,
-                     std::vector<Sigma_Point>& points, std::vector<double>& distances);
+                     std::vector<Sigma_Point>* points, std::vector<double>& distances);
 // The uncertainty of the distance p0-p1 (angstrom).
 double distance_sigma(const Sigma_Model& m, const Sigma_Point& p0, const Sigma_Point& p1);
 // The angle at `vertex` between p and q (point_angle), its uncertainty, and

@@ -197,7 +197,7 @@ void calc_dist_angle_sigma(float dmax, float dangl, const Cell_Type& cell, const
         if (print) detail::write_atom_heading(*lun, dmax, name_i, xo, columns_sigma);
         detail::box_search_neighbours(work, xo, detail::Limits::squared);
         std::vector<detail::Trial>& neighbours = work.neighbours;
-        detail::site_neighbours(model, spg, work.search, i, neighbours, points, distances);
+        detail::site_neighbours(model, spg, work.search, i, neighbours, &points, distances);
         sigmas.clear();
         const bool room = detail::fill_row(i, neighbours, c.max_neighbours, name_i, true, [&](const detail::Trial& t, std::size_t e) {
             const std::size_t k = static_cast<std::size_t>(t.k - 1);

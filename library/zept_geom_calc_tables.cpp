@@ -129,7 +129,9 @@ void calc_dist_angle(float dmax, float dangl, const Cell_Type& cell, const Space
         if (print) detail::write_atom_heading(*lun, dmax, name_i, xo, columns_plain);
         detail::box_search_neighbours(work, xo, detail::Limits::squared);
         std::vector<detail::Trial>& neighbours = work.neighbours;
-        detail::site_neighbours(model, spg, work.search, i, neighbours, points, distances);
+        // The points serve the angles, which are only printed.
+        const bool angles = print && dangl > 0.001F;
+        detail::site_neighbours(model, spg, work.search, i, neighbours, angles ? &points : nullptr, distances);
         std::size_t m = 0;
         const bool room = detail::fill_row(i, neighbours, c.max_neighbours, name_i, true, [&](const detail::Trial& t, std::size_t) {
             if (print)
@@ -138,8 +140,7 @@ void calc_dist_angle(float dmax, float dangl, const Cell_Type& cell, const Space
             ++m;
         });
         if (!room) return;
-        // The angles are only printed.
-        if (!(dangl > 0.001F) || !print) continue;
+        if (!angles) continue;
 
         detail::write_angle_heading(*lun, name_i, xo);
         const detail::Sigma_Point centre{i, &identity, model.sites[i].x};
@@ -171,14 +172,13 @@ void print_distances(int lun, float dmax, const Cell_Type& cell, const Space_Gro
     if (detail::refused(work.search, name)) return;
     if (with_inversion_images(spg)) detail::write_operator_header(lun, spg, "(a)");
     const std::size_t n = atom_typedef::held_atoms(a);
-    std::vector<detail::Sigma_Point> points;
     std::vector<double> distances;
     for (std::size_t i = 0; i < n; ++i) {
         const Vec3f& xo = sites[i];
         const std::string_view name_i = name5(a.atoms[i]);
         detail::write_atom_heading(lun, dmax, name_i, xo, columns_plain);
         detail::box_search_neighbours(work, xo, detail::Limits::squared);
-        detail::site_neighbours(model, spg, work.search, i, work.neighbours, points, distances);
+        detail::site_neighbours(model, spg, work.search, i, work.neighbours, nullptr, distances);
         for (std::size_t m = 0; m < work.neighbours.size(); ++m) {
             const detail::Trial& t = work.neighbours[m];
             write_neighbour(lun, static_cast<int>(i) + 1, t.k, t.j, name_i, name5(a.atoms[t.k - 1]), distances[m], t.t,

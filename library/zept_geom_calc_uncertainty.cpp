@@ -339,18 +339,21 @@ Sigma_Site site_of(const Mat3d& orth, const Vec3d& spacing, std::span<const Sigm
             }
             continue;
         }
+        // An image that lies farther from the atom along one axis than
+        // coincident_distance is passed over as soon as that axis shows it:
+        // most images, at the first.
+        constexpr double tau = coincident_distance;
         Vec3d y{}, d{};
-        for (int i = 0; i < 3; ++i) {
+        bool far = false;
+        for (int i = 0; i < 3 && !far; ++i) {
             y[i] = op.rot[i][0] * xd[0] + op.rot[i][1] * xd[1] + op.rot[i][2] * xd[2] + op.tr[i];
             d[i] = y[i] - xd[i];
             const double lattice = std::fabs(d[i]) < 0x1p50 ? nearest_whole(d[i]) : std::nearbyint(d[i]);
             y[i] -= lattice;
             d[i] -= lattice;
+            far = !(std::fabs(d[i]) * spacing[i] <= tau);
         }
-        constexpr double tau = coincident_distance;
-        if (std::fabs(d[0]) * spacing[0] > tau || std::fabs(d[1]) * spacing[1] > tau ||
-            std::fabs(d[2]) * spacing[2] > tau)
-            continue;  // most images, at once
+        if (far) continue;
         const Vec3d c = math_3d::mat_vec(orth, d);
         if (!(dot3(c, c) <= tau * tau)) continue;
         ++n;
@@ -575,13 +578,13 @@ std::vector<Vec3f> search_sites(const Sigma_Model& m) {
 }
 
 void site_neighbours(const Sigma_Model& m, const Space_Group_Type& spg, const Box_Search& s, std::size_t i,
-                     std::vector<Trial>& trials, std::vector<Sigma_Point>& points, std::vector<double>& distances) {
+                     std::vector<Trial>& trials, std::vector<Sigma_Point>* points, std::vector<double>& distances) {
     const Vec3d xo = m.sites[i].x;
     const float size_o = coordinate_size(rounded(xo));
     const double dmax = s.dmax;
     // The model's cell matrix is upper triangular (x along a).
     const Mat3d& g = m.orth;
-    points.resize(trials.size());
+    if (points) points->resize(trials.size());
     distances.resize(trials.size());
     std::size_t kept = 0;
     for (std::size_t n = 0; n < trials.size(); ++n) {
@@ -607,11 +610,11 @@ void site_neighbours(const Sigma_Model& m, const Space_Group_Type& spg, const Bo
         if (!(d <= dmax) && !(d <= dmax + dmax_allowance(s.edge_sum, s.sizes[k], size_o))) continue;
         if (kept != n) trials[kept] = t;
         trials[kept].d = static_cast<float>(d);
-        points[kept] = {k, &spg.ops[static_cast<std::size_t>(t.j - 1)].rot, y};
+        if (points) (*points)[kept] = {k, &spg.ops[static_cast<std::size_t>(t.j - 1)].rot, y};
         distances[kept++] = d;
     }
     trials.resize(kept);
-    points.resize(kept);
+    if (points) points->resize(kept);
     distances.resize(kept);
 }
 
