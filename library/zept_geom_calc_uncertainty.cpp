@@ -413,39 +413,37 @@ struct Arm {
     Vec3d grad{};
 };
 
-// The first-order terms of a quantity whose arms are given: the terms of
-// one atom (at both ends, or through several images) add before they are
-// squared, as do those of constants the cell ties.  Each term comes with
-// the sum of the magnitudes it adds up from (its scale); a term far below
-// its scale, or below the reference of its kind, is rounding: the same
-// motion seen through two images, the change of an angle of a cubic cell
-// with its one length, or a motion along a site at right angles to the
-// quantity's change.  The reference is the largest change that moving any
-// coordinate by one, or changing any length by its size or any angle by a
-// radian, could make, whether the site or the cell's ties allow it or not:
-// so a quantity that nothing allowed changes (a straight angle bent across
-// the plane that holds its atoms) is fixed however its terms round.  The
-// cell's terms are formed only when asked.
-struct Terms {
-    std::size_t n = 0;  // atoms
-    std::array<std::size_t, 4> atoms{};
-    std::array<std::array<double, 3>, 4> g{}, scale{};  // per free coordinate
-    double atom_ref = 0.0;  // per unit of a coordinate
-    std::array<double, 6> gc{}, sc{};                   // per free constant
-    double cell_ref = 0.0;  // per relative change of a length or per radian
+struct Variance {
+    double var = 0.0;
+    bool fixed = true;  // no free coordinate or constant changes it at first order
 };
 
-Terms atom_terms(const Sigma_Model& m, std::span<const Arm> arms) {
-    Terms t;
+// The variance of the quantity whose arms are given: the terms of one atom
+// (at both ends, or through several images) add before they are squared,
+// as do those of constants the cell ties.  A term far below the sum of the
+// magnitudes it adds up from, or below the reference of its kind, is
+// rounding: the same motion seen through two images, the change of an
+// angle of a cubic cell with its one length, or a motion along a site at
+// right angles to the quantity's change.  The reference is the largest
+// change that moving any coordinate by one, or changing any length by its
+// size or any angle by a radian, could make, whether the site or the cell's
+// ties allow it or not: so a quantity that nothing allowed changes (a
+// straight angle bent across the plane that holds its atoms) is fixed
+// however its terms round.  Whether it is fixed is asked only of angles:
+// the cell's terms are then formed even without uncertainties when the
+// atoms' all vanish.
+Variance variance(const Sigma_Model& m, std::span<const Arm> arms, bool want_fixed) {
+    std::array<std::size_t, 4> atoms{};
     std::array<Vec3d, 4> grad{}, part{};
+    std::size_t n = 0;
     auto add = [&](const Sigma_Point& p, const Vec3d& gf, double sign) {
         std::size_t k = 0;
-        while (k < t.n && t.atoms[k] != p.atom) ++k;
-        if (k == t.n) {
-            t.atoms[t.n] = p.atom;
-            grad[t.n] = {};
-            part[t.n] = {};
-            ++t.n;
+        while (k < n && atoms[k] != p.atom) ++k;
+        if (k == n) {
+            atoms[n] = p.atom;
+            grad[n] = {};
+            part[n] = {};
+            ++n;
         }
         for (int j = 0; j < 3; ++j) {
             // Through the rotation: d(R x)/dx = R.
@@ -460,72 +458,61 @@ Terms atom_terms(const Sigma_Model& m, std::span<const Arm> arms) {
         add(*a.to, gf, 1.0);
         add(*a.from, gf, -1.0);
     }
-    for (std::size_t k = 0; k < t.n; ++k) {
-        const Sigma_Site& s = m.sites[t.atoms[k]];
-        for (int j = 0; j < 3; ++j) t.atom_ref = std::max(t.atom_ref, part[k][j]);
+    // The atoms' terms, per unit of a coordinate.
+    Variance v;
+    std::array<std::array<double, 3>, 4> g{}, scale{};
+    double atom_ref = 0.0;
+    for (std::size_t k = 0; k < n; ++k) {
+        const Sigma_Site& s = m.sites[atoms[k]];
+        for (int j = 0; j < 3; ++j) atom_ref = std::max(atom_ref, part[k][j]);
         if (s.general) {
-            t.g[k] = grad[k];
-            t.scale[k] = part[k];
+            g[k] = grad[k];
+            scale[k] = part[k];
         } else {
             for (int f = 0; f < s.free; ++f)
                 for (int j = 0; j < 3; ++j) {
-                    t.g[k][f] += grad[k][j] * s.motion[j][f];
-                    t.scale[k][f] += part[k][j] * std::fabs(s.motion[j][f]);
+                    g[k][f] += grad[k][j] * s.motion[j][f];
+                    scale[k][f] += part[k][j] * std::fabs(s.motion[j][f]);
                 }
         }
     }
-    return t;
-}
-
-void cell_terms(const Sigma_Model& m, std::span<const Arm> arms, Terms& t) {
+    for (std::size_t k = 0; k < n; ++k) {
+        const Sigma_Site& s = m.sites[atoms[k]];
+        for (int f = 0; f < s.free; ++f) {
+            if (!(std::fabs(g[k][f]) > cancelled * std::max(scale[k][f], atom_ref))) continue;
+            v.fixed = false;
+            v.var += (g[k][f] * s.std[f]) * (g[k][f] * s.std[f]);
+        }
+    }
+    if (!m.cell_std && !(want_fixed && v.fixed)) return v;
+    // The cell's, per relative change of a length or per radian.
     std::array<double, 6> cell{}, cell_part{};
+    double cell_ref = 0.0;
     for (const Arm& a : arms) {
         const Vec3d delta{a.to->x[0] - a.from->x[0], a.to->x[1] - a.from->x[1], a.to->x[2] - a.from->x[2]};
         // Scaling the cell by 1 + e changes the arm by e times itself.
         const Vec3d arm = math_3d::mat_vec(m.orth, delta);
-        t.cell_ref += std::sqrt(dot3(a.grad, a.grad) * dot3(arm, arm));
+        cell_ref += std::sqrt(dot3(a.grad, a.grad) * dot3(arm, arm));
         for (int k = 0; k < 6; ++k) {
             const double d = dot3(a.grad, math_3d::mat_vec(m.deriv[k], delta));
             cell[k] += d;
             cell_part[k] += std::fabs(d);
         }
     }
+    std::array<double, 6> gc{}, sc{};
     for (std::size_t f = 0; f < m.cell.size(); ++f) {
         const Sigma_Cell_Parameter& c = m.cell[f];
         for (int k = 0; k < 6; ++k) {
-            t.gc[f] += c.motion[k] * cell[k];
-            t.sc[f] += std::fabs(c.motion[k]) * cell_part[k];
+            gc[f] += c.motion[k] * cell[k];
+            sc[f] += std::fabs(c.motion[k]) * cell_part[k];
         }
-        t.cell_ref = std::max(t.cell_ref, t.sc[f] * c.unit);
+        cell_ref = std::max(cell_ref, sc[f] * c.unit);
     }
-}
-
-struct Variance {
-    double var = 0.0;
-    bool fixed = true;  // no free coordinate or constant changes it at first order
-};
-
-// The variance of the quantity whose arms are given.  Whether it is fixed
-// is asked only of angles: the cell's terms are then formed even without
-// uncertainties when the atoms' all vanish.
-Variance variance(const Sigma_Model& m, std::span<const Arm> arms, bool want_fixed) {
-    Terms t = atom_terms(m, arms);
-    Variance v;
-    for (std::size_t k = 0; k < t.n; ++k) {
-        const Sigma_Site& s = m.sites[t.atoms[k]];
-        for (int f = 0; f < s.free; ++f) {
-            if (!(std::fabs(t.g[k][f]) > cancelled * std::max(t.scale[k][f], t.atom_ref))) continue;
-            v.fixed = false;
-            v.var += (t.g[k][f] * s.std[f]) * (t.g[k][f] * s.std[f]);
-        }
-    }
-    if (!m.cell_std && !(want_fixed && v.fixed)) return v;
-    cell_terms(m, arms, t);
     for (std::size_t f = 0; f < m.cell.size(); ++f) {
         const Sigma_Cell_Parameter& c = m.cell[f];
-        if (!(std::fabs(t.gc[f]) > cancelled * std::max(t.sc[f], t.cell_ref / c.unit))) continue;
+        if (!(std::fabs(gc[f]) > cancelled * std::max(sc[f], cell_ref / c.unit))) continue;
         v.fixed = false;
-        v.var += (t.gc[f] * c.std) * (t.gc[f] * c.std);
+        v.var += (gc[f] * c.std) * (gc[f] * c.std);
     }
     return v;
 }
