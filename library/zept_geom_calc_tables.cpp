@@ -43,8 +43,6 @@ detail::Search_Work& listing_search(float dmax, const Cell_Type& cell, const Spa
                                 &sites);
 }
 
-constexpr Mat3i identity{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-
 std::string_view name5(const atom_typedef::Atom_Type& at) { return at.label.view().substr(0, 5); }
 
 void write_neighbour(int lun, int i, int k, int j, std::string_view name_i, std::string_view name_k, double d,
@@ -143,7 +141,7 @@ void calc_dist_angle(float dmax, float dangl, const Cell_Type& cell, const Space
         if (!angles) continue;
 
         detail::write_angle_heading(*lun, name_i, xo);
-        const detail::Sigma_Point centre{i, &identity, model.sites[i].x};
+        const detail::Sigma_Point centre = detail::sigma_point(model, spg, i, 0, {});  // the atom itself
         detail::for_each_pair(distances, dangl, [&](int p, int q) {
             const std::size_t ep = c.nb(i, static_cast<std::size_t>(p)), eq = c.nb(i, static_cast<std::size_t>(q));
             const std::string_view name1 = name5(a.atoms[c.neighbour_index[ep] - 1]);
