@@ -47,10 +47,7 @@ V apply(const Op& o, const V& x) {
     return y;
 }
 
-struct Crystal {
-    crystal_metrics::Cell_Type cell;
-    crystallographic_symmetry::Space_Group_Type spg;
-    atom_typedef::Atom_List_Type atoms;
+struct Crystal : geom_references::Structure {
     std::vector<Op> ops;
     std::array<std::array<double, 3>, 3> g{};  // metric of the cell as given, in double precision
     std::vector<V> sites;                     // each atom on its site
@@ -91,12 +88,9 @@ struct Crystal {
     }
 };
 
-Crystal build(const Reference& r) {
+Crystal crystal_of(const Reference& r) {
     Crystal c;
-    crystal_metrics::set_crystal_cell(r.len, r.ang, c.cell, "A", &r.sl, &r.sa);
-    crystallographic_symmetry::set_spacegroup(r.group, c.spg);
-    atom_typedef::allocate_atom_list(static_cast<int>(r.atoms.size()), c.atoms);
-    for (std::size_t k = 0; k < r.atoms.size(); ++k) c.atoms.atoms[k] = r.atoms[k];
+    static_cast<geom_references::Structure&>(c) = geom_references::build(r);
     for (int j = 0; j < c.spg.multiplicity; ++j) {
         Op o;
         o.r = c.spg.ops[static_cast<std::size_t>(j)].rot;
@@ -329,11 +323,10 @@ TEST(GeomSymmetrySets, SymmetryEqualBondsAndAnglesPrintEqual) {
     int structures_read = 0;
     for (const Reference& r : structures()) {
         ++structures_read;
-        const Crystal c = build(r);
+        const Crystal c = crystal_of(r);
         ASSERT_FALSE(crystallographic_symmetry::err_symm) << r.name;
         const std::string name = r.name + " (" + r.group + ")";
-        const auto sigma =
-            test::records_of([&](int u) { calc_dist_angle_sigma(r.dmax, r.dangl, c.cell, c.spg, c.atoms, u); });
+        const auto sigma = geom_references::sigma_listing(r, c);
         ASSERT_FALSE(err_geom) << name << err_geom_mess.trimmed();
         expect_equal_sets(c, read_listing(c, sigma, name + " with uncertainties"), name + " with uncertainties", counts);
         const auto plain = test::records_of([&](int u) { calc_dist_angle(r.dmax, r.dangl, c.cell, c.spg, c.atoms, u); });
@@ -364,9 +357,7 @@ TEST(GeomSymmetrySets, RoundedSpecialPositionsPrintAsOnTheirSites) {
     for (const auto& [name, record] : cases) {
         const auto r = std::find_if(all.begin(), all.end(), [&](const Reference& x) { return x.name == name; });
         ASSERT_NE(r, all.end()) << name;
-        const Crystal c = build(*r);
-        const auto recs =
-            test::records_of([&](int u) { calc_dist_angle_sigma(r->dmax, r->dangl, c.cell, c.spg, c.atoms, u); });
+        const auto recs = geom_references::sigma_listing(*r, geom_references::build(*r));
         EXPECT_NE(std::find(recs.begin(), recs.end(), record), recs.end()) << name << ": " << record;
     }
     deallocate_coordination_type();

@@ -505,14 +505,9 @@ Printed printed(std::string_view text) {
 TEST(GeomTables, UncertaintiesFromEachAtomsOwnErrors) {
     int distances = 0, angles = 0;
     for (const Reference& r : sigma_references()) {
-        Fixture f;
-        crystal_metrics::set_crystal_cell(r.len, r.ang, f.cell, "A", &r.sl, &r.sa);
-        crystallographic_symmetry::set_spacegroup(r.group, f.spg);
+        const geom_references::Structure f = geom_references::build(r);
         ASSERT_FALSE(crystallographic_symmetry::err_symm) << r.group;
-        atom_typedef::allocate_atom_list(static_cast<int>(r.atoms.size()), f.atoms);
-        for (std::size_t k = 0; k < r.atoms.size(); ++k) f.atoms.atoms[k] = r.atoms[k];
-        const auto recs =
-            test::records_of([&](int u) { calc_dist_angle_sigma(r.dmax, r.dangl, f.cell, f.spg, f.atoms, u); });
+        const auto recs = geom_references::sigma_listing(r, f);
         ASSERT_FALSE(err_geom) << r.name;
         auto close = [](double want) { return 2e-3 * want + 1e-7; };
 
@@ -584,8 +579,7 @@ TEST(GeomTables, UncertaintiesFromEachAtomsOwnErrors) {
         // uncertainties: its derivatives are taken in its own frame.
         if (r.sl != Vec3f{} || r.sa != Vec3f{}) {
             const std::vector<float> in_a(c.neighbour_sigma.begin(), c.neighbour_sigma.end());
-            Fixture g = f;
-            crystal_metrics::set_crystal_cell(r.len, r.ang, g.cell, "C", &r.sl, &r.sa);
+            const geom_references::Structure g = geom_references::build(r, "C");
             calc_dist_angle_sigma(r.dmax, 0.0F, g.cell, g.spg, g.atoms);
             for (std::size_t i = 0; i < r.atoms.size(); ++i)
                 for (int n = 0; n < c.neighbour_count[i]; ++n) {
@@ -651,13 +645,7 @@ TEST(GeomTables, WorkedUncertaintiesOfTheGuide) {
     for (const auto& [name, record] : cases) {
         const auto r = std::find_if(refs.begin(), refs.end(), [&name = name](const Reference& x) { return x.name == name; });
         ASSERT_NE(r, refs.end()) << name;
-        Fixture f;
-        crystal_metrics::set_crystal_cell(r->len, r->ang, f.cell, "A", &r->sl, &r->sa);
-        crystallographic_symmetry::set_spacegroup(r->group, f.spg);
-        atom_typedef::allocate_atom_list(static_cast<int>(r->atoms.size()), f.atoms);
-        for (std::size_t k = 0; k < r->atoms.size(); ++k) f.atoms.atoms[k] = r->atoms[k];
-        const auto recs =
-            test::records_of([&](int u) { calc_dist_angle_sigma(r->dmax, r->dangl, f.cell, f.spg, f.atoms, u); });
+        const auto recs = geom_references::sigma_listing(*r, geom_references::build(*r));
         EXPECT_NE(std::find(recs.begin(), recs.end(), record), recs.end()) << name << ": " << record;
     }
     deallocate_coordination_type();

@@ -6,6 +6,7 @@
 
 #include "unit_records.hpp"
 #include "zept_atom_mod.hpp"
+#include "zept_geom_calc.hpp"
 
 #include <sstream>
 #include <string>
@@ -82,6 +83,28 @@ inline std::vector<Reference> read(const std::string& path) {
         }
     }
     return out;
+}
+
+// The cell (with its uncertainties, in the frame given), group and atom
+// list of a structure.
+struct Structure {
+    crystal_metrics::Cell_Type cell;
+    crystallographic_symmetry::Space_Group_Type spg;
+    atom_typedef::Atom_List_Type atoms;
+};
+inline Structure build(const Reference& r, std::string_view frame = "A") {
+    Structure s;
+    crystal_metrics::set_crystal_cell(r.len, r.ang, s.cell, frame, &r.sl, &r.sa);
+    crystallographic_symmetry::set_spacegroup(r.group, s.spg);
+    atom_typedef::allocate_atom_list(static_cast<int>(r.atoms.size()), s.atoms);
+    for (std::size_t k = 0; k < r.atoms.size(); ++k) s.atoms.atoms[k] = r.atoms[k];
+    return s;
+}
+
+// The listing of the table with uncertainties of a structure, at its limits.
+inline std::vector<std::string> sigma_listing(const Reference& r, const Structure& s) {
+    return zept::test::records_of(
+        [&](int u) { geometry_calc::calc_dist_angle_sigma(r.dmax, r.dangl, s.cell, s.spg, s.atoms, u); });
 }
 
 }  // namespace geom_references
