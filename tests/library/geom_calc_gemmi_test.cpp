@@ -17,6 +17,7 @@
 // its loop order): it is not compared, but the table's own operator and
 // translation must reproduce the table's distance.  The order of a row is
 // the library's loop order, not compared either.
+#include "geom_references.hpp"
 #include "unit_records.hpp"
 #include "zept_form_cif.hpp"
 #include "zept_geom_calc.hpp"
@@ -116,11 +117,7 @@ std::vector<Reference> read_references(const std::string& file = "gemmi_neighbou
     return out;
 }
 
-struct Structure {
-    crystal_metrics::Cell_Type cell;
-    crystallographic_symmetry::Space_Group_Type spg;
-    atom_typedef::Atom_List_Type atoms;
-};
+using geom_references::Structure;
 
 Structure build(const Reference& r) {
     Structure s;
