@@ -272,25 +272,24 @@ void calc_dist_angle(float dmax, float dangl, const crystal_metrics::Cell_Type& 
                      std::optional<int> lun = std::nullopt);
 
 // As calc_dist_angle over every operator of the group, with the standard
-// uncertainties of the distances and angles: first-order propagation of
-// the errors of the atoms involved (x_std, each atom once however many of
-// its images a distance or angle uses, carried through their operators)
-// and of the cell constants, all independent; an atom on a special position
-// moves only as its site allows, the cell only as the group's symmetry ties
-// it (see detail::Sigma_Model), and an angle that symmetry keeps has no
-// uncertainty; every value comes from the atoms on their sites, as in
-// calc_dist_angle (180, not 179.99998).  Given lun_cons, the restraint file "ZEPT_Restraints.tpcr" is
-// written on that unit; given lun_cif, the unit-cell block and the
-// _geom_bond_ and _geom_angle_ loops are written to that open unit.  The
-// listing, the restraint file and the CIF block hold every distance and
-// angle found, with labels, values and site codes whole: a column keeps its
-// width where they fit and widens where they do not; a translation beyond
-// four cells gets the code "n_k_l_m" (each T + 5 whole) in the CIF loops and
-// "_n.k_l_m" in the DFIX and AFIX lines; a label that CIF cannot take bare
-// is quoted.  Besides input that is not finite, it refuses uncertainties so
-// large that those of the table could leave single precision (a distance's
-// uncertainty times its length beyond some 10^12), naming the atom or the
-// cell.
+// uncertainties of the distances and angles: first-order propagation of the
+// errors of the atoms involved (x_std, each atom once however many of its
+// images a distance or angle uses, carried through their operators) and of the
+// cell constants, all independent; an atom on a special position moves only as
+// its site allows, the cell only as the group's symmetry ties it (see
+// detail::Sigma_Model), and an angle that symmetry keeps has no uncertainty;
+// every value comes from the atoms on their sites, as in calc_dist_angle (180,
+// not 179.99998).  Given lun_cons, the restraint file "ZEPT_Restraints.tpcr" is
+// written on that unit; given lun_cif, the unit-cell block and the _geom_bond_
+// and _geom_angle_ loops are written to that open unit.  The listing, the
+// restraint file and the CIF block hold every distance and angle found, with
+// labels, values and site codes whole: a column keeps its width where they fit
+// and widens where they do not; a translation beyond four cells gets the code
+// "n_k_l_m" (each T + 5 whole) in the CIF loops and "_n.k_l_m" in the DFIX and
+// AFIX lines; a label that CIF cannot take bare is quoted.  Besides input that
+// is not finite, it refuses uncertainties so large that those of the table
+// could leave single precision (a distance's uncertainty times its length
+// beyond some 10^12), naming the atom or the cell.
 void calc_dist_angle_sigma(float dmax, float dangl, const crystal_metrics::Cell_Type& cell,
                            const crystallographic_symmetry::Space_Group_Type& spg,
                            const atom_typedef::Atom_List_Type& a, std::optional<int> lun = std::nullopt,
