@@ -69,7 +69,13 @@
 // tables (calc_dist_angle, calc_dist_angle_sigma, print_distances) take
 // each atom on its site (detail::Sigma_Model) and form their distances and
 // angles in double precision from those positions, so that what symmetry
-// makes equal prints equal; the caller's atom list is not changed.  The
+// makes equal prints equal; the caller's atom list is not changed.  They
+// measure and search in the cell the group keeps, the metric given averaged
+// over the group's rotations.  A cell a constant of which departs from it by
+// more than the larger of three times its s.u. and 5e-4 of a length or 0.05
+// degree of an angle is not the group's: they refuse it through err_geom
+// before any output, naming the group, the constant, its value and the
+// value kept (detail::table_cell).  The
 // angles of angle_uvr, angle_uvi and the torsion functions are
 // formed from their two vectors in extended precision (detail::angle_ext),
 // the angle of a rotation matrix from its skew part and trace, so that they
@@ -450,6 +456,18 @@ double expected_neighbours(const Box_Search& s);
 // with the expected neighbours of each atom kept in `rows` rows of a table:
 // then err_geom is set, naming dmax and the neighbours an atom would need.
 bool refused_size(const Box_Search& s, std::size_t rows);
+// The cell the distance tables search, as their Sigma_Model m measures in
+// the cell the group keeps: the model's cell (the given one when the group
+// already keeps it), so that every image within dmax there is found.  None,
+// with err_geom set, when a constant departs from the kept one by more than
+// the larger of three times its s.u. and 5e-4 of a length or 0.05 degree of
+// an angle: such a cell is not the group's.  The message names the group
+// and the constant that departs most for what it is allowed, its value and
+// the value kept.
+struct Sigma_Model;
+std::optional<crystal_metrics::Cell_Type> table_cell(const crystal_metrics::Cell_Type& cell,
+                                                     const crystallographic_symmetry::Space_Group_Type& spg,
+                                                     const Sigma_Model& m);
 // Whether the search s is refused: then err_geom is set, naming the atom
 // (0-based) of the first position not held, name(k), or the size it needs
 // (see refused_size).
@@ -628,8 +646,10 @@ struct Sigma_Cell_Parameter {
     double unit = 1.0;              // its size (a length) or 1 (an angle)
 };
 // The model's cell is the one the group's rotations keep (the given one
-// when it already is), in double precision.
+// when it already is), in double precision: the given metric averaged over
+// the rotations.
 struct Sigma_Model {
+    std::array<double, 6> constants{};       // of that cell: a, b, c, alpha, beta, gamma (degrees)
     Mat3d orth{};                            // fractional to Cartesian, x along a
     std::array<Mat3d, 6> deriv{};            // its derivatives (angles per radian)
     std::vector<Sigma_Cell_Parameter> cell;  // the free constants of the cell

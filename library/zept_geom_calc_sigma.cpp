@@ -165,8 +165,10 @@ void calc_dist_angle_sigma(float dmax, float dangl, const Cell_Type& cell, const
     crystal_metrics::get_deriv_orth_cell(cell, deriv, "A");
     detail::Sigma_Model model;
     detail::sigma_model(cell, spg, a, model);
+    const std::optional<crystal_metrics::Cell_Type> kept = detail::table_cell(cell, spg, model);
+    if (!kept) return;
     const std::vector<Vec3f> sites = detail::search_sites(model);
-    detail::Search_Work& work = detail::table_search(dmax, cell, spg, a, detail::ranges_rounded(dmax, cell, 1.5F),
+    detail::Search_Work& work = detail::table_search(dmax, *kept, spg, a, detail::ranges_rounded(dmax, *kept, 1.5F),
                                                      spg.multiplicity, false, &sites);
     if (detail::refused(work.search, name, atom_typedef::held_atoms(a))) return;
     if (refused_uncertainties(work.search, cell, deriv, spg, a, model.cell)) return;

@@ -36,7 +36,8 @@ int listing_ops(const Space_Group_Type& spg) {
 }
 
 // The search of the table and the listing: the operators of the listings,
-// with the lattice points, the atoms on their sites.
+// with the lattice points, the atoms on their sites, in the cell the model
+// measures in (detail::table_cell).
 detail::Search_Work& listing_search(float dmax, const Cell_Type& cell, const Space_Group_Type& spg,
                                     const Atom_List_Type& a, const std::vector<Vec3f>& sites) {
     return detail::table_search(dmax, cell, spg, a, detail::ranges_rounded(dmax, cell, 1.0F), listing_ops(spg), true,
@@ -111,8 +112,10 @@ void calc_dist_angle(float dmax, float dangl, const Cell_Type& cell, const Space
     allocate_coordination_type(a.natoms, spg.multiplicity, dmax, max_coor);
     detail::Sigma_Model model;
     detail::sigma_model(cell, spg, a, model);
+    const std::optional<Cell_Type> kept = detail::table_cell(cell, spg, model);
+    if (!kept) return;
     const std::vector<Vec3f> sites = detail::search_sites(model);
-    detail::Search_Work& work = listing_search(dmax, cell, spg, a, sites);
+    detail::Search_Work& work = listing_search(dmax, *kept, spg, a, sites);
     if (detail::refused(work.search, name, atom_typedef::held_atoms(a))) return;
     if (with_inversion_images(spg) && print) detail::write_operator_header(*lun, spg, "(/,a)");
     if (a.natoms <= 0) return;
@@ -165,8 +168,10 @@ void print_distances(int lun, float dmax, const Cell_Type& cell, const Space_Gro
     if (detail::refused_list_input(dmax, cell, a, name)) return;
     detail::Sigma_Model model;
     detail::sigma_model(cell, spg, a, model);
+    const std::optional<Cell_Type> kept = detail::table_cell(cell, spg, model);
+    if (!kept) return;
     const std::vector<Vec3f> sites = detail::search_sites(model);
-    detail::Search_Work& work = listing_search(dmax, cell, spg, a, sites);
+    detail::Search_Work& work = listing_search(dmax, *kept, spg, a, sites);
     if (detail::refused(work.search, name)) return;
     if (with_inversion_images(spg)) detail::write_operator_header(lun, spg, "(a)");
     const std::size_t n = atom_typedef::held_atoms(a);

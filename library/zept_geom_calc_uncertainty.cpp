@@ -238,6 +238,7 @@ void cell_model(const Cell_Type& cell, const Space_Group_Type& spg, Sigma_Model&
         ideal[k + 3] = std::acos(std::clamp(gk[k + 3] / (ideal[i] * ideal[j]), -1.0, 1.0));
     }
     if (!std::all_of(ideal.begin(), ideal.end(), [](double v) { return std::isfinite(v) && v > 0.0; })) ideal = p;
+    for (int k = 0; k < 6; ++k) model.constants[k] = k < 3 ? ideal[k] : ideal[k] / radian;
     orth_and_derivatives(ideal, model.orth, model.deriv);
 
     // J: the metric's derivatives with respect to the logarithms of the

@@ -4,8 +4,10 @@
 // answered with NaN or by ending the process.  The routines without an
 // error state give NaN or infinite results for such input, as their header
 // says.
+#include "geom_references.hpp"
 #include "scratch_dir.hpp"
 #include "unit_records.hpp"
+#include "zept_form_cif.hpp"
 #include "zept_geom_calc.hpp"
 #include "zept_io.hpp"
 
@@ -255,6 +257,60 @@ TEST(GeomRefusals, SearchesLargerThanMemoryAreRefused) {
     calc_dist_angle(100.0F, 0.0F, one.cell, one.spg, one.atoms);
     EXPECT_FALSE(err_geom) << err_geom_mess.trimmed();
     EXPECT_NEAR(coord_info.neighbour_count[0] / expected(one, 100.0F, 4), 1.0, 0.02);
+    deallocate_coordination_type();
+}
+
+// The distance tables measure in the cell the group keeps.  A cell that
+// departs from it beyond rounding and a few s.u.s is not the group's: they
+// refuse it before any row, naming the constant, and write nothing.  Within
+// the rule they are searched; the searches that measure in the given cell
+// are unchanged.  Two files as published (a monoclinic symbol whose unique
+// axis does not fit the cell, a hexagonal framework cell with a != b) and
+// one cell beyond the rule in each crystal system but the triclinic.
+TEST(GeomRefusals, ACellItsGroupCannotKeepIsRefusedByTheTables) {
+    struct Case {
+        std::string name, refused;
+        Structure s;
+    };
+    std::vector<Case> cases;
+    const std::string dir = std::string(ZEPT_TEST_DATA) + "/geometry/";
+    for (const geom_references::Reference& r : geom_references::read(dir + "cell_departures.txt")) {
+        geom_references::Structure g = geom_references::build(r);
+        cases.push_back({r.name, r.refused, {g.cell, g.spg, g.atoms}});
+    }
+    const std::pair<const char*, const char*> files[] = {
+        {"cell_wrong_axis_i2c11.cif", " => The cell does not obey I 2/c 1 1: beta 117.150 where the group keeps 90.000"},
+        {"cell_hexagonal_a_not_b.cif", " => The cell does not obey P -6 m 2: b 13.2910 where the group keeps 13.3110"},
+    };
+    for (const auto& [file, message] : files) {
+        Case c{file, message, {}};
+        io_formats::readn_set_xtal_structure_split(dir + file, c.s.cell, c.s.spg, c.s.atoms, "cif");
+        ASSERT_FALSE(io_formats::err_form) << file << ": " << io_formats::err_form_mess.trimmed();
+        cases.push_back(std::move(c));
+    }
+    ASSERT_EQ(cases.size(), 14U);
+    for (const Case& c : cases)
+        for (const auto& [flag, run] : entries) {
+            const std::string what = c.name + ", " + entry_name(flag);
+            const bool table = (flag & (e_table | e_sigma | e_listing)) != 0;
+            // A sound search first, whose rows a refusal must empty.
+            init_err_geom();
+            run(p21c(), 3.0F, 3.0F);
+            ASSERT_FALSE(err_geom) << what;
+            init_err_geom();
+            const Result r = run(c.s, 3.0F, 3.0F);
+            if (table && !c.refused.empty()) {
+                EXPECT_TRUE(err_geom) << what;
+                EXPECT_EQ(err_geom_mess.trimmed(), c.refused) << what;
+                EXPECT_EQ(r.records, std::vector<std::string>{}) << what;
+                EXPECT_EQ(r.neighbours, 0) << what;
+            } else {
+                EXPECT_FALSE(err_geom) << what << ": " << err_geom_mess.trimmed();
+                if (table) {
+                    EXPECT_GT(r.neighbours, 0) << what;
+                }
+            }
+        }
     deallocate_coordination_type();
 }
 

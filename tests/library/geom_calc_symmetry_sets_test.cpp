@@ -8,6 +8,7 @@
 // must also hold its last digit against the value formed here in double
 // precision.
 #include "geom_references.hpp"
+#include "geom_sites.hpp"
 #include "unit_records.hpp"
 #include "zept_geom_calc.hpp"
 
@@ -24,108 +25,16 @@
 using namespace zept;
 using namespace zept::geometry_calc;
 using geom_references::Reference;
+using namespace geom_sites;
 
 namespace {
-
-using V = std::array<double, 3>;
-
-// The group's operators, with their translations as the fractions they
-// stand for.
-struct Op {
-    Mat3i r{};
-    V t{};
-};
-
-double fraction(double t) {
-    const double k = std::round(t * 48.0);
-    return std::fabs(t * 48.0 - k) < 1e-3 ? k / 48.0 : t;
-}
-
-V apply(const Op& o, const V& x) {
-    V y{};
-    for (int i = 0; i < 3; ++i) y[i] = o.r[i][0] * x[0] + o.r[i][1] * x[1] + o.r[i][2] * x[2] + o.t[i];
-    return y;
-}
-
-struct Crystal : geom_references::Structure {
-    std::vector<Op> ops;
-    std::array<std::array<double, 3>, 3> g{};  // metric of the cell as given, in double precision
-    std::vector<V> sites;                     // each atom on its site
-
-    double length(const V& d) const {
-        double s = 0.0;
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j) s += d[i] * g[i][j] * d[j];
-        return std::sqrt(s);
-    }
-    double angle(const V& vertex, const V& p, const V& q) const {
-        V u{}, w{};
-        for (int i = 0; i < 3; ++i) {
-            u[i] = p[i] - vertex[i];
-            w[i] = q[i] - vertex[i];
-        }
-        double uw = 0.0;
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j) uw += u[i] * g[i][j] * w[j];
-        return std::acos(std::clamp(uw / (length(u) * length(w)), -1.0, 1.0)) * 180.0 / std::numbers::pi;
-    }
-    // The lattice vector that brings y nearest to x, searched over the cells around.
-    V nearest_translate(const V& y, const V& x) const {
-        V best = y;
-        double d = 1e300;
-        for (int a = -1; a <= 1; ++a)
-            for (int b = -1; b <= 1; ++b)
-                for (int c = -1; c <= 1; ++c) {
-                    const V z{y[0] - std::floor(y[0] - x[0]) + a, y[1] - std::floor(y[1] - x[1]) + b,
-                              y[2] - std::floor(y[2] - x[2]) + c};
-                    const double e = length({z[0] - x[0], z[1] - x[1], z[2] - x[2]});
-                    if (e < d) {
-                        d = e;
-                        best = z;
-                    }
-                }
-        return best;
-    }
-};
-
-Crystal crystal_of(const Reference& r) {
-    Crystal c;
-    static_cast<geom_references::Structure&>(c) = geom_references::build(r);
-    for (int j = 0; j < c.spg.multiplicity; ++j) {
-        Op o;
-        o.r = c.spg.ops[static_cast<std::size_t>(j)].rot;
-        for (int i = 0; i < 3; ++i) o.t[i] = fraction(c.spg.ops[static_cast<std::size_t>(j)].tr[i]);
-        c.ops.push_back(o);
-    }
-    const double deg = std::numbers::pi / 180.0;
-    const V len{r.len[0], r.len[1], r.len[2]};
-    const V cosines{std::cos(r.ang[0] * deg), std::cos(r.ang[1] * deg), std::cos(r.ang[2] * deg)};
-    for (int i = 0; i < 3; ++i) c.g[i][i] = len[i] * len[i];
-    c.g[1][2] = c.g[2][1] = len[1] * len[2] * cosines[0];
-    c.g[0][2] = c.g[2][0] = len[0] * len[2] * cosines[1];
-    c.g[0][1] = c.g[1][0] = len[0] * len[1] * cosines[2];
-    // An atom stands at the mean of its images within 0.01 angstrom.
-    for (const auto& at : r.atoms) {
-        const V x{at.x[0], at.x[1], at.x[2]};
-        V sum{};
-        int n = 0;
-        for (const Op& o : c.ops) {
-            const V y = c.nearest_translate(apply(o, x), x);
-            if (c.length({y[0] - x[0], y[1] - x[1], y[2] - x[2]}) > 0.01) continue;
-            for (int i = 0; i < 3; ++i) sum[i] += y[i];
-            ++n;
-        }
-        c.sites.push_back({sum[0] / n, sum[1] / n, sum[2] / n});
-    }
-    return c;
-}
 
 // The operators that keep site x in place, each followed by the lattice
 // translation that brings the image back onto it.
 std::vector<std::pair<Op, V>> site_operators(const Crystal& c, const V& x) {
     std::vector<std::pair<Op, V>> out;
     for (const Op& o : c.ops) {
-        const V y = apply(o, x);
+        const V y = op_image(o, x);
         const V back = c.nearest_translate(y, x);
         if (c.length({back[0] - x[0], back[1] - x[1], back[2] - x[2]}) < 1e-6)
             out.push_back({o, {back[0] - y[0], back[1] - y[1], back[2] - y[2]}});
@@ -185,7 +94,7 @@ std::vector<Atom_Listing> read_listing(const Crystal& c, const std::vector<std::
             Bond b;
             b.k = t.neighbour_index[e];
             const Op& o = c.ops[static_cast<std::size_t>(t.neighbour_op[e] - 1)];
-            b.image = apply(o, c.sites[static_cast<std::size_t>(b.k - 1)]);
+            b.image = op_image(o, c.sites[static_cast<std::size_t>(b.k - 1)]);
             for (int i = 0; i < 3; ++i) b.image[i] += fraction(t.neighbour_translation[e][i]);
             b.value = after(r, "):");
             const std::size_t open = r.find(")-(") + 3;
@@ -271,7 +180,7 @@ void expect_equal_sets(const Crystal& c, const std::vector<Atom_Listing>& listin
         for (const auto& [s, back] : site_operators(c, xo)) {
             // The bond that s makes of bond b.
             auto mapped = [&](std::size_t b) -> std::optional<std::size_t> {
-                V y = apply(s, l.bonds[b].image);
+                V y = op_image(s, l.bonds[b].image);
                 for (int a = 0; a < 3; ++a) y[a] += back[a];
                 for (std::size_t m = 0; m < l.bonds.size(); ++m)
                     if (l.bonds[m].k == l.bonds[b].k && same(l.bonds[m].image, y)) return m;

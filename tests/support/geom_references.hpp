@@ -33,6 +33,7 @@ struct Reference {
     std::vector<atom_typedef::Atom_Type> atoms;
     std::vector<Reference_Distance> dist;
     std::vector<Reference_Angle> angles;
+    std::string refused;  // the message of a structure the tables refuse
 };
 
 inline std::vector<Reference> read(const std::string& path) {
@@ -57,6 +58,8 @@ inline std::vector<Reference> read(const std::string& path) {
         } else if (key == "cell_std") {
             vec(r.sl);
             vec(r.sa);
+        } else if (key == "refused") {
+            r.refused = line.substr(8);
         } else if (key == "limits") {
             in >> r.dmax >> r.dangl;
         } else if (key == "atom") {
