@@ -5,6 +5,7 @@
 #include <zept/zept_geom_calc.hpp>
 #include <zept/zept_io.hpp>
 
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -16,9 +17,20 @@ namespace atm = zept::atom_typedef;
 namespace geom = zept::geometry_calc;
 namespace io = zept::io;
 
+// True when the whole of text is a finite number, which goes to value.
+bool number(const char* text, float& value) {
+    char* end = nullptr;
+    value = std::strtof(text, &end);
+    return end != text && *end == '\0' && std::isfinite(value);
+}
+
 int main(int argc, char** argv) {
     const std::string path = argc > 1 ? argv[1] : "rutile.cif";
-    const float dmax = argc > 2 ? std::strtof(argv[2], nullptr) : 2.1F;
+    float dmax = 2.1F;
+    if (argc > 3 || (argc > 2 && !number(argv[2], dmax))) {
+        std::cerr << "Usage: bond_table_cif [file.cif [dmax]]\n";
+        return 2;
+    }
 
     cm::Cell_Type cell;
     symm::Space_Group_Type spg;
