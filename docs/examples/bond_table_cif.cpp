@@ -1,6 +1,10 @@
-// Reads a CIF file and writes its bonds and the angles between them, each
-// with its standard uncertainty and site-symmetry code, as a CIF block on
-// standard output, ready to publish.  Usage: bond_table_cif [file.cif [dmax]]
+// Reads a CIF file and writes, as a CIF block on standard output, every
+// contact up to dmax, from each of its two atoms, and the angle at each atom
+// between each two of its contacts, each with its standard uncertainty and
+// site-symmetry codes (the operators numbered as the group record numbers
+// them).  Nothing is left out, so 1-3 and H...H contacts and those between
+// alternative disorder parts are there too: filter the loops before
+// publishing.  Usage: bond_table_cif [file.cif [dmax]]
 #include <zept/zept_form_cif.hpp>
 #include <zept/zept_geom_calc.hpp>
 #include <zept/zept_io.hpp>
