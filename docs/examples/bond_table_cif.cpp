@@ -1,10 +1,15 @@
-// Reads a CIF file and writes its bonds and the angles between them, each
-// with its standard uncertainty and site-symmetry code, as a CIF block on
-// standard output, ready to publish.  Usage: bond_table_cif [file.cif [dmax]]
+// Reads a CIF file and writes, as a CIF block on standard output, every
+// contact up to dmax, from each of its two atoms, and the angle at each atom
+// between each two of its contacts, each with its standard uncertainty and
+// site-symmetry codes (the operators numbered as the group record numbers
+// them).  Nothing is left out, so 1-3 and H...H contacts and those between
+// alternative disorder parts are there too: filter the loops before
+// publishing.  Usage: bond_table_cif [file.cif [dmax]]
 #include <zept/zept_form_cif.hpp>
 #include <zept/zept_geom_calc.hpp>
 #include <zept/zept_io.hpp>
 
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -16,9 +21,20 @@ namespace atm = zept::atom_typedef;
 namespace geom = zept::geometry_calc;
 namespace io = zept::io;
 
+// True when the whole of text is a finite number, which goes to value.
+bool number(const char* text, float& value) {
+    char* end = nullptr;
+    value = std::strtof(text, &end);
+    return end != text && *end == '\0' && std::isfinite(value);
+}
+
 int main(int argc, char** argv) {
     const std::string path = argc > 1 ? argv[1] : "rutile.cif";
-    const float dmax = argc > 2 ? std::strtof(argv[2], nullptr) : 2.1F;
+    float dmax = 2.1F;
+    if (argc > 3 || (argc > 2 && !number(argv[2], dmax))) {
+        std::cerr << "Usage: bond_table_cif [file.cif [dmax]]\n";
+        return 2;
+    }
 
     cm::Cell_Type cell;
     symm::Space_Group_Type spg;

@@ -7,6 +7,7 @@
 #include <zept/zept_geom_calc.hpp>
 #include <zept/zept_math_3d.hpp>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -26,9 +27,20 @@ std::string str(const T& text) {
     return std::string(text.trimmed());
 }
 
+// True when the whole of text is a finite number, which goes to value.
+bool number(const char* text, float& value) {
+    char* end = nullptr;
+    value = std::strtof(text, &end);
+    return end != text && *end == '\0' && std::isfinite(value);
+}
+
 int main(int argc, char** argv) {
     const std::string path = argc > 1 ? argv[1] : "rutile.cif";
-    const float dmax = argc > 2 ? std::strtof(argv[2], nullptr) : 2.1F;
+    float dmax = 2.1F;
+    if (argc > 3 || (argc > 2 && !number(argv[2], dmax))) {
+        std::cerr << "Usage: bonds_and_angles [file.cif [dmax]]\n";
+        return 2;
+    }
 
     cm::Cell_Type cell;
     symm::Space_Group_Type spg;

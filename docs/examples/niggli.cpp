@@ -9,11 +9,22 @@
 
 namespace cm = zept::crystal_metrics;
 
+// True when the whole of text is a finite number, which goes to value.
+bool number(const char* text, float& value) {
+    char* end = nullptr;
+    value = std::strtof(text, &end);
+    return end != text && *end == '\0' && std::isfinite(value);
+}
+
 int main(int argc, char** argv) {
     // A cell whose first edge is a + b of a 3 x 4 x 5 rectangular cell.
     float p[6] = {5.0F, 4.0F, 5.0F, 90.0F, 90.0F, 36.8699F};
-    if (argc == 7)
-        for (int i = 0; i < 6; ++i) p[i] = std::strtof(argv[i + 1], nullptr);
+    bool ok = argc == 1 || argc == 7;
+    for (int i = 1; ok && i < argc; ++i) ok = number(argv[i], p[i - 1]);
+    if (!ok) {
+        std::cerr << "Usage: niggli [a b c alpha beta gamma]\n";
+        return 2;
+    }
 
     cm::Cell_Type cell;
     cm::set_crystal_cell({p[0], p[1], p[2]}, {p[3], p[4], p[5]}, cell);  // clears err_crys first

@@ -1,5 +1,7 @@
 # Runs one example program in a fresh directory (with its input file, if
-# any) and compares its exit status and standard output with the expected.
+# any) and compares its exit status, standard output and standard error with
+# the expected: standard error with <run>.err beside <run>.out when there is
+# one, and otherwise it must be empty.
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
 if(INPUT)
@@ -15,6 +17,11 @@ endif()
 if(NOT out STREQUAL expected)
   message(FATAL_ERROR "standard output differs from ${EXPECTED}:\n${out}")
 endif()
-if(NOT err STREQUAL "")
-  message(FATAL_ERROR "standard error is not empty:\n${err}")
+string(REGEX REPLACE "[.]out$" ".err" expected_err_file ${EXPECTED})
+set(expected_err "")
+if(EXISTS ${expected_err_file})
+  file(READ ${expected_err_file} expected_err)
+endif()
+if(NOT err STREQUAL expected_err)
+  message(FATAL_ERROR "standard error differs from ${expected_err_file} (nothing if it is absent):\n${err}")
 endif()

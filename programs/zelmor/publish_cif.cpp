@@ -8,6 +8,7 @@
 #include "zept_string_util.hpp"
 #include "zept_symmetry.hpp"
 
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -18,9 +19,18 @@ namespace io = zept::io;
 namespace su = zept::string_utilities;
 
 bool input_present(std::string_view file, std::string_view message) {
+    const std::filesystem::path path(file);
     std::error_code ec;
-    if (std::filesystem::is_regular_file(std::filesystem::path(file), ec)) return true;
-    io::write_free(io::stdout_unit, message);
+    if (std::filesystem::is_regular_file(path, ec)) return true;
+    // The name is there, so "not present" would be untrue; the message
+    // follows the absent file's wording.
+    if (std::filesystem::is_directory(path, ec)) {
+        std::string name(file);
+        name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+        io::write_free(io::stdout_unit, name + " is a directory.");
+    } else {
+        io::write_free(io::stdout_unit, message);
+    }
     return false;
 }
 

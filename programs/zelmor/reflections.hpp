@@ -93,7 +93,8 @@ int fsq_flag();
 using Cif_Lines = string_utilities::Line_Array;
 
 // An input file is present when it is a regular file (a directory of that
-// name is not); otherwise `message` is written as a free-form record.
+// name is not); otherwise `message` is written as a free-form record, or,
+// for a directory, the file's name capitalised and "is a directory.".
 bool input_present(std::string_view file, std::string_view message);
 // The exit status of a run that stops because an input file is missing.
 inline constexpr int status_input_missing = 1;
