@@ -3,7 +3,7 @@
 file(READ ${GUIDE} guide)
 file(GLOB programs ${EXAMPLES}/*.cpp)
 set(outputs space_group space_group_unknown read_cif read_cif_missing niggli formatter settings
-            bonds_and_angles bond_table_cif)
+            bonds_and_angles bond_table_cif bond_table_cif_not_the_groups_cell)
 list(TRANSFORM outputs PREPEND ${EXAMPLES}/expected/)
 list(TRANSFORM outputs APPEND .out)
 foreach(file ${programs} ${outputs})
