@@ -75,7 +75,7 @@
 // more than the larger of three times its s.u. and 5e-4 of a length or 0.05
 // degree of an angle is not the group's: they refuse it through err_geom
 // before any output, naming the group, the constant, its value and the
-// value kept (detail::table_cell).  The
+// value kept (detail::site_search).  The
 // angles of angle_uvr, angle_uvi and the torsion functions are
 // formed from their two vectors in extended precision (detail::angle_ext),
 // the angle of a rotation matrix from its skew part and trace, so that they
@@ -456,18 +456,6 @@ double expected_neighbours(const Box_Search& s);
 // with the expected neighbours of each atom kept in `rows` rows of a table:
 // then err_geom is set, naming dmax and the neighbours an atom would need.
 bool refused_size(const Box_Search& s, std::size_t rows);
-// The cell the distance tables search, as their Sigma_Model m measures in
-// the cell the group keeps: the model's cell (the given one when the group
-// already keeps it), so that every image within dmax there is found.  None,
-// with err_geom set, when a constant departs from the kept one by more than
-// the larger of three times its s.u. and 5e-4 of a length or 0.05 degree of
-// an angle: such a cell is not the group's.  The message names the group
-// and the constant that departs most for what it is allowed, its value and
-// the value kept.
-struct Sigma_Model;
-std::optional<crystal_metrics::Cell_Type> table_cell(const crystal_metrics::Cell_Type& cell,
-                                                     const crystallographic_symmetry::Space_Group_Type& spg,
-                                                     const Sigma_Model& m);
 // Whether the search s is refused: then err_geom is set, naming the atom
 // (0-based) of the first position not held, name(k), or the size it needs
 // (see refused_size).
@@ -683,6 +671,25 @@ double point_angle(const Sigma_Model& m, const Sigma_Point& vertex, const Sigma_
 // The positions the tables search their atoms at: each on its site,
 // rounded to single precision.
 std::vector<Vec3f> search_sites(const Sigma_Model& m);
+// What the distance tables search: the model of their atoms (sigma_model),
+// the atoms' sites (search_sites) and the search over those (table_search:
+// the first nops operators, with the group's lattice points or without,
+// translations ranges_rounded(dmax, cell, offset)).  The search runs in the
+// cell the model measures in, the one the group keeps (the given one when
+// the group already keeps it), so that every image within dmax there is
+// found.  work is null, with err_geom set, when a constant of the given cell
+// departs from the kept one by more than the larger of three times its s.u.
+// and 5e-4 of a length or 0.05 degree of an angle: such a cell is not the
+// group's.  The message names the group and the constant that departs most
+// for what it is allowed, its value and the value kept.
+struct Site_Search {
+    Sigma_Model model;
+    std::vector<Vec3f> sites;
+    Search_Work* work = nullptr;
+};
+Site_Search site_search(float dmax, const crystal_metrics::Cell_Type& cell,
+                        const crystallographic_symmetry::Space_Group_Type& spg, const atom_typedef::Atom_List_Type& a,
+                        float offset, int nops, bool lattice_points);
 // The neighbours of atom i (0-based) that the tables take, from the trials
 // of its search: each image formed again in double precision from the
 // atoms on their sites (operator j, the trial's translation t), and taken

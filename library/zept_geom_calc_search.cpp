@@ -485,58 +485,6 @@ bool refused_cell(const crystal_metrics::Cell_Type& cell, bool with_std) {
     return false;
 }
 
-std::optional<crystal_metrics::Cell_Type> table_cell(const crystal_metrics::Cell_Type& cell,
-                                                     const crystallographic_symmetry::Space_Group_Type& spg,
-                                                     const Sigma_Model& m) {
-    static constexpr std::array<const char*, 6> names{"a", "b", "c", "alpha", "beta", "gamma"};
-    std::array<double, 6> given{};
-    std::size_t worst = 0;
-    double worst_ratio = 0.0;
-    for (std::size_t k = 0; k < 6; ++k) {
-        const bool length = k < 3;
-        given[k] = length ? cell.cell[k] : cell.angles[k - 3];
-        const double su = length ? cell.cell_std[k] : cell.angles_std[k - 3];
-        // A cell written to four or five figures, or an angle to one
-        // decimal, departs by its rounding; an unconstrained refinement by a
-        // few s.u.s.  More is another cell than the group's.
-        const double allowed = std::max(3.0 * su, length ? 5.0e-4 * given[k] : 0.05);
-        const double ratio = std::fabs(given[k] - m.constants[k]) / allowed;
-        if (!(ratio <= worst_ratio)) {
-            worst = k;
-            worst_ratio = ratio;
-        }
-    }
-    if (!(worst_ratio <= 1.0)) {
-        std::string_view group = trim_left(spg.hm_symbol.trimmed());
-        if (group.empty() || group == "unknown") group = trim_left(spg.hall_symbol.trimmed());
-        char values[96];
-        std::snprintf(values, sizeof values,
-                      worst < 3 ? ": %s %.4f where the group keeps %.4f" : ": %s %.3f where the group keeps %.3f",
-                      names[worst], given[worst], m.constants[worst]);
-        refuse(std::string("The cell does not obey ").append(group).append(values));
-        return std::nullopt;
-    }
-    Vec3f lengths{}, angles{};
-    bool as_given = true;
-    for (std::size_t k = 0; k < 6; ++k) {
-        const float kept = static_cast<float>(m.constants[k]);
-        (k < 3 ? lengths[k] : angles[k - 3]) = kept;
-        as_given = as_given && static_cast<double>(kept) == given[k];
-    }
-    if (as_given) return cell;
-    // The search runs in the cell it measures in, so that it finds every
-    // image within dmax there; the crystal module's error state is the
-    // caller's.
-    const bool err = crystal_metrics::err_crys;
-    const Text<150> mess = crystal_metrics::err_crys_mess;
-    crystal_metrics::Cell_Type kept;
-    crystal_metrics::set_crystal_cell(lengths, angles, kept, cell.cart_frame.view());
-    const bool closes = !crystal_metrics::err_crys;
-    crystal_metrics::err_crys = err;
-    crystal_metrics::err_crys_mess = mess;
-    return closes ? kept : cell;
-}
-
 bool refused_atom(std::string_view name, const Vec3f& x, std::string_view what) {
     if (all_finite(x)) return false;
     return refuse(std::string("Atom ")
@@ -682,6 +630,77 @@ Search_Work& table_search(float dmax, const crystal_metrics::Cell_Type& cell,
                      std::span<const Vec3f>(spg.centring_vectors.data(), static_cast<std::size_t>(nlat)),
                      sites ? 2.0 : 1.0);
     return w;
+}
+
+namespace {
+
+// The cell the tables search, as the model m measures in the cell the group
+// keeps; none, with err_geom set, when the given one is not the group's
+// (site_search).
+std::optional<crystal_metrics::Cell_Type> table_cell(const crystal_metrics::Cell_Type& cell,
+                                                     const crystallographic_symmetry::Space_Group_Type& spg,
+                                                     const Sigma_Model& m) {
+    static constexpr std::array<const char*, 6> names{"a", "b", "c", "alpha", "beta", "gamma"};
+    std::array<double, 6> given{};
+    std::size_t worst = 0;
+    double worst_ratio = 0.0;
+    for (std::size_t k = 0; k < 6; ++k) {
+        const bool length = k < 3;
+        given[k] = length ? cell.cell[k] : cell.angles[k - 3];
+        const double su = length ? cell.cell_std[k] : cell.angles_std[k - 3];
+        // A cell written to four or five figures, or an angle to one
+        // decimal, departs by its rounding; an unconstrained refinement by a
+        // few s.u.s.  More is another cell than the group's.
+        const double allowed = std::max(3.0 * su, length ? 5.0e-4 * given[k] : 0.05);
+        const double ratio = std::fabs(given[k] - m.constants[k]) / allowed;
+        if (!(ratio <= worst_ratio)) {
+            worst = k;
+            worst_ratio = ratio;
+        }
+    }
+    if (!(worst_ratio <= 1.0)) {
+        std::string_view group = trim_left(spg.hm_symbol.trimmed());
+        if (group.empty() || group == "unknown") group = trim_left(spg.hall_symbol.trimmed());
+        char values[96];
+        std::snprintf(values, sizeof values,
+                      worst < 3 ? ": %s %.4f where the group keeps %.4f" : ": %s %.3f where the group keeps %.3f",
+                      names[worst], given[worst], m.constants[worst]);
+        refuse(std::string("The cell does not obey ").append(group).append(values));
+        return std::nullopt;
+    }
+    Vec3f lengths{}, angles{};
+    bool as_given = true;
+    for (std::size_t k = 0; k < 6; ++k) {
+        const float kept = static_cast<float>(m.constants[k]);
+        (k < 3 ? lengths[k] : angles[k - 3]) = kept;
+        as_given = as_given && static_cast<double>(kept) == given[k];
+    }
+    if (as_given) return cell;
+    // The search runs in the cell it measures in, so that it finds every
+    // image within dmax there; the crystal module's error state is the
+    // caller's.
+    const bool err = crystal_metrics::err_crys;
+    const Text<150> mess = crystal_metrics::err_crys_mess;
+    crystal_metrics::Cell_Type kept;
+    crystal_metrics::set_crystal_cell(lengths, angles, kept, cell.cart_frame.view());
+    const bool closes = !crystal_metrics::err_crys;
+    crystal_metrics::err_crys = err;
+    crystal_metrics::err_crys_mess = mess;
+    return closes ? kept : cell;
+}
+
+}  // namespace
+
+Site_Search site_search(float dmax, const crystal_metrics::Cell_Type& cell,
+                        const crystallographic_symmetry::Space_Group_Type& spg, const atom_typedef::Atom_List_Type& a,
+                        float offset, int nops, bool lattice_points) {
+    Site_Search s;
+    sigma_model(cell, spg, a, s.model);
+    const std::optional<crystal_metrics::Cell_Type> kept = table_cell(cell, spg, s.model);
+    if (!kept) return s;
+    s.sites = search_sites(s.model);
+    s.work = &table_search(dmax, *kept, spg, a, ranges_rounded(dmax, *kept, offset), nops, lattice_points, &s.sites);
+    return s;
 }
 
 const std::vector<Trial>& box_search_neighbours(Search_Work& w, const Vec3f& xo, Limits limits) {

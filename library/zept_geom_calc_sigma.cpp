@@ -163,14 +163,11 @@ void calc_dist_angle_sigma(float dmax, float dangl, const Cell_Type& cell, const
     allocate_coordination_type(a.natoms, spg.multiplicity, dmax, max_coor);
     std::array<Mat3f, 6> deriv{};
     crystal_metrics::get_deriv_orth_cell(cell, deriv, "A");
-    detail::Sigma_Model model;
-    detail::sigma_model(cell, spg, a, model);
-    const std::optional<crystal_metrics::Cell_Type> kept = detail::table_cell(cell, spg, model);
-    if (!kept) return;
-    const std::vector<Vec3f> sites = detail::search_sites(model);
-    detail::Search_Work& work = detail::table_search(dmax, *kept, spg, a, detail::ranges_rounded(dmax, *kept, 1.5F),
-                                                     spg.multiplicity, false, &sites);
-    if (detail::refused(work.search, name, atom_typedef::held_atoms(a))) return;
+    const detail::Site_Search found = detail::site_search(dmax, cell, spg, a, 1.5F, spg.multiplicity, false);
+    if (!found.work || detail::refused(found.work->search, name, atom_typedef::held_atoms(a))) return;
+    const detail::Sigma_Model& model = found.model;
+    const std::vector<Vec3f>& sites = found.sites;
+    detail::Search_Work& work = *found.work;
     if (refused_uncertainties(work.search, cell, deriv, spg, a, model.cell)) return;
     detail::Restraint_Output restraints;
     detail::Cif_Output cif;

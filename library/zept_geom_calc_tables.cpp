@@ -36,12 +36,10 @@ int listing_ops(const Space_Group_Type& spg) {
 }
 
 // The search of the table and the listing: the operators of the listings,
-// with the lattice points, the atoms on their sites, in the cell the model
-// measures in (detail::table_cell).
-detail::Search_Work& listing_search(float dmax, const Cell_Type& cell, const Space_Group_Type& spg,
-                                    const Atom_List_Type& a, const std::vector<Vec3f>& sites) {
-    return detail::table_search(dmax, cell, spg, a, detail::ranges_rounded(dmax, cell, 1.0F), listing_ops(spg), true,
-                                &sites);
+// with the lattice points, the atoms on their sites.
+detail::Site_Search listing_search(float dmax, const Cell_Type& cell, const Space_Group_Type& spg,
+                                   const Atom_List_Type& a) {
+    return detail::site_search(dmax, cell, spg, a, 1.0F, listing_ops(spg), true);
 }
 
 std::string_view name5(const atom_typedef::Atom_Type& at) { return at.label.view().substr(0, 5); }
@@ -110,13 +108,11 @@ void calc_dist_angle(float dmax, float dangl, const Cell_Type& cell, const Space
         detail::refused_list_input(dmax, cell, a, name))
         return allocate_coordination_type(a.natoms, spg.multiplicity, 0.0F, max_coor);
     allocate_coordination_type(a.natoms, spg.multiplicity, dmax, max_coor);
-    detail::Sigma_Model model;
-    detail::sigma_model(cell, spg, a, model);
-    const std::optional<Cell_Type> kept = detail::table_cell(cell, spg, model);
-    if (!kept) return;
-    const std::vector<Vec3f> sites = detail::search_sites(model);
-    detail::Search_Work& work = listing_search(dmax, *kept, spg, a, sites);
-    if (detail::refused(work.search, name, atom_typedef::held_atoms(a))) return;
+    const detail::Site_Search found = listing_search(dmax, cell, spg, a);
+    if (!found.work || detail::refused(found.work->search, name, atom_typedef::held_atoms(a))) return;
+    const detail::Sigma_Model& model = found.model;
+    const std::vector<Vec3f>& sites = found.sites;
+    detail::Search_Work& work = *found.work;
     if (with_inversion_images(spg) && print) detail::write_operator_header(*lun, spg, "(/,a)");
     if (a.natoms <= 0) return;
 
@@ -166,13 +162,11 @@ void calc_dist_angle(float dmax, float dangl, const Cell_Type& cell, const Space
 void print_distances(int lun, float dmax, const Cell_Type& cell, const Space_Group_Type& spg, const Atom_List_Type& a) {
     auto name = [&](std::size_t k) { return name5(a.atoms[k]); };
     if (detail::refused_list_input(dmax, cell, a, name)) return;
-    detail::Sigma_Model model;
-    detail::sigma_model(cell, spg, a, model);
-    const std::optional<Cell_Type> kept = detail::table_cell(cell, spg, model);
-    if (!kept) return;
-    const std::vector<Vec3f> sites = detail::search_sites(model);
-    detail::Search_Work& work = listing_search(dmax, *kept, spg, a, sites);
-    if (detail::refused(work.search, name)) return;
+    const detail::Site_Search found = listing_search(dmax, cell, spg, a);
+    if (!found.work || detail::refused(found.work->search, name)) return;
+    const detail::Sigma_Model& model = found.model;
+    const std::vector<Vec3f>& sites = found.sites;
+    detail::Search_Work& work = *found.work;
     if (with_inversion_images(spg)) detail::write_operator_header(lun, spg, "(a)");
     const std::size_t n = atom_typedef::held_atoms(a);
     std::vector<double> distances;
