@@ -262,12 +262,6 @@ TEST(GeomSymmetrySets, RoundedSpecialPositionsPrintAsOnTheirSites) {
         // Six decimals that the value holds.
         {"cell_su_only", "    (  K  )-( Ca  )-(  K  ): 131.133450(5)"},
     };
-    const std::vector<Reference> all = structures();
-    for (const auto& [name, record] : cases) {
-        const auto r = std::find_if(all.begin(), all.end(), [&](const Reference& x) { return x.name == name; });
-        ASSERT_NE(r, all.end()) << name;
-        const auto recs = geom_references::sigma_listing(*r, geom_references::build(*r));
-        EXPECT_NE(std::find(recs.begin(), recs.end(), record), recs.end()) << name << ": " << record;
-    }
+    geom_references::expect_listed(structures(), cases);
     deallocate_coordination_type();
 }

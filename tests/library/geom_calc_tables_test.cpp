@@ -641,12 +641,6 @@ TEST(GeomTables, WorkedUncertaintiesOfTheGuide) {
         {"fluorite", "    1   2   1  ( Ca  )-(  F  ): 2.36559(9)    ( 0  , 0  , 0  )    0.25000  0.25000  0.25000"},
         {"fluorite", "    (  F  )-( Ca  )-(  F  ): 109.47122  "},
     };
-    const std::vector<Reference> refs = sigma_references();
-    for (const auto& [name, record] : cases) {
-        const auto r = std::find_if(refs.begin(), refs.end(), [&name = name](const Reference& x) { return x.name == name; });
-        ASSERT_NE(r, refs.end()) << name;
-        const auto recs = geom_references::sigma_listing(*r, geom_references::build(*r));
-        EXPECT_NE(std::find(recs.begin(), recs.end(), record), recs.end()) << name << ": " << record;
-    }
+    geom_references::expect_listed(sigma_references(), cases);
     deallocate_coordination_type();
 }

@@ -8,6 +8,10 @@
 #include "zept_atom_mod.hpp"
 #include "zept_geom_calc.hpp"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
 #include <sstream>
 #include <string>
 #include <vector>
@@ -108,6 +112,18 @@ inline Structure build(const Reference& r, std::string_view frame = "A") {
 inline std::vector<std::string> sigma_listing(const Reference& r, const Structure& s) {
     return zept::test::records_of(
         [&](int u) { geometry_calc::calc_dist_angle_sigma(r.dmax, r.dangl, s.cell, s.spg, s.atoms, u); });
+}
+
+// Each case, the name of a structure of refs and a record, is a record of
+// that structure's listing with uncertainties.
+inline void expect_listed(const std::vector<Reference>& refs,
+                          const std::vector<std::pair<std::string, std::string>>& cases) {
+    for (const auto& [name, record] : cases) {
+        const auto r = std::find_if(refs.begin(), refs.end(), [&name = name](const Reference& x) { return x.name == name; });
+        ASSERT_NE(r, refs.end()) << name;
+        const auto recs = sigma_listing(*r, build(*r));
+        EXPECT_NE(std::find(recs.begin(), recs.end(), record), recs.end()) << name << ": " << record;
+    }
 }
 
 }  // namespace geom_references
